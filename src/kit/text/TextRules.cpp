@@ -1,0 +1,81 @@
+#include "kit/text/TextRules.h"
+
+#include <QTextBoundaryFinder>
+
+namespace corvane::text {
+
+qsizetype graphemeCount(QStringView text) {
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString graphemePrefix(QStringView text, qsizetype count) {
+    if (count <= 0 || text.isEmpty())
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            break;
+        end = next;
+    }
+    return text.left(end).toString();
+}
+
+bool isWhiteSpace(char32_t c) {
+    return QChar::isSpace(c);
+}
+
+QString trimmed(QStringView text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start].isSpace())
+        ++start;
+    while (end > start && text[end - 1].isSpace())
+        --end;
+    return text.mid(start, end - start).toString();
+}
+
+bool isBlank(QStringView text) {
+    for (QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
+QString canonical(QStringView text) {
+    return text.toString().normalized(QString::NormalizationForm_C);
+}
+
+bool canonicallyEqual(QStringView a, QStringView b) {
+    return a == b || canonical(a) == canonical(b);
+}
+
+QString folded(QStringView text) {
+    // Decompose, drop the combining marks (diacritics), then fold case.
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (qsizetype i = 0; i < decomposed.size(); ++i) {
+        char32_t c = decomposed[i].unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < decomposed.size() && decomposed[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(decomposed[i], decomposed[i + 1]);
+            width = 2;
+        }
+        const auto category = QChar::category(c);
+        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_Enclosing &&
+            category != QChar::Mark_SpacingCombining)
+            out.append(decomposed.mid(i, width));
+        i += width - 1;
+    }
+    return out.toCaseFolded().toLower().normalized(QString::NormalizationForm_C);
+}
+
+} // namespace corvane::text

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace corvane::text {
+
+// The text rules every part of the system shares. Text is measured in user-perceived characters
+// (extended grapheme clusters); positions handed to other applications are UTF-16 offsets, which is
+// what QString indexes natively.
+
+// Number of extended grapheme clusters.
+qsizetype graphemeCount(QStringView text);
+
+// The first `count` grapheme clusters of the text.
+QString graphemePrefix(QStringView text, qsizetype count);
+
+// White space and line breaks (the Unicode White_Space property) at both ends removed.
+QString trimmed(QStringView text);
+
+bool isBlank(QStringView text);
+
+// Unicode White_Space property (QChar::isSpace covers it, including line and paragraph separators).
+bool isWhiteSpace(char32_t c);
+
+// Canonical composition (NFC): canonically equivalent texts compare equal after it.
+QString canonical(QStringView text);
+
+bool canonicallyEqual(QStringView a, QStringView b);
+
+// Case- and diacritic-insensitive folding with no particular locale, then lower case:
+// "Français" -> "francais", "ESPAÑOL" -> "espanol".
+QString folded(QStringView text);
+
+} // namespace corvane::text
