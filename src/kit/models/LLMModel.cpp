@@ -1,0 +1,42 @@
+#include "kit/models/LLMModel.h"
+
+namespace corvane {
+
+std::optional<QUrl> LLMModel::remoteURL(const QString& fileName) const {
+    const QString text = QString::fromLatin1(LLMModelCatalog::hubBaseAddress) + huggingFaceRepo +
+                         QStringLiteral("/resolve/") + revision + QLatin1Char('/') + fileName;
+    QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+QString LLMModel::downloadSizeLabel() const {
+    const double gigabytes = static_cast<double>(downloadSizeBytes) / 1'000'000'000.0;
+    return QString::asprintf("%.1f Go", gigabytes).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+const LLMModel& LLMModelCatalog::main() {
+    static const LLMModel model = [] {
+        LLMModel m;
+        m.id = QStringLiteral("gemma-4-e4b");
+        m.displayName = QStringLiteral("Gemma 4 E4B");
+        m.huggingFaceRepo = QStringLiteral("mlx-community/gemma-4-e4b-it-4bit");
+        // The pinned revision and digests could not be read when this was built: left empty here, so
+        // an install stops at the first file with "no pinned digest" instead of trusting unverified bytes.
+        m.revision = QString();
+        m.files = {QStringLiteral("chat_template.jinja"),     QStringLiteral("config.json"),
+                   QStringLiteral("generation_config.json"),  QStringLiteral("model.safetensors"),
+                   QStringLiteral("model.safetensors.index.json"), QStringLiteral("processor_config.json"),
+                   QStringLiteral("tokenizer.json"),          QStringLiteral("tokenizer_config.json")};
+        for (const QString& file : m.files)
+            m.digests.insert(file, QString());
+        m.downloadSizeBytes = 4'200'000'000;
+        m.ramRequirementGB = 8.0;
+        m.summary = QStringLiteral("Corrige, traduit, reformule et explique, entièrement sur ton ordinateur.");
+        return m;
+    }();
+    return model;
+}
+
+} // namespace corvane

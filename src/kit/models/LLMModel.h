@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace corvane {
+
+// A downloadable model: where its files live on the hub, which files there are and their digests.
+struct LLMModel {
+    QString id;
+    QString displayName;
+    QString huggingFaceRepo;
+    QString revision;
+    QStringList files;
+    QHash<QString, QString> digests;
+    qint64 downloadSizeBytes = 0;
+    double ramRequirementGB = 0;
+    QString summary;
+
+    bool operator==(const LLMModel&) const = default;
+
+    // hub base + repo + "/resolve/" + revision + "/" + file name, parsed as a URL (no escaping of ours).
+    std::optional<QUrl> remoteURL(const QString& fileName) const;
+    // "4,2 Go": decimal gigabytes, one decimal, comma separator.
+    QString downloadSizeLabel() const;
+};
+
+namespace LLMModelCatalog {
+// The hub that serves repository files under "<repo>/resolve/<revision>/<file>".
+inline constexpr const char* hubBaseAddress = "https://huggingface.co/";
+// The one model the system offers.
+const LLMModel& main();
+} // namespace LLMModelCatalog
+
+} // namespace corvane
