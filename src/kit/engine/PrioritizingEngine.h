@@ -30,7 +30,7 @@ public:
     int waitingCount() const;
     QCoro::Task<> prepare() override;
     QCoro::Task<GenerationOutput> generate(GenerationRequest request, std::stop_token stop,
-                                           PartialCallback onPartial) override;
+                                           PartialCallback onPartial = {}) override;
     QCoro::Task<> unload() override;
 
 private:

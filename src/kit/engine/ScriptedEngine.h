@@ -25,13 +25,23 @@ struct ScriptedReply {
     bool finishesDespiteStop = false;
     std::optional<GenerationMetrics> metrics;
 
-    static ScriptedReply withText(QString text) { return ScriptedReply{{}, std::move(text)}; }
-    static ScriptedReply streamed(QStringList partials, QString text) {
-        return ScriptedReply{std::move(partials), std::move(text)};
+    static ScriptedReply withText(QString text) {
+        ScriptedReply reply;
+        reply.text = std::move(text);
+        return reply;
     }
-    static ScriptedReply failing(CorvaneError error) { return ScriptedReply{{}, {}, std::move(error)}; }
+    static ScriptedReply streamed(QStringList partials, QString text) {
+        ScriptedReply reply = withText(std::move(text));
+        reply.partials = std::move(partials);
+        return reply;
+    }
+    static ScriptedReply failing(CorvaneError error) {
+        ScriptedReply reply;
+        reply.failure = std::move(error);
+        return reply;
+    }
     static ScriptedReply gated(std::shared_ptr<AsyncEvent> gate, QString text) {
-        ScriptedReply reply{{}, std::move(text)};
+        ScriptedReply reply = withText(std::move(text));
         reply.gate = std::move(gate);
         return reply;
     }
@@ -63,7 +73,7 @@ public:
     QString modelID() const override { return m_modelID; }
     QCoro::Task<> prepare() override;
     QCoro::Task<GenerationOutput> generate(GenerationRequest request, std::stop_token stop,
-                                           PartialCallback onPartial) override;
+                                           PartialCallback onPartial = {}) override;
     QCoro::Task<> unload() override;
 
 private:
