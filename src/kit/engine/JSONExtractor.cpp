@@ -207,8 +207,12 @@ OpenString decodingOpenString(QStringView rest) {
         if (c != u'\\') {
             if (!pending.isEmpty())
                 flush(pending, out);
-            out.append(c);
-            ++i;
+            // Plain runs are copied whole: this runs on every partial of a streamed reply.
+            qsizetype end = i + 1;
+            while (end < rest.size() && rest[end] != u'"' && rest[end] != u'\\')
+                ++end;
+            out.append(rest.mid(i, end - i));
+            i = end;
             continue;
         }
         if (i + 1 >= rest.size())

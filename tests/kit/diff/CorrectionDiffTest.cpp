@@ -1,11 +1,13 @@
 #include "kit/diff/CorrectionDiff.h"
 #include "kit/diff/WritingScore.h"
 #include "kit/models/Explanation.h"
+#include "support/DiffSegments.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using namespace corvane::testing;
 using Kind = DiffSegment::Kind;
 
 namespace {
@@ -15,16 +17,6 @@ Explanation change(const char16_t* wrong, const char16_t* right) {
     e.wrong = QString::fromUtf16(wrong);
     e.right = QString::fromUtf16(right);
     return e;
-}
-
-DiffSegment eq(const char16_t* s) {
-    return {Kind::equal, QString::fromUtf16(s)};
-}
-DiffSegment del(const char16_t* s) {
-    return {Kind::deletion, QString::fromUtf16(s)};
-}
-DiffSegment ins(const char16_t* s) {
-    return {Kind::insertion, QString::fromUtf16(s)};
 }
 
 } // namespace

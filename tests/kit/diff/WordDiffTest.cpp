@@ -1,26 +1,18 @@
 #include "kit/diff/WordDiff.h"
 #include "kit/text/TextRules.h"
+#include "support/DiffSegments.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using namespace corvane::testing;
 using Kind = DiffSegment::Kind;
 
 namespace {
 
 QString q(const char16_t* s) {
     return QString::fromUtf16(s);
-}
-
-DiffSegment eq(const char16_t* s) {
-    return {Kind::equal, q(s)};
-}
-DiffSegment del(const char16_t* s) {
-    return {Kind::deletion, q(s)};
-}
-DiffSegment ins(const char16_t* s) {
-    return {Kind::insertion, q(s)};
 }
 
 } // namespace
