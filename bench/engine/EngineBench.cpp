@@ -6,7 +6,6 @@
 #include "kit/models/CorrectionResult.h"
 
 #include <benchmark/benchmark.h>
-
 #include <random>
 
 using namespace corvane;
@@ -23,9 +22,10 @@ struct Selection {
 // About 700 words in at most 4000 characters; every tenth word is changed, and each change is explained.
 const Selection& largestSelection() {
     static const Selection selection = [] {
-        static const char* vocabulary[] = {"the", "house", "was", "quiet", "when", "we", "arrived", "after",
-                                           "a", "long", "journey", "through", "mountains", "and", "rain", "it",
-                                           "felt", "good", "to", "rest", "our", "friends", "had", "cooked"};
+        static const char* vocabulary[] = {"the",       "house", "was",  "quiet",   "when",    "we",
+                                           "arrived",   "after", "a",    "long",    "journey", "through",
+                                           "mountains", "and",   "rain", "it",      "felt",    "good",
+                                           "to",        "rest",  "our",  "friends", "had",     "cooked"};
         std::mt19937 random(7);
         Selection s;
         QStringList original, corrected;

@@ -1,7 +1,6 @@
 #include "language/Cld2LanguageDetector.h"
 
 #include <cld2/public/compact_lang_det.h>
-
 #include <climits>
 
 namespace corvane {

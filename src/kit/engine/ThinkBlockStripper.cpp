@@ -4,7 +4,6 @@ namespace corvane::ThinkBlockStripper {
 
 namespace {
 
-
 QStringView trimmedView(QStringView text) {
     qsizetype start = 0, end = text.size();
     while (start < end && text[start].isSpace())

@@ -24,8 +24,8 @@ TEST(ConstrainedLanguageDetector, AcceptsTheDominantOfTheFiveFromHalfTheRenormal
     };
     const Case cases[] = {
         {{}, std::nullopt},
-        {{{"en", 0.5}, {"de", 0.5}}, Language::english},       // exactly 0.5 is accepted
-        {{{"fr", 49}, {"es", 30}, {"it", 21}}, std::nullopt},  // 0.49 is not
+        {{{"en", 0.5}, {"de", 0.5}}, Language::english},      // exactly 0.5 is accepted
+        {{{"fr", 49}, {"es", 30}, {"it", 21}}, std::nullopt}, // 0.49 is not
         {{{"de", 0.9}}, Language::german},
         // A sixth language does not count: its share goes to the five.
         {{{"pt", 90}, {"es", 10}}, Language::spanish},
@@ -38,5 +38,6 @@ TEST(ConstrainedLanguageDetector, AcceptsTheDominantOfTheFiveFromHalfTheRenormal
         {{{"fr", 0}}, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ConstrainedLanguageDetector(std::make_shared<FakeRecognizer>(c.hypotheses)).detect(u"text"), c.expected);
+        EXPECT_EQ(ConstrainedLanguageDetector(std::make_shared<FakeRecognizer>(c.hypotheses)).detect(u"text"),
+                  c.expected);
 }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <gtest/gtest.h>
-
 #include <random>
 
 using corvane::testing::exerciseReplyParsing;
@@ -28,7 +27,9 @@ QByteArray mutated(const QByteArray& seed, std::mt19937& random) {
         const int at = out.isEmpty() ? 0 : int(random() % out.size());
         const char c = alphabet[random() % (sizeof(alphabet) - 1)];
         switch (random() % 3) {
-        case 0: out.insert(at, c); break;
+        case 0:
+            out.insert(at, c);
+            break;
         case 1:
             if (!out.isEmpty())
                 out.remove(at, 1);

@@ -1,13 +1,13 @@
+#include "kit/engine/WritingAssistant.h"
+
 #include "kit/app/CorvaneError.h"
 #include "kit/engine/PromptBuilder.h"
 #include "kit/engine/ScriptedEngine.h"
-#include "kit/engine/WritingAssistant.h"
 #include "support/Printers.h"
 #include "support/RunTask.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -60,14 +60,18 @@ TEST_F(WritingAssistantTest, ValidatesBeforeDetectingOrCallingTheEngine) {
     };
     const Case cases[] = {
         {QString(4001, u'a'), CorvaneError::Kind::selectionTooLong},
-        {QStringLiteral(" ") + QString(3999, u'a') + QStringLiteral(" "), CorvaneError::Kind::selectionTooLong},
+        {QStringLiteral(" ") + QString(3999, u'a') + QStringLiteral(" "),
+         CorvaneError::Kind::selectionTooLong},
         {QStringLiteral(" \n\t\u00a0\n"), CorvaneError::Kind::emptySelection},
         {QString(), CorvaneError::Kind::emptySelection},
     };
     const int detections = detector->calls;
     for (const auto& c : cases) {
         EXPECT_EQ(errorKind([&] { runTask(a.correct(c.text, french, {})); }), c.kind);
-        EXPECT_EQ(errorKind([&] { runTask(a.translate(c.text, std::nullopt, Language::english, Tone::natural, french, {})); }),
+        EXPECT_EQ(errorKind([&] {
+                      runTask(
+                          a.translate(c.text, std::nullopt, Language::english, Tone::natural, french, {}));
+                  }),
                   c.kind);
         EXPECT_EQ(errorKind([&] { runTask(a.rephrase(c.text, RephraseStyle::warm, french, {})); }), c.kind);
     }
@@ -102,19 +106,26 @@ TEST_F(WritingAssistantTest, TranslationResolvesSourceAndTarget) {
         Language to, native, source, target;
     };
     const Case cases[] = {
-        {std::nullopt, Language::french, Language::french, Language::french, Language::french, Language::english},
-        {std::nullopt, Language::french, Language::french, Language::english, Language::french, Language::english},
-        {std::nullopt, Language::english, Language::english, Language::english, Language::english, Language::french},
-        {std::nullopt, Language::german, Language::german, Language::italian, Language::german, Language::italian},
-        {std::nullopt, std::nullopt, Language::spanish, Language::italian, Language::italian, Language::spanish},
-        {Language::spanish, Language::german, Language::english, Language::french, Language::spanish, Language::english},
+        {std::nullopt, Language::french, Language::french, Language::french, Language::french,
+         Language::english},
+        {std::nullopt, Language::french, Language::french, Language::english, Language::french,
+         Language::english},
+        {std::nullopt, Language::english, Language::english, Language::english, Language::english,
+         Language::french},
+        {std::nullopt, Language::german, Language::german, Language::italian, Language::german,
+         Language::italian},
+        {std::nullopt, std::nullopt, Language::spanish, Language::italian, Language::italian,
+         Language::spanish},
+        {Language::spanish, Language::german, Language::english, Language::french, Language::spanish,
+         Language::english},
     };
     for (const auto& c : cases) {
         detects(c.detected);
         engine->add(ScriptedReply::withText(R"({"translation": "t"})"));
         AssistContext context = french;
         context.nativeLanguage = c.native;
-        const auto result = runTask(assistant().translate("Some text", c.from, c.to, Tone::formal, context, {}));
+        const auto result =
+            runTask(assistant().translate("Some text", c.from, c.to, Tone::formal, context, {}));
         EXPECT_EQ(result.sourceLanguage, c.source);
         EXPECT_EQ(result.targetLanguage, c.target);
         EXPECT_EQ(engine->calls().last().request,
@@ -124,10 +135,11 @@ TEST_F(WritingAssistantTest, TranslationResolvesSourceAndTarget) {
 }
 
 TEST_F(WritingAssistantTest, DraftsArePublishedOnceEachAsTheReplyStreams) {
-    engine->add(ScriptedReply::streamed({"<think>", "<think>hm</think>{\"corrected\": \"I", "{\"corrected\": \"I have ",
-                                         "{\"corrected\": \"I have a", "{\"corrected\": \"I have a cat",
-                                         "{\"corrected\": \"I have a cat.\"}"},
-                                        "{\"corrected\": \"I have a cat.\"}"));
+    engine->add(
+        ScriptedReply::streamed({"<think>", "<think>hm</think>{\"corrected\": \"I",
+                                 "{\"corrected\": \"I have ", "{\"corrected\": \"I have a",
+                                 "{\"corrected\": \"I have a cat", "{\"corrected\": \"I have a cat.\"}"},
+                                "{\"corrected\": \"I have a cat.\"}"));
     QList<CorrectionResult> drafts;
     DraftCallback<CorrectionResult> collect = [&drafts](CorrectionResult draft) -> QCoro::Task<> {
         drafts.append(draft);
@@ -151,18 +163,20 @@ TEST_F(WritingAssistantTest, DraftsArePublishedOnceEachAsTheReplyStreams) {
     EXPECT_FALSE(engine->calls().last().hadPartialCallback);
 
     // Translations and rephrasings stream the same way.
-    engine->add(ScriptedReply::streamed({"{\"translation\": \"Bonjour tout", "{\"translation\": \"Bonjour tout le"},
-                                        "{\"translation\": \"Bonjour tout le monde\"}"));
+    engine->add(
+        ScriptedReply::streamed({"{\"translation\": \"Bonjour tout", "{\"translation\": \"Bonjour tout le"},
+                                "{\"translation\": \"Bonjour tout le monde\"}"));
     QList<TranslationResult> translated;
-    const auto translation = runTask(assistant().translate(
-        "Hello everyone", std::nullopt, Language::french, Tone::natural, french, {},
-        [&translated](TranslationResult draft) -> QCoro::Task<> {
-            translated.append(draft);
-            co_return;
-        }));
+    const auto translation =
+        runTask(assistant().translate("Hello everyone", std::nullopt, Language::french, Tone::natural, french,
+                                      {}, [&translated](TranslationResult draft) -> QCoro::Task<> {
+                                          translated.append(draft);
+                                          co_return;
+                                      }));
     ASSERT_EQ(translated.size(), 2);
-    EXPECT_EQ(translated[1], (TranslationResult{"Hello everyone", "Bonjour tout", Language::english,
-                                                Language::french, Tone::natural, {}}));
+    EXPECT_EQ(translated[1],
+              (TranslationResult{
+                  "Hello everyone", "Bonjour tout", Language::english, Language::french, Tone::natural, {}}));
     EXPECT_EQ(translation.translation, QStringLiteral("Bonjour tout le monde"));
 }
 
@@ -187,9 +201,11 @@ TEST_F(WritingAssistantTest, RepeatedDraftTextsAreShownOnceAndUnreadableStreamsS
 
 TEST_F(WritingAssistantTest, FailuresReachTheCallerUnchanged) {
     engine->add(ScriptedReply::failing(CorvaneError::modelNotInstalled("Model")));
-    EXPECT_EQ(errorKind([&] { runTask(assistant().correct("x", french, {})); }), CorvaneError::Kind::modelNotInstalled);
+    EXPECT_EQ(errorKind([&] { runTask(assistant().correct("x", french, {})); }),
+              CorvaneError::Kind::modelNotInstalled);
     engine->add(ScriptedReply::withText("{\"nothing\": 1}"));
-    EXPECT_EQ(errorKind([&] { runTask(assistant().correct("x", french, {})); }), CorvaneError::Kind::malformedResponse);
+    EXPECT_EQ(errorKind([&] { runTask(assistant().correct("x", french, {})); }),
+              CorvaneError::Kind::malformedResponse);
     engine->add(ScriptedReply::withText("{\"corrected\": \"Short.\"}"));
     EXPECT_EQ(errorKind([&] { runTask(assistant().correct(QString(60, u'a'), french, {})); }),
               CorvaneError::Kind::malformedResponse);
@@ -219,7 +235,8 @@ TEST_F(WritingAssistantTest, SecondPassesRunInTheBackground) {
     EXPECT_FALSE(engine->calls().last().hadPartialCallback);
 
     engine->add(ScriptedReply::withText(R"({"notes": [{"term": "Hello", "explanation": "**Bonjour**"}]})"));
-    const TranslationResult translation{"Hello", "Bonjour", Language::english, Language::french, Tone::natural, {}};
+    const TranslationResult translation{"Hello",          "Bonjour",     Language::english,
+                                        Language::french, Tone::natural, {}};
     EXPECT_EQ(runTask(a->notes(translation, french, {})).size(), 1);
     EXPECT_EQ(engine->calls().last().request.priority, GenerationPriority::background);
 

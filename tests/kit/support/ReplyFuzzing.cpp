@@ -43,11 +43,14 @@ void exerciseReplyParsing(QByteArrayView bytes) {
     InlineEmphasis::runs(text);
 
     allowingMalformed([&] { ResponseParser::correction(text, original, Language::english); });
-    allowingMalformed(
-        [&] { ResponseParser::translation(text, original, Language::english, Language::french, Tone::natural); });
-    allowingMalformed([&] { ResponseParser::rephrase(text, original, Language::english, RephraseStyle::warm); });
     allowingMalformed([&] {
-        ResponseParser::explanations(text, original, QStringLiteral("I have a cat."), {{"has", "have"}, {"", "a"}});
+        ResponseParser::translation(text, original, Language::english, Language::french, Tone::natural);
+    });
+    allowingMalformed(
+        [&] { ResponseParser::rephrase(text, original, Language::english, RephraseStyle::warm); });
+    allowingMalformed([&] {
+        ResponseParser::explanations(text, original, QStringLiteral("I have a cat."),
+                                     {{"has", "have"}, {"", "a"}});
     });
     allowingMalformed([&] { ResponseParser::notes(text); });
     ResponseParser::correctionDraft(text, original);
