@@ -249,6 +249,13 @@ void AppSettings::setNativeLanguage(Language value) {
         Q_EMIT nativeLanguageChanged();
 }
 
+AssistContext AppSettings::assistContext() const {
+    std::optional<CEFRLevel> firstLevel;
+    if (!m_learnedLanguages.empty())
+        firstLevel = m_learnedLanguages.front().level;
+    return AssistContext{m_nativeLanguage, m_englishVariant, firstLevel, m_detailLevel, m_explainsCorrections};
+}
+
 LearningPreferences AppSettings::learningPreferences() const {
     return LearningPreferences{m_dailyGoal, m_spacedRepetition, m_protectsWeekend, m_addsRepeatedMistakesToReviews};
 }

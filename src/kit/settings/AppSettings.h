@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/engine/AssistContext.h"
 #include "kit/learning/LearningPreferences.h"
 #include "kit/models/LearnedLanguage.h"
 #include "kit/settings/ExcludedApp.h"
@@ -95,6 +96,8 @@ public:
     void setHasSeenWelcome(bool value);
 
     // Derived values.
+    // The user profile every request is built from; the level is the first learned language's.
+    AssistContext assistContext() const;
     LearningPreferences learningPreferences() const;
     // The languages one can still start learning: not native, not already learned, in menu order.
     std::vector<Language> learnableLanguages() const;

@@ -28,6 +28,11 @@ TEST(AppSettings, EmptyStoreGivesDefaultsAndWritesNothing) {
     EXPECT_EQ(s->challengeMode(), ChallengeMode::never);
     EXPECT_EQ(s->crashReportsSharedSince(), std::nullopt);
     EXPECT_EQ(s->learnableLanguages(), (std::vector{Language::spanish, Language::german, Language::italian}));
+    EXPECT_EQ(s->assistContext(), (AssistContext{Language::french, EnglishVariant::us, CEFRLevel::b2,
+                                                 DetailLevel::balanced, true}));
+    s->setLearnedLanguages({});
+    EXPECT_EQ(s->assistContext().level, std::nullopt);
+    EXPECT_EQ(s->learningPreferences(), (LearningPreferences{5, true, false, true}));
 }
 
 TEST(AppSettings, RepairsStoredValuesAtLoad) {
