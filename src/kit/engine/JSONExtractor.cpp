@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <cctype>
+
 namespace corvane::JSONExtractor {
 
 namespace {
@@ -17,7 +19,33 @@ bool hasShape(const QJsonDocument& doc, QChar opening) {
     return std::all_of(array.begin(), array.end(), [](const QJsonValue& v) { return v.isObject(); });
 }
 
+// Qt's reader reads an unknown escape such as "\q" as the letter itself; a strict reader rejects it.
+bool hasOnlyValidEscapes(QStringView json) {
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const QChar c = json[i];
+        if (c == u'"') {
+            inString = !inString;
+        } else if (inString && c == u'\\') {
+            if (++i >= json.size())
+                return false;
+            const QChar e = json[i];
+            if (e == u'u') {
+                for (int k = 1; k <= 4; ++k)
+                    if (i + k >= json.size() || !isxdigit(json[i + k].toLatin1()) || json[i + k].unicode() > 0x7f)
+                        return false;
+                i += 4;
+            } else if (!QStringView(u"\"\\/bfnrt").contains(e)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 std::optional<QJsonDocument> parsed(const QString& candidate, QChar opening) {
+    if (!hasOnlyValidEscapes(candidate))
+        return std::nullopt;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(candidate.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !hasShape(doc, opening))
@@ -128,9 +156,12 @@ std::optional<QString> stringValue(const QString& key, const QString& text) {
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
+    const QString captured = match.captured(1);
+    if (!hasOnlyValidEscapes(captured))
+        return std::nullopt;
     QJsonParseError error;
     const QJsonDocument doc =
-        QJsonDocument::fromJson((QStringLiteral("[") + match.captured(1) + QStringLiteral("]")).toUtf8(), &error);
+        QJsonDocument::fromJson((QStringLiteral("[") + captured + QStringLiteral("]")).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray())
         return std::nullopt;
     const QJsonArray array = doc.array();

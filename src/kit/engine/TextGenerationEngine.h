@@ -23,7 +23,7 @@ public:
     // Gets the engine ready (loads the model) ahead of the first request.
     virtual QCoro::Task<> prepare() = 0;
     // Throws Cancelled once `stop` is requested, CorvaneError (or the engine's own error) on failure.
-    // Overrides do not restate the default: callers go through this class.
+    // Overrides repeat the same default.
     virtual QCoro::Task<GenerationOutput> generate(GenerationRequest request, std::stop_token stop,
                                                    PartialCallback onPartial = {}) = 0;
     // Releases the model; the next request loads it again.
