@@ -5,6 +5,7 @@
 #include <QList>
 #include <QTimeZone>
 
+#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -45,5 +46,9 @@ private:
     QTimeZone m_zone;
     QList<Qt::DayOfWeek> m_weekend;
 };
+
+// The clock of the learning services: the current instant, callable from any thread.
+using Clock = std::function<QDateTime()>;
+inline QDateTime systemNow() { return QDateTime::currentDateTimeUtc(); }
 
 } // namespace corvane

@@ -9,24 +9,6 @@ namespace corvane::TextSearch {
 
 namespace {
 
-char32_t scalarAt(QStringView text, qsizetype index) {
-    const QChar c = text[index];
-    if (c.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate())
-        return QChar::surrogateToUcs4(c, text[index + 1]);
-    return c.unicode();
-}
-
-QList<qsizetype> graphemeBoundaries(QStringView text) {
-    QList<qsizetype> bounds{0};
-    if (text.isEmpty())
-        return bounds;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype next;
-    while ((next = finder.toNextBoundary()) != -1)
-        bounds.append(next);
-    return bounds;
-}
-
 // The text in canonical composition, with the offsets of its character boundaries in both forms, so that
 // an occurrence found in the composed text maps back to the caller's offsets.
 struct ComposedText {
@@ -82,11 +64,11 @@ std::optional<Range> rangeOfWholeWords(QStringView needle, QStringView text, qsi
     if (needle.isEmpty())
         return std::nullopt;
     const QString target = text::canonical(needle);
-    const QList<qsizetype> needleBounds = graphemeBoundaries(target);
-    const bool needleStartsWithLetter = isLetter(scalarAt(target, 0));
-    const bool needleEndsWithLetter = isLetter(scalarAt(target, needleBounds[needleBounds.size() - 2]));
+    const QList<qsizetype> needleBounds = text::graphemeBoundaries(target);
+    const bool needleStartsWithLetter = isLetter(text::scalarAt(target, 0));
+    const bool needleEndsWithLetter = isLetter(text::scalarAt(target, needleBounds[needleBounds.size() - 2]));
 
-    const QList<qsizetype> bounds = isSimple(text) ? simpleBoundaries(text) : graphemeBoundaries(text);
+    const QList<qsizetype> bounds = isSimple(text) ? simpleBoundaries(text) : text::graphemeBoundaries(text);
     const ComposedText haystack = composed(text, bounds);
     // Index of the first boundary at or after `from`.
     qsizetype startBoundary = std::lower_bound(bounds.begin(), bounds.end(), from) - bounds.begin();
@@ -110,8 +92,8 @@ std::optional<Range> rangeOfWholeWords(QStringView needle, QStringView text, qsi
         }
         const qsizetype s = startIt - haystack.composedBounds.begin();
         const qsizetype e = endIt - haystack.composedBounds.begin();
-        const bool failsLeft = s > 0 && needleStartsWithLetter && isLetter(scalarAt(text, bounds[s - 1]));
-        const bool failsRight = e < bounds.size() - 1 && needleEndsWithLetter && isLetter(scalarAt(text, bounds[e]));
+        const bool failsLeft = s > 0 && needleStartsWithLetter && isLetter(text::scalarAt(text, bounds[s - 1]));
+        const bool failsRight = e < bounds.size() - 1 && needleEndsWithLetter && isLetter(text::scalarAt(text, bounds[e]));
         if (!failsLeft && !failsRight)
             return Range{bounds[s], bounds[e]};
         searchFrom = haystack.composedBounds[e];
