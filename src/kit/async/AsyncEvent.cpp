@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 #include <QObject>
-
 #include <algorithm>
 #include <coroutine>
 
@@ -36,7 +35,8 @@ struct AsyncEvent::Waiter {
             target = context;
         }
         if (h)
-            QMetaObject::invokeMethod(target, [h] { h.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                target, [h] { h.resume(); }, Qt::QueuedConnection);
     }
 };
 

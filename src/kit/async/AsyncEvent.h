@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoroTask>
-
 #include <memory>
 #include <mutex>
 #include <stop_token>

@@ -57,7 +57,8 @@ std::optional<QList<DiffSegment>> spanSegments(const QString& original, const QS
             return std::nullopt;
         spans.push_back({at, e.wrong.size(), e.right});
     }
-    std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const Span& a, const Span& b) { return a.start < b.start; });
 
     QList<DiffSegment> out;
     qsizetype cursor = 0;
@@ -122,8 +123,7 @@ std::optional<qsizetype> reach(const QStringList& draftWords, const QStringList&
         int diagonal = row[0]; // old row[j - 1]
         for (qsizetype j = 1; j <= m; ++j) {
             const int old = row[size_t(j)];
-            row[size_t(j)] = word == wanted[j - 1] ? diagonal + 1
-                                                                             : std::max(old, row[size_t(j - 1)]);
+            row[size_t(j)] = word == wanted[j - 1] ? diagonal + 1 : std::max(old, row[size_t(j - 1)]);
             diagonal = old;
         }
         noted.push_back(row[size_t(m)]);

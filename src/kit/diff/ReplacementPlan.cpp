@@ -50,8 +50,10 @@ ReplacementChange narrowed(const Located& o, const Located& n) {
         return whole(o, n);
     const qsizetype oStart = ob[p], oEnd = ob[oc - s];
     const qsizetype nStart = nb[p], nEnd = nb[nc - s];
-    return {o.text.mid(oStart, oEnd - oStart), n.text.mid(nStart, nEnd - nStart),
-            {o.range.location + oStart, oEnd - oStart}, {n.range.location + nStart, nEnd - nStart}};
+    return {o.text.mid(oStart, oEnd - oStart),
+            n.text.mid(nStart, nEnd - nStart),
+            {o.range.location + oStart, oEnd - oStart},
+            {n.range.location + nStart, nEnd - nStart}};
 }
 
 } // namespace
@@ -75,12 +77,12 @@ QList<ReplacementChange> ReplacementPlan::changes(const QString& from, const QSt
         }
         const qsizetype d = run.deleted.size();
         const qsizetype i = run.inserted.size();
-        const qsizetype oldAnchor = d > 0               ? olds[u + d - 1].range.location + olds[u + d - 1].range.length
-                                    : u < olds.size()   ? olds[u].range.location
-                                                        : from.size();
-        const qsizetype newAnchor = i > 0               ? news[v + i - 1].range.location + news[v + i - 1].range.length
-                                    : v < news.size()   ? news[v].range.location
-                                                        : to.size();
+        const qsizetype oldAnchor = d > 0 ? olds[u + d - 1].range.location + olds[u + d - 1].range.length
+                                    : u < olds.size() ? olds[u].range.location
+                                                      : from.size();
+        const qsizetype newAnchor = i > 0 ? news[v + i - 1].range.location + news[v + i - 1].range.length
+                                    : v < news.size() ? news[v].range.location
+                                                      : to.size();
         for (qsizetype j = 0; j < std::max(d, i); ++j) {
             if (j < d && j < i)
                 out.append(narrowed(olds[u + j], news[v + j]));

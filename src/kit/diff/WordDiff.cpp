@@ -3,7 +3,6 @@
 #include "kit/text/TextRules.h"
 
 #include <QHash>
-
 #include <vector>
 
 namespace corvane::WordDiff {
@@ -73,7 +72,8 @@ QList<Run> mergingNeighbouringReplacements(const QList<Run>& runs) {
     for (qsizetype k = 0; k < runs.size(); ++k) {
         const Run& run = runs[k];
         const bool absorbable = !run.equal.isEmpty() && isWhitespaceOnly(run.equal) && !out.isEmpty() &&
-                                isReplacement(out.last()) && k + 1 < runs.size() && isReplacement(runs[k + 1]);
+                                isReplacement(out.last()) && k + 1 < runs.size() &&
+                                isReplacement(runs[k + 1]);
         if (absorbable) {
             Run& last = out.last();
             last.deleted += run.equal;

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
-
 #include <variant>
 
 // The one word-level difference engine. Texts are cut into word tokens, whitespace runs and single other
@@ -14,7 +13,8 @@
 // partition their text exactly. Pure functions, callable from any thread.
 namespace corvane::WordDiff {
 
-// One stretch of an alignment: either only `equal` is non-empty, or `equal` is empty and the change lists are not.
+// One stretch of an alignment: either only `equal` is non-empty, or `equal` is empty and the change lists are
+// not.
 struct Run {
     QStringList equal;
     QStringList deleted;

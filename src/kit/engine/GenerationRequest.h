@@ -3,7 +3,6 @@
 #include "kit/models/RawEnum.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace corvane {
@@ -35,7 +34,9 @@ struct GenerationMetrics {
     double promptSeconds = 0;
     double generationSeconds = 0;
 
-    double tokensPerSecond() const { return generationSeconds > 0 ? double(generatedTokens) / generationSeconds : 0; }
+    double tokensPerSecond() const {
+        return generationSeconds > 0 ? double(generatedTokens) / generationSeconds : 0;
+    }
 
     bool operator==(const GenerationMetrics&) const = default;
 };

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
-
 #include <cctype>
 
 namespace corvane::JSONExtractor {
@@ -32,7 +31,8 @@ bool hasOnlyValidEscapes(QStringView json) {
             const QChar e = json[i];
             if (e == u'u') {
                 for (int k = 1; k <= 4; ++k)
-                    if (i + k >= json.size() || !isxdigit(json[i + k].toLatin1()) || json[i + k].unicode() > 0x7f)
+                    if (i + k >= json.size() || !isxdigit(json[i + k].toLatin1()) ||
+                        json[i + k].unicode() > 0x7f)
                         return false;
                 i += 4;
             } else if (!QStringView(u"\"\\/bfnrt").contains(e)) {
@@ -107,12 +107,18 @@ void flush(QList<char16_t>& pending, QString& out) {
 
 std::optional<char16_t> simpleEscape(QChar letter) {
     switch (letter.unicode()) {
-    case u'n': return u'\n';
-    case u't': return u'\t';
-    case u'r': return u'\r';
-    case u'b': return u'\b';
-    case u'f': return u'\f';
-    default: return std::nullopt;
+    case u'n':
+        return u'\n';
+    case u't':
+        return u'\t';
+    case u'r':
+        return u'\r';
+    case u'b':
+        return u'\b';
+    case u'f':
+        return u'\f';
+    default:
+        return std::nullopt;
     }
 }
 
@@ -207,8 +213,12 @@ OpenString decodingOpenString(QStringView rest) {
         if (c != u'\\') {
             if (!pending.isEmpty())
                 flush(pending, out);
-            out.append(c);
-            ++i;
+            // Plain runs are copied whole: this runs on every partial of a streamed reply.
+            qsizetype end = i + 1;
+            while (end < rest.size() && rest[end] != u'"' && rest[end] != u'\\')
+                ++end;
+            out.append(rest.mid(i, end - i));
+            i = end;
             continue;
         }
         if (i + 1 >= rest.size())

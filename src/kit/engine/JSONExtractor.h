@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // Tolerant readers of a model's reply: the first well-formed JSON object or array of objects anywhere in a

@@ -3,7 +3,6 @@
 #include "kit/models/Language.h"
 
 #include <QList>
-
 #include <memory>
 #include <optional>
 

@@ -14,7 +14,8 @@ void PrioritizingEngine::Effects::run() {
         event->set();
 }
 
-PrioritizingEngine::PrioritizingEngine(std::shared_ptr<TextGenerationEngine> base) : m_base(std::move(base)) {}
+PrioritizingEngine::PrioritizingEngine(std::shared_ptr<TextGenerationEngine> base)
+    : m_base(std::move(base)) {}
 
 PrioritizingEngine::~PrioritizingEngine() = default;
 
@@ -77,7 +78,8 @@ QCoro::Task<GenerationOutput> PrioritizingEngine::generateInteractive(Generation
     co_return std::move(*output);
 }
 
-QCoro::Task<GenerationOutput> PrioritizingEngine::generateWhenFree(GenerationRequest request, std::stop_token stop,
+QCoro::Task<GenerationOutput> PrioritizingEngine::generateWhenFree(GenerationRequest request,
+                                                                   std::stop_token stop,
                                                                    PartialCallback onPartial) {
     qint64 order;
     {
@@ -225,7 +227,8 @@ void PrioritizingEngine::stopWaiting(quint64 id) {
     std::shared_ptr<AsyncEvent> resume;
     {
         std::lock_guard lock(m_mutex);
-        const auto it = std::find_if(m_waiting.begin(), m_waiting.end(), [id](const Waiter& w) { return w.id == id; });
+        const auto it =
+            std::find_if(m_waiting.begin(), m_waiting.end(), [id](const Waiter& w) { return w.id == id; });
         if (it == m_waiting.end())
             return;
         resume = it->resume;

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QSet>
-
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,12 +64,12 @@ private:
     const std::shared_ptr<TextGenerationEngine> m_base;
 
     mutable std::mutex m_mutex;
-    qint64 m_interactiveCount = 0;            // interactive requests inside the base engine
-    bool m_isBackgroundBusy = false;          // a background request holds the model
+    qint64 m_interactiveCount = 0;   // interactive requests inside the base engine
+    bool m_isBackgroundBusy = false; // a background request holds the model
     std::optional<RunningBackground> m_running;
-    QSet<quint64> m_preempted;                // runs the scheduler stopped
-    QList<Waiter> m_waiting;                  // in the order they began to wait
-    QSet<quint64> m_admitted;                 // handed the model, not yet resumed
+    QSet<quint64> m_preempted; // runs the scheduler stopped
+    QList<Waiter> m_waiting;   // in the order they began to wait
+    QSet<quint64> m_admitted;  // handed the model, not yet resumed
     qint64 m_lastOrder = 0;
     quint64 m_lastID = 0;
 };

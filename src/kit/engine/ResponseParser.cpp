@@ -7,18 +7,18 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-
 #include <cmath>
 
 namespace corvane::ResponseParser {
 
 namespace {
 
-const QStringList correctionKeys{QStringLiteral("corrected"), QStringLiteral("correction"), QStringLiteral("text")};
+const QStringList correctionKeys{QStringLiteral("corrected"), QStringLiteral("correction"),
+                                 QStringLiteral("text")};
 const QStringList translationKeys{QStringLiteral("translation"), QStringLiteral("translated"),
                                   QStringLiteral("text")};
-const QStringList rephraseKeys{QStringLiteral("rephrased"), QStringLiteral("rephrase"), QStringLiteral("rewritten"),
-                               QStringLiteral("text")};
+const QStringList rephraseKeys{QStringLiteral("rephrased"), QStringLiteral("rephrase"),
+                               QStringLiteral("rewritten"), QStringLiteral("text")};
 
 constexpr int maxMistakeEntries = 8;
 constexpr int maxExamples = 3;
@@ -39,10 +39,14 @@ QString numberText(double value) {
 QString string(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
     switch (value.type()) {
-    case QJsonValue::String: return text::trimmed(value.toString());
-    case QJsonValue::Double: return numberText(value.toDouble());
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default: return {};
+    case QJsonValue::String:
+        return text::trimmed(value.toString());
+    case QJsonValue::Double:
+        return numberText(value.toDouble());
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return {};
     }
 }
 
@@ -83,7 +87,8 @@ bool isObjectArray(const QJsonValue& value) {
 QString strippingCodeFence(const QString& text) {
     static const QString fence = QStringLiteral("```");
     const QString trimmedText = text::trimmed(text);
-    if (!trimmedText.startsWith(fence) || !trimmedText.endsWith(fence) || text::graphemeCount(trimmedText) <= 6)
+    if (!trimmedText.startsWith(fence) || !trimmedText.endsWith(fence) ||
+        text::graphemeCount(trimmedText) <= 6)
         return text;
     const QString inner = trimmedText.mid(3, trimmedText.size() - 6);
     const qsizetype lineFeed = inner.indexOf(u'\n');
@@ -193,7 +198,8 @@ Explanation explanation(const QJsonObject& entry, const QString& wrong, const QS
     QStringList candidates{string(entry, QStringLiteral("distractor"))};
     candidates += strings(entry, QStringLiteral("distractors"));
     for (const QString& candidate : candidates) {
-        if (candidate.isEmpty() || candidate == right || candidate == wrong || out.distractors.contains(candidate))
+        if (candidate.isEmpty() || candidate == right || candidate == wrong ||
+            out.distractors.contains(candidate))
             continue;
         out.distractors.append(candidate);
     }
@@ -206,7 +212,8 @@ QJsonValue mistakeList(const QJsonObject& object) {
                                                        : object.value(QStringLiteral("errors"));
 }
 
-QList<Explanation> explanationsIn(const QJsonObject& object, const QString& original, const QString& corrected) {
+QList<Explanation> explanationsIn(const QJsonObject& object, const QString& original,
+                                  const QString& corrected) {
     const QJsonValue list = mistakeList(object);
     if (!isObjectArray(list))
         return {};
@@ -317,10 +324,12 @@ CorrectionResult correction(const QString& reply, const QString& original, Langu
 TranslationResult translation(const QString& reply, const QString& source, Language sourceLanguage,
                               Language targetLanguage, Tone tone) {
     const Payload p = payload(reply, translationKeys);
-    return {source, restoringOuterWhitespace(source, p.text), sourceLanguage, targetLanguage, tone, notesIn(p.object)};
+    return {source,           restoringOuterWhitespace(source, p.text), sourceLanguage, targetLanguage, tone,
+            notesIn(p.object)};
 }
 
-RephraseResult rephrase(const QString& reply, const QString& original, Language language, RephraseStyle style) {
+RephraseResult rephrase(const QString& reply, const QString& original, Language language,
+                        RephraseStyle style) {
     const Payload p = payload(reply, rephraseKeys);
     return {original, restoringOuterWhitespace(original, p.text), language, style, notesIn(p.object)};
 }

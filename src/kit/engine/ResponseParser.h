@@ -15,7 +15,8 @@ namespace corvane::ResponseParser {
 CorrectionResult correction(const QString& reply, const QString& original, Language fallbackLanguage);
 TranslationResult translation(const QString& reply, const QString& source, Language sourceLanguage,
                               Language targetLanguage, Tone tone);
-RephraseResult rephrase(const QString& reply, const QString& original, Language language, RephraseStyle style);
+RephraseResult rephrase(const QString& reply, const QString& original, Language language,
+                        RephraseStyle style);
 // The reply of an explanation pass; `hunks` are the changes the prompt numbered from 1.
 QList<Explanation> explanations(const QString& reply, const QString& original, const QString& corrected,
                                 const QList<ChangeHunk>& hunks);

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QStringList>
-
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,7 +64,8 @@ public:
     void add(QString key, ScriptedReply reply);
 
     QList<Call> calls() const;
-    // "start K", then "end K", "stop K" (ended by a stop request) or "fail K", K being the key or the user text.
+    // "start K", then "end K", "stop K" (ended by a stop request) or "fail K", K being the key or the user
+    // text.
     QStringList log() const;
     int prepareCount() const;
     int unloadCount() const;

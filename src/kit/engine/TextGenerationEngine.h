@@ -3,7 +3,6 @@
 #include "kit/engine/GenerationRequest.h"
 
 #include <QCoroTask>
-
 #include <functional>
 #include <stop_token>
 

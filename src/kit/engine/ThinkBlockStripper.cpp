@@ -1,18 +1,30 @@
 #include "kit/engine/ThinkBlockStripper.h"
 
-#include "kit/text/TextRules.h"
-
 namespace corvane::ThinkBlockStripper {
 
+namespace {
+
+QStringView trimmedView(QStringView text) {
+    qsizetype start = 0, end = text.size();
+    while (start < end && text[start].isSpace())
+        ++start;
+    while (end > start && text[end - 1].isSpace())
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+// Works on views and copies once: it runs on every partial of a streamed reply.
 QString strip(QStringView reply) {
     static const QString open = QStringLiteral("<think>");
     static const QString close = QStringLiteral("</think>");
-    QString text = text::trimmed(reply);
+    QStringView text = trimmedView(reply);
     while (text.startsWith(open)) {
         const qsizetype end = text.indexOf(close);
         if (end < 0)
             break;
-        text = text::trimmed(QStringView(text).mid(end + close.size()));
+        text = trimmedView(text.mid(end + close.size()));
     }
     const qsizetype end = text.indexOf(close);
     if (end >= 0) {
@@ -22,7 +34,7 @@ QString strip(QStringView reply) {
     }
     if (text.startsWith(open))
         return {};
-    return text::trimmed(text);
+    return trimmedView(text).toString();
 }
 
 } // namespace corvane::ThinkBlockStripper

@@ -41,7 +41,8 @@ QCoro::Task<> publishDraft(QString partial, std::shared_ptr<ShownDraft> shown, D
 }
 
 template <typename Result>
-PartialCallback drafting(DraftCallback<Result> onDraft, DraftReader read, std::function<Result(const QString&)> make) {
+PartialCallback drafting(DraftCallback<Result> onDraft, DraftReader read,
+                         std::function<Result(const QString&)> make) {
     if (!onDraft)
         return {};
     auto shown = std::make_shared<ShownDraft>();
@@ -57,8 +58,9 @@ WritingAssistant::WritingAssistant(std::shared_ptr<TextGenerationEngine> engine,
                                    std::shared_ptr<const LanguageDetecting> detector)
     : m_engine(std::move(engine)), m_detector(std::move(detector)) {}
 
-std::shared_ptr<WritingAssistant> WritingAssistant::prioritizing(std::shared_ptr<TextGenerationEngine> base,
-                                                                 std::shared_ptr<const LanguageDetecting> detector) {
+std::shared_ptr<WritingAssistant>
+WritingAssistant::prioritizing(std::shared_ptr<TextGenerationEngine> base,
+                               std::shared_ptr<const LanguageDetecting> detector) {
     return std::make_shared<WritingAssistant>(std::make_shared<PrioritizingEngine>(std::move(base)),
                                               std::move(detector));
 }
@@ -82,7 +84,8 @@ std::optional<Language> WritingAssistant::detect(const QString& text) const {
     return m_detector ? m_detector->detect(text) : std::nullopt;
 }
 
-QCoro::Task<CorrectionResult> WritingAssistant::correct(QString text, AssistContext context, std::stop_token stop,
+QCoro::Task<CorrectionResult> WritingAssistant::correct(QString text, AssistContext context,
+                                                        std::stop_token stop,
                                                         DraftCallback<CorrectionResult> onDraft) {
     validate(text);
     const auto detected = detect(text);
@@ -90,7 +93,8 @@ QCoro::Task<CorrectionResult> WritingAssistant::correct(QString text, AssistCont
     auto engine = m_engine;
     const GenerationRequest request = PromptBuilder::correction(text, detected, context);
     PartialCallback onPartial = drafting<CorrectionResult>(
-        std::move(onDraft), [text](const QString& partial) { return ResponseParser::correctionDraft(partial, text); },
+        std::move(onDraft),
+        [text](const QString& partial) { return ResponseParser::correctionDraft(partial, text); },
         [text, language](const QString& draft) { return CorrectionResult::draft(text, draft, language); });
     const GenerationOutput output = co_await engine->generate(request, stop, std::move(onPartial));
     co_return ResponseParser::correction(output.text, text, language);
@@ -108,8 +112,9 @@ QCoro::Task<QList<Explanation>> WritingAssistant::explain(CorrectionResult resul
     co_return ResponseParser::explanations(output.text, result.original, result.corrected, hunks);
 }
 
-QCoro::Task<TranslationResult> WritingAssistant::translate(QString text, std::optional<Language> from, Language to,
-                                                           Tone tone, AssistContext context, std::stop_token stop,
+QCoro::Task<TranslationResult> WritingAssistant::translate(QString text, std::optional<Language> from,
+                                                           Language to, Tone tone, AssistContext context,
+                                                           std::stop_token stop,
                                                            DraftCallback<TranslationResult> onDraft) {
     validate(text);
     const Language source = from ? *from : detect(text).value_or(context.nativeLanguage);
@@ -117,7 +122,8 @@ QCoro::Task<TranslationResult> WritingAssistant::translate(QString text, std::op
     auto engine = m_engine;
     const GenerationRequest request = PromptBuilder::translation(text, source, target, tone, context);
     PartialCallback onPartial = drafting<TranslationResult>(
-        std::move(onDraft), [text](const QString& partial) { return ResponseParser::translationDraft(partial, text); },
+        std::move(onDraft),
+        [text](const QString& partial) { return ResponseParser::translationDraft(partial, text); },
         [text, source, target, tone](const QString& draft) {
             return TranslationResult{text, draft, source, target, tone, {}};
         });
@@ -125,16 +131,20 @@ QCoro::Task<TranslationResult> WritingAssistant::translate(QString text, std::op
     co_return ResponseParser::translation(output.text, text, source, target, tone);
 }
 
-QCoro::Task<RephraseResult> WritingAssistant::rephrase(QString text, RephraseStyle style, AssistContext context,
-                                                       std::stop_token stop, DraftCallback<RephraseResult> onDraft) {
+QCoro::Task<RephraseResult> WritingAssistant::rephrase(QString text, RephraseStyle style,
+                                                       AssistContext context, std::stop_token stop,
+                                                       DraftCallback<RephraseResult> onDraft) {
     validate(text);
     const auto detected = detect(text);
     const Language language = detected.value_or(context.nativeLanguage);
     auto engine = m_engine;
     const GenerationRequest request = PromptBuilder::rephrase(text, detected, style, context);
     PartialCallback onPartial = drafting<RephraseResult>(
-        std::move(onDraft), [text](const QString& partial) { return ResponseParser::rephraseDraft(partial, text); },
-        [text, language, style](const QString& draft) { return RephraseResult{text, draft, language, style, {}}; });
+        std::move(onDraft),
+        [text](const QString& partial) { return ResponseParser::rephraseDraft(partial, text); },
+        [text, language, style](const QString& draft) {
+            return RephraseResult{text, draft, language, style, {}};
+        });
     const GenerationOutput output = co_await engine->generate(request, stop, std::move(onPartial));
     co_return ResponseParser::rephrase(output.text, text, language, style);
 }

@@ -16,7 +16,8 @@ public:
     // The most characters (grapheme clusters, counted before trimming) one text may have.
     static constexpr int maxCharacters = 4000;
 
-    WritingAssistant(std::shared_ptr<TextGenerationEngine> engine, std::shared_ptr<const LanguageDetecting> detector);
+    WritingAssistant(std::shared_ptr<TextGenerationEngine> engine,
+                     std::shared_ptr<const LanguageDetecting> detector);
 
     // The application's shape: the assistant over a new PrioritizingEngine over `base`.
     static std::shared_ptr<WritingAssistant> prioritizing(std::shared_ptr<TextGenerationEngine> base,
@@ -31,11 +32,12 @@ public:
                                           DraftCallback<CorrectionResult> onDraft = {}) override;
     QCoro::Task<QList<Explanation>> explain(CorrectionResult result, AssistContext context,
                                             std::stop_token stop) override;
-    QCoro::Task<TranslationResult> translate(QString text, std::optional<Language> from, Language to, Tone tone,
-                                             AssistContext context, std::stop_token stop,
+    QCoro::Task<TranslationResult> translate(QString text, std::optional<Language> from, Language to,
+                                             Tone tone, AssistContext context, std::stop_token stop,
                                              DraftCallback<TranslationResult> onDraft = {}) override;
     QCoro::Task<RephraseResult> rephrase(QString text, RephraseStyle style, AssistContext context,
-                                         std::stop_token stop, DraftCallback<RephraseResult> onDraft = {}) override;
+                                         std::stop_token stop,
+                                         DraftCallback<RephraseResult> onDraft = {}) override;
     QCoro::Task<QList<LearningNote>> notes(TranslationResult result, AssistContext context,
                                            std::stop_token stop) override;
     QCoro::Task<QList<LearningNote>> notes(RephraseResult result, AssistContext context,

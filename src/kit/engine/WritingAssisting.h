@@ -6,7 +6,6 @@
 #include "kit/models/TranslationResult.h"
 
 #include <QCoroTask>
-
 #include <functional>
 #include <optional>
 #include <stop_token>

@@ -3,9 +3,7 @@
 namespace corvane {
 
 namespace {
-template <class... Ts> struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 } // namespace
 
 WritingMode AssistResult::mode() const {

@@ -10,7 +10,7 @@ namespace corvane {
 
 // One correction. The diff and the score of the original are computed when the value is built.
 struct CorrectionResult {
-    QString original;  // exactly as captured, outer whitespace included
+    QString original; // exactly as captured, outer whitespace included
     QString corrected;
     Language language = Language::english;
     QList<Explanation> explanations;
@@ -18,7 +18,8 @@ struct CorrectionResult {
     int scoreBefore = 100;
 
     CorrectionResult() = default;
-    CorrectionResult(QString original, QString corrected, Language language, QList<Explanation> explanations = {});
+    CorrectionResult(QString original, QString corrected, Language language,
+                     QList<Explanation> explanations = {});
 
     // Shown while a correction streams: computes nothing (empty diff, score 100).
     static CorrectionResult draft(QString original, QString corrected, Language language);

@@ -20,12 +20,13 @@ std::optional<QStringList> stringList(const QJsonValue& value) {
 
 } // namespace
 
-Explanation Explanation::withDistractor(MistakeCategory category, QString title, QString detail, QString wrong,
-                                        QString right, QStringList examples, std::optional<QString> distractor) {
+Explanation Explanation::withDistractor(MistakeCategory category, QString title, QString detail,
+                                        QString wrong, QString right, QStringList examples,
+                                        std::optional<QString> distractor) {
     QStringList distractors;
     if (distractor)
         distractors.append(*distractor);
-    return {category,        std::move(title),    std::move(detail), std::move(wrong),
+    return {category,         std::move(title),    std::move(detail), std::move(wrong),
             std::move(right), std::move(examples), distractors};
 }
 
@@ -58,7 +59,7 @@ std::optional<Explanation> Explanation::fromJson(const QJsonObject& json) {
     if (!category || !title.isString() || !detail.isString() || !wrong.isString() || !right.isString() ||
         !examples || !distractors)
         return std::nullopt;
-    return Explanation{*category,         title.toString(), detail.toString(), wrong.toString(),
+    return Explanation{*category,        title.toString(), detail.toString(), wrong.toString(),
                        right.toString(), *examples,        *distractors};
 }
 

@@ -4,7 +4,6 @@
 
 #include <QJsonObject>
 #include <QStringList>
-
 #include <optional>
 
 namespace corvane {
@@ -13,9 +12,9 @@ namespace corvane {
 struct Explanation {
     MistakeCategory category = MistakeCategory::other;
     QString title;
-    QString detail;    // in the user's own language; may be empty
-    QString wrong;     // as it appears in the original; empty for a missing word
-    QString right;     // as it appears in the correction; empty for a word to remove
+    QString detail; // in the user's own language; may be empty
+    QString wrong;  // as it appears in the original; empty for a missing word
+    QString right;  // as it appears in the correction; empty for a word to remove
     QStringList examples;
     QStringList distractors; // plausible but wrong forms, for quizzes
 

@@ -1,11 +1,14 @@
 #include "kit/diff/CorrectionDiff.h"
+
 #include "kit/diff/WritingScore.h"
 #include "kit/models/Explanation.h"
+#include "support/DiffSegments.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using namespace corvane::testing;
 using Kind = DiffSegment::Kind;
 
 namespace {
@@ -15,16 +18,6 @@ Explanation change(const char16_t* wrong, const char16_t* right) {
     e.wrong = QString::fromUtf16(wrong);
     e.right = QString::fromUtf16(right);
     return e;
-}
-
-DiffSegment eq(const char16_t* s) {
-    return {Kind::equal, QString::fromUtf16(s)};
-}
-DiffSegment del(const char16_t* s) {
-    return {Kind::deletion, QString::fromUtf16(s)};
-}
-DiffSegment ins(const char16_t* s) {
-    return {Kind::insertion, QString::fromUtf16(s)};
 }
 
 } // namespace
@@ -46,11 +39,18 @@ TEST(CorrectionDiff, FollowsExplanationSpansOrFallsBackToTheWordDiff) {
         {u"I has went home", u"I have gone home", {change(u"has", u"have")}, hasWentWordDiff},
         {u"I has went home", u"I have gone home", {}, hasWentWordDiff},
         {u"a a b", u"a b", {change(u"a", u"")}, {del(u"a"), eq(u" a b")}},
-        {u"Il est la .", u"Il est l\u00e0.", {change(u"la", u"l\u00e0")},
+        {u"Il est la .",
+         u"Il est l\u00e0.",
+         {change(u"la", u"l\u00e0")},
          {eq(u"Il est "), del(u"la"), ins(u"l\u00e0"), eq(u" .")}},
-        {u"Papa a faim", u"Papa \u00e0 faim", {change(u"a", u"\u00e0")},
+        {u"Papa a faim",
+         u"Papa \u00e0 faim",
+         {change(u"a", u"\u00e0")},
          {eq(u"Papa "), del(u"a"), ins(u"\u00e0"), eq(u" faim")}},
-        {u"I has went home", u"I have gone home", {change(u"has", u"have"), change(u"has", u"have")}, hasWentWordDiff},
+        {u"I has went home",
+         u"I have gone home",
+         {change(u"has", u"have"), change(u"has", u"have")},
+         hasWentWordDiff},
         {u"I has went home", u"I have gone home", {change(u"was", u"have")}, hasWentWordDiff},
         {u"I has went home", u"I have gone home", {change(u"has", u"has")}, hasWentWordDiff},
         {u"I has went home", u"I have gone home", {change(u"", u"have")}, hasWentWordDiff},

@@ -1,4 +1,5 @@
 #include "kit/diff/ReplacementPlan.h"
+
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,9 @@ TEST(ReplacementPlan, LocatesNarrowedChangesInUtf16) {
         {u"Hello world", u"Hello, world", {change(u"", 6, 0, u",", 5, 1)}},
         {u"Hello world!", u"Hello world", {change(u"!", 11, 1, u"", 11, 0)}},
         {u"Je vais \u00e0 la plage", u"Je vais \u00e0 plage", {change(u"la", 10, 2, u"", 10, 0)}},
-        {u"I has went", u"I have gone", {change(u"s", 4, 1, u"ve", 4, 2), change(u"went", 6, 4, u"gone", 7, 4)}},
+        {u"I has went",
+         u"I have gone",
+         {change(u"s", 4, 1, u"ve", 4, 2), change(u"went", 6, 4, u"gone", 7, 4)}},
         {u"😀 tset", u"😀 test", {change(u"se", 4, 2, u"es", 4, 2)}},
     };
     for (const auto& c : cases) {
@@ -42,8 +45,8 @@ TEST(ReplacementPlan, LocatesNarrowedChangesInUtf16) {
 }
 
 TEST(ReplacementScene, BuildsGhostsAndArrivalsFromKnownFrames) {
-    const QList<ReplacementChange> changes{change(u"big", 0, 3, u"large", 0, 5), change(u"!", 11, 1, u"", 11, 0),
-                                           change(u"", 3, 0, u"s", 3, 1)};
+    const QList<ReplacementChange> changes{change(u"big", 0, 3, u"large", 0, 5),
+                                           change(u"!", 11, 1, u"", 11, 0), change(u"", 3, 0, u"s", 3, 1)};
     const ReplacementScene scene(changes, {QRectF(0, 0, 10, 10), QRectF(40, 0, 5, 10), std::nullopt},
                                  {QRectF(0, 20, 12, 10), std::nullopt});
     EXPECT_EQ(scene.ghosts, (QList<ReplacementScene::Ghost>{{"big", QRectF(0, 0, 10, 10), false},

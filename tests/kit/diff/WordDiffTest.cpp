@@ -1,26 +1,19 @@
 #include "kit/diff/WordDiff.h"
+
 #include "kit/text/TextRules.h"
+#include "support/DiffSegments.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using namespace corvane::testing;
 using Kind = DiffSegment::Kind;
 
 namespace {
 
 QString q(const char16_t* s) {
     return QString::fromUtf16(s);
-}
-
-DiffSegment eq(const char16_t* s) {
-    return {Kind::equal, q(s)};
-}
-DiffSegment del(const char16_t* s) {
-    return {Kind::deletion, q(s)};
-}
-DiffSegment ins(const char16_t* s) {
-    return {Kind::insertion, q(s)};
 }
 
 } // namespace
@@ -68,7 +61,11 @@ TEST(WordDiff, SegmentsHunksAndCountsOfTheWorkedExamples) {
         {u"abc", u"", {del(u"abc")}, {{"abc", ""}}, 1},
         {u"same text", u"same text", {eq(u"same text")}, {}, 0},
         {u"Hello world", u"Hello, world", {eq(u"Hello"), ins(u","), eq(u" world")}, {{"Hello", "Hello,"}}, 1},
-        {u"I has went", u"I have gone", {eq(u"I "), del(u"has went"), ins(u"have gone")}, {{"has went", "have gone"}}, 2},
+        {u"I has went",
+         u"I have gone",
+         {eq(u"I "), del(u"has went"), ins(u"have gone")},
+         {{"has went", "have gone"}},
+         2},
         {u"It is very big", u"It is big", {eq(u"It is "), del(u"very "), eq(u"big")}, {{"is very", "is"}}, 1},
         {u"big", u"Very big", {ins(u"Very "), eq(u"big")}, {{"big", "Very big"}}, 1},
         {u"a  b", u"a b", {eq(u"a"), del(u"  "), ins(u" "), eq(u"b")}, {}, 0},
@@ -112,12 +109,12 @@ TEST(WordDiff, AlignmentStopsAtTheCellCap) {
         return parts.join(u' '); // count words + count-1 spaces
     };
     // 1000 words and 999 spaces: 1999 tokens; one more word gives 2001.
-    const QString a = words(1000) + QStringLiteral(" x");       // 2001 tokens
-    const QString b = words(1000);                               // 1999 tokens
+    const QString a = words(1000) + QStringLiteral(" x"); // 2001 tokens
+    const QString b = words(1000);                        // 1999 tokens
     EXPECT_LE(qint64(WordDiff::tokenize(a).size()) * WordDiff::tokenize(b).size(), WordDiff::maxAlignedCells);
     EXPECT_EQ(WordDiff::changeCount(a, b), 1);
 
-    const QString big = words(1000) + QStringLiteral(" y");      // 2001 tokens
+    const QString big = words(1000) + QStringLiteral(" y"); // 2001 tokens
     const auto capped = WordDiff::segments(big, big);
     ASSERT_EQ(capped.size(), 2);
     EXPECT_EQ(capped[0], (DiffSegment{Kind::deletion, big}));

@@ -1,5 +1,6 @@
-#include "kit/engine/InlineEmphasis.h"
 #include "kit/engine/JSONExtractor.h"
+
+#include "kit/engine/InlineEmphasis.h"
 #include "kit/engine/ThinkBlockStripper.h"
 #include "support/Printers.h"
 
@@ -25,7 +26,8 @@ TEST(ThinkBlockStripper, RemovesReasoningBeforeTheAnswer) {
         {"  plain answer \n", "plain answer"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ThinkBlockStripper::strip(QString::fromUtf8(c.reply)), QString::fromUtf8(c.stripped)) << c.reply;
+        EXPECT_EQ(ThinkBlockStripper::strip(QString::fromUtf8(c.reply)), QString::fromUtf8(c.stripped))
+            << c.reply;
 }
 
 TEST(JSONExtractor, FindsTheFirstWellFormedObjectOrObjectArray) {
@@ -46,9 +48,11 @@ TEST(JSONExtractor, FindsTheFirstWellFormedObjectOrObjectArray) {
 }
 
 TEST(JSONExtractor, ReadsAKeysStringByPatternWhenNoObjectParses) {
-    EXPECT_EQ(JSONExtractor::stringValue("corrected", QString::fromUtf8("{\"corrected\": \"Caf\\u00e9 \\\"ok\\\"\", oops")),
+    EXPECT_EQ(JSONExtractor::stringValue(
+                  "corrected", QString::fromUtf8("{\"corrected\": \"Caf\\u00e9 \\\"ok\\\"\", oops")),
               QString::fromUtf8("Café \"ok\""));
-    EXPECT_EQ(JSONExtractor::stringValue("corrected", "{\"corrected\" : \"a\\qb\"}"), std::nullopt); // invalid escape
+    EXPECT_EQ(JSONExtractor::stringValue("corrected", "{\"corrected\" : \"a\\qb\"}"),
+              std::nullopt); // invalid escape
     EXPECT_EQ(JSONExtractor::stringValue("a.b", "{\"axb\": \"no\", \"a.b\": \"yes\""), QStringLiteral("yes"));
     EXPECT_EQ(JSONExtractor::stringValue("corrected", "corrected: \"x\""), std::nullopt);
 }
@@ -70,7 +74,8 @@ TEST(JSONExtractor, DecodesOpenStringsWhileAReplyStreams) {
         {{"corrected"}, "{\"corrected\": \"x\\ud83d\\ude00!\"", OpenString{QString::fromUtf8("x😀!"), true}},
         {{"corrected"}, "{\"corrected\": \"x\\udc00y\"", OpenString{QString::fromUtf8("x\uFFFDy"), true}},
         {{"corrected", "text"}, "{\"text\": \"x\"}", OpenString{"x", true}},
-        {{"corrected", "text"}, "{\"corrected\" \"no colon\", \"corrected\": \"later\", \"text\": \"t\"}",
+        {{"corrected", "text"},
+         "{\"corrected\" \"no colon\", \"corrected\": \"later\", \"text\": \"t\"}",
          OpenString{"t", true}},
         {{"corrected"}, "{\"corrected\"", std::nullopt},
         {{"corrected"}, "{\"corrected\": 42}", std::nullopt},

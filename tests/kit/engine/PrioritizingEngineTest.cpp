@@ -1,5 +1,6 @@
-#include "kit/async/AsyncEvent.h"
 #include "kit/engine/PrioritizingEngine.h"
+
+#include "kit/async/AsyncEvent.h"
 #include "kit/engine/ScriptedEngine.h"
 #include "support/Printers.h"
 #include "support/RunTask.h"
@@ -25,7 +26,9 @@ protected:
         base->add(key, reply);
         return gate;
     }
-    void replies(const QString& key) { base->add(key, ScriptedReply::withText(key + QStringLiteral(" done"))); }
+    void replies(const QString& key) {
+        base->add(key, ScriptedReply::withText(key + QStringLiteral(" done")));
+    }
 
     auto run(const QString& key, GenerationPriority priority, std::stop_token stop = {}) {
         return start(engine.generate(GenerationRequest{"system", key, 64, 0.1, priority}, stop));
@@ -231,12 +234,12 @@ TEST(ScriptedEngine, StreamsPartialsAndRecordsCalls) {
     ScriptedEngine engine;
     engine.add(ScriptedReply::streamed({"a", "a b"}, "a b c"));
     QStringList seen;
-    const auto output = runTask(engine.generate(
-        GenerationRequest{"s", "u", 64, 0.1, GenerationPriority::interactive}, {},
-        [&seen](QString text) -> QCoro::Task<> {
-            seen.append(text);
-            co_return;
-        }));
+    const auto output =
+        runTask(engine.generate(GenerationRequest{"s", "u", 64, 0.1, GenerationPriority::interactive}, {},
+                                [&seen](QString text) -> QCoro::Task<> {
+                                    seen.append(text);
+                                    co_return;
+                                }));
     EXPECT_EQ(output, (GenerationOutput{"a b c", std::nullopt}));
     EXPECT_EQ(seen, (QStringList{"a", "a b"}));
     ASSERT_EQ(engine.calls().size(), 1);

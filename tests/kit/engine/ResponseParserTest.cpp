@@ -1,5 +1,6 @@
-#include "kit/app/CorvaneError.h"
 #include "kit/engine/ResponseParser.h"
+
+#include "kit/app/CorvaneError.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,8 @@ TEST(ResponseParser, CorrectionRepliesInEveryAcceptedShape) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         if (!c.corrected) {
-            EXPECT_TRUE(isMalformed([&] { ResponseParser::correction(u8(c.reply), u8(c.original), Language::english); }));
+            EXPECT_TRUE(isMalformed(
+                [&] { ResponseParser::correction(u8(c.reply), u8(c.original), Language::english); }));
             continue;
         }
         const auto result = ResponseParser::correction(u8(c.reply), u8(c.original), Language::english);
@@ -68,7 +70,9 @@ TEST(ResponseParser, CorrectionRepliesInEveryAcceptedShape) {
 
 TEST(ResponseParser, CutShortCorrectionsFail) {
     const QString hundred(100, u'a');
-    auto reply = [](int characters) { return QStringLiteral("{\"corrected\": \"%1\"}").arg(QString(characters, u'b')); };
+    auto reply = [](int characters) {
+        return QStringLiteral("{\"corrected\": \"%1\"}").arg(QString(characters, u'b'));
+    };
     EXPECT_TRUE(isMalformed([&] { ResponseParser::correction(reply(49), hundred, Language::english); }));
     EXPECT_EQ(ResponseParser::correction(reply(50), hundred, Language::english).corrected, QString(50, u'b'));
     EXPECT_NO_THROW(ResponseParser::correction(reply(1), QString(39, u'a'), Language::english));
@@ -80,12 +84,17 @@ TEST(ResponseParser, CutShortCorrectionsFail) {
 }
 
 TEST(ResponseParser, CorrectionLanguageAndInlineMistakes) {
-    EXPECT_EQ(ResponseParser::correction("{\"corrected\": \"x\", \"language\": \"German\"}", "y", Language::french).language,
-              Language::german);
-    EXPECT_EQ(ResponseParser::correction("{\"corrected\": \"x\", \"language\": \"Klingon\"}", "y", Language::french).language,
-              Language::french);
-    EXPECT_EQ(ResponseParser::correction("{\"corrected\": \"x\", \"language\": 3}", "y", Language::french).language,
-              Language::french);
+    EXPECT_EQ(
+        ResponseParser::correction("{\"corrected\": \"x\", \"language\": \"German\"}", "y", Language::french)
+            .language,
+        Language::german);
+    EXPECT_EQ(
+        ResponseParser::correction("{\"corrected\": \"x\", \"language\": \"Klingon\"}", "y", Language::french)
+            .language,
+        Language::french);
+    EXPECT_EQ(
+        ResponseParser::correction("{\"corrected\": \"x\", \"language\": 3}", "y", Language::french).language,
+        Language::french);
 
     const char* withMistakes = R"({"corrected": "I have a cat.", "mistakes": [
         {"wrong": "has", "right": "have", "category": "conjugation", "why": "Accord", "examples": ["a","b","c","d"],
@@ -131,33 +140,40 @@ TEST(ResponseParser, SecondPassExplanationsFallBackToTheNumberedHunks) {
     EXPECT_EQ(explained[3].title, u8("« has » en trop"));
     EXPECT_EQ(explained[3].category, MistakeCategory::wordOrder);
 
-    const auto bare = ResponseParser::explanations(R"([{"title": "t", "wrong": "", "right": "the"}])", "a cat",
-                                                   "a the cat", {});
+    const auto bare = ResponseParser::explanations(R"([{"title": "t", "wrong": "", "right": "the"}])",
+                                                   "a cat", "a the cat", {});
     ASSERT_EQ(bare.size(), 1);
     EXPECT_EQ(bare[0].title, QStringLiteral("t"));
     EXPECT_TRUE(ResponseParser::explanations(R"({"mistakes": []})", "a", "b", hunks).isEmpty());
     EXPECT_TRUE(isMalformed([&] { ResponseParser::explanations("no list here", "a", "b", hunks); }));
-    EXPECT_TRUE(isMalformed([&] { ResponseParser::explanations(R"({"mistakes": "none"})", "a", "b", hunks); }));
+    EXPECT_TRUE(
+        isMalformed([&] { ResponseParser::explanations(R"({"mistakes": "none"})", "a", "b", hunks); }));
 }
 
 TEST(ResponseParser, NotesFromObjectsAndBareArrays) {
-    EXPECT_EQ(ResponseParser::notes(R"([{"term": "a", "explanation": "b"}])"), (QList<LearningNote>{{"a", "b", {}}}));
+    EXPECT_EQ(ResponseParser::notes(R"([{"term": "a", "explanation": "b"}])"),
+              (QList<LearningNote>{{"a", "b", {}}}));
     EXPECT_TRUE(ResponseParser::notes("[]").isEmpty());
     EXPECT_TRUE(ResponseParser::notes(R"({"notes": "none"})").isEmpty());
     const auto notes = ResponseParser::notes(R"({"notes": [
         {"term": "1", "note": "n1", "rewrite": "r1"}, {"term": "", "explanation": "skipped"},
         {"term": "2", "why": "n2", "rewrite": ""}, {"term": "3", "explanation": "n3"},
         {"term": "4", "explanation": "n4"}, {"term": "5", "explanation": "n5"}]})");
-    EXPECT_EQ(notes, (QList<LearningNote>{{"1", "n1", QStringLiteral("r1")}, {"2", "n2", {}}, {"3", "n3", {}}}));
+    EXPECT_EQ(notes,
+              (QList<LearningNote>{{"1", "n1", QStringLiteral("r1")}, {"2", "n2", {}}, {"3", "n3", {}}}));
     EXPECT_TRUE(isMalformed([] { ResponseParser::notes("nothing"); }));
 
     const auto translated = ResponseParser::translation(
-        R"({"translation": "Hola", "notes": [{"term": "Hello", "explanation": "**Hola** is common"}]})", "Hello",
-        Language::english, Language::spanish, Tone::casual);
-    EXPECT_EQ(translated, (TranslationResult{"Hello", "Hola", Language::english, Language::spanish, Tone::casual,
+        R"({"translation": "Hola", "notes": [{"term": "Hello", "explanation": "**Hola** is common"}]})",
+        "Hello", Language::english, Language::spanish, Tone::casual);
+    EXPECT_EQ(translated, (TranslationResult{"Hello",
+                                             "Hola",
+                                             Language::english,
+                                             Language::spanish,
+                                             Tone::casual,
                                              {{"Hello", "**Hola** is common", {}}}}));
-    const auto rephrased = ResponseParser::rephrase(R"({"rewritten": "Better."})", "Good.\n", Language::english,
-                                                    RephraseStyle::warm);
+    const auto rephrased = ResponseParser::rephrase(R"({"rewritten": "Better."})", "Good.\n",
+                                                    Language::english, RephraseStyle::warm);
     EXPECT_EQ(rephrased.rephrased, QStringLiteral("Better.\n"));
 }
 
@@ -179,6 +195,8 @@ TEST(ResponseParser, DraftsGrowWordByWord) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResponseParser::correctionDraft(u8(c.partial), "I has a cat."), c.draft) << c.partial;
-    EXPECT_EQ(ResponseParser::translationDraft("{\"translated\": \"Hola amigo\"}", "x"), QStringLiteral("Hola amigo"));
-    EXPECT_EQ(ResponseParser::rephraseDraft("{\"rephrase\": \"Much better now", "x"), QStringLiteral("Much better"));
+    EXPECT_EQ(ResponseParser::translationDraft("{\"translated\": \"Hola amigo\"}", "x"),
+              QStringLiteral("Hola amigo"));
+    EXPECT_EQ(ResponseParser::rephraseDraft("{\"rephrase\": \"Much better now", "x"),
+              QStringLiteral("Much better"));
 }

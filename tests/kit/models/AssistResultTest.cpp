@@ -1,4 +1,5 @@
 #include "kit/models/AssistResult.h"
+
 #include "support/Printers.h"
 
 #include <QJsonDocument>
@@ -38,7 +39,8 @@ TEST(Explanation, JsonRoundTripAndStrictCategory) {
     missing.remove("distractors");
     EXPECT_EQ(Explanation::fromJson(missing), std::nullopt);
 
-    const auto none = Explanation::withDistractor(MistakeCategory::other, "t", "d", "w", "r", {}, std::nullopt);
+    const auto none =
+        Explanation::withDistractor(MistakeCategory::other, "t", "d", "w", "r", {}, std::nullopt);
     EXPECT_TRUE(none.distractors.isEmpty());
     EXPECT_EQ(none.distractor(), std::nullopt);
     const auto empty = Explanation::withDistractor(MistakeCategory::other, "t", "d", "w", "r", {}, QString());
@@ -50,8 +52,8 @@ TEST(LearningNote, RewriteIsWrittenOnlyWhenPresent) {
     const LearningNote plain{"term", "why", std::nullopt};
     EXPECT_FALSE(plain.toJson().contains("rewrite"));
     EXPECT_EQ(LearningNote::fromJson(plain.toJson()), plain);
-    EXPECT_EQ(LearningNote::fromJson(QJsonDocument::fromJson(R"({"term":"a","explanation":"b","rewrite":null})")
-                                         .object()),
+    EXPECT_EQ(LearningNote::fromJson(
+                  QJsonDocument::fromJson(R"({"term":"a","explanation":"b","rewrite":null})").object()),
               (LearningNote{"a", "b", std::nullopt}));
     const LearningNote rewritten{"a", "b", QStringLiteral("c")};
     EXPECT_EQ(LearningNote::fromJson(rewritten.toJson()), rewritten);

@@ -3,7 +3,6 @@
 #include "kit/diff/DiffSegment.h"
 
 #include <QString>
-
 #include <ostream>
 
 // Readable failure messages for Qt and Corvane values.

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
-
 #include <exception>
 #include <memory>
 #include <optional>

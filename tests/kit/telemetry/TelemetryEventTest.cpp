@@ -1,8 +1,8 @@
 #include "kit/telemetry/TelemetryEvent.h"
 
-#include "kit/models/DetailLevel.h"
-#include "kit/models/EnglishVariant.h"
 #include "kit/models/LLMModel.h"
+#include "kit/settings/AppSettings.h"
+#include "kit/settings/InMemorySettingsStore.h"
 #include "kit/telemetry/TelemetrySummary.h"
 
 #include <QJsonDocument>
@@ -127,47 +127,15 @@ TEST(TelemetryEvent, NamesAndTitles) {
     EXPECT_EQ(TelemetryEvent::title("$identify"), "$identify");
 }
 
-// The settings accessors the summary reads, with their own small choice enumerations.
-enum class Choice { first, second };
-} // namespace
-
-template <> struct corvane::RawEnumCases<Choice> {
-    static constexpr std::array<RawEnumCase<Choice>, 2> cases{
-        {{Choice::first, u"first"}, {Choice::second, u"second"}}};
-};
-
-namespace {
-
-struct FakeSettings {
-    QList<LearnedLanguage> learned;
-    bool explainsCorrections() const { return true; }
-    DetailLevel detailLevel() const { return DetailLevel::short_; }
-    Choice challengeMode() const { return Choice::second; }
-    bool addsRepeatedMistakesToReviews() const { return false; }
-    int dailyGoal() const { return 5; }
-    bool spacedRepetition() const { return true; }
-    Choice reminderTime() const { return Choice::first; }
-    bool protectsWeekend() const { return false; }
-    Language nativeLanguage() const { return Language::french; }
-    Language targetLanguage() const { return Language::english; }
-    QList<LearnedLanguage> learnedLanguages() const { return learned; }
-    EnglishVariant englishVariant() const { return EnglishVariant::uk; }
-    bool detectsLanguage() const { return true; }
-    Choice panelTheme() const { return Choice::first; }
-    Choice panelPosition() const { return Choice::first; }
-    Choice animationLevel() const { return Choice::first; }
-    bool soundsEnabled() const { return true; }
-    bool launchesAtLogin() const { return false; }
-    bool showsMenuBarIcon() const { return true; }
-    bool showsContextMenu() const { return true; }
-    bool takesSentenceUnderCursor() const { return true; }
-    bool ignoresSecureFields() const { return true; }
-    QStringList excludedApps() const { return {"org.secret.App", "com.other"}; }
-    Choice historyRetention() const { return Choice::second; }
-};
-
 TEST(TelemetryEvent, LaunchReportSummarisesTheSettingsWithoutNames) {
-    FakeSettings settings{{{Language::english, CEFRLevel::b2}, {Language::german, CEFRLevel::a1}}};
+    const QDateTime now(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
+    AppSettings settings(std::make_shared<InMemorySettingsStore>(), [now] { return now; });
+    settings.setLearnedLanguages({{Language::english, CEFRLevel::b2}, {Language::german, CEFRLevel::a1}});
+    settings.setExcludedApps({{"org.secret.App", "Secret App"}, {"com.other", "Other"}});
+    settings.setDailyGoal(5);
+    settings.setDetailLevel(DetailLevel::short_);
+    settings.setPanelPosition(PanelPosition::besideSelection);
+
     const auto summary = telemetrySummary(settings);
     const Props props = text(summary.values);
     EXPECT_EQ(props.size(), 25);
@@ -175,19 +143,26 @@ TEST(TelemetryEvent, LaunchReportSummarisesTheSettingsWithoutNames) {
     EXPECT_EQ(props["level"], "b2"); // the first learned language, not the first sorted
     EXPECT_EQ(props["excluded_apps"], "2");
     EXPECT_EQ(props["detail_level"], "short");
-    EXPECT_EQ(props["english_variant"], "uk");
+    EXPECT_EQ(props["panel_position"], "besideSelection");
     EXPECT_EQ(props["daily_goal"], "5");
+    for (const char* absent : {"shares_crash_reports", "shares_usage_statistics", "checks_for_updates"})
+        EXPECT_FALSE(props.contains(absent));
 
     const QJsonObject wire = TelemetryEvent::appLaunched(summary).wireProperties(TelemetrySource::liveTest);
     EXPECT_EQ(wire.size(), 27);
     EXPECT_EQ(wire["source"], "live_test");
     EXPECT_EQ(wire["model"], LLMModelCatalog::main().id);
-    EXPECT_FALSE(QJsonDocument(wire).toJson().contains("secret"));
+    EXPECT_FALSE(QJsonDocument(wire).toJson().contains("ecret"));
 
-    settings.learned.clear();
+    settings.setLearnedLanguages({});
     const Props none = text(telemetrySummary(settings).values);
     EXPECT_EQ(none["learned_languages"], "");
     EXPECT_EQ(none["level"], "none");
+
+    EXPECT_EQ(telemetryConsent(settings), TelemetryConsent::none());
+    settings.setSharesCrashReports(true);
+    settings.setSharesUsageStatistics(true);
+    EXPECT_EQ(telemetryConsent(settings), (TelemetryConsent{true, true, now}));
 }
 
 } // namespace

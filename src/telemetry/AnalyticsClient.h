@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+namespace corvane {
+
+// An event as it is about to leave: its name, its timestamp and its properties.
+struct AnalyticsEvent {
+    QString name;
+    QDateTime timestamp;
+    QJsonObject properties;
+    bool operator==(const AnalyticsEvent&) const = default;
+};
+
+// Sees every outgoing event, the client's own included; returns the event to send, or nothing to drop it.
+using BeforeSend = std::function<std::optional<AnalyticsEvent>(AnalyticsEvent)>;
+
+struct AnalyticsConfig {
+    QString token;
+    QUrl host;
+    // Events queued before a send: 1 sends each event as soon as it is captured.
+    int flushAt = 1;
+    bool createsPersonProfiles = false;
+    bool looksUpLocation = false;
+    // Installs the crash handler and reports crashes of earlier runs as "$exception".
+    bool capturesCrashes = false;
+    BeforeSend beforeSend;
+};
+
+// The analytics client the telemetry drives: one per process, which can be set up, closed and set up
+// again. Its methods may be called from any thread and never block on the network.
+class AnalyticsClient {
+public:
+    virtual ~AnalyticsClient() = default;
+    virtual void setUp(const AnalyticsConfig& config) = 0;
+    // Stops capturing and sending; a crash handler already installed stays.
+    virtual void close() = 0;
+    // Adds the client's own "$" properties and a timestamp, passes the hook, and sends what it returns.
+    virtual void capture(const QString& name, const QJsonObject& properties) = 0;
+};
+
+} // namespace corvane

@@ -1,0 +1,232 @@
+#include "telemetry/PostHogClient.h"
+
+#include "kit/app/Log.h"
+#include "telemetry/CrashHandler.h"
+#include "telemetry/CrashRecord.h"
+#include "telemetry/PostHogBuildInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+
+namespace corvane {
+
+namespace {
+constexpr int queueLimit = 100;
+constexpr int firstRetryMs = 5'000;
+constexpr int lastRetryMs = 300'000;
+constexpr int transferTimeoutMs = 15'000;
+} // namespace
+
+// The client's state, touched only on the client's thread.
+class PostHogWorker : public QObject {
+public:
+    PostHogWorker(PostHogClient* client, QString distinctId)
+        : m_client(client), m_distinctId(std::move(distinctId)) {}
+
+    void setUp(const AnalyticsConfig& config, const QString& crashDirectory) {
+        ++m_generation;
+        abortInFlight();
+        m_config = config;
+        m_backoffMs = 0;
+        if (config.capturesCrashes && !crashDirectory.isEmpty())
+            collectCrashes(crashDirectory);
+        flush();
+    }
+
+    void close() {
+        ++m_generation;
+        abortInFlight();
+        m_config.reset();
+        m_queue.clear();
+        if (m_retry)
+            m_retry->stop();
+    }
+
+    void capture(const QString& name, const QJsonObject& properties, const QDateTime& at) {
+        if (!m_config)
+            return;
+        AnalyticsEvent event{name, at, properties};
+        // The client's own properties; person profiles and location lookup stay off.
+        event.properties.insert(QStringLiteral("$lib"), QStringLiteral("corvane"));
+        event.properties.insert(QStringLiteral("$lib_version"),
+                                QString::fromLatin1(PostHogBuildInfo::version));
+        event.properties.insert(QStringLiteral("$os"), QStringLiteral("Linux"));
+        event.properties.insert(QStringLiteral("$process_person_profile"), m_config->createsPersonProfiles);
+        event.properties.insert(QStringLiteral("$geoip_disable"), !m_config->looksUpLocation);
+        if (m_config->beforeSend) {
+            auto kept = m_config->beforeSend(std::move(event));
+            if (!kept)
+                return;
+            event = std::move(*kept);
+        }
+        m_queue.append(event);
+        while (m_queue.size() > queueLimit)
+            m_queue.removeFirst();
+        flush();
+    }
+
+private:
+    void collectCrashes(const QString& directory) {
+        const QString own = CrashHandler::ownRecordPath();
+        const QDir dir(directory);
+        const QStringList files = dir.entryList(
+            {QStringLiteral("*") + QLatin1String(CrashHandler::recordSuffix)}, QDir::Files, QDir::Name);
+        for (const QString& name : files) {
+            const QString path = dir.filePath(name);
+            if (path == own)
+                continue;
+            QFile file(path);
+            QByteArray bytes;
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+            file.close();
+            // Read once: a record is never reported twice, whether it is sent or refused.
+            QFile::remove(path);
+            if (auto record = CrashRecord::parse(bytes)) {
+                qCInfo(lcApp, "Crash of an earlier run found (signal %d)", record->signal);
+                capture(QStringLiteral("$exception"), record->exceptionProperties(), record->time);
+            }
+        }
+    }
+
+    void flush() {
+        if (!m_config || m_inFlight || m_queue.isEmpty())
+            return;
+        if (m_queue.size() < qMax(1, m_config->flushAt) && m_backoffMs == 0)
+            return;
+        const QUrl host = m_config->host;
+        if (host.scheme() != QLatin1String("https")) {
+            // Never in the clear, whatever the caller passed.
+            m_queue.clear();
+            return;
+        }
+        QUrl url = host;
+        QString path = host.path();
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        url.setPath(path + QStringLiteral("i/v0/e/"));
+
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setTransferTimeout(transferTimeoutMs);
+        if (!m_network)
+            m_network = new QNetworkAccessManager(this);
+        const AnalyticsEvent& event = m_queue.first();
+        QNetworkReply* reply = m_network->post(request, body(event));
+        m_inFlight = reply;
+        const quint64 generation = m_generation;
+        const QString name = event.name;
+        connect(reply, &QNetworkReply::finished, this, [this, reply, generation, name] {
+            reply->deleteLater();
+            if (generation != m_generation)
+                return; // closed or set up again meanwhile
+            m_inFlight = nullptr;
+            finished(reply, name);
+        });
+    }
+
+    void finished(QNetworkReply* reply, const QString& name) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+            m_queue.removeFirst();
+            m_backoffMs = 0;
+            notify([name](PostHogClient* c) { emit c->delivered(name); });
+            flush();
+            return;
+        }
+        notify([name, status](PostHogClient* c) { emit c->deliveryFailed(name, status); });
+        const bool retryable = status == 0 || status == 408 || status == 429 || status >= 500;
+        if (!retryable) {
+            // The service will never take this one.
+            qCWarning(lcApp, "Telemetry event refused by the service (HTTP %d)", status);
+            m_queue.removeFirst();
+            flush();
+            return;
+        }
+        qCInfo(lcApp, "Telemetry not delivered, kept for later: %s", qUtf8Printable(reply->errorString()));
+        m_backoffMs = m_backoffMs == 0 ? firstRetryMs : qMin(m_backoffMs * 2, lastRetryMs);
+        if (!m_retry) {
+            m_retry = new QTimer(this);
+            m_retry->setSingleShot(true);
+            connect(m_retry, &QTimer::timeout, this, [this] { flush(); });
+        }
+        m_retry->start(m_backoffMs);
+    }
+
+    QByteArray body(const AnalyticsEvent& event) const {
+        const QJsonObject object{
+            {QStringLiteral("api_key"), m_config->token},
+            {QStringLiteral("event"), event.name},
+            {QStringLiteral("distinct_id"), m_distinctId},
+            {QStringLiteral("properties"), event.properties},
+            {QStringLiteral("timestamp"), event.timestamp.toUTC().toString(Qt::ISODateWithMs)},
+        };
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    }
+
+    void abortInFlight() {
+        if (QNetworkReply* reply = m_inFlight) {
+            m_inFlight = nullptr;
+            reply->abort();
+        }
+    }
+
+    template <class F> void notify(F f) {
+        PostHogClient* client = m_client;
+        QMetaObject::invokeMethod(
+            client, [client, f] { f(client); }, Qt::QueuedConnection);
+    }
+
+    PostHogClient* const m_client;
+    const QString m_distinctId;
+    std::optional<AnalyticsConfig> m_config;
+    QList<AnalyticsEvent> m_queue;
+    QNetworkAccessManager* m_network = nullptr;
+    QPointer<QNetworkReply> m_inFlight;
+    QTimer* m_retry = nullptr;
+    int m_backoffMs = 0;
+    quint64 m_generation = 0;
+};
+
+PostHogClient::PostHogClient(const QString& crashDirectory)
+    : m_crashDirectory(crashDirectory), m_distinctId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    m_worker = new PostHogWorker(this, m_distinctId);
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.setObjectName(QStringLiteral("telemetry"));
+    m_thread.start();
+}
+
+PostHogClient::~PostHogClient() {
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void PostHogClient::setUp(const AnalyticsConfig& config) {
+    // The handler is installed on the calling (GUI) thread, which gets the alternate stack with it.
+    if (config.capturesCrashes && !m_crashDirectory.isEmpty())
+        CrashHandler::install(m_crashDirectory);
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, config, dir = m_crashDirectory] { worker->setUp(config, dir); },
+        Qt::QueuedConnection);
+}
+
+void PostHogClient::close() {
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->close(); }, Qt::QueuedConnection);
+}
+
+void PostHogClient::capture(const QString& name, const QJsonObject& properties) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, name, properties, now] { worker->capture(name, properties, now); },
+        Qt::QueuedConnection);
+}
+
+} // namespace corvane

@@ -1,0 +1,173 @@
+#include "telemetry/PostHogClient.h"
+
+#include "LoopbackHttpsServer.h"
+#include "telemetry/PostHogTelemetry.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::testing::LoopbackHttpsServer;
+
+namespace {
+
+const TelemetryConsent usage{false, true, {}};
+
+const TelemetryEvent translated = TelemetryEvent::assistUsed({WritingMode::translate,
+                                                              TelemetryEvent::Use::replaced,
+                                                              PanelFormat::sentence,
+                                                              Language::french,
+                                                              Language::english,
+                                                              {},
+                                                              false});
+const TelemetryEvent started =
+    TelemetryEvent::assistStarted(WritingMode::correct, TelemetryEvent::Entry::shortcut);
+const TelemetryEvent downloaded =
+    TelemetryEvent::modelDownloadEnded(TelemetryEvent::DownloadOutcome::completed);
+
+// The live reporter and client against a host; the journal is a real file.
+struct Live {
+    explicit Live(const QUrl& host)
+        : client(std::make_shared<PostHogClient>()),
+          telemetry(TelemetryConfiguration::make("phc_test_token", host.toString()), journal,
+                    TelemetrySource::liveTest, client) {}
+    QTemporaryDir dir;
+    std::shared_ptr<TelemetryJournal> journal =
+        std::make_shared<TelemetryJournal>(dir.filePath("journal.json"));
+    std::shared_ptr<PostHogClient> client;
+    PostHogTelemetry telemetry;
+
+    QStringList journalNames() const {
+        QStringList names;
+        for (const TelemetryRecord& record : TelemetryJournal(dir.filePath("journal.json")).entries())
+            names << record.name;
+        return names;
+    }
+};
+
+TEST(PostHogClientEndToEnd, RequestsCarryExactlyTheAllowedPropertiesAndTheJournalListsThem) {
+    LoopbackHttpsServer server;
+    Live live(server.url());
+    live.telemetry.apply(usage);
+    live.telemetry.record(translated);
+    live.telemetry.record(started);
+    ASSERT_TRUE(server.waitForRequests(2));
+
+    const auto& first = server.requests()[0];
+    EXPECT_EQ(first.method, "POST");
+    EXPECT_EQ(first.path, "/i/v0/e/");
+    EXPECT_EQ(first.body.keys(), (QStringList{"api_key", "distinct_id", "event", "properties", "timestamp"}));
+    EXPECT_EQ(first.body["api_key"], "phc_test_token");
+    EXPECT_EQ(first.body["event"], "assist_used");
+    EXPECT_EQ(first.body["distinct_id"], live.client->distinctId());
+    EXPECT_TRUE(QDateTime::fromString(first.body["timestamp"].toString(), Qt::ISODateWithMs).isValid());
+
+    const QJsonObject properties = first.body["properties"].toObject();
+    EXPECT_EQ(properties.keys(), (QStringList{"$geoip_disable", "$lib", "$lib_version", "$os",
+                                              "$process_person_profile", "challenge", "format", "language",
+                                              "mode", "model", "source", "target_language", "use"}));
+    EXPECT_EQ(properties["$geoip_disable"], true);
+    EXPECT_EQ(properties["$process_person_profile"], false);
+    EXPECT_EQ(properties["language"], "fr");
+    EXPECT_EQ(properties["target_language"], "en");
+    EXPECT_EQ(properties["source"], "live_test");
+
+    EXPECT_EQ(server.requests()[1].body["event"], "assist_started");
+    EXPECT_EQ(server.requests()[1].body["distinct_id"], first.body["distinct_id"]);
+    EXPECT_EQ(live.journalNames(), (QStringList{"assist_started", "assist_used"}));
+}
+
+TEST(PostHogClientEndToEnd, NothingLeavesWithoutUsageConsent) {
+    LoopbackHttpsServer server;
+    Live live(server.url());
+    live.telemetry.record(translated); // no consent yet
+    live.telemetry.apply({true, false, QDateTime::currentDateTimeUtc()});
+    live.telemetry.record(translated); // crash reports only: the client runs, the event does not leave
+    live.telemetry.apply({true, true, QDateTime::currentDateTimeUtc()});
+    live.telemetry.record(downloaded);
+    // Events leave in order: the first to arrive is the one recorded with usage consent.
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests()[0].body["event"], "model_download_ended");
+    EXPECT_EQ(live.journalNames(), QStringList{"model_download_ended"});
+
+    live.telemetry.apply({});
+    live.telemetry.record(started); // stopped again
+    live.telemetry.apply(usage);
+    live.telemetry.record(downloaded);
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_EQ(server.requests()[1].body["event"], "model_download_ended");
+}
+
+TEST(PostHogClientEndToEnd, ServerErrorKeepsTheEventAndTheJournalEntry) {
+    LoopbackHttpsServer server;
+    server.setStatus(500);
+    Live live(server.url());
+    QSignalSpy failed(live.client.get(), &PostHogClient::deliveryFailed);
+    QSignalSpy delivered(live.client.get(), &PostHogClient::delivered);
+    live.telemetry.apply(usage);
+    live.telemetry.record(translated);
+    ASSERT_TRUE(failed.wait(10'000));
+    EXPECT_EQ(failed[0][1].toInt(), 500);
+    EXPECT_EQ(live.journalNames(), QStringList{"assist_used"});
+
+    // The service is back: the kept event goes first, with the next one.
+    server.setStatus(200);
+    live.telemetry.record(started);
+    while (delivered.size() < 2)
+        ASSERT_TRUE(delivered.wait(10'000));
+    const auto& requests = server.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[1].body["event"], "assist_used");
+    EXPECT_EQ(requests[2].body["event"], "assist_started");
+    EXPECT_EQ(live.journalNames(), (QStringList{"assist_started", "assist_used"}));
+}
+
+TEST(PostHogClientEndToEnd, UnreachableServerKeepsTheJournalEntry) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QUrl host(QStringLiteral("https://127.0.0.1:%1").arg(closed.serverPort()));
+    closed.close();
+
+    Live live(host);
+    QSignalSpy failed(live.client.get(), &PostHogClient::deliveryFailed);
+    live.telemetry.apply(usage);
+    live.telemetry.record(translated);
+    ASSERT_TRUE(failed.wait(10'000));
+    EXPECT_EQ(failed[0][1].toInt(), 0);
+    EXPECT_EQ(live.journalNames(), QStringList{"assist_used"});
+}
+
+TEST(PostHogClientEndToEnd, ASilentServerNeverHoldsUpTheCaller) {
+    // The server answers nothing and runs on this very thread: if record() waited for the network, the
+    // request could never even be read.
+    LoopbackHttpsServer server;
+    server.setStatus(0);
+    auto live = std::make_unique<Live>(server.url());
+    live->telemetry.apply(usage);
+    live->telemetry.record(translated);
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(live->journalNames(), QStringList{"assist_used"});
+    live.reset(); // shutting down with a request in flight returns too
+}
+
+TEST(PostHogClientEndToEnd, UntrustedCertificateIsRefused) {
+    // Same server, but a client whose trust store lacks the test certificate: the event never arrives.
+    LoopbackHttpsServer server;
+    QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration bare = saved;
+    bare.setCaCertificates({});
+    QSslConfiguration::setDefaultConfiguration(bare);
+    {
+        Live live(server.url());
+        QSignalSpy failed(live.client.get(), &PostHogClient::deliveryFailed);
+        live.telemetry.apply(usage);
+        live.telemetry.record(translated);
+        ASSERT_TRUE(failed.wait(10'000));
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+    QSslConfiguration::setDefaultConfiguration(saved);
+}
+
+} // namespace
