@@ -32,8 +32,9 @@ constexpr int draftCount = 100;
 // About 4000 characters of text with a mistake every ten words, and its correction.
 const std::pair<QString, QString>& texts() {
     static const std::pair<QString, QString> pair = [] {
-        static const char* words[] = {"the", "house", "was", "quiet", "when", "we", "arrived", "after", "a",
-                                      "long", "journey", "through", "mountains", "and", "rain"};
+        static const char* words[] = {"the",     "house",   "was",       "quiet", "when",
+                                      "we",      "arrived", "after",     "a",     "long",
+                                      "journey", "through", "mountains", "and",   "rain"};
         QStringList original, corrected;
         int length = 0;
         for (int i = 0;; ++i) {
@@ -72,7 +73,9 @@ public:
         }
         co_return final;
     }
-    QCoro::Task<QList<Explanation>> explain(CorrectionResult, AssistContext, std::stop_token) override { co_return {}; }
+    QCoro::Task<QList<Explanation>> explain(CorrectionResult, AssistContext, std::stop_token) override {
+        co_return {};
+    }
     QCoro::Task<TranslationResult> translate(QString, std::optional<Language>, Language, Tone, AssistContext,
                                              std::stop_token, DraftCallback<TranslationResult>) override {
         throw CorvaneError::generationFailed(QStringLiteral("not used"));
@@ -81,8 +84,12 @@ public:
                                          DraftCallback<RephraseResult>) override {
         throw CorvaneError::generationFailed(QStringLiteral("not used"));
     }
-    QCoro::Task<QList<LearningNote>> notes(TranslationResult, AssistContext, std::stop_token) override { co_return {}; }
-    QCoro::Task<QList<LearningNote>> notes(RephraseResult, AssistContext, std::stop_token) override { co_return {}; }
+    QCoro::Task<QList<LearningNote>> notes(TranslationResult, AssistContext, std::stop_token) override {
+        co_return {};
+    }
+    QCoro::Task<QList<LearningNote>> notes(RephraseResult, AssistContext, std::stop_token) override {
+        co_return {};
+    }
 };
 
 struct Bench {
@@ -100,8 +107,8 @@ struct Bench {
         };
         session = std::make_unique<AssistSession>(
             std::move(assistant), selections, LearningRecorder(store, Calendar(QTimeZone::utc())),
-            ProgressService(store, Calendar(QTimeZone::utc())), &settings, std::make_shared<ManualSessionTimer>(),
-            std::make_shared<NoTelemetry>());
+            ProgressService(store, Calendar(QTimeZone::utc())), &settings,
+            std::make_shared<ManualSessionTimer>(), std::make_shared<NoTelemetry>());
         // What the panel reads on every change.
         QObject::connect(session.get(), &AssistSession::phaseChanged, [this] {
             const auto shown = session->shownResult();
@@ -114,8 +121,8 @@ void SessionDraftPublish(benchmark::State& state) {
     const auto& [original, corrected] = texts();
     auto assistant = std::make_shared<TimedAssistant>();
     for (int i = 1; i <= draftCount; ++i)
-        assistant->drafts.append(
-            CorrectionResult::draft(original, corrected.left(corrected.size() * i / draftCount), Language::english));
+        assistant->drafts.append(CorrectionResult::draft(
+            original, corrected.left(corrected.size() * i / draftCount), Language::english));
     assistant->final = CorrectionResult(original, corrected, Language::english);
     Bench bench(assistant);
     for (auto _ : state) {
@@ -129,8 +136,8 @@ BENCHMARK(SessionDraftPublish)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void SessionStreamedRun(benchmark::State& state) {
     const auto& [original, corrected] = texts();
-    const QString reply =
-        QString::fromUtf8(QJsonDocument(QJsonObject{{"corrected", corrected}}).toJson(QJsonDocument::Compact));
+    const QString reply = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"corrected", corrected}}).toJson(QJsonDocument::Compact));
     QStringList partials;
     for (int i = 1; i <= draftCount; ++i)
         partials << reply.left(reply.size() * i / (draftCount + 1));

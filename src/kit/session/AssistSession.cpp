@@ -5,16 +5,18 @@
 #include "kit/learning/LearningRecorder.h"
 #include "kit/learning/ProgressService.h"
 #include "kit/session/SelectionService.h"
+#include "kit/session/SessionErrors.h"
 #include "kit/session/SessionTimer.h"
 #include "kit/settings/AppSettings.h"
 #include "kit/telemetry/TelemetryReporting.h"
 
 namespace corvane {
 
-AssistSession::AssistSession(std::shared_ptr<WritingAssisting> assistant, std::shared_ptr<SelectionService> selections,
-                             LearningRecorder recorder, ProgressService progress, AppSettings* settings,
-                             std::shared_ptr<SessionTimer> timer, std::shared_ptr<TelemetryReporting> telemetry,
-                             QObject* parent)
+AssistSession::AssistSession(std::shared_ptr<WritingAssisting> assistant,
+                             std::shared_ptr<SelectionService> selections, LearningRecorder recorder,
+                             ProgressService progress, AppSettings* settings,
+                             std::shared_ptr<SessionTimer> timer,
+                             std::shared_ptr<TelemetryReporting> telemetry, QObject* parent)
     : QObject(parent), m_assistant(std::move(assistant)), m_selections(std::move(selections)),
       m_recorder(std::move(recorder)), m_progress(std::move(progress)), m_settings(settings),
       m_timer(std::move(timer)), m_telemetry(std::move(telemetry)) {}
@@ -118,14 +120,8 @@ QCoro::Task<> AssistSession::begin(WritingMode mode, Intent intent, std::optiona
 
     QPointer self(this);
     const auto selections = m_selections;
-    std::optional<CapturedSelection> captured;
-    std::exception_ptr error;
-    try {
-        captured = co_await selections->capture(m_settings->takesSentenceUnderCursor(),
-                                                m_settings->ignoresSecureFields());
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [captured, error] = co_await attempt(
+        selections->capture(m_settings->takesSentenceUnderCursor(), m_settings->ignoresSecureFields()));
     if (!self || !isCurrent(id))
         co_return; // a newer request owns the panel; its capture is what counts
     if (error) {
@@ -133,7 +129,8 @@ QCoro::Task<> AssistSession::begin(WritingMode mode, Intent intent, std::optiona
         co_return;
     }
     if (m_settings->isExcluded(captured->bundleID)) {
-        fail(std::make_exception_ptr(CorvaneError::excludedApp(captured->appName.value_or(QStringLiteral("cette app")))));
+        fail(std::make_exception_ptr(
+            CorvaneError::excludedApp(captured->appName.value_or(QStringLiteral("cette app")))));
         co_return;
     }
     setSelection(captured);

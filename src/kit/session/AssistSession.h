@@ -4,8 +4,8 @@
 #include "kit/engine/AssistContext.h"
 #include "kit/learning/LearningRecorder.h"
 #include "kit/learning/ProgressService.h"
-#include "kit/learning/RuleStatus.h"
 #include "kit/learning/Reward.h"
+#include "kit/learning/RuleStatus.h"
 #include "kit/models/QuickCommand.h"
 #include "kit/models/RephraseStyle.h"
 #include "kit/models/Tone.h"
@@ -19,7 +19,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,9 +62,9 @@ public:
     static constexpr double cleanTextCloseAfter = 2.0;
 
     AssistSession(std::shared_ptr<WritingAssisting> assistant, std::shared_ptr<SelectionService> selections,
-                  LearningRecorder recorder, ProgressService progress,
-                  AppSettings* settings, std::shared_ptr<SessionTimer> timer,
-                  std::shared_ptr<TelemetryReporting> telemetry, QObject* parent = nullptr);
+                  LearningRecorder recorder, ProgressService progress, AppSettings* settings,
+                  std::shared_ptr<SessionTimer> timer, std::shared_ptr<TelemetryReporting> telemetry,
+                  QObject* parent = nullptr);
     ~AssistSession() override;
 
     // Observable state; each property signals only when its value really changes.
@@ -195,8 +194,12 @@ private:
 
     template <typename T> void assign(T& field, const T& value, void (AssistSession::*changed)());
     void setPhase(const Phase& value) { assign(m_phase, value, &AssistSession::phaseChanged); }
-    void setNotice(const std::optional<QString>& value) { assign(m_notice, value, &AssistSession::noticeChanged); }
-    void setChallenge(const Challenge& value) { assign(m_challenge, value, &AssistSession::challengeChanged); }
+    void setNotice(const std::optional<QString>& value) {
+        assign(m_notice, value, &AssistSession::noticeChanged);
+    }
+    void setChallenge(const Challenge& value) {
+        assign(m_challenge, value, &AssistSession::challengeChanged);
+    }
     void setReview(const std::optional<CorrectionReview>& value) {
         assign(m_review, value, &AssistSession::reviewChanged);
     }
@@ -211,7 +214,8 @@ private:
     }
 
     // Run lifecycle (AssistSession.cpp).
-    QCoro::Task<> begin(WritingMode mode, Intent intent, std::optional<Language> target, TelemetryEvent::Entry entry);
+    QCoro::Task<> begin(WritingMode mode, Intent intent, std::optional<Language> target,
+                        TelemetryEvent::Entry entry);
     QCoro::Task<> run(qint64 id);
     void startLoadingTimers(qint64 id);
     void fail(std::exception_ptr error);
@@ -231,10 +235,12 @@ private:
 
     // Second pass (AssistSessionEnrichment.cpp).
     void startEnrichmentIfNeeded(const AssistResult& result);
-    static QCoro::Task<> runEnrichment(QPointer<AssistSession> self, std::shared_ptr<WritingAssisting> assistant,
-                                       std::shared_ptr<SessionJob> job, AssistResult result, AssistContext context,
-                                       QString key, QUuid token, qint64 startedIn);
-    QCoro::Task<> finishEnrichment(std::optional<AssistResult> result, QString key, QUuid token, qint64 startedIn);
+    static QCoro::Task<> runEnrichment(QPointer<AssistSession> self,
+                                       std::shared_ptr<WritingAssisting> assistant,
+                                       std::shared_ptr<SessionJob> job, AssistResult result,
+                                       AssistContext context, QString key, QUuid token, qint64 startedIn);
+    QCoro::Task<> finishEnrichment(std::optional<AssistResult> result, QString key, QUuid token,
+                                   qint64 startedIn);
 
     // Accept, replace and copy (AssistSessionAccept.cpp).
     QCoro::Task<> apply(AssistResult result);

@@ -1,12 +1,11 @@
 // Using a result: accept (change by change under a per-change review), replace in place or copy, and the
 // scene of the replacement animation.
-#include "kit/session/AssistSession.h"
-#include "kit/session/SessionErrors.h"
-
 #include "kit/app/Log.h"
 #include "kit/learning/XPRules.h"
 #include "kit/models/Paragraphs.h"
+#include "kit/session/AssistSession.h"
 #include "kit/session/SelectionService.h"
+#include "kit/session/SessionErrors.h"
 #include "kit/session/SessionTimer.h"
 #include "kit/settings/AppSettings.h"
 #include "kit/text/TextRules.h"
@@ -45,7 +44,9 @@ QCoro::Task<> write(std::shared_ptr<SelectionService> selections, CapturedSelect
 
 } // namespace
 
-bool AssistSession::canReplace() const { return m_selection && m_selection->isEditable && !m_hasReplaced; }
+bool AssistSession::canReplace() const {
+    return m_selection && m_selection->isEditable && !m_hasReplaced;
+}
 
 std::optional<AssistResult> AssistSession::recordable() {
     const AssistResult* shown = m_phase.result();
@@ -166,7 +167,7 @@ QCoro::Task<> AssistSession::copy() {
 }
 
 std::optional<AssistSession::Departure> AssistSession::departure(const CapturedSelection& selection,
-                                                                  const QString& text) const {
+                                                                 const QString& text) const {
     if (m_settings->animationLevel() == AnimationLevel::reduced)
         return std::nullopt;
     const QList<ReplacementChange> changes = ReplacementPlan::changes(selection.text, text);
@@ -185,8 +186,9 @@ void AssistSession::publishScene(const Departure& departure, const CapturedSelec
     QList<TextRange> ranges;
     for (const ReplacementChange& change : departure.changes)
         ranges.append(TextRange{change.newRange.location, change.newRange.length});
-    const ReplacementScene scene(departure.changes, departure.frames,
-                                 m_selections->frames(ranges, selection).value_or(QList<std::optional<QRectF>>()));
+    const ReplacementScene scene(
+        departure.changes, departure.frames,
+        m_selections->frames(ranges, selection).value_or(QList<std::optional<QRectF>>()));
     if (scene.isEmpty())
         return;
     assign(m_replacementScene, std::optional(scene), &AssistSession::replacementSceneChanged);

@@ -1,9 +1,8 @@
 // Whether a correction is played as a quiz, the quiz's construction once explanations are there, the
 // user's picks and the reveal.
-#include "kit/session/AssistSession.h"
-
 #include "kit/app/Log.h"
 #include "kit/learning/ProgressService.h"
+#include "kit/session/AssistSession.h"
 #include "kit/session/SessionErrors.h"
 #include "kit/settings/AppSettings.h"
 
@@ -47,7 +46,8 @@ void AssistSession::pickChallengeOption(qint64 option) {
     if (!playing)
         return;
     ChallengeQuiz quiz = playing->quiz.picking(option);
-    setChallenge(quiz.isFinished() ? Challenge::finished(std::move(quiz)) : Challenge::playing(std::move(quiz)));
+    setChallenge(quiz.isFinished() ? Challenge::finished(std::move(quiz))
+                                   : Challenge::playing(std::move(quiz)));
 }
 
 void AssistSession::revealChallenge() {

@@ -1,10 +1,9 @@
 // The second pass: explanations of a correction, notes of a translation or rephrasing, merged when they
 // arrive into the shown result, the cache, the per-change review, the challenge and a recorded use.
-#include "kit/session/AssistSession.h"
-#include "kit/session/SessionErrors.h"
-
 #include "kit/app/Log.h"
 #include "kit/engine/WritingAssisting.h"
+#include "kit/session/AssistSession.h"
+#include "kit/session/SessionErrors.h"
 #include "kit/settings/AppSettings.h"
 
 namespace corvane {
@@ -25,8 +24,9 @@ bool carriesTeaching(const AssistResult& result) {
 }
 
 // Nothing when the assistant failed; a cancellation is silent.
-QCoro::Task<std::optional<AssistResult>> enriched(std::shared_ptr<WritingAssisting> assistant, AssistResult result,
-                                                  AssistContext context, std::stop_token stop) {
+QCoro::Task<std::optional<AssistResult>> enriched(std::shared_ptr<WritingAssisting> assistant,
+                                                  AssistResult result, AssistContext context,
+                                                  std::stop_token stop) {
     try {
         if (const auto* correction = std::get_if<CorrectionResult>(&result.value))
             co_return AssistResult{correction->with(co_await assistant->explain(*correction, context, stop))};
@@ -55,7 +55,8 @@ void AssistSession::startEnrichmentIfNeeded(const AssistResult& result) {
                         (m_mode == WritingMode::correct && m_challenge.isPreparing());
     if (!wanted || m_enrichedKeys.contains(key))
         return;
-    if (const auto* correction = std::get_if<CorrectionResult>(&result.value); correction && !correction->hasChanges())
+    if (const auto* correction = std::get_if<CorrectionResult>(&result.value);
+        correction && !correction->hasChanges())
         return;
     if (carriesTeaching(result))
         return;
@@ -70,14 +71,17 @@ void AssistSession::startEnrichmentIfNeeded(const AssistResult& result) {
     m_runningKeys.insert(key, token);
     auto job = std::make_shared<SessionJob>();
     m_enrichTasks.insert(token, job);
-    detach(job, runEnrichment(QPointer(this), m_assistant, job, result, assistContext(), key, token, m_epoch));
+    detach(job,
+           runEnrichment(QPointer(this), m_assistant, job, result, assistContext(), key, token, m_epoch));
 }
 
-QCoro::Task<> AssistSession::runEnrichment(QPointer<AssistSession> self, std::shared_ptr<WritingAssisting> assistant,
+QCoro::Task<> AssistSession::runEnrichment(QPointer<AssistSession> self,
+                                           std::shared_ptr<WritingAssisting> assistant,
                                            std::shared_ptr<SessionJob> job, AssistResult result,
-                                           AssistContext context, QString key, QUuid token, qint64 startedIn) {
-    auto outcome = co_await enriched(std::move(assistant), std::move(result), std::move(context),
-                                     job->stop.get_token());
+                                           AssistContext context, QString key, QUuid token,
+                                           qint64 startedIn) {
+    auto outcome =
+        co_await enriched(std::move(assistant), std::move(result), std::move(context), job->stop.get_token());
     if (self)
         co_await self->finishEnrichment(std::move(outcome), key, token, startedIn);
 }
@@ -90,13 +94,14 @@ QCoro::Task<> AssistSession::finishEnrichment(std::optional<AssistResult> result
         m_runningKeys.remove(key);
 
     // A recorded use gets its explanations whatever became of the session since.
-    if (const auto pending = m_awaitingCompletions.constFind(token); pending != m_awaitingCompletions.constEnd()) {
+    if (const auto pending = m_awaitingCompletions.constFind(token);
+        pending != m_awaitingCompletions.constEnd()) {
         const PendingCompletion completion = *pending;
         m_awaitingCompletions.erase(pending);
         if (const auto* correction = result ? std::get_if<CorrectionResult>(&result->value) : nullptr) {
-            const CorrectionResult late = completion.review
-                                              ? completion.review->attaching(correction->explanations).result(*correction)
-                                              : *correction;
+            const CorrectionResult late =
+                completion.review ? completion.review->attaching(correction->explanations).result(*correction)
+                                  : *correction;
             co_await attach(late, completion.id);
             if (!self)
                 co_return;

@@ -1,7 +1,6 @@
 // The first pass of a run and the publication of its drafts and result.
-#include "kit/session/AssistSession.h"
-
 #include "kit/engine/WritingAssisting.h"
+#include "kit/session/AssistSession.h"
 #include "kit/session/SessionTimer.h"
 #include "kit/settings/AppSettings.h"
 
@@ -27,7 +26,8 @@ QCoro::Task<> deliverDraft(std::function<void(AssistDraft)> publish, AssistDraft
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())
         QMetaObject::invokeMethod(
-            app, [publish = std::move(publish), draft = std::move(draft)] { publish(draft); }, Qt::QueuedConnection);
+            app, [publish = std::move(publish), draft = std::move(draft)] { publish(draft); },
+            Qt::QueuedConnection);
     else
         publish(std::move(draft));
     co_return;
@@ -53,8 +53,8 @@ QCoro::Task<> runFirstPass(std::shared_ptr<WritingAssisting> assistant, std::sha
                                                                      draftSink<TranslationResult>(publish))};
             break;
         case WritingMode::rephrase:
-            job->result = AssistResult{co_await assistant->rephrase(request.text, request.style, request.context, stop,
-                                                                    draftSink<RephraseResult>(publish))};
+            job->result = AssistResult{co_await assistant->rephrase(
+                request.text, request.style, request.context, stop, draftSink<RephraseResult>(publish))};
             break;
         }
     } catch (...) {
@@ -65,7 +65,8 @@ QCoro::Task<> runFirstPass(std::shared_ptr<WritingAssisting> assistant, std::sha
 } // namespace
 
 std::shared_ptr<FirstPassJob> AssistSession::startFirstPass(const QString& text, qint64 id) {
-    FirstPassRequest request{m_mode, text, assistContext(), std::nullopt, m_settings->targetLanguage(), m_tone, m_style};
+    FirstPassRequest request{m_mode, text,   assistContext(), std::nullopt, m_settings->targetLanguage(),
+                             m_tone, m_style};
     if (m_forcedDirection) {
         request.from = m_forcedDirection->first;
         request.to = m_forcedDirection->second;

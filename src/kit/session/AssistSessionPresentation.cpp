@@ -1,6 +1,5 @@
 // What the panel reads that the session derives from its observable state.
 #include "kit/session/AssistSession.h"
-
 #include "kit/session/SessionStatus.h"
 #include "kit/settings/AppSettings.h"
 
@@ -24,15 +23,21 @@ std::optional<AssistResult> AssistSession::result() const {
     return std::nullopt;
 }
 
-QStringList AssistSession::pillWords() const { return SessionStatus::pillWords(m_mode); }
+QStringList AssistSession::pillWords() const {
+    return SessionStatus::pillWords(m_mode);
+}
 
-QString AssistSession::pillSpokenLabel() const { return SessionStatus::pillSpokenLabel(m_mode, format()); }
+QString AssistSession::pillSpokenLabel() const {
+    return SessionStatus::pillSpokenLabel(m_mode, format());
+}
 
 std::optional<QString> AssistSession::statusLabel() const {
     return SessionStatus::statusLabel(m_phase, m_mode, format(), m_isSlow, m_isEnriching, m_challenge);
 }
 
-bool AssistSession::isChallengeLocking() const { return m_mode == WritingMode::correct && m_challenge.isLocking(); }
+bool AssistSession::isChallengeLocking() const {
+    return m_mode == WritingMode::correct && m_challenge.isLocking();
+}
 
 std::optional<AssistSession::Banner> AssistSession::banner() const {
     if (!m_selection)
@@ -44,6 +49,8 @@ std::optional<AssistSession::Banner> AssistSession::banner() const {
     return std::nullopt;
 }
 
-bool AssistSession::canReviseLater() const { return m_settings->spacedRepetition(); }
+bool AssistSession::canReviseLater() const {
+    return m_settings->spacedRepetition();
+}
 
 } // namespace corvane

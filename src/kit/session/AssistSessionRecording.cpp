@@ -1,10 +1,9 @@
 // Recording a used result once per request and mode, with its reward, its telemetry event and the
 // explanations that arrive after it.
-#include "kit/session/AssistSession.h"
-#include "kit/session/SessionErrors.h"
-
 #include "kit/app/Log.h"
 #include "kit/learning/LearningRecorder.h"
+#include "kit/session/AssistSession.h"
+#include "kit/session/SessionErrors.h"
 #include "kit/settings/AppSettings.h"
 #include "kit/telemetry/TelemetryReporting.h"
 
@@ -43,7 +42,8 @@ QCoro::Task<bool> AssistSession::record(AssistResult result, Use use) {
     const qint64 epoch = m_epoch;
     const auto* correction = std::get_if<CorrectionResult>(&result.value);
     const std::optional<CorrectionReview> review = correction ? m_review : std::nullopt;
-    const bool awaitsExplanations = correction && correction->hasChanges() && correction->explanations.isEmpty();
+    const bool awaitsExplanations =
+        correction && correction->hasChanges() && correction->explanations.isEmpty();
     // A close must not cancel the second pass whose explanations this use still waits for.
     std::optional<QUuid> protectedToken;
     if (awaitsExplanations && m_enrichToken) {
@@ -52,13 +52,8 @@ QCoro::Task<bool> AssistSession::record(AssistResult result, Use use) {
     }
 
     const auto recorder = m_recorder;
-    std::optional<Reward> reward;
-    std::exception_ptr error;
-    try {
-        reward = co_await recorder.record(result, isChallengeWon(result), m_settings->learningPreferences());
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [reward, error] =
+        co_await attempt(recorder.record(result, isChallengeWon(result), m_settings->learningPreferences()));
     if (!self)
         co_return reward.has_value();
     if (error) {
@@ -85,10 +80,12 @@ QCoro::Task<bool> AssistSession::record(AssistResult result, Use use) {
     if (awaitsExplanations) {
         const PendingCompletion pending{reward->completionID, review};
         const auto cached = m_cache.constFind(key);
-        const auto* finished = cached != m_cache.constEnd() ? std::get_if<CorrectionResult>(&cached->value) : nullptr;
+        const auto* finished =
+            cached != m_cache.constEnd() ? std::get_if<CorrectionResult>(&cached->value) : nullptr;
         if (m_epoch == epoch && finished && !finished->explanations.isEmpty()) {
             // The second pass ended while the recorder wrote.
-            const CorrectionResult late = review ? review->attaching(finished->explanations).result(*finished) : *finished;
+            const CorrectionResult late =
+                review ? review->attaching(finished->explanations).result(*finished) : *finished;
             co_await attach(late, pending.id);
             if (!self)
                 co_return true;
@@ -121,11 +118,11 @@ TelemetryEvent::AssistSummary AssistSession::summary(const AssistResult& result,
 
 QCoro::Task<> AssistSession::attach(CorrectionResult correction, QUuid completionID) {
     const auto recorder = m_recorder;
-    try {
-        co_await recorder.enrich(completionID, std::move(correction), m_settings->learningPreferences());
-    } catch (...) {
-        qCCritical(lcLearning, "Late explanations not recorded: %s", qUtf8Printable(describeError(std::current_exception())));
-    }
+    const std::exception_ptr error = (co_await attempt(recorder.enrich(completionID, std::move(correction),
+                                                                       m_settings->learningPreferences())))
+                                         .error;
+    if (error)
+        qCCritical(lcLearning, "Late explanations not recorded: %s", qUtf8Printable(describeError(error)));
 }
 
 } // namespace corvane

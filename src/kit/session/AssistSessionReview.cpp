@@ -1,9 +1,8 @@
 // The per-change review commands, the changes accepted after a use was recorded, and adding single rules
 // or notes to the reviews.
-#include "kit/session/AssistSession.h"
-
 #include "kit/app/Log.h"
 #include "kit/learning/LearningRecorder.h"
+#include "kit/session/AssistSession.h"
 #include "kit/session/SessionErrors.h"
 #include "kit/settings/AppSettings.h"
 
@@ -51,12 +50,8 @@ QCoro::Task<> AssistSession::reviseLaterRule(int index) {
     m_isSavingCards = true;
     const auto recorder = m_recorder;
     QPointer self(this);
-    std::exception_ptr error;
-    try {
-        co_await recorder.addToReviews(correction.explanations[index], correction);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error =
+        (co_await attempt(recorder.addToReviews(correction.explanations[index], correction))).error;
     if (!self)
         co_return;
     if (error) {
@@ -103,10 +98,12 @@ QCoro::Task<> AssistSession::reviseLaterNote(int index) {
             notes.insert(index);
             assign(m_notesInReviews, notes, &AssistSession::notesInReviewsChanged);
         } else {
-            setNotice(std::holds_alternative<TranslationResult>(shown.value)
-                          ? QStringLiteral("Pas de carte possible pour cette note : rien à y retrouver dans la traduction.")
-                          : QStringLiteral("Pas de carte possible pour ce changement : rien à y retrouver dans la "
-                                           "reformulation."));
+            setNotice(
+                std::holds_alternative<TranslationResult>(shown.value)
+                    ? QStringLiteral(
+                          "Pas de carte possible pour cette note : rien à y retrouver dans la traduction.")
+                    : QStringLiteral("Pas de carte possible pour ce changement : rien à y retrouver dans la "
+                                     "reformulation."));
         }
     }
     m_isSavingCards = false;
@@ -122,7 +119,8 @@ QCoro::Task<bool> AssistSession::attachLateChanges(AssistResult result) {
     if (!correction || !m_review || !m_recordedCorrectionID || !m_recordedItemIDs)
         co_return true;
     if (m_enrichToken) {
-        if (const auto pending = m_awaitingCompletions.find(*m_enrichToken); pending != m_awaitingCompletions.end()) {
+        if (const auto pending = m_awaitingCompletions.find(*m_enrichToken);
+            pending != m_awaitingCompletions.end()) {
             // The recorded correction still waits for its explanations: they will cover every change
             // accepted by the time they arrive.
             pending->review = m_review;
@@ -146,15 +144,12 @@ QCoro::Task<bool> AssistSession::attachLateChanges(AssistResult result) {
     const QUuid completionID = *m_recordedCorrectionID;
     const auto recorder = m_recorder;
     QPointer self(this);
-    std::exception_ptr error;
-    try {
-        co_await recorder.enrich(completionID,
-                                  CorrectionResult(correction->original, correction->corrected, correction->language,
-                                                   explanations),
-                                  m_settings->learningPreferences());
-    } catch (...) {
-        error = std::current_exception();
-    }
+    const std::exception_ptr error =
+        (co_await attempt(recorder.enrich(completionID,
+                                          CorrectionResult(correction->original, correction->corrected,
+                                                           correction->language, explanations),
+                                          m_settings->learningPreferences())))
+            .error;
     if (!error)
         co_return true;
     qCCritical(lcLearning, "Late changes not recorded: %s", qUtf8Printable(describeError(error)));

@@ -1,9 +1,8 @@
 // The rule pane: the status of each explained rule, and the history of the one the pane shows, following
 // the current change of a per-change review.
-#include "kit/session/AssistSession.h"
-
 #include "kit/app/Log.h"
 #include "kit/learning/ProgressService.h"
+#include "kit/session/AssistSession.h"
 #include "kit/session/SessionErrors.h"
 #include "kit/settings/AppSettings.h"
 
@@ -14,7 +13,7 @@ QCoro::Task<QList<RuleStatus>> AssistSession::loadStatuses(CorrectionResult corr
     std::exception_ptr error;
     try {
         co_return co_await progress.ruleStatuses(std::move(correction), m_settings->learningPreferences(),
-                                                  m_recordedCorrectionID);
+                                                 m_recordedCorrectionID);
     } catch (...) {
         error = std::current_exception();
     }
@@ -68,13 +67,8 @@ QCoro::Task<> AssistSession::loadDetail(int index) {
     const CorrectionResult correction = *shown;
     const auto progress = m_progress;
     QPointer self(this);
-    std::optional<RuleDetail> detail;
-    std::exception_ptr error;
-    try {
-        detail = co_await progress.ruleDetail(correction.explanations[index], correction.language, correction);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [detail, error] = co_await attempt(
+        progress.ruleDetail(correction.explanations[index], correction.language, correction));
     if (!self)
         co_return;
     if (error)

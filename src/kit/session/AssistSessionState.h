@@ -6,7 +6,6 @@
 #include "kit/session/CorrectionReview.h"
 
 #include <QUuid>
-
 #include <optional>
 #include <variant>
 

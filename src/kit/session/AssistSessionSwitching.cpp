@@ -1,8 +1,7 @@
 // Running the same selection again in another mode, tone, style or direction, and adding a shown result
 // to the reviews.
-#include "kit/session/AssistSession.h"
-
 #include "kit/learning/LearningRecorder.h"
+#include "kit/session/AssistSession.h"
 #include "kit/session/SessionErrors.h"
 #include "kit/telemetry/TelemetryReporting.h"
 
@@ -18,7 +17,9 @@ QCoro::Task<> AssistSession::switchMode(WritingMode mode) {
     co_await run(id);
 }
 
-QCoro::Task<> AssistSession::switchToNextMode() { co_await switchMode(nextCase(m_mode)); }
+QCoro::Task<> AssistSession::switchToNextMode() {
+    co_await switchMode(nextCase(m_mode));
+}
 
 QCoro::Task<> AssistSession::pickTone(Tone tone) {
     if (!m_selection || m_mode != WritingMode::translate || tone == m_tone || m_isApplying)
@@ -71,13 +72,7 @@ QCoro::Task<> AssistSession::addToReviews() {
         co_return;
     }
     const auto recorder = m_recorder;
-    std::optional<qint64> saved;
-    std::exception_ptr error;
-    try {
-        saved = co_await recorder.addToReviews(result);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    auto [saved, error] = co_await attempt(recorder.addToReviews(result));
     if (!self)
         co_return;
     if (error) {

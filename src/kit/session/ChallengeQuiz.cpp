@@ -50,7 +50,9 @@ QList<QStringView> words(QStringView text) {
     return out;
 }
 
-bool same(QStringView a, QStringView b) { return a == b || text::canonicallyEqual(a, b); }
+bool same(QStringView a, QStringView b) {
+    return a == b || text::canonicallyEqual(a, b);
+}
 
 } // namespace
 
@@ -96,7 +98,8 @@ TextSearch::Range ChallengeQuiz::widened(TextSearch::Range range, QStringView ri
     return range;
 }
 
-std::optional<ChallengeQuiz> ChallengeQuiz::make(const CorrectionResult& correction, QRandomGenerator& random) {
+std::optional<ChallengeQuiz> ChallengeQuiz::make(const CorrectionResult& correction,
+                                                 QRandomGenerator& random) {
     ChallengeQuiz quiz;
     quiz.original = correction.original;
     const QStringView text = correction.original;
@@ -241,8 +244,9 @@ QString ChallengeQuiz::title(Outcome outcome, qsizetype questionCount) {
 }
 
 QString ChallengeQuiz::detail(Outcome outcome) {
-    return outcome == Outcome::revealed ? QStringLiteral("Pas de bonus cette fois.")
-                                        : QStringLiteral("Tu as corrigé toi-même : c'est comme ça que ça rentre.");
+    return outcome == Outcome::revealed
+               ? QStringLiteral("Pas de bonus cette fois.")
+               : QStringLiteral("Tu as corrigé toi-même : c'est comme ça que ça rentre.");
 }
 
 } // namespace corvane

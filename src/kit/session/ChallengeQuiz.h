@@ -6,7 +6,6 @@
 #include <QList>
 #include <QRandomGenerator>
 #include <QStringList>
-
 #include <optional>
 #include <variant>
 

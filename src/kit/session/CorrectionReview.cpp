@@ -14,7 +14,9 @@ bool contains(const QString& haystack, const QString& needle) {
     return haystack.contains(needle) || text::canonical(haystack).contains(text::canonical(needle));
 }
 
-bool same(const QString& a, const QString& b) { return a == b || text::canonicallyEqual(a, b); }
+bool same(const QString& a, const QString& b) {
+    return a == b || text::canonicallyEqual(a, b);
+}
 
 bool matches(const Explanation& explanation, const CorrectionReview::Item& item) {
     if (same(explanation.wrong, item.wrong) && same(explanation.right, item.right))
@@ -22,7 +24,8 @@ bool matches(const Explanation& explanation, const CorrectionReview::Item& item)
     const QString deleted = text::trimmed(item.deleted);
     const QString inserted = text::trimmed(item.inserted);
     if (!deleted.isEmpty())
-        return contains(deleted, explanation.wrong) && (inserted.isEmpty() || contains(inserted, explanation.right));
+        return contains(deleted, explanation.wrong) &&
+               (inserted.isEmpty() || contains(inserted, explanation.right));
     return !inserted.isEmpty() && contains(inserted, explanation.right);
 }
 
@@ -106,11 +109,13 @@ CorrectionReview CorrectionReview::attaching(const QList<Explanation>& explanati
 }
 
 qint64 CorrectionReview::acceptedCount() const {
-    return std::count_if(items.begin(), items.end(), [](const Item& i) { return i.decision == Decision::accepted; });
+    return std::count_if(items.begin(), items.end(),
+                         [](const Item& i) { return i.decision == Decision::accepted; });
 }
 
 qint64 CorrectionReview::pendingCount() const {
-    return std::count_if(items.begin(), items.end(), [](const Item& i) { return i.decision == Decision::pending; });
+    return std::count_if(items.begin(), items.end(),
+                         [](const Item& i) { return i.decision == Decision::pending; });
 }
 
 QSet<qint64> CorrectionReview::acceptedIDs() const {
@@ -153,7 +158,8 @@ double CorrectionReview::currentPosition() const {
             continue;
         }
         const Item& item = items[std::get<ItemPiece>(piece).id];
-        const qsizetype length = std::max(text::graphemeCount(item.deleted), text::graphemeCount(item.inserted));
+        const qsizetype length =
+            std::max(text::graphemeCount(item.deleted), text::graphemeCount(item.inserted));
         if (item.id == currentIndex)
             middle = total + length / 2;
         total += length;

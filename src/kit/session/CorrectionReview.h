@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QSet>
-
 #include <optional>
 #include <variant>
 
@@ -16,7 +15,7 @@ struct CorrectionReview {
     enum class Decision { pending, accepted, ignored };
 
     struct Item {
-        qint64 id = 0; // its index in items
+        qint64 id = 0;    // its index in items
         QString deleted;  // the stretch of the original, spaces included
         QString inserted; // the stretch of the correction that takes its place
         QString wrong;    // the removed words as a short phrase

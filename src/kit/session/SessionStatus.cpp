@@ -36,7 +36,8 @@ QString pillSpokenLabel(WritingMode mode, PanelFormat format) {
         verb = QStringLiteral("Corvane reformule ");
         break;
     }
-    return verb + (format == PanelFormat::sentence ? QStringLiteral("ta phrase") : QStringLiteral("ton texte"));
+    return verb +
+           (format == PanelFormat::sentence ? QStringLiteral("ta phrase") : QStringLiteral("ton texte"));
 }
 
 QStringList pillWords(WritingMode mode) {
@@ -48,14 +49,15 @@ QStringList pillWords(WritingMode mode) {
         return {QStringLiteral("Je traduis…"), QStringLiteral("Translating…"), QStringLiteral("Traduciendo…"),
                 QStringLiteral("Ich übersetze…"), QStringLiteral("Traduco…")};
     case WritingMode::rephrase:
-        return {QStringLiteral("Je reformule…"), QStringLiteral("Rephrasing…"), QStringLiteral("Reformulando…"),
-                QStringLiteral("Ich formuliere um…"), QStringLiteral("Riformulo…")};
+        return {QStringLiteral("Je reformule…"), QStringLiteral("Rephrasing…"),
+                QStringLiteral("Reformulando…"), QStringLiteral("Ich formuliere um…"),
+                QStringLiteral("Riformulo…")};
     }
     return {};
 }
 
-std::optional<QString> statusLabel(const SessionPhase& phase, WritingMode mode, PanelFormat format, bool isSlow,
-                                   bool isEnriching, const SessionChallenge& challenge) {
+std::optional<QString> statusLabel(const SessionPhase& phase, WritingMode mode, PanelFormat format,
+                                   bool isSlow, bool isEnriching, const SessionChallenge& challenge) {
     if (phase.isLoading() || phase.isDrafting()) {
         if (isSlow)
             return QStringLiteral("Encore un instant…");

@@ -5,7 +5,6 @@
 #include "kit/session/AssistSessionState.h"
 
 #include <QStringList>
-
 #include <optional>
 
 // The texts of the loading pill and of the panel's status line.
@@ -18,7 +17,7 @@ QString pillSpokenLabel(WritingMode mode, PanelFormat format);
 QStringList pillWords(WritingMode mode);
 
 // The status line under the panel's header; nothing when there is nothing to say.
-std::optional<QString> statusLabel(const SessionPhase& phase, WritingMode mode, PanelFormat format, bool isSlow,
-                                   bool isEnriching, const SessionChallenge& challenge);
+std::optional<QString> statusLabel(const SessionPhase& phase, WritingMode mode, PanelFormat format,
+                                   bool isSlow, bool isEnriching, const SessionChallenge& challenge);
 
 } // namespace corvane::SessionStatus

@@ -24,7 +24,8 @@ QStringList kinds(const QList<AssistSession::Phase>& phases) {
     return out;
 }
 
-TelemetryEvent::AssistSummary used(WritingMode mode, TelemetryEvent::Use use, std::optional<qint64> changes = 1) {
+TelemetryEvent::AssistSummary used(WritingMode mode, TelemetryEvent::Use use,
+                                   std::optional<qint64> changes = 1) {
     TelemetryEvent::AssistSummary s;
     s.mode = mode;
     s.use = use;
@@ -55,10 +56,13 @@ const QList<Transition>& transitions() {
              h.reply(correctionReply(fixedSentence));
              runTask(h.session.start(M::correct));
          },
-         "result", 0, {TelemetryEvent::assistStarted(M::correct, Entry::shortcut)},
+         "result",
+         0,
+         {TelemetryEvent::assistStarted(M::correct, Entry::shortcut)},
          [](SessionHarness& h) {
              EXPECT_EQ(shownCorrection(h.session)->corrected, fixedSentence);
-             EXPECT_EQ(h.selections->captureCalls(), (QList{InMemorySelectionService::CaptureCall{true, true}}));
+             EXPECT_EQ(h.selections->captureCalls(),
+                       (QList{InMemorySelectionService::CaptureCall{true, true}}));
              EXPECT_EQ(kinds(h.phases), (QStringList{"loading", "result"}));
              EXPECT_FALSE(h.session.statusLabel());
          }},
@@ -68,7 +72,9 @@ const QList<Transition>& transitions() {
              h.reply(translationReply(u"Ich habe eine Katze."_s));
              runTask(h.session.perform(QuickCommand::translate(Language::german)));
          },
-         "result", 0, {TelemetryEvent::assistStarted(M::translate, Entry::contextMenu)},
+         "result",
+         0,
+         {TelemetryEvent::assistStarted(M::translate, Entry::contextMenu)},
          [](SessionHarness& h) {
              const auto t = std::get<TranslationResult>(h.session.result()->value);
              EXPECT_EQ(t.targetLanguage, Language::german);
@@ -80,7 +86,9 @@ const QList<Transition>& transitions() {
              h.reply(rephraseReply(u"I own a cat."_s));
              runTask(h.session.start(M::rephrase, sentence));
          },
-         "result", 0, {TelemetryEvent::assistStarted(M::rephrase, Entry::services)},
+         "result",
+         0,
+         {TelemetryEvent::assistStarted(M::rephrase, Entry::services)},
          [](SessionHarness& h) {
              EXPECT_TRUE(h.selections->captureCalls().isEmpty());
              EXPECT_EQ(h.selections->adopted(), QStringList{sentence});
@@ -95,7 +103,8 @@ const QList<Transition>& transitions() {
              h.phases.clear();
              runTask(h.session.switchMode(M::correct));
          },
-         "result", 0,
+         "result",
+         0,
          {TelemetryEvent::assistStarted(M::correct, Entry::shortcut),
           TelemetryEvent::assistStarted(M::translate, Entry::panel),
           TelemetryEvent::assistStarted(M::correct, Entry::panel)},
@@ -106,14 +115,18 @@ const QList<Transition>& transitions() {
         {"drafts are published while the model writes",
          [](SessionHarness& h) {
              h.select(sentence);
-             h.engine->add(ScriptedReply::streamed({u"{\"corrected\": \"I ha"_s, u"{\"corrected\": \"I have a"_s},
-                                                   correctionReply(fixedSentence)));
+             h.engine->add(
+                 ScriptedReply::streamed({u"{\"corrected\": \"I ha"_s, u"{\"corrected\": \"I have a"_s},
+                                         correctionReply(fixedSentence)));
              runTask(h.session.start(M::correct));
          },
-         "result", 0, {TelemetryEvent::assistStarted(M::correct, Entry::shortcut)},
+         "result",
+         0,
+         {TelemetryEvent::assistStarted(M::correct, Entry::shortcut)},
          [](SessionHarness& h) {
              EXPECT_EQ(kinds(h.phases), (QStringList{"loading", "drafting", "drafting", "result"}));
-             EXPECT_EQ(h.phases[2].draft()->result().outputText(), u"I have"_s); // a word still being written waits
+             EXPECT_EQ(h.phases[2].draft()->result().outputText(),
+                       u"I have"_s); // a word still being written waits
          }},
         {"a clean correction closes after 2.0 s, recorded as confirmed",
          [](SessionHarness& h) {
@@ -126,7 +139,8 @@ const QList<Transition>& transitions() {
              h.timer->advance(0.1);
              h.drain();
          },
-         "idle", 1,
+         "idle",
+         1,
          {TelemetryEvent::assistStarted(M::correct, Entry::shortcut),
           TelemetryEvent::assistUsed(used(M::correct, U::confirmed, 0))}},
         {"a failing first pass fails the run",
@@ -135,7 +149,8 @@ const QList<Transition>& transitions() {
              h.engine->add(ScriptedReply::failing(CorvaneError::modelLoadFailed(u"no weights"_s)));
              runTask(h.session.start(M::correct));
          },
-         "failed", 0,
+         "failed",
+         0,
          {TelemetryEvent::assistStarted(M::correct, Entry::shortcut),
           TelemetryEvent::assistFailed(M::correct, TelemetryEvent::FailureReason::modelLoadFailed)},
          [](SessionHarness& h) {
@@ -144,7 +159,9 @@ const QList<Transition>& transitions() {
              EXPECT_FALSE(h.session.statusLabel());
          }},
         {"a capture that throws fails the run without a selection",
-         [](SessionHarness& h) { runTask(h.session.start(M::correct)); }, "failed", 0,
+         [](SessionHarness& h) { runTask(h.session.start(M::correct)); },
+         "failed",
+         0,
          {TelemetryEvent::assistStarted(M::correct, Entry::shortcut),
           TelemetryEvent::assistFailed(M::correct, TelemetryEvent::FailureReason::emptySelection)},
          [](SessionHarness& h) { EXPECT_FALSE(h.session.selection()); }},
@@ -154,7 +171,8 @@ const QList<Transition>& transitions() {
              h.select(sentence);
              runTask(h.session.start(M::correct));
          },
-         "failed", 0,
+         "failed",
+         0,
          {TelemetryEvent::assistStarted(M::correct, Entry::shortcut),
           TelemetryEvent::assistFailed(M::correct, TelemetryEvent::FailureReason::excludedApp)},
          [](SessionHarness& h) {
@@ -170,7 +188,8 @@ const QList<Transition>& transitions() {
              runTask(h.session.start(M::correct));
              runTask(h.session.retry());
          },
-         "result", 0,
+         "result",
+         0,
          {TelemetryEvent::assistStarted(M::correct, Entry::shortcut),
           TelemetryEvent::assistFailed(M::correct, TelemetryEvent::FailureReason::generationFailed)}},
         {"a tone runs the translation again with that tone",
@@ -179,11 +198,13 @@ const QList<Transition>& transitions() {
              h.reply(translationReply(u"J'ai un chat."_s));
              h.reply(translationReply(u"Je possède un chat."_s));
              runTask(h.session.start(M::translate));
-             runTask(h.session.pickTone(Tone::natural)); // the current tone: nothing
+             runTask(h.session.pickTone(Tone::natural));        // the current tone: nothing
              runTask(h.session.pickStyle(RephraseStyle::warm)); // not in rephrase mode: nothing
              runTask(h.session.pickTone(Tone::formal));
          },
-         "result", 0, {TelemetryEvent::assistStarted(M::translate, Entry::shortcut)},
+         "result",
+         0,
+         {TelemetryEvent::assistStarted(M::translate, Entry::shortcut)},
          [](SessionHarness& h) {
              EXPECT_EQ(std::get<TranslationResult>(h.session.result()->value).tone, Tone::formal);
              EXPECT_EQ(h.engine->calls().size(), 2);
@@ -196,7 +217,9 @@ const QList<Transition>& transitions() {
              runTask(h.session.start(M::rephrase));
              runTask(h.session.pickStyle(RephraseStyle::concise));
          },
-         "result", 0, {TelemetryEvent::assistStarted(M::rephrase, Entry::shortcut)},
+         "result",
+         0,
+         {TelemetryEvent::assistStarted(M::rephrase, Entry::shortcut)},
          [](SessionHarness& h) {
              EXPECT_EQ(std::get<RephraseResult>(h.session.result()->value).rephrased, u"Cat owner here."_s);
              EXPECT_EQ(h.session.cacheKey(), u"rephrase|concise"_s);
@@ -209,7 +232,9 @@ const QList<Transition>& transitions() {
              runTask(h.session.start(M::translate));
              runTask(h.session.swapLanguages());
          },
-         "result", 0, {TelemetryEvent::assistStarted(M::translate, Entry::shortcut)},
+         "result",
+         0,
+         {TelemetryEvent::assistStarted(M::translate, Entry::shortcut)},
          [](SessionHarness& h) {
              EXPECT_EQ(h.session.cacheKey(), u"translate|natural|fr>en"_s);
              const auto t = std::get<TranslationResult>(h.session.result()->value);
@@ -225,7 +250,8 @@ const QList<Transition>& transitions() {
              EXPECT_EQ(h.selections->replacements(),
                        (QList{InMemorySelectionService::Replacement{selection, fixedSentence}}));
          },
-         "idle", 1,
+         "idle",
+         1,
          {TelemetryEvent::assistStarted(M::correct, Entry::shortcut),
           TelemetryEvent::assistUsed(used(M::correct, U::replaced))},
          [](SessionHarness& h) {
@@ -239,7 +265,8 @@ const QList<Transition>& transitions() {
              runTask(h.session.start(M::correct));
              runTask(h.session.accept());
          },
-         "result", 1,
+         "result",
+         1,
          {TelemetryEvent::assistStarted(M::correct, Entry::shortcut),
           TelemetryEvent::assistUsed(used(M::correct, U::copied))},
          [](SessionHarness& h) {
@@ -255,10 +282,13 @@ const QList<Transition>& transitions() {
              runTask(h.session.copy());
              runTask(h.session.copy());
          },
-         "result", 1,
+         "result",
+         1,
          {TelemetryEvent::assistStarted(M::correct, Entry::shortcut),
           TelemetryEvent::assistUsed(used(M::correct, U::copied))},
-         [](SessionHarness& h) { EXPECT_EQ(h.selections->copies(), (QStringList{fixedSentence, fixedSentence})); }},
+         [](SessionHarness& h) {
+             EXPECT_EQ(h.selections->copies(), (QStringList{fixedSentence, fixedSentence}));
+         }},
         {"dismiss closes and forgets the selection",
          [](SessionHarness& h) {
              h.select(sentence);
@@ -266,7 +296,9 @@ const QList<Transition>& transitions() {
              runTask(h.session.start(M::correct));
              h.session.dismiss();
          },
-         "idle", 0, {TelemetryEvent::assistStarted(M::correct, Entry::shortcut)},
+         "idle",
+         0,
+         {TelemetryEvent::assistStarted(M::correct, Entry::shortcut)},
          [](SessionHarness& h) {
              EXPECT_FALSE(h.session.selection());
              EXPECT_FALSE(h.session.isActive());
@@ -335,9 +367,7 @@ TEST(AssistSession, ASupersededRunNeverPublishes) {
     settle();
     ASSERT_TRUE(h.session.phase().isDrafting());
 
-    h.select(sentence);
-    h.reply(correctionReply(fixedSentence));
-    runTask(h.session.start(WritingMode::correct));
+    h.correct(sentence, correctionReply(fixedSentence));
     EXPECT_EQ(shownCorrection(h.session)->corrected, fixedSentence);
     const qsizetype published = h.phases.size();
 
@@ -419,16 +449,12 @@ TEST(AssistSession, RecordingInFlightIsKeyedByRequestAndMode) {
     SessionHarness h;
     h.settings.setExplainsCorrections(false);
     h.store->saveGate = std::make_shared<AsyncEvent>();
-    h.select(sentence);
-    h.reply(correctionReply(fixedSentence));
-    runTask(h.session.start(WritingMode::correct));
+    h.correct(sentence, correctionReply(fixedSentence));
     auto firstCopy = h.session.copy();
     settle();
     h.session.dismiss();
 
-    h.select(u"She go home."_s);
-    h.reply(correctionReply(u"She goes home."_s));
-    runTask(h.session.start(WritingMode::correct));
+    h.correct(u"She go home."_s, correctionReply(u"She goes home."_s));
     auto secondCopy = h.session.copy();
     settle();
     EXPECT_EQ(h.store->saves, 2); // the second use did not wait for the first one's outcome
@@ -446,9 +472,7 @@ TEST(AssistSession, SameModeUsesWaitForTheRecordingInProgress) {
     SessionHarness h;
     h.settings.setExplainsCorrections(false);
     h.store->saveGate = std::make_shared<AsyncEvent>();
-    h.select(sentence);
-    h.reply(correctionReply(fixedSentence));
-    runTask(h.session.start(WritingMode::correct));
+    h.correct(sentence, correctionReply(fixedSentence));
     auto first = h.session.copy();
     auto second = h.session.copy();
     settle();
@@ -464,9 +488,7 @@ TEST(AssistSession, FailedRecordingShowsTheNoticeAndTriesAgainNextTime) {
     SessionHarness h;
     h.settings.setExplainsCorrections(false);
     h.store->saveError = CorvaneError::storageFailed(u"disk full"_s);
-    h.select(sentence);
-    h.reply(correctionReply(fixedSentence));
-    runTask(h.session.start(WritingMode::correct));
+    h.correct(sentence, correctionReply(fixedSentence));
     runTask(h.session.accept());
     // Replaced but not recorded: the panel stays, and the next accept copies instead of writing twice.
     EXPECT_TRUE(h.session.phase().isResult());
@@ -486,9 +508,7 @@ TEST(AssistSession, HangingReplacementFallsBackToCopyAfterItsLimit) {
     SessionHarness h;
     h.settings.setExplainsCorrections(false);
     h.selections->replaceGate = std::make_shared<AsyncEvent>();
-    h.select(sentence);
-    h.reply(correctionReply(fixedSentence));
-    runTask(h.session.start(WritingMode::correct));
+    h.correct(sentence, correctionReply(fixedSentence));
     auto accepting = h.session.accept();
     settle();
     h.timer->advance(AssistSession::replaceTimeout - 0.1);
@@ -500,9 +520,11 @@ TEST(AssistSession, HangingReplacementFallsBackToCopyAfterItsLimit) {
     h.timer->advance(0.1);
     runTask(std::move(accepting));
     EXPECT_EQ(h.selections->copies(), QStringList{fixedSentence});
-    EXPECT_EQ(h.session.notice(), u"Impossible de remplacer le texte ici. La version corrigée a été copiée."_s);
+    EXPECT_EQ(h.session.notice(),
+              u"Impossible de remplacer le texte ici. La version corrigée a été copiée."_s);
     EXPECT_TRUE(h.session.phase().isResult());
-    EXPECT_EQ(h.events().last(), TelemetryEvent::assistUsed(used(WritingMode::correct, TelemetryEvent::Use::copied)));
+    EXPECT_EQ(h.events().last(),
+              TelemetryEvent::assistUsed(used(WritingMode::correct, TelemetryEvent::Use::copied)));
     h.session.dismiss(); // no longer applying
     EXPECT_TRUE(h.session.phase().isIdle());
 }
@@ -511,12 +533,11 @@ TEST(AssistSession, RefusedReplacementCopiesAndKeepsThePanel) {
     SessionHarness h;
     h.settings.setExplainsCorrections(false);
     h.selections->replaceError = CorvaneError::replacementFailed();
-    h.select(sentence);
-    h.reply(correctionReply(fixedSentence));
-    runTask(h.session.start(WritingMode::correct));
+    h.correct(sentence, correctionReply(fixedSentence));
     runTask(h.session.accept());
     EXPECT_EQ(h.selections->copies(), QStringList{fixedSentence});
-    EXPECT_EQ(h.session.notice(), u"Impossible de remplacer le texte ici. La version corrigée a été copiée."_s);
+    EXPECT_EQ(h.session.notice(),
+              u"Impossible de remplacer le texte ici. La version corrigée a été copiée."_s);
     h.selections->replaceError.reset();
     runTask(h.session.accept()); // tries the replacement again
     EXPECT_EQ(h.selections->replacements().size(), 2);
@@ -528,9 +549,7 @@ TEST(AssistSession, ReplacementSceneIsMeasuredAroundTheWrite) {
     SessionHarness h;
     h.settings.setExplainsCorrections(false);
     h.selections->framesAnswer = QList<std::optional<QRectF>>{QRectF(10, 10, 20, 10)};
-    h.select(sentence);
-    h.reply(correctionReply(fixedSentence));
-    runTask(h.session.start(WritingMode::correct));
+    h.correct(sentence, correctionReply(fixedSentence));
     runTask(h.session.accept());
     ASSERT_TRUE(h.session.replacementScene());
     EXPECT_EQ(h.session.replacementSerial(), 1);
@@ -541,9 +560,7 @@ TEST(AssistSession, ReplacementSceneIsMeasuredAroundTheWrite) {
     SessionHarness reduced;
     reduced.settings.setExplainsCorrections(false);
     reduced.settings.setAnimationLevel(AnimationLevel::reduced);
-    reduced.select(sentence);
-    reduced.reply(correctionReply(fixedSentence));
-    runTask(reduced.session.start(WritingMode::correct));
+    reduced.correct(sentence, correctionReply(fixedSentence));
     runTask(reduced.session.accept());
     EXPECT_FALSE(reduced.session.replacementScene());
     EXPECT_TRUE(reduced.selections->framesCalls().isEmpty());
@@ -591,7 +608,8 @@ TEST(AssistSession, PerChangeReviewAcceptsOneChangePerReturn) {
     runTask(h.session.accept()); // nothing pending: replace with the accepted changes only
     QString expected = original;
     expected.replace(u"I has a cats and they goes"_s, u"I have a cats and they go"_s);
-    EXPECT_EQ(h.selections->replacements(), (QList{InMemorySelectionService::Replacement{selection, expected}}));
+    EXPECT_EQ(h.selections->replacements(),
+              (QList{InMemorySelectionService::Replacement{selection, expected}}));
     ASSERT_EQ(h.completions().size(), 1);
     EXPECT_EQ(h.completions()[0].output, expected);
     EXPECT_TRUE(h.session.phase().isIdle());
@@ -601,9 +619,7 @@ TEST(AssistSession, ReviewWithEveryChangeIgnoredClosesWithoutWriting) {
     SessionHarness h;
     h.settings.setExplainsCorrections(false);
     const QString original = u"I has a cat. "_s + QString(140, u'x');
-    h.select(original);
-    h.reply(correctionReply(QString(original).replace(u"has"_s, u"have"_s)));
-    runTask(h.session.start(WritingMode::correct));
+    h.correct(original, correctionReply(QString(original).replace(u"has"_s, u"have"_s)));
     h.session.ignoreChange();
     runTask(h.session.copy()); // copied, but not recorded
     runTask(h.session.accept());
@@ -617,9 +633,7 @@ TEST(AssistSession, ChallengeLocksTheResultUntilWonAndDoublesThePoints) {
     SessionHarness h;
     h.settings.setExplainsCorrections(false);
     h.settings.setChallengeMode(ChallengeMode::always);
-    h.select(sentence);
-    h.reply(correctionReply(fixedSentence, {{u"has"_s, u"have"_s, u"Accord"_s, {u"had"_s}}}));
-    runTask(h.session.start(WritingMode::correct));
+    h.correct(sentence, correctionReply(fixedSentence, {{u"has"_s, u"have"_s, u"Accord"_s, {u"had"_s}}}));
     ASSERT_TRUE(h.session.challenge().isPlaying());
     EXPECT_TRUE(h.session.isChallengeLocking());
     runTask(h.session.accept());

@@ -7,7 +7,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Explanation mistake(QString wrong, QString right, QStringList distractors, QString title = QStringLiteral("Règle")) {
+Explanation mistake(QString wrong, QString right, QStringList distractors,
+                    QString title = QStringLiteral("Règle")) {
     Explanation e;
     e.category = MistakeCategory::grammar;
     e.title = std::move(title);
@@ -43,9 +44,9 @@ TEST(ChallengeQuiz, OptionsComeFromTheUsableDistractors) {
     // No distractor left once the right and wrong texts are dropped: no question at all.
     EXPECT_FALSE(quizOf(u"I has a cat."_s, {mistake(u"has"_s, u"have"_s, {u"have"_s, u"has"_s})}));
 
-    const auto quiz = quizOf(u"I has a cat and he go home."_s,
-                             {mistake(u"has"_s, u"have"_s, {u"have"_s, u"had"_s}),
-                              mistake(u"go"_s, u"goes"_s, {u"d1"_s, u"d1"_s, u"d2"_s})});
+    const auto quiz =
+        quizOf(u"I has a cat and he go home."_s, {mistake(u"has"_s, u"have"_s, {u"have"_s, u"had"_s}),
+                                                  mistake(u"go"_s, u"goes"_s, {u"d1"_s, u"d1"_s, u"d2"_s})});
     ASSERT_TRUE(quiz);
     ASSERT_EQ(quiz->questions.size(), 2);
     const auto& two = quiz->questions[0];
@@ -62,7 +63,8 @@ TEST(ChallengeQuiz, OptionsComeFromTheUsableDistractors) {
 TEST(ChallengeQuiz, ShuffleKeepsTheAnswerIndexRightForEverySeed) {
     QSet<qint64> positions;
     for (quint32 seed = 1; seed < 40; ++seed) {
-        const auto quiz = quizOf(u"He go home."_s, {mistake(u"go"_s, u"goes"_s, {u"gone"_s, u"going"_s})}, seed);
+        const auto quiz =
+            quizOf(u"He go home."_s, {mistake(u"go"_s, u"goes"_s, {u"gone"_s, u"going"_s})}, seed);
         ASSERT_TRUE(quiz);
         const auto& q = quiz->questions[0];
         EXPECT_EQ(q.options[q.answerIndex], u"goes"_s);
@@ -74,10 +76,11 @@ TEST(ChallengeQuiz, ShuffleKeepsTheAnswerIndexRightForEverySeed) {
 TEST(ChallengeQuiz, QuestionsFollowTheTextAsWholeWords) {
     // "le" inside "lequel" is skipped; the search is case-sensitive; a second explanation of the same word
     // takes its next occurrence; one found only before the previous question gives nothing.
-    const auto quiz = quizOf(u"Lequel le chat, le chien. Je mange"_s,
-                             {mistake(u"le"_s, u"la"_s, {u"les"_s}), mistake(u"le"_s, u"les"_s, {u"la"_s}),
-                              mistake(u"Lequel"_s, u"Laquelle"_s, {u"Lesquels"_s}),
-                              mistake(u"je"_s, u"j'"_s, {u"moi"_s}), mistake(u"mange"_s, u"manges"_s, {u"x"_s})});
+    const auto quiz =
+        quizOf(u"Lequel le chat, le chien. Je mange"_s,
+               {mistake(u"le"_s, u"la"_s, {u"les"_s}), mistake(u"le"_s, u"les"_s, {u"la"_s}),
+                mistake(u"Lequel"_s, u"Laquelle"_s, {u"Lesquels"_s}), mistake(u"je"_s, u"j'"_s, {u"moi"_s}),
+                mistake(u"mange"_s, u"manges"_s, {u"x"_s})});
     ASSERT_TRUE(quiz);
     ASSERT_EQ(quiz->questions.size(), 3);
     EXPECT_EQ(quiz->questions[0].right, u"la"_s);
@@ -113,10 +116,10 @@ TEST(ChallengeQuiz, WideningCoversTheWordsTheCorrectionRepeats) {
 }
 
 TEST(ChallengeQuiz, PickingRevealingAndOutcomes) {
-    auto quiz = *quizOf(u"I has a cats and he go."_s,
-                        {mistake(u"has"_s, u"have"_s, {u"had"_s}, u"Accord du verbe"_s),
-                         mistake(u"cats"_s, u"cat"_s, {u"catz"_s}, u"Nombre…"_s),
-                         mistake(u"go"_s, u"goes"_s, {u"gone"_s})});
+    auto quiz =
+        *quizOf(u"I has a cats and he go."_s, {mistake(u"has"_s, u"have"_s, {u"had"_s}, u"Accord du verbe"_s),
+                                               mistake(u"cats"_s, u"cat"_s, {u"catz"_s}, u"Nombre…"_s),
+                                               mistake(u"go"_s, u"goes"_s, {u"gone"_s})});
     EXPECT_EQ(quiz.headline(), u"À toi · faute 1 sur 3"_s);
     const qint64 wrong = 1 - quiz.questions[0].answerIndex;
     EXPECT_EQ(quiz.picking(7), quiz);

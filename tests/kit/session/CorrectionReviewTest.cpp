@@ -34,7 +34,8 @@ QList<Decision> decisions(const CorrectionReview& review) {
 } // namespace
 
 TEST(CorrectionReview, BuildsOneItemPerChangeAndComposesTheText) {
-    EXPECT_FALSE(CorrectionReview::make(CorrectionResult(u"Same  text"_s, u"Same text"_s, Language::english)));
+    EXPECT_FALSE(
+        CorrectionReview::make(CorrectionResult(u"Same  text"_s, u"Same text"_s, Language::english)));
     const auto review = threeChanges();
     ASSERT_EQ(review.items.size(), 3);
     EXPECT_EQ(review.items[1].wrong, u"cats"_s);
@@ -91,12 +92,14 @@ TEST(CorrectionReview, AttachingMatchesByContentOrByPosition) {
 
     // An empty list keeps what is attached; the same list again gives the same review.
     EXPECT_EQ(byContent.attaching({}), byContent);
-    EXPECT_EQ(byContent.attaching({explanation(u"go"_s, u"goes"_s), explanation(u"has"_s, u"have"_s)}), byContent);
+    EXPECT_EQ(byContent.attaching({explanation(u"go"_s, u"goes"_s), explanation(u"has"_s, u"have"_s)}),
+              byContent);
 }
 
 TEST(CorrectionReview, ResultKeepsOnlyTheAcceptedChanges) {
-    const auto review = threeChanges({explanation(u"has"_s, u"have"_s, u"A"_s), explanation(u"cats"_s, u"cat"_s, u"B"_s),
-                                      explanation(u"go"_s, u"goes"_s, u"C"_s)});
+    const auto review =
+        threeChanges({explanation(u"has"_s, u"have"_s, u"A"_s), explanation(u"cats"_s, u"cat"_s, u"B"_s),
+                      explanation(u"go"_s, u"goes"_s, u"C"_s)});
     const CorrectionResult source(original, corrected, Language::english, {});
     const auto result = review.selecting(1).accepting().result(source);
     EXPECT_EQ(result.original, original);
@@ -114,7 +117,8 @@ TEST(CorrectionReview, StatusLabelAndPosition) {
     EXPECT_EQ(review.accepting().accepting().ignoring().statusLabel(20), u"2 acceptées · +20 XP"_s);
 
     CorrectionReview worked;
-    worked.items = {CorrectionReview::Item{0, u"suis allé"_s, u"suis allée"_s, u"allé"_s, u"allée"_s, {}, {}}};
+    worked.items = {
+        CorrectionReview::Item{0, u"suis allé"_s, u"suis allée"_s, u"allé"_s, u"allée"_s, {}, {}}};
     worked.pieces = {CorrectionReview::TextPiece{u"Je "_s}, CorrectionReview::ItemPiece{0},
                      CorrectionReview::TextPiece{u". Fin"_s}};
     EXPECT_DOUBLE_EQ(worked.currentPosition(), (3.0 + 5.0) / 18.0);

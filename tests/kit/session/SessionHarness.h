@@ -31,13 +31,14 @@ public:
 class ControlledStore final : public LearningStore {
 public:
     std::shared_ptr<InMemoryLearningStore> inner = std::make_shared<InMemoryLearningStore>();
-    std::shared_ptr<AsyncEvent> saveGate;       // when set, every save waits for it
-    std::optional<CorvaneError> saveError;      // thrown by save and append
-    std::optional<CorvaneError> readError;      // thrown by the windowed reads
-    std::shared_ptr<AsyncEvent> readGate;       // when set, reads of mistakes and cards wait for it
+    std::shared_ptr<AsyncEvent> saveGate;  // when set, every save waits for it
+    std::optional<CorvaneError> saveError; // thrown by save and append
+    std::optional<CorvaneError> readError; // thrown by the windowed reads
+    std::shared_ptr<AsyncEvent> readGate;  // when set, reads of mistakes and cards wait for it
     int saves = 0;
 
-    QCoro::Task<void> save(CompletionRecord completion, QList<MistakeRecord> mistakes, QList<ReviewCard> cards) override {
+    QCoro::Task<void> save(CompletionRecord completion, QList<MistakeRecord> mistakes,
+                           QList<ReviewCard> cards) override {
         ++saves;
         if (auto gate = saveGate)
             co_await gate->wait();
@@ -50,19 +51,22 @@ public:
             throw *saveError;
         co_await inner->append(std::move(mistakes), std::move(cards));
     }
-    QCoro::Task<QList<CompletionRecord>> completions(std::optional<QDateTime> from, std::optional<QDateTime> to) override {
+    QCoro::Task<QList<CompletionRecord>> completions(std::optional<QDateTime> from,
+                                                     std::optional<QDateTime> to) override {
         if (readError)
             throw *readError;
         co_return co_await inner->completions(from, to);
     }
-    QCoro::Task<QList<MistakeRecord>> mistakes(std::optional<QDateTime> from, std::optional<QDateTime> to) override {
+    QCoro::Task<QList<MistakeRecord>> mistakes(std::optional<QDateTime> from,
+                                               std::optional<QDateTime> to) override {
         if (auto gate = readGate)
             co_await gate->wait();
         if (readError)
             throw *readError;
         co_return co_await inner->mistakes(from, to);
     }
-    QCoro::Task<QList<ReviewLog>> reviewLogs(std::optional<QDateTime> from, std::optional<QDateTime> to) override {
+    QCoro::Task<QList<ReviewLog>> reviewLogs(std::optional<QDateTime> from,
+                                             std::optional<QDateTime> to) override {
         co_return co_await inner->reviewLogs(from, to);
     }
     QCoro::Task<QList<ReviewCard>> cards() override {
@@ -75,7 +79,9 @@ public:
     QCoro::Task<void> save(ReviewCard card, std::optional<ReviewLog> log) override {
         co_await inner->save(std::move(card), std::move(log));
     }
-    QCoro::Task<void> redactHistory(std::optional<QDateTime> before) override { co_await inner->redactHistory(before); }
+    QCoro::Task<void> redactHistory(std::optional<QDateTime> before) override {
+        co_await inner->redactHistory(before);
+    }
 };
 
 // A selection service whose write-back can hang until released.
@@ -96,7 +102,7 @@ struct Mistake {
     QStringList distractors = {QStringLiteral("zzz")};
 };
 
-inline QString correctionReply(const QString& corrected, const QList<Mistake>& mistakes = {}) {
+inline QJsonArray mistakeList(const QList<Mistake>& mistakes) {
     QJsonArray list;
     for (const Mistake& m : mistakes)
         list.append(QJsonObject{{"wrong", m.wrong},
@@ -105,23 +111,23 @@ inline QString correctionReply(const QString& corrected, const QList<Mistake>& m
                                 {"why", QStringLiteral("Parce que.")},
                                 {"category", QStringLiteral("grammar")},
                                 {"distractors", QJsonArray::fromStringList(m.distractors)}});
+    return list;
+}
+
+inline QString compact(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+inline QString correctionReply(const QString& corrected, const QList<Mistake>& mistakes = {}) {
     QJsonObject reply{{"corrected", corrected}};
-    if (!list.isEmpty())
-        reply.insert(QStringLiteral("mistakes"), list);
-    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    if (!mistakes.isEmpty())
+        reply.insert(QStringLiteral("mistakes"), mistakeList(mistakes));
+    return compact(reply);
 }
 
 // The second pass of a correction: one entry per change, in order.
 inline QString explanationsReply(const QList<Mistake>& mistakes) {
-    QJsonArray list;
-    for (const Mistake& m : mistakes)
-        list.append(QJsonObject{{"wrong", m.wrong},
-                                {"right", m.right},
-                                {"title", m.title},
-                                {"why", QStringLiteral("Parce que.")},
-                                {"category", QStringLiteral("grammar")},
-                                {"distractors", QJsonArray::fromStringList(m.distractors)}});
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"mistakes", list}}).toJson(QJsonDocument::Compact));
+    return compact(QJsonObject{{"mistakes", mistakeList(mistakes)}});
 }
 
 inline QString translationReply(const QString& translation) {
@@ -130,12 +136,14 @@ inline QString translationReply(const QString& translation) {
 }
 
 inline QString rephraseReply(const QString& rephrased) {
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"rephrased", rephrased}}).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"rephrased", rephrased}}).toJson(QJsonDocument::Compact));
 }
 
 inline QString notesReply(const QString& term) {
     return QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"notes", QJsonArray{QJsonObject{{"term", term}, {"explanation", "**" + term + "**"}}}}})
+        QJsonDocument(QJsonObject{{"notes", QJsonArray{QJsonObject{{"term", term},
+                                                                   {"explanation", "**" + term + "**"}}}}})
             .toJson(QJsonDocument::Compact));
 }
 
@@ -175,15 +183,26 @@ struct SessionHarness {
     // The next captures answer this text, editable, from the given application.
     CapturedSelection select(const QString& text, bool editable = true, bool expanded = false,
                              const QString& bundle = QStringLiteral("org.example.editor")) {
-        CapturedSelection selection{QUuid::createUuid(), text, QStringLiteral("Éditeur"), bundle, std::nullopt, editable,
-                                    expanded};
-        selections->onCapture = [selection](const InMemorySelectionService::CaptureCall&) { return selection; };
+        CapturedSelection selection{
+            QUuid::createUuid(), text, QStringLiteral("Éditeur"), bundle, std::nullopt, editable, expanded};
+        selections->onCapture = [selection](const InMemorySelectionService::CaptureCall&) {
+            return selection;
+        };
         return selection;
     }
 
     void reply(const QString& text) { engine->add(ScriptedReply::withText(text)); }
 
-    QList<CompletionRecord> completions() { return runTask(store->inner->completions(std::nullopt, std::nullopt)); }
+    // A shortcut correction of the text, answered with the reply, run to its result.
+    void correct(const QString& text, const QString& answer) {
+        select(text);
+        reply(answer);
+        runTask(session.start(WritingMode::correct));
+    }
+
+    QList<CompletionRecord> completions() {
+        return runTask(store->inner->completions(std::nullopt, std::nullopt));
+    }
     QList<MistakeRecord> mistakes() { return runTask(store->inner->mistakes(std::nullopt, std::nullopt)); }
     QList<TelemetryEvent> events() const { return telemetry->events(); }
     QStringList eventNames() const {
@@ -199,6 +218,8 @@ struct SessionHarness {
     }
 };
 
-inline const CorrectionResult* shownCorrection(const AssistSession& session) { return session.phase().correction(); }
+inline const CorrectionResult* shownCorrection(const AssistSession& session) {
+    return session.phase().correction();
+}
 
 } // namespace corvane::testing

@@ -18,8 +18,10 @@ CorrectionResult correction(int score) {
 TEST(SessionState, PhaseEqualityIsByCaseAndPayload) {
     EXPECT_EQ(SessionPhase::idle(), SessionPhase::idle());
     EXPECT_NE(SessionPhase::idle(), SessionPhase::loading());
-    EXPECT_NE(SessionPhase::drafting(AssistDraft{correction(50)}), SessionPhase::result(AssistResult{correction(50)}));
-    EXPECT_NE(SessionPhase::drafting(AssistDraft{correction(50)}), SessionPhase::drafting(AssistDraft{correction(51)}));
+    EXPECT_NE(SessionPhase::drafting(AssistDraft{correction(50)}),
+              SessionPhase::result(AssistResult{correction(50)}));
+    EXPECT_NE(SessionPhase::drafting(AssistDraft{correction(50)}),
+              SessionPhase::drafting(AssistDraft{correction(51)}));
     EXPECT_EQ(SessionPhase::failed(CorvaneError::generationFailed(u"a"_s)),
               SessionPhase::failed(CorvaneError::generationFailed(u"a"_s)));
     EXPECT_NE(SessionPhase::failed(CorvaneError::generationFailed(u"a"_s)),
@@ -49,8 +51,10 @@ TEST(SessionState, BannerTexts) {
 }
 
 TEST(SessionStatus, PillTexts) {
-    EXPECT_EQ(SessionStatus::pillSpokenLabel(WritingMode::translate, PanelFormat::long_), u"Corvane traduit ton texte"_s);
-    EXPECT_EQ(SessionStatus::pillSpokenLabel(WritingMode::correct, PanelFormat::sentence), u"Corvane relit ta phrase"_s);
+    EXPECT_EQ(SessionStatus::pillSpokenLabel(WritingMode::translate, PanelFormat::long_),
+              u"Corvane traduit ton texte"_s);
+    EXPECT_EQ(SessionStatus::pillSpokenLabel(WritingMode::correct, PanelFormat::sentence),
+              u"Corvane relit ta phrase"_s);
     for (WritingMode mode : allCases<WritingMode>()) {
         const QStringList words = SessionStatus::pillWords(mode);
         ASSERT_EQ(words.size(), 5);
@@ -78,7 +82,8 @@ TEST(SessionStatus, StatusLineTable) {
     using F = PanelFormat;
     const QList<Case> cases{
         {SessionPhase::idle(), M::correct, F::sentence, true, true, off, std::nullopt},
-        {SessionPhase::failed(CorvaneError::emptySelection()), M::correct, F::sentence, true, false, off, std::nullopt},
+        {SessionPhase::failed(CorvaneError::emptySelection()), M::correct, F::sentence, true, false, off,
+         std::nullopt},
         {loading, M::translate, F::sentence, true, false, off, u"Encore un instant…"_s},
         {loading, M::correct, F::sentence, false, false, off, u"Je relis ta phrase…"_s},
         {loading, M::correct, F::paragraph, false, false, off, u"Je relis ton texte…"_s},
@@ -93,7 +98,8 @@ TEST(SessionStatus, StatusLineTable) {
     };
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        EXPECT_EQ(SessionStatus::statusLabel(c.phase, c.mode, c.format, c.slow, c.enriching, c.challenge), c.label)
+        EXPECT_EQ(SessionStatus::statusLabel(c.phase, c.mode, c.format, c.slow, c.enriching, c.challenge),
+                  c.label)
             << "case " << i;
     }
 }
