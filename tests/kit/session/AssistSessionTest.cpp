@@ -686,3 +686,28 @@ TEST(AssistSession, BookmarkIntentAddsTheCardsOnceShown) {
     runTask(h.session.addToReviews()); // once per result
     EXPECT_EQ(*h.session.bookmarkedCount(), runTask(h.store->inner->cards()).size());
 }
+
+TEST(AssistSession, RulePaneOpensMovesAroundAndCloses) {
+    SessionHarness h;
+    h.settings.setExplainsCorrections(false);
+    h.correct(u"I has a cats and he go."_s,
+              correctionReply(u"I have a cat and he goes."_s,
+                              {{u"has"_s, u"have"_s}, {u"cats"_s, u"cat"_s}, {u"go"_s, u"goes"_s}}));
+    ASSERT_EQ(h.session.ruleStatuses().size(), 3);
+    runTask(h.session.toggleDetail());
+    EXPECT_EQ(h.session.detailIndex(), 0);
+    EXPECT_TRUE(h.session.ruleDetail());
+    runTask(h.session.moveDetail(-1));
+    EXPECT_EQ(h.session.detailIndex(), 2);
+    runTask(h.session.moveDetail(1));
+    EXPECT_EQ(h.session.detailIndex(), 0);
+    runTask(h.session.toggleDetail());
+    EXPECT_FALSE(h.session.detailIndex());
+    EXPECT_FALSE(h.session.ruleDetail());
+
+    // A history that cannot be read marks the rule shown as unavailable.
+    h.store->readError = CorvaneError::storageFailed(u"locked"_s);
+    runTask(h.session.openDetail(1));
+    EXPECT_EQ(h.session.detailIndex(), 1);
+    EXPECT_TRUE(h.session.isRuleDetailUnavailable());
+}
