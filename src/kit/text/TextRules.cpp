@@ -68,6 +68,23 @@ bool isBlank(QStringView text) {
     return true;
 }
 
+QString flattened(QStringView text) {
+    QString flat;
+    flat.reserve(text.size());
+    bool pendingSpace = false;
+    for (QChar c : text) {
+        if (c.isSpace()) {
+            pendingSpace = !flat.isEmpty();
+            continue;
+        }
+        if (pendingSpace)
+            flat.append(QLatin1Char(' '));
+        pendingSpace = false;
+        flat.append(c);
+    }
+    return flat;
+}
+
 QString canonical(QStringView text) {
     return text.toString().normalized(QString::NormalizationForm_C);
 }

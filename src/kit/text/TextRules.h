@@ -27,6 +27,10 @@ QString trimmed(QStringView text);
 
 bool isBlank(QStringView text);
 
+// The words of the text joined by single spaces: runs of white space count once and vanish at both ends.
+// Two texts that differ only in spacing or line breaks have the same flat form.
+QString flattened(QStringView text);
+
 // Unicode White_Space property (QChar::isSpace covers it, including line and paragraph separators).
 bool isWhiteSpace(char32_t c);
 

@@ -1,0 +1,61 @@
+#include "kit/learning/ActivityHeatmap.h"
+
+#include <QHash>
+
+namespace corvane::ActivityHeatmap {
+
+qint64 level(qint64 count) {
+    if (count <= 0)
+        return 0;
+    if (count == 1)
+        return 1;
+    if (count <= 3)
+        return 2;
+    if (count <= 6)
+        return 3;
+    return 4;
+}
+
+QMap<QDateTime, qint64> countsByDay(const QList<CompletionRecord>& completions, const QList<ReviewLog>& reviewLogs,
+                                    const Calendar& calendar) {
+    // Count by local date first: the start of a day is worked out once per day, not once per record.
+    QHash<QDate, qint64> byDate;
+    for (const CompletionRecord& c : completions)
+        ++byDate[calendar.date(c.date)];
+    for (const ReviewLog& log : reviewLogs)
+        ++byDate[calendar.date(log.date)];
+    QMap<QDateTime, qint64> counts;
+    for (auto it = byDate.cbegin(); it != byDate.cend(); ++it)
+        counts[calendar.startOfDay(it.key())] += it.value();
+    return counts;
+}
+
+QSet<QDateTime> activeDays(const QMap<QDateTime, qint64>& countsByDay) {
+    QSet<QDateTime> days;
+    days.reserve(countsByDay.size());
+    for (auto it = countsByDay.cbegin(); it != countsByDay.cend(); ++it)
+        days.insert(it.key());
+    return days;
+}
+
+QList<HeatCell> cells(const QMap<QDateTime, qint64>& countsByDay, const QDateTime& today, const Calendar& calendar) {
+    const QDateTime t = calendar.startOfDay(today);
+    const auto monday = calendar.addingDays(t, -calendar.mondayIndex(t));
+    if (!monday)
+        return {};
+    const auto first = calendar.addingDays(*monday, -(weeks - 1) * 7);
+    if (!first)
+        return {};
+    QList<HeatCell> out;
+    out.reserve(weeks * 7);
+    for (qint64 i = 0; i < weeks * 7; ++i) {
+        const auto day = calendar.addingDays(*first, i);
+        if (!day)
+            continue;
+        const qint64 count = countsByDay.value(*day, 0);
+        out.append({*day, count, *day > t ? std::nullopt : std::optional<qint64>(level(count))});
+    }
+    return out;
+}
+
+} // namespace corvane::ActivityHeatmap

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringView>
+#include <QUuid>
+
+#include <optional>
+
+namespace corvane {
+
+// The stored forms shared by the keyed (JSON) form of the learning records and by the database.
+
+// An instant is stored as seconds since 2001-01-01T00:00:00Z, with its fraction (millisecond precision).
+double referenceSeconds(const QDateTime& instant);
+// The UTC instant of a stored value; no value for a non-finite or out-of-range number.
+std::optional<QDateTime> instantFromReferenceSeconds(double seconds);
+
+// Canonical 36-character text with upper-case hexadecimal digits.
+QString uuidText(const QUuid& id);
+// Exactly 36 characters in the canonical layout, digits in either case.
+std::optional<QUuid> uuidFromText(QStringView text);
+
+// Readers of the keyed form: a missing key, or a value of another type, gives no value.
+namespace keyed {
+std::optional<QString> string(const QJsonObject& object, QLatin1StringView key);
+std::optional<qint64> integer(const QJsonObject& object, QLatin1StringView key);
+std::optional<bool> boolean(const QJsonObject& object, QLatin1StringView key);
+std::optional<QUuid> uuid(const QJsonObject& object, QLatin1StringView key);
+std::optional<QDateTime> instant(const QJsonObject& object, QLatin1StringView key);
+// A key that is missing or null.
+bool isAbsent(const QJsonObject& object, QLatin1StringView key);
+} // namespace keyed
+
+} // namespace corvane

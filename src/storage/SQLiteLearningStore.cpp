@@ -1,0 +1,445 @@
+#include "storage/SQLiteLearningStore.h"
+
+#include "kit/app/CorvaneError.h"
+#include "kit/app/Log.h"
+#include "kit/learning/RecordEncoding.h"
+#include "storage/DatabaseQueue.h"
+#include "storage/LearningSchema.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <limits>
+
+namespace corvane {
+
+namespace {
+
+using SQLite::Database;
+using SQLite::Statement;
+
+// ---- Opening -------------------------------------------------------------------------------------------
+
+// Records, in the database itself, which named migrations already ran.
+void migrate(Database& db) {
+    db.exec("PRAGMA journal_mode=WAL");
+    SQLite::Transaction transaction(db);
+    db.exec("CREATE TABLE IF NOT EXISTS schema_migrations (identifier TEXT PRIMARY KEY NOT NULL)");
+    Statement applied(db, "SELECT COUNT(*) FROM schema_migrations WHERE identifier = ?");
+    applied.bind(1, LearningSchema::migrationName);
+    applied.executeStep();
+    if (applied.getColumn(0).getInt64() == 0) {
+        db.exec(LearningSchema::script);
+        Statement record(db, "INSERT INTO schema_migrations (identifier) VALUES (?)");
+        record.bind(1, LearningSchema::migrationName);
+        record.exec();
+    }
+    transaction.commit();
+}
+
+std::unique_ptr<DatabaseQueue> openQueue(const QString& path) {
+    try {
+        return std::make_unique<DatabaseQueue>(path, migrate);
+    } catch (const CorvaneError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CorvaneError::storageFailed(QString::fromUtf8(e.what()));
+    }
+}
+
+// ---- Encoding ------------------------------------------------------------------------------------------
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+void bindText(Statement& s, int index, const QString& text) { s.bind(index, utf8(text)); }
+
+QString jsonText(const QJsonArray& array) { return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
+QString jsonText(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+void insert(const MistakeRecord& m, Database& db) {
+    Statement s(db, LearningSchema::mistakeInsert);
+    bindText(s, 1, uuidText(m.id));
+    bindText(s, 2, uuidText(m.completionID));
+    s.bind(3, referenceSeconds(m.date));
+    bindText(s, 4, rawValue(m.language));
+    bindText(s, 5, rawValue(m.category));
+    bindText(s, 6, m.wrong);
+    bindText(s, 7, m.right);
+    bindText(s, 8, m.title);
+    bindText(s, 9, m.detail);
+    s.exec();
+}
+
+void write(const ReviewCard& c, Database& db, bool replacing) {
+    Statement s(db, replacing ? LearningSchema::cardReplace : LearningSchema::cardInsert);
+    QJsonObject rationales;
+    for (auto it = c.rationales.cbegin(); it != c.rationales.cend(); ++it)
+        rationales.insert(it.key(), it.value());
+    bindText(s, 1, uuidText(c.id));
+    s.bind(2, referenceSeconds(c.createdAt));
+    s.bind(3, referenceSeconds(c.sourceDate));
+    bindText(s, 4, rawValue(c.language));
+    bindText(s, 5, c.sentence);
+    bindText(s, 6, c.answer);
+    bindText(s, 7, jsonText(QJsonArray::fromStringList(c.options)));
+    bindText(s, 8, c.explanation);
+    bindText(s, 9, jsonText(rationales));
+    s.bind(10, int64_t(c.box));
+    s.bind(11, referenceSeconds(c.dueDate));
+    s.bind(12, int64_t(c.lapses));
+    if (c.lastReviewedAt)
+        s.bind(13, referenceSeconds(*c.lastReviewedAt));
+    else
+        s.bind(13);
+    s.exec();
+}
+
+void insert(const CompletionRecord& c, Database& db) {
+    Statement s(db, LearningSchema::completionInsert);
+    bindText(s, 1, uuidText(c.id));
+    s.bind(2, referenceSeconds(c.date));
+    bindText(s, 3, rawValue(c.mode));
+    bindText(s, 4, rawValue(c.language));
+    if (c.targetLanguage)
+        bindText(s, 5, rawValue(*c.targetLanguage));
+    else
+        s.bind(5);
+    bindText(s, 6, c.input);
+    bindText(s, 7, c.output);
+    if (c.scoreBefore)
+        s.bind(8, int64_t(*c.scoreBefore));
+    else
+        s.bind(8);
+    s.bind(9, int64_t(c.mistakeCount));
+    s.bind(10, int64_t(c.xp));
+    s.bind(11, c.challenge ? 1 : 0);
+    bindText(s, 12, c.summaryFrom);
+    bindText(s, 13, c.summaryTo);
+    s.exec();
+}
+
+void insert(const ReviewLog& log, Database& db) {
+    Statement s(db, LearningSchema::reviewLogInsert);
+    bindText(s, 1, uuidText(log.id));
+    bindText(s, 2, uuidText(log.cardID));
+    s.bind(3, referenceSeconds(log.date));
+    s.bind(4, log.isCorrect ? 1 : 0);
+    s.bind(5, int64_t(log.xp));
+    s.exec();
+}
+
+// ---- Decoding ------------------------------------------------------------------------------------------
+
+// Columns are read by name; the indices are looked up once per read.
+
+QString text(Statement& s, int column) { return QString::fromUtf8(s.getColumn(column).getText()); }
+
+std::optional<double> number(Statement& s, int column) {
+    if (s.isColumnNull(column))
+        return std::nullopt;
+    return s.getColumn(column).getDouble();
+}
+
+template <typename E> std::optional<E> rawEnum(Statement& s, int column) {
+    if (s.isColumnNull(column))
+        return std::nullopt;
+    return fromRawValue<E>(text(s, column));
+}
+
+std::optional<QUuid> uuid(Statement& s, int column) { return uuidFromText(text(s, column)); }
+
+std::optional<QDateTime> instant(Statement& s, int column) {
+    const auto seconds = number(s, column);
+    return seconds ? instantFromReferenceSeconds(*seconds) : std::nullopt;
+}
+
+struct CompletionDecoder {
+    int id, date, mode, language, target, input, output, score, mistakes, xp, challenge, from, to;
+    explicit CompletionDecoder(Statement& s)
+        : id(s.getColumnIndex("id")), date(s.getColumnIndex("date")), mode(s.getColumnIndex("mode")),
+          language(s.getColumnIndex("language")), target(s.getColumnIndex("target_language")),
+          input(s.getColumnIndex("input")), output(s.getColumnIndex("output")),
+          score(s.getColumnIndex("score_before")), mistakes(s.getColumnIndex("mistake_count")),
+          xp(s.getColumnIndex("xp")), challenge(s.getColumnIndex("challenge")),
+          from(s.getColumnIndex("summary_from")), to(s.getColumnIndex("summary_to")) {}
+
+    std::optional<CompletionRecord> operator()(Statement& s) const {
+        const auto recordID = uuid(s, id);
+        const auto recordDate = instant(s, date);
+        const auto recordMode = rawEnum<WritingMode>(s, mode);
+        const auto recordLanguage = rawEnum<Language>(s, language);
+        if (!recordID || !recordDate || !recordMode || !recordLanguage)
+            return std::nullopt;
+        std::optional<qint64> scoreBefore;
+        if (!s.isColumnNull(score))
+            scoreBefore = s.getColumn(score).getInt64();
+        return CompletionRecord{*recordID,
+                                *recordDate,
+                                *recordMode,
+                                *recordLanguage,
+                                rawEnum<Language>(s, target),
+                                text(s, input),
+                                text(s, output),
+                                scoreBefore,
+                                s.getColumn(mistakes).getInt64(),
+                                s.getColumn(xp).getInt64(),
+                                s.getColumn(challenge).getInt64() != 0,
+                                text(s, from),
+                                text(s, to)};
+    }
+};
+
+struct MistakeDecoder {
+    int id, completion, date, language, category, wrong, right, title, detail;
+    explicit MistakeDecoder(Statement& s)
+        : id(s.getColumnIndex("id")), completion(s.getColumnIndex("completion_id")), date(s.getColumnIndex("date")),
+          language(s.getColumnIndex("language")), category(s.getColumnIndex("category")),
+          wrong(s.getColumnIndex("wrong")), right(s.getColumnIndex("right")), title(s.getColumnIndex("title")),
+          detail(s.getColumnIndex("detail")) {}
+
+    std::optional<MistakeRecord> operator()(Statement& s) const {
+        const auto recordID = uuid(s, id);
+        const auto completionID = uuid(s, completion);
+        const auto recordDate = instant(s, date);
+        const auto recordLanguage = rawEnum<Language>(s, language);
+        if (!recordID || !completionID || !recordDate || !recordLanguage)
+            return std::nullopt;
+        return MistakeRecord{*recordID,
+                             *completionID,
+                             *recordDate,
+                             *recordLanguage,
+                             rawEnum<MistakeCategory>(s, category).value_or(MistakeCategory::other),
+                             text(s, wrong),
+                             text(s, right),
+                             text(s, title),
+                             text(s, detail)};
+    }
+};
+
+struct ReviewLogDecoder {
+    int id, card, date, correct, xp;
+    explicit ReviewLogDecoder(Statement& s)
+        : id(s.getColumnIndex("id")), card(s.getColumnIndex("card_id")), date(s.getColumnIndex("date")),
+          correct(s.getColumnIndex("is_correct")), xp(s.getColumnIndex("xp")) {}
+
+    std::optional<ReviewLog> operator()(Statement& s) const {
+        const auto recordID = uuid(s, id);
+        const auto cardID = uuid(s, card);
+        const auto recordDate = instant(s, date);
+        if (!recordID || !cardID || !recordDate)
+            return std::nullopt;
+        return ReviewLog{*recordID, *cardID, *recordDate, s.getColumn(correct).getInt64() != 0,
+                         s.getColumn(xp).getInt64()};
+    }
+};
+
+std::optional<QStringList> stringArray(const QString& json) {
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+    if (!document.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isString())
+            return std::nullopt;
+        list.append(value.toString());
+    }
+    return list;
+}
+
+std::optional<QMap<QString, QString>> stringObject(const QString& json) {
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    QMap<QString, QString> map;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+        map.insert(it.key(), it.value().toString());
+    }
+    return map;
+}
+
+struct CardDecoder {
+    int id, created, source, language, sentence, answer, options, explanation, rationales, box, due, lapses, reviewed;
+    explicit CardDecoder(Statement& s)
+        : id(s.getColumnIndex("id")), created(s.getColumnIndex("created_at")),
+          source(s.getColumnIndex("source_date")), language(s.getColumnIndex("language")),
+          sentence(s.getColumnIndex("sentence")), answer(s.getColumnIndex("answer")),
+          options(s.getColumnIndex("options")), explanation(s.getColumnIndex("explanation")),
+          rationales(s.getColumnIndex("rationales")), box(s.getColumnIndex("box")), due(s.getColumnIndex("due_date")),
+          lapses(s.getColumnIndex("lapses")), reviewed(s.getColumnIndex("last_reviewed_at")) {}
+
+    std::optional<ReviewCard> operator()(Statement& s) const {
+        const auto card = decode(s);
+        if (!card)
+            qCCritical(lcStorage, "Unreadable card skipped");
+        return card;
+    }
+
+private:
+    std::optional<ReviewCard> decode(Statement& s) const {
+        const auto cardID = uuid(s, id);
+        const auto createdAt = instant(s, created);
+        const auto sourceDate = instant(s, source);
+        const auto cardLanguage = rawEnum<Language>(s, language);
+        const auto dueDate = instant(s, due);
+        const auto cardOptions = stringArray(text(s, options));
+        const auto cardRationales = stringObject(text(s, rationales));
+        if (!cardID || !createdAt || !sourceDate || !cardLanguage || !dueDate || !cardOptions || !cardRationales)
+            return std::nullopt;
+        return ReviewCard{*cardID,
+                          *createdAt,
+                          *sourceDate,
+                          *cardLanguage,
+                          text(s, sentence),
+                          text(s, answer),
+                          *cardOptions,
+                          text(s, explanation),
+                          *cardRationales,
+                          s.getColumn(box).getInt64(),
+                          *dueDate,
+                          s.getColumn(lapses).getInt64(),
+                          instant(s, reviewed)};
+    }
+};
+
+// ---- Access --------------------------------------------------------------------------------------------
+
+double lowerBound(const std::optional<QDateTime>& from) {
+    return from ? referenceSeconds(*from) : std::numeric_limits<double>::lowest();
+}
+
+double upperBound(const std::optional<QDateTime>& to) {
+    return to ? referenceSeconds(*to) : std::numeric_limits<double>::max();
+}
+
+// Runs a block of statements as one transaction on the queue; a failure rolls all of it back.
+template <typename Block> QFuture<void> inTransaction(DatabaseQueue& queue, Block block) {
+    return queue.submit<void>([block = std::move(block)](Database& db) {
+        try {
+            SQLite::Transaction transaction(db);
+            block(db);
+            transaction.commit();
+        } catch (const std::exception& e) {
+            const QString reason = QString::fromUtf8(e.what());
+            qCCritical(lcStorage, "Write failed: %s", qUtf8Printable(reason));
+            throw CorvaneError::storageFailed(reason);
+        }
+    });
+}
+
+// One window read, rows newest first and in insertion order among equal dates; rows that do not decode
+// are skipped.
+template <typename Decoder>
+auto fetch(DatabaseQueue& queue, const char* table, const char* sql, double from, double to) {
+    using Record = typename decltype(std::declval<Decoder>()(std::declval<Statement&>()))::value_type;
+    return queue.submit<QList<Record>>([=](Database& db) {
+        try {
+            Statement s(db, sql);
+            s.bind(1, from);
+            s.bind(2, to);
+            const Decoder decode(s);
+            QList<Record> records;
+            while (s.executeStep())
+                if (auto record = decode(s))
+                    records.append(std::move(*record));
+            return records;
+        } catch (const std::exception& e) {
+            const QString reason = QString::fromUtf8(e.what());
+            qCCritical(lcStorage, "Read of %s failed: %s", table, qUtf8Printable(reason));
+            throw CorvaneError::storageFailed(reason);
+        }
+    });
+}
+
+} // namespace
+
+SQLiteLearningStore::SQLiteLearningStore(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw CorvaneError::storageFailed(QStringLiteral("Could not create the folder ") + folder);
+    m_queue = openQueue(path);
+}
+
+SQLiteLearningStore::SQLiteLearningStore(const QString& path, InMemoryTag) : m_queue(openQueue(path)) {}
+
+std::shared_ptr<SQLiteLearningStore> SQLiteLearningStore::inMemory() {
+    return std::shared_ptr<SQLiteLearningStore>(new SQLiteLearningStore(QStringLiteral(":memory:"), InMemoryTag{}));
+}
+
+SQLiteLearningStore::~SQLiteLearningStore() = default;
+
+QCoro::Task<void> SQLiteLearningStore::save(CompletionRecord completion, QList<MistakeRecord> mistakes,
+                                            QList<ReviewCard> cards) {
+    co_await inTransaction(*m_queue, [completion = std::move(completion), mistakes = std::move(mistakes),
+                              cards = std::move(cards)](Database& db) {
+        insert(completion, db);
+        for (const MistakeRecord& m : mistakes)
+            insert(m, db);
+        for (const ReviewCard& c : cards)
+            write(c, db, false);
+    });
+}
+
+QCoro::Task<void> SQLiteLearningStore::append(QList<MistakeRecord> mistakes, QList<ReviewCard> cards) {
+    co_await inTransaction(*m_queue, [mistakes = std::move(mistakes), cards = std::move(cards)](Database& db) {
+        for (const MistakeRecord& m : mistakes)
+            insert(m, db);
+        for (const ReviewCard& c : cards)
+            write(c, db, false);
+    });
+}
+
+QCoro::Task<void> SQLiteLearningStore::save(ReviewCard card, std::optional<ReviewLog> log) {
+    co_await inTransaction(*m_queue, [card = std::move(card), log = std::move(log)](Database& db) {
+        write(card, db, true);
+        if (log)
+            insert(*log, db);
+    });
+}
+
+QCoro::Task<void> SQLiteLearningStore::redactHistory(std::optional<QDateTime> before) {
+    const double limit = upperBound(before);
+    co_await inTransaction(*m_queue, [limit](Database& db) {
+        for (const char* sql :
+             {LearningSchema::redactCompletions, LearningSchema::redactMistakes, LearningSchema::redactCards}) {
+            Statement s(db, sql);
+            s.bind(1, limit);
+            s.exec();
+        }
+    });
+}
+
+QCoro::Task<QList<CompletionRecord>> SQLiteLearningStore::completions(std::optional<QDateTime> from,
+                                                                      std::optional<QDateTime> to) {
+    co_return co_await fetch<CompletionDecoder>(*m_queue, "completion", LearningSchema::completionWindow,
+                                                lowerBound(from), upperBound(to));
+}
+
+QCoro::Task<QList<MistakeRecord>> SQLiteLearningStore::mistakes(std::optional<QDateTime> from,
+                                                                std::optional<QDateTime> to) {
+    co_return co_await fetch<MistakeDecoder>(*m_queue, "mistake", LearningSchema::mistakeWindow, lowerBound(from),
+                                             upperBound(to));
+}
+
+QCoro::Task<QList<ReviewLog>> SQLiteLearningStore::reviewLogs(std::optional<QDateTime> from,
+                                                              std::optional<QDateTime> to) {
+    co_return co_await fetch<ReviewLogDecoder>(*m_queue, "review_log", LearningSchema::reviewLogWindow,
+                                               lowerBound(from), upperBound(to));
+}
+
+QCoro::Task<QList<ReviewCard>> SQLiteLearningStore::cards() {
+    co_return co_await fetch<CardDecoder>(*m_queue, "card", LearningSchema::cardWindow, lowerBound(std::nullopt),
+                                          upperBound(std::nullopt));
+}
+
+} // namespace corvane
