@@ -2,6 +2,9 @@
 
 #include "kit/app/Log.h"
 
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QMutexLocker>
@@ -17,7 +20,6 @@ AtspiBus::AtspiBus() {
     m_thread.setObjectName(QStringLiteral("corvane-atspi"));
     m_worker = new QObject;
     m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     moveToThread(&m_thread); // the focus slot runs on the bus thread
     m_thread.start();
     QMetaObject::invokeMethod(m_worker, [this] { connectOnBusThread(); }, Qt::QueuedConnection);
@@ -26,6 +28,7 @@ AtspiBus::AtspiBus() {
 AtspiBus::~AtspiBus() {
     m_thread.quit();
     m_thread.wait();
+    delete m_worker; // its thread has ended: no event can reach it any more
     if (m_connection)
         QDBusConnection::disconnectFromBus(m_connection->name());
 }
@@ -105,6 +108,65 @@ qint32 AtspiBus::processOf(const QString& service) {
     return pid;
 }
 
+bool AtspiBus::countsUtf16(const QString& service) {
+    if (auto found = m_utf16Services.constFind(service); found != m_utf16Services.constEnd())
+        return *found;
+    const QVariant toolkit = property(*m_connection, defaultTimeoutMs, service, QStringLiteral("/org/a11y/atspi/accessible/root"),
+                                      QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName"));
+    if (!toolkit.isValid())
+        return false;
+    const bool utf16 = toolkit.toString() == QStringLiteral("Qt");
+    m_utf16Services.insert(service, utf16);
+    return utf16;
+}
+
+std::optional<AtspiObject> AtspiBus::searchFocused(qint32 processID) {
+    constexpr int maxVisited = 400;
+    constexpr quint64 focusedState = quint64(1) << 12; // ATSPI_STATE_FOCUSED
+    auto found = run<std::optional<AtspiObject>>(
+        [this, processID](const QDBusConnection& bus, int timeoutMs) -> std::optional<AtspiObject> {
+            using Ref = std::pair<QString, QString>;
+            auto children = [&](const Ref& node) {
+                QList<Ref> list;
+                const QDBusMessage reply = call(bus, timeoutMs, node.first, node.second,
+                                                QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+                if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+                    return list;
+                const QDBusArgument array = reply.arguments().first().value<QDBusArgument>();
+                array.beginArray();
+                while (!array.atEnd()) {
+                    QString service;
+                    QDBusObjectPath path;
+                    array.beginStructure();
+                    array >> service >> path;
+                    array.endStructure();
+                    list.append({service, path.path()});
+                }
+                array.endArray();
+                return list;
+            };
+            QList<Ref> queue;
+            for (const Ref& app : children({registryService, QStringLiteral("/org/a11y/atspi/accessible/root")}))
+                if (processOf(app.first) == processID)
+                    queue.append(app);
+            for (int visited = 0; !queue.isEmpty() && visited < maxVisited; ++visited) {
+                const Ref node = queue.takeFirst();
+                const QDBusMessage state = call(bus, timeoutMs, node.first, node.second,
+                                                QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
+                if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty()) {
+                    const auto words = qdbus_cast<QList<uint>>(state.arguments().first());
+                    if (words.size() == 2 && ((quint64(words[1]) << 32 | words[0]) & focusedState))
+                        return AtspiObject{node.first, node.second, processID, countsUtf16(node.first)};
+                }
+                queue.append(children(node));
+            }
+            return std::nullopt;
+        },
+        // Each message is bounded; the whole search is bounded by a few of them.
+        3);
+    return found.value_or(std::nullopt);
+}
+
 void AtspiBus::onStateChanged(const QDBusMessage& message) {
     const QVariantList arguments = message.arguments();
     if (arguments.size() < 2 || arguments[0].toString() != QStringLiteral("focused"))
@@ -112,6 +174,7 @@ void AtspiBus::onStateChanged(const QDBusMessage& message) {
     AtspiObject object{message.service(), message.path(), 0};
     if (arguments[1].toInt() == 1) {
         object.processID = processOf(object.service);
+        object.countsUtf16 = countsUtf16(object.service);
         QMutexLocker lock(&m_mutex);
         m_focused = object;
         return;

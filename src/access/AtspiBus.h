@@ -18,6 +18,8 @@ struct AtspiObject {
     QString service;
     QString path;
     qint32 processID = 0;
+    // Qt's bridge counts text offsets in UTF-16 code units; the AT-SPI protocol (and GTK) in characters.
+    bool countsUtf16 = false;
 
     bool operator==(const AtspiObject&) const = default;
 };
@@ -59,6 +61,10 @@ public:
         return answer.get();
     }
 
+    // The focused object of the process, looked up in its accessible tree when no focus event told (the
+    // application had the focus before this process listened). Bounded by the time limit in force.
+    std::optional<AtspiObject> searchFocused(qint32 processID);
+
     // The time limit of every message sent from now on; 0 restores the default.
     void setTimeout(double seconds);
 
@@ -78,6 +84,7 @@ private:
     bool post(std::function<void()> job);
     void connectOnBusThread();
     qint32 processOf(const QString& service);
+    bool countsUtf16(const QString& service);
 
     QThread m_thread;
     QObject* m_worker = nullptr; // lives on m_thread; runs the jobs
@@ -87,6 +94,7 @@ private:
     mutable QMutex m_mutex;
     std::optional<AtspiObject> m_focused;
     QHash<QString, qint32> m_processes; // bus thread only
+    QHash<QString, bool> m_utf16Services; // bus thread only
 };
 
 } // namespace corvane

@@ -84,19 +84,22 @@ struct Remote {
     }
 };
 
-// AT-SPI character offsets and UTF-16 offsets of the same text.
-qsizetype utf16Offset(const QString& text, int characters) {
+// AT-SPI offsets and UTF-16 offsets of the same text.
+qsizetype utf16Offset(const QString& text, int characters, bool countsUtf16) {
+    if (countsUtf16)
+        return std::clamp<qsizetype>(characters, 0, text.size());
     qsizetype index = 0;
     for (int counted = 0; counted < characters && index < text.size(); ++counted)
         index += text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate() ? 2 : 1;
     return index;
 }
 
-int characterOffset(const QString& text, qsizetype utf16) {
+int characterOffset(const QString& text, qsizetype utf16, bool countsUtf16) {
+    if (countsUtf16)
+        return int(std::clamp<qsizetype>(utf16, 0, text.size()));
     return int(QStringView(text).left(std::clamp<qsizetype>(utf16, 0, text.size())).toUcs4().size());
 }
 
-int characterCount(const QString& text) { return int(text.toUcs4().size()); }
 
 bool flatContains(const QString& haystack, const QString& needle) {
     const QString flatNeedle = text::canonical(text::flattened(needle));
@@ -146,8 +149,8 @@ std::optional<QString> AtspiTextElement::selectedText() {
                 const auto selection = text ? remote.selection() : std::nullopt;
                 if (!selection)
                     return std::nullopt;
-                const qsizetype start = utf16Offset(*text, selection->first);
-                return text->mid(start, utf16Offset(*text, selection->second) - start);
+                const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
+                return text->mid(start, utf16Offset(*text, selection->second, object.countsUtf16) - start);
             },
             5)
         .value_or(std::nullopt);
@@ -173,8 +176,8 @@ std::optional<TextRange> AtspiTextElement::selectedRange() {
                 const auto selection = text ? remote.selection() : std::nullopt;
                 if (!selection)
                     return std::nullopt;
-                const qsizetype start = utf16Offset(*text, selection->first);
-                return TextRange{start, utf16Offset(*text, selection->second) - start};
+                const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
+                return TextRange{start, utf16Offset(*text, selection->second, object.countsUtf16) - start};
             },
             4)
         .value_or(std::nullopt);
@@ -226,7 +229,7 @@ std::optional<QRectF> AtspiTextElement::bounds(TextRange range) {
                     return std::nullopt;
                 const auto rect = remote.rectangle(remote.call(
                     textInterface, QStringLiteral("GetRangeExtents"),
-                    {characterOffset(*text, range.location), characterOffset(*text, range.end()), screenCoordinates}));
+                    {characterOffset(*text, range.location, object.countsUtf16), characterOffset(*text, range.end(), object.countsUtf16), screenCoordinates}));
                 if (rect && rect->width() > 0 && rect->height() > 0)
                     return rect;
                 return std::nullopt;
@@ -243,7 +246,7 @@ bool AtspiTextElement::select(TextRange range) {
                 const std::optional<QString> text = remote.text();
                 if (!text)
                     return false;
-                const int start = characterOffset(*text, range.location), end = characterOffset(*text, range.end());
+                const int start = characterOffset(*text, range.location, object.countsUtf16), end = characterOffset(*text, range.end(), object.countsUtf16);
                 const QDBusMessage count = remote.call(textInterface, QStringLiteral("GetNSelections"));
                 const QDBusMessage reply =
                     Remote::ok(count) && count.arguments().first().toInt() > 0
@@ -276,7 +279,10 @@ bool AtspiTextElement::replaceSelection(const QString& newText) {
                         return false;
                 }
                 const QDBusMessage inserted = remote.call(editableInterface, QStringLiteral("InsertText"),
-                                                          {selection->first, newText, characterCount(newText)});
+                                                          // Qt reads the length in UTF-16 units (and pads a longer one);
+                                                          // GTK's bridge passes it on as UTF-8 bytes.
+                                                          {selection->first, newText,
+                                                           int(object.countsUtf16 ? newText.size() : newText.toUtf8().size())});
                 if (!Remote::ok(inserted) || !inserted.arguments().first().toBool())
                     return false;
                 // Give the application a moment to apply the edit before checking it.

@@ -100,8 +100,12 @@ std::optional<FrontmostApp> SystemFocusAccess::frontmostApp() {
 }
 
 std::shared_ptr<FocusedTextElement> SystemFocusAccess::focusedElement(const FrontmostApp& app) {
-    const std::optional<AtspiObject> focused = m_bus->focused();
-    if (!focused || !app.processID || focused->processID != app.processID)
+    if (!app.processID)
+        return nullptr;
+    std::optional<AtspiObject> focused = m_bus->focused();
+    if (!focused || focused->processID != app.processID)
+        focused = m_bus->searchFocused(app.processID);
+    if (!focused)
         return nullptr;
     return std::make_shared<AtspiTextElement>(m_bus, *focused);
 }

@@ -12,6 +12,11 @@
 #include <chrono>
 #include <variant>
 
+QT_BEGIN_NAMESPACE
+// Readable failures: gtest prints a QString as its text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace corvane::testing {
 
 // The service over fake ports, with a pause that records its waits and moves a fake clock. By default a
