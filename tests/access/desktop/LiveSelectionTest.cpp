@@ -176,3 +176,29 @@ TEST(SystemKeyboard, FindsCopyAndPasteKeysInTheCurrentLayout) {
     EXPECT_EQ(SystemKeyboard::keyCode(XK_v), 55u);
     EXPECT_FALSE(SystemKeyboard().modifiersHeld());
 }
+
+TEST(SystemClipboard, SavesAndGivesBackEveryFormat) {
+    SystemClipboard clipboard(QGuiApplication::clipboard());
+    const qint64 start = clipboard.changeCount();
+
+    clipboard.setTransientString(QStringLiteral("emprunté"));
+    EXPECT_EQ(clipboard.string(), QStringLiteral("emprunté"));
+    const ClipboardSnapshot transient = clipboard.snapshot();
+    ASSERT_EQ(transient.items.size(), 1);
+    EXPECT_EQ(transient.items[0].value(SystemClipboard::concealedHintFormat()), QByteArray("secret"));
+
+    clipboard.setString(QStringLiteral("gardé"));
+    EXPECT_FALSE(clipboard.snapshot().items.value(0).contains(SystemClipboard::concealedHintFormat()));
+
+    const ClipboardSnapshot rich{{{{QStringLiteral("text/plain"), QByteArray("mot")},
+                                   {QStringLiteral("text/html"), QByteArray("<i>mot</i>")}}}};
+    clipboard.restore(rich);
+    EXPECT_EQ(clipboard.snapshot().items.value(0).value(QStringLiteral("text/html")), QByteArray("<i>mot</i>"));
+    EXPECT_EQ(clipboard.string(), QStringLiteral("mot"));
+
+    const qint64 beforeEmpty = clipboard.changeCount();
+    clipboard.restore(ClipboardSnapshot{});
+    EXPECT_NE(clipboard.changeCount(), beforeEmpty);
+    EXPECT_TRUE(clipboard.snapshot().items.isEmpty());
+    EXPECT_NE(clipboard.changeCount(), start);
+}
