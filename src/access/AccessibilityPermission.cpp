@@ -21,8 +21,9 @@ bool prompted = false;
 constexpr int busTimeoutMs = 1000;
 
 QDBusMessage statusCall(const QString& method, const QVariantList& arguments) {
-    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                          QStringLiteral("org.freedesktop.DBus.Properties"), method);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), method);
     message.setArguments(arguments);
     return QDBusConnection::sessionBus().call(message, QDBus::Block, busTimeoutMs);
 }
@@ -36,14 +37,18 @@ bool isGranted() {
     return reply.arguments().first().value<QDBusVariant>().variant().toBool();
 }
 
-bool hasPromptedThisLaunch() { return prompted; }
+bool hasPromptedThisLaunch() {
+    return prompted;
+}
 
 void prompt() {
     prompted = true;
-    const QDBusMessage reply = statusCall(QStringLiteral("Set"), {QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
-                                                                  QVariant::fromValue(QDBusVariant(true))});
+    const QDBusMessage reply =
+        statusCall(QStringLiteral("Set"), {QStringLiteral("org.a11y.Status"), QStringLiteral("IsEnabled"),
+                                           QVariant::fromValue(QDBusVariant(true))});
     if (reply.type() == QDBusMessage::ErrorMessage)
-        qCWarning(lcAccess, "The desktop's accessibility could not be turned on: %s", qUtf8Printable(reply.errorMessage()));
+        qCWarning(lcAccess, "The desktop's accessibility could not be turned on: %s",
+                  qUtf8Printable(reply.errorMessage()));
 }
 
 void request() {

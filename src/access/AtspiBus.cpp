@@ -22,7 +22,8 @@ AtspiBus::AtspiBus() {
     m_worker->moveToThread(&m_thread);
     moveToThread(&m_thread); // the focus slot runs on the bus thread
     m_thread.start();
-    QMetaObject::invokeMethod(m_worker, [this] { connectOnBusThread(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { connectOnBusThread(); }, Qt::QueuedConnection);
 }
 
 AtspiBus::~AtspiBus() {
@@ -53,17 +54,19 @@ bool AtspiBus::post(std::function<void()> job) {
     return QMetaObject::invokeMethod(m_worker, std::move(job), Qt::QueuedConnection);
 }
 
-QDBusMessage AtspiBus::call(const QDBusConnection& bus, int timeoutMs, const QString& service, const QString& path,
-                            const QString& interface, const QString& method, const QVariantList& arguments) {
+QDBusMessage AtspiBus::call(const QDBusConnection& bus, int timeoutMs, const QString& service,
+                            const QString& path, const QString& interface, const QString& method,
+                            const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
     return bus.call(message, QDBus::Block, timeoutMs);
 }
 
-QVariant AtspiBus::property(const QDBusConnection& bus, int timeoutMs, const QString& service, const QString& path,
-                            const QString& interface, const QString& name) {
-    const QDBusMessage reply = call(bus, timeoutMs, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                    QStringLiteral("Get"), {interface, name});
+QVariant AtspiBus::property(const QDBusConnection& bus, int timeoutMs, const QString& service,
+                            const QString& path, const QString& interface, const QString& name) {
+    const QDBusMessage reply =
+        call(bus, timeoutMs, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+             QStringLiteral("Get"), {interface, name});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     return reply.arguments().first().value<QDBusVariant>().variant();
@@ -71,21 +74,24 @@ QVariant AtspiBus::property(const QDBusConnection& bus, int timeoutMs, const QSt
 
 void AtspiBus::connectOnBusThread() {
     // The accessibility bus is a bus of its own, whose address the session bus gives out.
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                      QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
     const QDBusReply<QString> address = QDBusConnection::sessionBus().call(ask, QDBus::Block, 2000);
     if (!address.isValid() || address.value().isEmpty()) {
-        qCWarning(lcAccess, "The accessibility bus cannot be found: %s", qUtf8Printable(address.error().message()));
+        qCWarning(lcAccess, "The accessibility bus cannot be found: %s",
+                  qUtf8Printable(address.error().message()));
         return;
     }
     QDBusConnection bus = QDBusConnection::connectToBus(address.value(), QStringLiteral("corvane-atspi"));
     if (!bus.isConnected()) {
-        qCWarning(lcAccess, "The accessibility bus does not answer: %s", qUtf8Printable(bus.lastError().message()));
+        qCWarning(lcAccess, "The accessibility bus does not answer: %s",
+                  qUtf8Printable(bus.lastError().message()));
         return;
     }
     m_connection = bus;
-    bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"),
-                this, SLOT(onStateChanged(QDBusMessage)));
+    bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                QStringLiteral("StateChanged"), this, SLOT(onStateChanged(QDBusMessage)));
     // Toolkits send only the events somebody registered for.
     const QDBusMessage registered =
         call(bus, 2000, registryService, QStringLiteral("/org/a11y/atspi/registry"),
@@ -100,8 +106,9 @@ qint32 AtspiBus::processOf(const QString& service) {
     if (auto found = m_processes.constFind(service); found != m_processes.constEnd())
         return *found;
     const QDBusMessage reply =
-        call(*m_connection, defaultTimeoutMs, QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"), {service});
+        call(*m_connection, defaultTimeoutMs, QStringLiteral("org.freedesktop.DBus"),
+             QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+             QStringLiteral("GetConnectionUnixProcessID"), {service});
     const qint32 pid = reply.arguments().isEmpty() ? 0 : qint32(reply.arguments().first().toUInt());
     if (pid)
         m_processes.insert(service, pid);
@@ -111,8 +118,9 @@ qint32 AtspiBus::processOf(const QString& service) {
 bool AtspiBus::countsUtf16(const QString& service) {
     if (auto found = m_utf16Services.constFind(service); found != m_utf16Services.constEnd())
         return *found;
-    const QVariant toolkit = property(*m_connection, defaultTimeoutMs, service, QStringLiteral("/org/a11y/atspi/accessible/root"),
-                                      QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName"));
+    const QVariant toolkit =
+        property(*m_connection, defaultTimeoutMs, service, QStringLiteral("/org/a11y/atspi/accessible/root"),
+                 QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName"));
     if (!toolkit.isValid())
         return false;
     const bool utf16 = toolkit.toString() == QStringLiteral("Qt");
@@ -128,8 +136,9 @@ std::optional<AtspiObject> AtspiBus::searchFocused(qint32 processID) {
             using Ref = std::pair<QString, QString>;
             auto children = [&](const Ref& node) {
                 QList<Ref> list;
-                const QDBusMessage reply = call(bus, timeoutMs, node.first, node.second,
-                                                QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+                const QDBusMessage reply =
+                    call(bus, timeoutMs, node.first, node.second, QStringLiteral("org.a11y.atspi.Accessible"),
+                         QStringLiteral("GetChildren"));
                 if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
                     return list;
                 const QDBusArgument array = reply.arguments().first().value<QDBusArgument>();
@@ -146,13 +155,15 @@ std::optional<AtspiObject> AtspiBus::searchFocused(qint32 processID) {
                 return list;
             };
             QList<Ref> queue;
-            for (const Ref& app : children({registryService, QStringLiteral("/org/a11y/atspi/accessible/root")}))
+            for (const Ref& app :
+                 children({registryService, QStringLiteral("/org/a11y/atspi/accessible/root")}))
                 if (processOf(app.first) == processID)
                     queue.append(app);
             for (int visited = 0; !queue.isEmpty() && visited < maxVisited; ++visited) {
                 const Ref node = queue.takeFirst();
-                const QDBusMessage state = call(bus, timeoutMs, node.first, node.second,
-                                                QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
+                const QDBusMessage state =
+                    call(bus, timeoutMs, node.first, node.second, QStringLiteral("org.a11y.atspi.Accessible"),
+                         QStringLiteral("GetState"));
                 if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty()) {
                     const auto words = qdbus_cast<QList<uint>>(state.arguments().first());
                     if (words.size() == 2 && ((quint64(words[1]) << 32 | words[0]) & focusedState))

@@ -4,7 +4,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QThread>
-
 #include <atomic>
 #include <functional>
 #include <future>
@@ -56,7 +55,8 @@ public:
                 promise->set_value(call(*m_connection, timeoutMs));
             }))
             return std::nullopt;
-        if (answer.wait_for(std::chrono::milliseconds(timeoutMs * messages + waitMarginMs)) != std::future_status::ready)
+        if (answer.wait_for(std::chrono::milliseconds(timeoutMs * messages + waitMarginMs)) !=
+            std::future_status::ready)
             return std::nullopt;
         return answer.get();
     }
@@ -69,8 +69,9 @@ public:
     void setTimeout(double seconds);
 
     // One blocking method call on the bus thread's connection.
-    static QDBusMessage call(const QDBusConnection& bus, int timeoutMs, const QString& service, const QString& path,
-                             const QString& interface, const QString& method, const QVariantList& arguments = {});
+    static QDBusMessage call(const QDBusConnection& bus, int timeoutMs, const QString& service,
+                             const QString& path, const QString& interface, const QString& method,
+                             const QVariantList& arguments = {});
     static QVariant property(const QDBusConnection& bus, int timeoutMs, const QString& service,
                              const QString& path, const QString& interface, const QString& name);
 
@@ -93,7 +94,7 @@ private:
     std::atomic<int> m_timeoutMs = defaultTimeoutMs;
     mutable QMutex m_mutex;
     std::optional<AtspiObject> m_focused;
-    QHash<QString, qint32> m_processes; // bus thread only
+    QHash<QString, qint32> m_processes;   // bus thread only
     QHash<QString, bool> m_utf16Services; // bus thread only
 };
 

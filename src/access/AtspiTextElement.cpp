@@ -5,9 +5,7 @@
 
 #include <QDBusArgument>
 #include <QDBusMessage>
-
 #include <atspi/atspi-constants.h>
-
 #include <thread>
 
 namespace corvane {
@@ -26,7 +24,8 @@ struct Remote {
     int timeoutMs;
     const AtspiObject& object;
 
-    QDBusMessage call(const QString& interface, const QString& method, const QVariantList& arguments = {}) const {
+    QDBusMessage call(const QString& interface, const QString& method,
+                      const QVariantList& arguments = {}) const {
         return AtspiBus::call(bus, timeoutMs, object.service, object.path, interface, method, arguments);
     }
     static bool ok(const QDBusMessage& reply) {
@@ -90,7 +89,9 @@ qsizetype utf16Offset(const QString& text, int characters, bool countsUtf16) {
         return std::clamp<qsizetype>(characters, 0, text.size());
     qsizetype index = 0;
     for (int counted = 0; counted < characters && index < text.size(); ++counted)
-        index += text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate() ? 2 : 1;
+        index += text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate()
+                     ? 2
+                     : 1;
     return index;
 }
 
@@ -100,21 +101,16 @@ int characterOffset(const QString& text, qsizetype utf16, bool countsUtf16) {
     return int(QStringView(text).left(std::clamp<qsizetype>(utf16, 0, text.size())).toUcs4().size());
 }
 
-
-bool flatContains(const QString& haystack, const QString& needle) {
-    const QString flatNeedle = text::canonical(text::flattened(needle));
-    return !flatNeedle.isEmpty() && text::canonical(text::flattened(haystack)).contains(flatNeedle);
-}
-
 } // namespace
 
 AtspiTextElement::AtspiTextElement(std::shared_ptr<AtspiBus> bus, AtspiObject object)
     : m_bus(std::move(bus)), m_object(std::move(object)) {}
 
 bool AtspiTextElement::isSecure() {
-    return m_bus->run<bool>([object = m_object](const QDBusConnection& bus, int timeout) {
-                    return Remote{bus, timeout, object}.isPassword();
-                })
+    return m_bus
+        ->run<bool>([object = m_object](const QDBusConnection& bus, int timeout) {
+            return Remote{bus, timeout, object}.isPassword();
+        })
         .value_or(false);
 }
 
@@ -124,12 +120,15 @@ bool AtspiTextElement::isReadOnly() {
             const Remote remote{bus, timeout, object};
             const std::optional<uint> role = remote.role();
             // Views that show text for reading: labels and web documents.
-            if (!role || (*role != ATSPI_ROLE_LABEL && *role != ATSPI_ROLE_STATIC && *role != ATSPI_ROLE_DOCUMENT_WEB))
+            if (!role ||
+                (*role != ATSPI_ROLE_LABEL && *role != ATSPI_ROLE_STATIC && *role != ATSPI_ROLE_DOCUMENT_WEB))
                 return false;
-            if (const auto states = remote.states(); states && (*states & (quint64(1) << ATSPI_STATE_EDITABLE)))
+            if (const auto states = remote.states();
+                states && (*states & (quint64(1) << ATSPI_STATE_EDITABLE)))
                 return false;
             const QDBusMessage interfaces = remote.call(accessibleInterface, QStringLiteral("GetInterfaces"));
-            if (Remote::ok(interfaces) && interfaces.arguments().first().toStringList().contains(editableInterface))
+            if (Remote::ok(interfaces) &&
+                interfaces.arguments().first().toStringList().contains(editableInterface))
                 return false;
             qCDebug(lcAccess, "Selection in a read-only role %u: copy offered instead of replace", *role);
             return true;
@@ -193,14 +192,16 @@ std::optional<QRectF> AtspiTextElement::selectionBounds() {
                     return std::nullopt;
                 if (selection->first == selection->second) {
                     // The caret: the height of the character after it, no width.
-                    auto rect = remote.rectangle(remote.call(textInterface, QStringLiteral("GetCharacterExtents"),
-                                                             {selection->first, screenCoordinates}));
+                    auto rect =
+                        remote.rectangle(remote.call(textInterface, QStringLiteral("GetCharacterExtents"),
+                                                     {selection->first, screenCoordinates}));
                     if (rect && rect->height() > 0)
                         return QRectF(rect->x(), rect->y(), 0, rect->height());
                     return std::nullopt;
                 }
-                auto rect = remote.rectangle(remote.call(textInterface, QStringLiteral("GetRangeExtents"),
-                                                         {selection->first, selection->second, screenCoordinates}));
+                auto rect =
+                    remote.rectangle(remote.call(textInterface, QStringLiteral("GetRangeExtents"),
+                                                 {selection->first, selection->second, screenCoordinates}));
                 if (rect && (rect->width() > 0 || rect->height() > 0))
                     return rect;
                 return std::nullopt;
@@ -211,11 +212,11 @@ std::optional<QRectF> AtspiTextElement::selectionBounds() {
 
 std::optional<QRectF> AtspiTextElement::frame() {
     return m_bus
-        ->run<std::optional<QRectF>>(
-            [object = m_object](const QDBusConnection& bus, int timeout) {
-                const Remote remote{bus, timeout, object};
-                return remote.rectangle(remote.call(componentInterface, QStringLiteral("GetExtents"), {screenCoordinates}));
-            })
+        ->run<std::optional<QRectF>>([object = m_object](const QDBusConnection& bus, int timeout) {
+            const Remote remote{bus, timeout, object};
+            return remote.rectangle(
+                remote.call(componentInterface, QStringLiteral("GetExtents"), {screenCoordinates}));
+        })
         .value_or(std::nullopt);
 }
 
@@ -229,7 +230,8 @@ std::optional<QRectF> AtspiTextElement::bounds(TextRange range) {
                     return std::nullopt;
                 const auto rect = remote.rectangle(remote.call(
                     textInterface, QStringLiteral("GetRangeExtents"),
-                    {characterOffset(*text, range.location, object.countsUtf16), characterOffset(*text, range.end(), object.countsUtf16), screenCoordinates}));
+                    {characterOffset(*text, range.location, object.countsUtf16),
+                     characterOffset(*text, range.end(), object.countsUtf16), screenCoordinates}));
                 if (rect && rect->width() > 0 && rect->height() > 0)
                     return rect;
                 return std::nullopt;
@@ -246,7 +248,8 @@ bool AtspiTextElement::select(TextRange range) {
                 const std::optional<QString> text = remote.text();
                 if (!text)
                     return false;
-                const int start = characterOffset(*text, range.location, object.countsUtf16), end = characterOffset(*text, range.end(), object.countsUtf16);
+                const int start = characterOffset(*text, range.location, object.countsUtf16),
+                          end = characterOffset(*text, range.end(), object.countsUtf16);
                 const QDBusMessage count = remote.call(textInterface, QStringLiteral("GetNSelections"));
                 const QDBusMessage reply =
                     Remote::ok(count) && count.arguments().first().toInt() > 0
@@ -278,11 +281,12 @@ bool AtspiTextElement::replaceSelection(const QString& newText) {
                     if (!Remote::ok(deleted) || !deleted.arguments().first().toBool())
                         return false;
                 }
-                const QDBusMessage inserted = remote.call(editableInterface, QStringLiteral("InsertText"),
-                                                          // Qt reads the length in UTF-16 units (and pads a longer one);
-                                                          // GTK's bridge passes it on as UTF-8 bytes.
-                                                          {selection->first, newText,
-                                                           int(object.countsUtf16 ? newText.size() : newText.toUtf8().size())});
+                const QDBusMessage inserted =
+                    remote.call(editableInterface, QStringLiteral("InsertText"),
+                                // Qt reads the length in UTF-16 units (and pads a longer one);
+                                // GTK's bridge passes it on as UTF-8 bytes.
+                                {selection->first, newText,
+                                 int(object.countsUtf16 ? newText.size() : newText.toUtf8().size())});
                 if (!Remote::ok(inserted) || !inserted.arguments().first().toBool())
                     return false;
                 // Give the application a moment to apply the edit before checking it.
@@ -290,7 +294,7 @@ bool AtspiTextElement::replaceSelection(const QString& newText) {
                 const std::optional<QString> after = remote.text();
                 if (!before || !after || *before != *after)
                     return true;
-                return flatContains(*after, newText);
+                return text::flatContains(*after, newText);
             },
             8)
         .value_or(false);

@@ -9,9 +9,9 @@
 namespace corvane::LiveAccess {
 
 std::shared_ptr<AtspiSelectionService> selectionService() {
-    return std::make_shared<AtspiSelectionService>(std::make_shared<SystemFocusAccess>(AtspiBus::shared()),
-                                                   std::make_shared<SystemClipboard>(QGuiApplication::clipboard()),
-                                                   std::make_shared<SystemKeyboard>());
+    return std::make_shared<AtspiSelectionService>(
+        std::make_shared<SystemFocusAccess>(AtspiBus::shared()),
+        std::make_shared<SystemClipboard>(QGuiApplication::clipboard()), std::make_shared<SystemKeyboard>());
 }
 
 } // namespace corvane::LiveAccess

@@ -18,7 +18,9 @@ std::optional<QString> SystemClipboard::string() {
     return data->text();
 }
 
-void SystemClipboard::setString(const QString& text) { m_clipboard->setText(text, QClipboard::Clipboard); }
+void SystemClipboard::setString(const QString& text) {
+    m_clipboard->setText(text, QClipboard::Clipboard);
+}
 
 void SystemClipboard::setTransientString(const QString& text) {
     auto* data = new QMimeData;

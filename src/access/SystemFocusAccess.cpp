@@ -19,8 +19,9 @@ std::optional<unsigned long> cardinalProperty(Display* display, Window window, c
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     const Atom property = XInternAtom(display, name, False);
-    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format, &count, &remaining,
-                           &data) != Success || !data)
+    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format, &count,
+                           &remaining, &data) != Success ||
+        !data)
         return std::nullopt;
     std::optional<unsigned long> value;
     if (count == 1 && format == 32)
@@ -58,7 +59,9 @@ bool isWaylandOnly() {
 
 SystemFocusAccess::SystemFocusAccess(std::shared_ptr<AtspiBus> bus) : m_bus(std::move(bus)) {}
 
-bool SystemFocusAccess::isTrusted() { return AccessibilityPermission::isGranted(); }
+bool SystemFocusAccess::isTrusted() {
+    return AccessibilityPermission::isGranted();
+}
 
 std::optional<FrontmostApp> SystemFocusAccess::frontmostApp() {
     Display* display = x11Display();

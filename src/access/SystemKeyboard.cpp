@@ -30,9 +30,13 @@ std::optional<unsigned> SystemKeyboard::keyCode(unsigned long keysym) {
     return std::nullopt;
 }
 
-void SystemKeyboard::sendCopy() { send(XK_c, fallbackC); }
+void SystemKeyboard::sendCopy() {
+    send(XK_c, fallbackC);
+}
 
-void SystemKeyboard::sendPaste() { send(XK_v, fallbackV); }
+void SystemKeyboard::sendPaste() {
+    send(XK_v, fallbackV);
+}
 
 void SystemKeyboard::send(unsigned long keysym, unsigned fallback) {
     Display* display = x11Display();

@@ -7,7 +7,9 @@ namespace corvane {
 namespace {
 // Windows come and go between two queries: a vanished window must not end the process, which is what
 // Xlib's default error handler does.
-int ignoreError(Display*, XErrorEvent*) { return 0; }
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
 } // namespace
 
 Display* x11Display() {

@@ -7,9 +7,8 @@
 namespace corvane {
 
 InMemorySelectionService::InMemorySelectionService(QObject* parent)
-    : QObject(parent), onCapture([](const CaptureCall&) -> CapturedSelection {
-          throw CorvaneError::emptySelection();
-      }) {}
+    : QObject(parent),
+      onCapture([](const CaptureCall&) -> CapturedSelection { throw CorvaneError::emptySelection(); }) {}
 
 CapturedSelection InMemorySelectionService::selection(const QString& text, const QString& appName,
                                                       const QString& bundleID) {
@@ -32,7 +31,8 @@ QCoro::Task<CapturedSelection> InMemorySelectionService::capture(bool expandingT
 
 CapturedSelection InMemorySelectionService::adopt(const QString& text) {
     m_adopted.append(text);
-    return CapturedSelection{QUuid::createUuid(), text, std::nullopt, std::nullopt, std::nullopt, true, false};
+    return CapturedSelection{QUuid::createUuid(), text, std::nullopt, std::nullopt,
+                             std::nullopt,        true, false};
 }
 
 QCoro::Task<void> InMemorySelectionService::replace(CapturedSelection selection, QString text) {
@@ -42,12 +42,16 @@ QCoro::Task<void> InMemorySelectionService::replace(CapturedSelection selection,
     co_return;
 }
 
-void InMemorySelectionService::copy(const QString& text) { m_copies.append(text); }
+void InMemorySelectionService::copy(const QString& text) {
+    m_copies.append(text);
+}
 
-std::optional<SelectionPeek> InMemorySelectionService::peek(QPointF, bool) { return peekAnswer; }
+std::optional<SelectionPeek> InMemorySelectionService::peek(QPointF, bool) {
+    return peekAnswer;
+}
 
 std::optional<QList<std::optional<QRectF>>> InMemorySelectionService::frames(const QList<TextRange>& ranges,
-                                                                           const CapturedSelection&) {
+                                                                             const CapturedSelection&) {
     m_framesCalls.append(ranges);
     return framesAnswer;
 }

@@ -25,7 +25,8 @@ private:
 };
 } // namespace
 
-std::shared_ptr<SessionTimerToken> ManualSessionTimer::schedule(double seconds, std::function<void()> action) {
+std::shared_ptr<SessionTimerToken> ManualSessionTimer::schedule(double seconds,
+                                                                std::function<void()> action) {
     auto entry = std::make_shared<Entry>();
     entry->due = m_now + std::max(0.0, seconds);
     entry->action = std::move(action);
@@ -40,7 +41,8 @@ void ManualSessionTimer::advance(double seconds) {
     for (;;) {
         std::shared_ptr<Entry> next;
         for (const auto& entry : m_entries)
-            if (!entry->fired && !entry->cancelled && entry->due <= target && (!next || entry->due < next->due))
+            if (!entry->fired && !entry->cancelled && entry->due <= target &&
+                (!next || entry->due < next->due))
                 next = entry;
         if (!next)
             break;

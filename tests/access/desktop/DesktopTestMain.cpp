@@ -3,7 +3,6 @@
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-
 #include <gtest/gtest.h>
 
 // Runs on a real X server and session bus: scripts/test starts it under dbus-run-session and xvfb-run.

@@ -1,33 +1,33 @@
 /* A GTK window with a text field, a password field and a button, driven line by line on standard input
  * like the Qt one. */
-#include <gtk/gtk.h>
 #include <cstdio>
 #include <cstring>
+#include <gtk/gtk.h>
 
 static GtkWidget *window, *field, *password, *button;
 
-static void say(const char *line) {
+static void say(const char* line) {
     fputs(line, stdout);
     fputc('\n', stdout);
     fflush(stdout);
 }
 
 /* Character offset of the first occurrence of needle in the field's text, or 0. */
-static gint offset_of(const char *needle) {
-    const char *text = gtk_entry_get_text(GTK_ENTRY(field));
-    const char *found = strstr(text, needle);
+static gint offset_of(const char* needle) {
+    const char* text = gtk_entry_get_text(GTK_ENTRY(field));
+    const char* found = strstr(text, needle);
     return found ? (gint)g_utf8_pointer_to_offset(text, found) : 0;
 }
 
-static gboolean on_input(GIOChannel *channel, GIOCondition condition, gpointer data) {
-    gchar *line = NULL;
+static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer data) {
+    gchar* line = NULL;
     if (g_io_channel_read_line(channel, &line, NULL, NULL, NULL) != G_IO_STATUS_NORMAL) {
         gtk_main_quit();
         return FALSE;
     }
     g_strchomp(line);
-    char *space = strchr(line, ' ');
-    const char *argument = "";
+    char* space = strchr(line, ' ');
+    const char* argument = "";
     if (space) {
         *space = '\0';
         argument = space + 1;
@@ -43,12 +43,14 @@ static gboolean on_input(GIOChannel *channel, GIOCondition condition, gpointer d
         gtk_editable_set_position(GTK_EDITABLE(field), start);
     } else if (!strcmp(line, "focus")) {
         gtk_window_present(GTK_WINDOW(window));
-        GtkWidget *target = !strcmp(argument, "password") ? password : !strcmp(argument, "button") ? button : field;
+        GtkWidget* target = !strcmp(argument, "password") ? password
+                            : !strcmp(argument, "button") ? button
+                                                          : field;
         /* Move the focus away first, so that the change is announced even when it was there already. */
         gtk_widget_grab_focus(target == field ? password : field);
         gtk_widget_grab_focus(target);
     } else if (!strcmp(line, "get")) {
-        gchar *answer = g_strconcat("text:", gtk_entry_get_text(GTK_ENTRY(field)), NULL);
+        gchar* answer = g_strconcat("text:", gtk_entry_get_text(GTK_ENTRY(field)), NULL);
         say(answer);
         g_free(answer);
         g_free(line);
@@ -64,10 +66,10 @@ static gboolean announce(gpointer data) {
     return FALSE;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWidget *box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     field = gtk_entry_new();
     password = gtk_entry_new();
     gtk_entry_set_visibility(GTK_ENTRY(password), FALSE);
@@ -82,7 +84,7 @@ int main(int argc, char **argv) {
     gtk_widget_show_all(window);
     gtk_window_present(GTK_WINDOW(window));
     gtk_widget_grab_focus(field);
-    GIOChannel *input = g_io_channel_unix_new(0);
+    GIOChannel* input = g_io_channel_unix_new(0);
     g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), on_input, NULL);
     g_idle_add(announce, NULL);
     gtk_main();

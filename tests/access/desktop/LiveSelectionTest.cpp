@@ -1,8 +1,8 @@
 #include "../ServiceHarness.h"
 #include "access/AccessibilityPermission.h"
 #include "access/LiveAccess.h"
-#include "access/SystemFocusAccess.h"
 #include "access/SystemClipboard.h"
+#include "access/SystemFocusAccess.h"
 #include "access/SystemKeyboard.h"
 
 #include <QClipboard>
@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
-
 #include <X11/keysym.h>
 
 using namespace corvane;
@@ -89,7 +88,8 @@ protected:
         ASSERT_TRUE(processUntil([&] {
             const auto front = focus->frontmostApp();
             return front && front->processID == app->pid() && focus->focusedElement(*front);
-        })) << "focus never reached " << qPrintable(widget);
+        })) << "focus never reached "
+            << qPrintable(widget);
     }
 
     std::shared_ptr<AtspiBus> bus = AtspiBus::shared();
@@ -142,7 +142,8 @@ TEST_P(LiveSelection, ReplacesByAnAccessibilityWriteAndByAPaste) {
     const CapturedSelection selection = value(outcome(service->capture(true, true)));
     ASSERT_EQ(selection.text, QStringLiteral("très noir"));
     EXPECT_EQ(failure(service->replace(selection, QStringLiteral("bien serré ✓"))), std::nullopt);
-    EXPECT_EQ(app->text(), QStringLiteral("Voilà un café ☕ 👍🏽 bien serré ✓. Deuxième phrase ici."));
+    EXPECT_EQ(app->text(),
+              QStringLiteral("Voilà un café ☕ 👍🏽 bien serré ✓. Deuxième phrase ici."));
 
     app->send(QStringLiteral("select Deuxième"));
     const CapturedSelection adopted = service->adopt(QStringLiteral("Troisième"));
@@ -167,7 +168,8 @@ TEST_P(LiveSelection, ACaptureWithNoFocusedTextFailsWithinItsBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, LiveSelection,
-                         ::testing::Values(Toolkit{"Qt", CORVANE_QT_FIELD}, Toolkit{"Gtk", CORVANE_GTK_FIELD}),
+                         ::testing::Values(Toolkit{"Qt", CORVANE_QT_FIELD},
+                                           Toolkit{"Gtk", CORVANE_GTK_FIELD}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SystemKeyboard, FindsCopyAndPasteKeysInTheCurrentLayout) {
@@ -193,7 +195,8 @@ TEST(SystemClipboard, SavesAndGivesBackEveryFormat) {
     const ClipboardSnapshot rich{{{{QStringLiteral("text/plain"), QByteArray("mot")},
                                    {QStringLiteral("text/html"), QByteArray("<i>mot</i>")}}}};
     clipboard.restore(rich);
-    EXPECT_EQ(clipboard.snapshot().items.value(0).value(QStringLiteral("text/html")), QByteArray("<i>mot</i>"));
+    EXPECT_EQ(clipboard.snapshot().items.value(0).value(QStringLiteral("text/html")),
+              QByteArray("<i>mot</i>"));
     EXPECT_EQ(clipboard.string(), QStringLiteral("mot"));
 
     const qint64 beforeEmpty = clipboard.changeCount();

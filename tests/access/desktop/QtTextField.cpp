@@ -8,7 +8,6 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <cstdio>
 #include <unistd.h>
 
@@ -57,9 +56,11 @@ int main(int argc, char** argv) {
             field->setCursorPosition(int(field->text().indexOf(argument)));
         } else if (command == u"focus") {
             window.activateWindow();
-            QWidget* target =
-                argument == u"password" ? password : argument == u"button" ? static_cast<QWidget*>(button) : field;
-            // Move the focus away first, so that the focus change is announced even when it was there already.
+            QWidget* target = argument == u"password" ? password
+                              : argument == u"button" ? static_cast<QWidget*>(button)
+                                                      : field;
+            // Move the focus away first, so that the focus change is announced even when it was there
+            // already.
             (target == field ? static_cast<QWidget*>(password) : field)->setFocus();
             target->setFocus();
         } else if (command == u"get") {
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         }
         say(QStringLiteral("done"));
     });
-    QMetaObject::invokeMethod(&app, [&] { say(QStringLiteral("ready")); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &app, [&] { say(QStringLiteral("ready")); }, Qt::QueuedConnection);
     return app.exec();
 }

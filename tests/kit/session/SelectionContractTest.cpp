@@ -5,8 +5,13 @@
 using namespace corvane;
 
 TEST(CapturedSelection, EqualityTakesEveryFieldAndCanonicalText) {
-    const CapturedSelection base{QUuid::createUuid(), QStringLiteral("café"), QStringLiteral("Éditeur"),
-                                 QStringLiteral("editor"), QRectF(1, 2, 3, 4), true, false};
+    const CapturedSelection base{QUuid::createUuid(),
+                                 QStringLiteral("café"),
+                                 QStringLiteral("Éditeur"),
+                                 QStringLiteral("editor"),
+                                 QRectF(1, 2, 3, 4),
+                                 true,
+                                 false};
     EXPECT_EQ(base, base);
     CapturedSelection decomposed = base;
     decomposed.text = QStringLiteral("cafe\u0301");
@@ -34,7 +39,9 @@ namespace {
 class MinimalService : public SelectionService {
 public:
     QCoro::Task<CapturedSelection> capture(bool, bool) override { co_return CapturedSelection{}; }
-    CapturedSelection adopt(const QString& text) override { return CapturedSelection{QUuid::createUuid(), text}; }
+    CapturedSelection adopt(const QString& text) override {
+        return CapturedSelection{QUuid::createUuid(), text};
+    }
     QCoro::Task<void> replace(CapturedSelection, QString) override { co_return; }
     void copy(const QString&) override {}
 };

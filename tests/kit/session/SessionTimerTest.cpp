@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -58,9 +57,8 @@ TEST(QtSessionTimer, SchedulesFromAnotherThread) {
     ensureApplication();
     QtSessionTimer timer;
     QThread* firedOn = nullptr;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        timer.schedule(0.0, [&] { firedOn = QThread::currentThread(); });
-    }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { timer.schedule(0.0, [&] { firedOn = QThread::currentThread(); }); }));
     worker->start();
     worker->wait();
     ASSERT_TRUE(processUntil([&] { return firedOn != nullptr; }));
