@@ -7,7 +7,6 @@
 #include <QMap>
 #include <QRectF>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,8 +75,7 @@ public:
 
     // Runs the body at once on the calling thread; every accessibility message sent inside it gives up
     // after the given number of seconds.
-    template <class Body>
-    auto limitingWait(double seconds, Body&& body) -> decltype(body()) {
+    template <class Body> auto limitingWait(double seconds, Body&& body) -> decltype(body()) {
         std::optional<decltype(body())> result;
         runLimited(seconds, [&] { result.emplace(body()); });
         return std::move(*result);

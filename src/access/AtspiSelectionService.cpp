@@ -7,7 +7,6 @@
 #include "kit/text/TextRules.h"
 
 #include <QCoroTimer>
-
 #include <chrono>
 
 namespace corvane {
@@ -112,15 +111,17 @@ AtspiSelectionService::FocusedRead AtspiSelectionService::readFocused(const Fron
 
     const std::optional<QRectF> anchor = element->selectionBounds();
     const bool isEditable = !element->isReadOnly();
-    CapturedSelection selection{QUuid::createUuid(), text, app.name, app.bundleID, anchor, isEditable, expanded};
-    return {FocusedRead::Kind::selection, remember(std::move(selection), AccessibilityRoute{element, app, location}),
-            std::nullopt};
+    CapturedSelection selection{QUuid::createUuid(), text,    app.name, app.bundleID, anchor,
+                                isEditable,          expanded};
+    return {FocusedRead::Kind::selection,
+            remember(std::move(selection), AccessibilityRoute{element, app, location}), std::nullopt};
 }
 
 QCoro::Task<CapturedSelection> AtspiSelectionService::capturedByCopy(FrontmostApp app) {
     // Ctrl+C in a terminal interrupts the program running there: nothing is copied from one.
     if (isTerminalEmulator(app.bundleID)) {
-        qCDebug(lcAccess, "No synthetic copy into the terminal %s", qUtf8Printable(app.bundleID.value_or("?")));
+        qCDebug(lcAccess, "No synthetic copy into the terminal %s",
+                qUtf8Printable(app.bundleID.value_or("?")));
         throw CorvaneError::emptySelection();
     }
     if (m_isCopying) {
@@ -153,8 +154,10 @@ QCoro::Task<CapturedSelection> AtspiSelectionService::capturedByCopy(FrontmostAp
         if (!copied || text::isBlank(*copied))
             throw CorvaneError::emptySelection();
 
-        qCDebug(lcAccess, "Selection read through the clipboard in %s", qUtf8Printable(app.bundleID.value_or("?")));
-        CapturedSelection selection{QUuid::createUuid(), *copied, app.name, app.bundleID, std::nullopt, true, false};
+        qCDebug(lcAccess, "Selection read through the clipboard in %s",
+                qUtf8Printable(app.bundleID.value_or("?")));
+        CapturedSelection selection{QUuid::createUuid(), *copied, app.name, app.bundleID,
+                                    std::nullopt,        true,    false};
         m_isCopying = false;
         co_return remember(std::move(selection), PasteRoute{app});
     } catch (...) {
@@ -220,8 +223,8 @@ std::optional<SelectionPeek> AtspiSelectionService::peek(QPointF point, bool ign
     return SelectionPeek{app->name, app->bundleID};
 }
 
-std::optional<QList<std::optional<QRectF>>> AtspiSelectionService::frames(const QList<TextRange>& ranges,
-                                                                        const CapturedSelection& selection) {
+std::optional<QList<std::optional<QRectF>>>
+AtspiSelectionService::frames(const QList<TextRange>& ranges, const CapturedSelection& selection) {
     const Route* route = routeOf(selection.id);
     const auto* viaAccessibility = route ? std::get_if<AccessibilityRoute>(route) : nullptr;
     if (!viaAccessibility || !viaAccessibility->location)

@@ -4,7 +4,6 @@
 #include "kit/session/SelectionService.h"
 
 #include <QUuid>
-
 #include <functional>
 #include <variant>
 
@@ -35,7 +34,7 @@ public:
     void copy(const QString& text) override;
     std::optional<SelectionPeek> peek(QPointF point, bool ignoringSecureFields) override;
     std::optional<QList<std::optional<QRectF>>> frames(const QList<TextRange>& ranges,
-                                                     const CapturedSelection& selection) override;
+                                                       const CapturedSelection& selection) override;
 
     // After a refused accessibility write and a paste: true when the element's value shows the paste did
     // nothing (unchanged, still holding the captured words and not the pasted ones). Unreadable values,

@@ -1,6 +1,5 @@
 // Writing back over a selection the service handed out, and copying.
 #include "access/AtspiSelectionService.h"
-
 #include "access/TerminalEmulators.h"
 #include "kit/app/CorvaneError.h"
 #include "kit/app/Log.h"
@@ -15,10 +14,6 @@ constexpr int activationPolls = 6;
 constexpr double clipboardLoan = 0.25;
 constexpr double pasteCheckPause = 0.1;
 constexpr int pasteChecks = 4;
-
-bool flatContains(const QString& haystack, const QString& needle) {
-    return text::canonical(text::flattened(haystack)).contains(text::canonical(text::flattened(needle)));
-}
 } // namespace
 
 bool AtspiSelectionService::pasteChangedNothing(const std::optional<QString>& before,
@@ -28,7 +23,7 @@ bool AtspiSelectionService::pasteChangedNothing(const std::optional<QString>& be
         return false;
     if (text::flattened(selected).isEmpty())
         return false;
-    return flatContains(*after, selected) && !flatContains(*after, pasted);
+    return text::flatContains(*after, selected) && !text::flatContains(*after, pasted);
 }
 
 QCoro::Task<void> AtspiSelectionService::replace(CapturedSelection selection, QString text) {
@@ -90,7 +85,8 @@ QCoro::Task<void> AtspiSelectionService::paste(QString text, std::optional<Front
     // Ctrl+V in a terminal can run what it pastes: never sent there.
     const std::optional<FrontmostApp> target = app ? app : m_focus->frontmostApp();
     if (target && isTerminalEmulator(target->bundleID)) {
-        qCWarning(lcAccess, "No synthetic paste into the terminal %s", qUtf8Printable(target->bundleID.value_or("?")));
+        qCWarning(lcAccess, "No synthetic paste into the terminal %s",
+                  qUtf8Printable(target->bundleID.value_or("?")));
         throw CorvaneError::replacementFailed();
     }
     if (!co_await modifiersReleased()) {
@@ -107,6 +103,8 @@ QCoro::Task<void> AtspiSelectionService::paste(QString text, std::optional<Front
         m_clipboard->restore(saved);
 }
 
-void AtspiSelectionService::copy(const QString& text) { m_clipboard->setString(text); }
+void AtspiSelectionService::copy(const QString& text) {
+    m_clipboard->setString(text);
+}
 
 } // namespace corvane

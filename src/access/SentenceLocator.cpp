@@ -1,7 +1,6 @@
 #include "access/SentenceLocator.h"
 
 #include <QTextBoundaryFinder>
-
 #include <algorithm>
 #include <vector>
 

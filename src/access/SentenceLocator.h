@@ -3,7 +3,6 @@
 #include "kit/text/TextRange.h"
 
 #include <QStringView>
-
 #include <optional>
 
 namespace corvane::SentenceLocator {

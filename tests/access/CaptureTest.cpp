@@ -204,7 +204,8 @@ TEST(Capture, OnlyTheFourLatestSelectionsKeepTheirRoute) {
         selections.append(value(outcome(h.service.capture(true, true))));
     }
     EXPECT_EQ(h.service.frames({TextRange{0, 1}}, selections[0]), std::nullopt);
-    EXPECT_EQ(failure(h.service.replace(selections[0], QStringLiteral("x")))->kind(), Kind::replacementFailed);
+    EXPECT_EQ(failure(h.service.replace(selections[0], QStringLiteral("x")))->kind(),
+              Kind::replacementFailed);
     EXPECT_TRUE(element->writes.isEmpty());
     for (int i = 1; i < 5; ++i)
         EXPECT_TRUE(h.service.frames({TextRange{0, 1}}, selections[i])) << i;

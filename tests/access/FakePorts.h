@@ -52,7 +52,8 @@ public:
 class FakeFocus : public FocusAccess {
 public:
     bool trusted = true;
-    std::optional<FrontmostApp> front = FrontmostApp{QStringLiteral("Editor"), QStringLiteral("editor"), 42, 7};
+    std::optional<FrontmostApp> front =
+        FrontmostApp{QStringLiteral("Editor"), QStringLiteral("editor"), 42, 7};
     // Answers of focusedElement(), one per call; the last one repeats.
     QList<std::shared_ptr<FocusedTextElement>> elements;
     // What activate() brings forward (nothing when absent).

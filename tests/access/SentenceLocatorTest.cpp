@@ -1,7 +1,6 @@
 #include "access/SentenceLocator.h"
 
 #include <QString>
-
 #include <gtest/gtest.h>
 
 using namespace corvane;

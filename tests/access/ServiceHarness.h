@@ -6,11 +6,16 @@
 
 #include <QCoroTimer>
 #include <QEventLoop>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <variant>
+
+QT_BEGIN_NAMESPACE
+// Readable failures: gtest prints a QString as its text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace corvane::testing {
 
@@ -25,16 +30,15 @@ struct ServiceHarness {
     double clock = 0;
     std::function<void()> onPause = [] {};
     bool yields = false;
-    AtspiSelectionService service{
-        focus, clipboard, keyboard,
-        [this](double seconds) -> QCoro::Task<void> {
-            pauses.append(seconds);
-            clock += seconds;
-            onPause();
-            if (yields)
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        },
-        [this] { return clock; }};
+    AtspiSelectionService service{focus, clipboard, keyboard,
+                                  [this](double seconds) -> QCoro::Task<void> {
+                                      pauses.append(seconds);
+                                      clock += seconds;
+                                      onPause();
+                                      if (yields)
+                                          co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                                  },
+                                  [this] { return clock; }};
 
     std::shared_ptr<FakeTextElement> focusElement() {
         auto element = std::make_shared<FakeTextElement>();
@@ -53,8 +57,7 @@ struct ServiceHarness {
 
 // Runs the task to its end on the event loop: the value, or the CorvaneError it threw. (QCoro::waitFor
 // would wait forever on a task that throws.)
-template <class T>
-std::variant<T, CorvaneError> outcome(QCoro::Task<T>&& task) {
+template <class T> std::variant<T, CorvaneError> outcome(QCoro::Task<T>&& task) {
     std::optional<std::variant<T, CorvaneError>> result;
     QEventLoop loop;
     auto settle = [&](QCoro::Task<T> running) -> QCoro::Task<void> {
@@ -84,15 +87,13 @@ inline std::optional<CorvaneError> failure(QCoro::Task<void>&& task) {
     return std::nullopt;
 }
 
-template <class T>
-CorvaneError::Kind errorKind(const std::variant<T, CorvaneError>& result) {
+template <class T> CorvaneError::Kind errorKind(const std::variant<T, CorvaneError>& result) {
     EXPECT_TRUE(std::holds_alternative<CorvaneError>(result)) << "expected an error";
     return std::holds_alternative<CorvaneError>(result) ? std::get<CorvaneError>(result).kind()
                                                         : CorvaneError::Kind::malformedResponse;
 }
 
-template <class T>
-T value(const std::variant<T, CorvaneError>& result) {
+template <class T> T value(const std::variant<T, CorvaneError>& result) {
     if (auto* error = std::get_if<CorvaneError>(&result)) {
         ADD_FAILURE() << "unexpected error " << error->what();
         return T{};

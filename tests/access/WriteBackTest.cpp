@@ -28,7 +28,8 @@ TEST(Replace, WritesThroughAccessibilityWhenTheSelectionIsUnchanged) {
         AccessibilityCase c;
         if (!stillReported)
             c.element->selected.reset();
-        EXPECT_EQ(failure(c.h.service.replace(c.selection, QStringLiteral("Il fait très beau"))), std::nullopt);
+        EXPECT_EQ(failure(c.h.service.replace(c.selection, QStringLiteral("Il fait très beau"))),
+                  std::nullopt);
         EXPECT_EQ(c.element->writes, QStringList{QStringLiteral("Il fait très beau")});
         EXPECT_EQ(c.h.focus->limits, QList<double>{1.0});
         EXPECT_EQ(c.h.keyboard->pastes, 0);
@@ -38,7 +39,8 @@ TEST(Replace, WritesThroughAccessibilityWhenTheSelectionIsUnchanged) {
 TEST(Replace, RefusesWhenTheUserSelectedSomethingElse) {
     AccessibilityCase c;
     c.element->selected = QStringLiteral("Dehors");
-    EXPECT_EQ(failure(c.h.service.replace(c.selection, QStringLiteral("x")))->kind(), Kind::replacementFailed);
+    EXPECT_EQ(failure(c.h.service.replace(c.selection, QStringLiteral("x")))->kind(),
+              Kind::replacementFailed);
     EXPECT_TRUE(c.element->writes.isEmpty());
     EXPECT_EQ(c.h.keyboard->pastes, 0);
 }
@@ -86,8 +88,10 @@ TEST(Replace, PasteTest) {
     const QString v = QStringLiteral("Il  fait\nbeau. Oui");
     const Case cases[] = {
         {"unchanged, old words only", v, v, QStringLiteral("fait beau"), QStringLiteral("fait chaud"), true},
-        {"spacing differs from the capture", v, v, QStringLiteral("Il fait\n  beau."), QStringLiteral("x"), true},
-        {"already holds the new text", v, v, QStringLiteral("fait beau"), QStringLiteral("beau.  Oui"), false},
+        {"spacing differs from the capture", v, v, QStringLiteral("Il fait\n  beau."), QStringLiteral("x"),
+         true},
+        {"already holds the new text", v, v, QStringLiteral("fait beau"), QStringLiteral("beau.  Oui"),
+         false},
         {"value changed", v, v + u'!', QStringLiteral("fait beau"), QStringLiteral("x"), false},
         {"before unreadable", std::nullopt, v, QStringLiteral("fait beau"), QStringLiteral("x"), false},
         {"after unreadable", v, std::nullopt, QStringLiteral("fait beau"), QStringLiteral("x"), false},
@@ -131,7 +135,8 @@ TEST(Paste, NothingIsPastedWhereItWouldBeUnsafeOrLost) {
         std::function<void(ServiceHarness&)> arrange;
     };
     const Case cases[] = {
-        {"application stays behind", [](ServiceHarness& h) { h.focus->onActivate = [](const FrontmostApp&) {}; }},
+        {"application stays behind",
+         [](ServiceHarness& h) { h.focus->onActivate = [](const FrontmostApp&) {}; }},
         {"terminal emulator", [](ServiceHarness& h) { h.focus->front->bundleID = QStringLiteral("kitty"); }},
         {"modifiers never released", [](ServiceHarness& h) { h.keyboard->heldFor = 1000; }},
     };
@@ -140,7 +145,8 @@ TEST(Paste, NothingIsPastedWhereItWouldBeUnsafeOrLost) {
         c.arrange(h);
         const CapturedSelection adopted = h.service.adopt(QStringLiteral("texte"));
         h.focus->front = FrontmostApp{QStringLiteral("Other"), QStringLiteral("other"), 7, 9};
-        EXPECT_EQ(failure(h.service.replace(adopted, QStringLiteral("nouveau")))->kind(), Kind::replacementFailed)
+        EXPECT_EQ(failure(h.service.replace(adopted, QStringLiteral("nouveau")))->kind(),
+                  Kind::replacementFailed)
             << c.name;
         EXPECT_EQ(h.keyboard->pastes, 0) << c.name;
         EXPECT_TRUE(h.clipboard->transientWrites.isEmpty()) << c.name;

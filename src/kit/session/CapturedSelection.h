@@ -3,7 +3,6 @@
 #include <QRectF>
 #include <QString>
 #include <QUuid>
-
 #include <optional>
 
 namespace corvane {

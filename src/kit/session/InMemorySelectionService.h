@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QStringList>
-
 #include <functional>
 
 namespace corvane {
@@ -56,7 +55,7 @@ public:
     void copy(const QString& text) override;
     std::optional<SelectionPeek> peek(QPointF point, bool ignoringSecureFields) override;
     std::optional<QList<std::optional<QRectF>>> frames(const QList<TextRange>& ranges,
-                                                     const CapturedSelection& selection) override;
+                                                       const CapturedSelection& selection) override;
 
 Q_SIGNALS:
     void capturesReleased();

@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QPointF>
-
 #include <optional>
 
 namespace corvane {
@@ -41,7 +40,7 @@ public:
     // For each range of the selection's text, in order, its rectangle on screen or nothing where it cannot
     // be located. No list at all: this service cannot locate text of that selection.
     virtual std::optional<QList<std::optional<QRectF>>> frames(const QList<TextRange>& ranges,
-                                                             const CapturedSelection& selection) {
+                                                               const CapturedSelection& selection) {
         return std::nullopt;
     }
 };

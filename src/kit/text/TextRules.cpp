@@ -85,6 +85,11 @@ QString flattened(QStringView text) {
     return flat;
 }
 
+bool flatContains(QStringView haystack, QStringView needle) {
+    const QString flatNeedle = canonical(flattened(needle));
+    return !flatNeedle.isEmpty() && canonical(flattened(haystack)).contains(flatNeedle);
+}
+
 QString canonical(QStringView text) {
     return text.toString().normalized(QString::NormalizationForm_C);
 }

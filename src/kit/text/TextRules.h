@@ -31,6 +31,10 @@ bool isBlank(QStringView text);
 // Two texts that differ only in spacing or line breaks have the same flat form.
 QString flattened(QStringView text);
 
+// Whether the flat form of the haystack holds the flat form of the needle, under canonical equivalence.
+// An empty flat needle is never found.
+bool flatContains(QStringView haystack, QStringView needle);
+
 // Unicode White_Space property (QChar::isSpace covers it, including line and paragraph separators).
 bool isWhiteSpace(char32_t c);
 

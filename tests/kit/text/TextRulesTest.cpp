@@ -13,3 +13,10 @@ TEST(TextRules, GraphemesTrimAndFold) {
     EXPECT_EQ(text::folded(u"ESPAÑOL"), QStringLiteral("espanol"));
     EXPECT_TRUE(text::canonicallyEqual(u"e\u0301", u"\u00e9"));
 }
+
+TEST(TextRules, FlatFormIgnoresSpacingAndNeverFindsAnEmptyText) {
+    EXPECT_EQ(text::flattened(u"  Il\n fait\t\tbeau \u2028"), QStringLiteral("Il fait beau"));
+    EXPECT_TRUE(text::flatContains(u"Il  fait\nbeau.", u"fait beau"));
+    EXPECT_TRUE(text::flatContains(u"un cafe\u0301", u"café"));
+    EXPECT_FALSE(text::flatContains(u"Il fait beau", u" \n "));
+}

@@ -1,0 +1,303 @@
+#include "access/AtspiTextElement.h"
+
+#include "kit/app/Log.h"
+#include "kit/text/TextRules.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <atspi/atspi-constants.h>
+#include <thread>
+
+namespace corvane {
+
+namespace {
+
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
+const QString editableInterface = QStringLiteral("org.a11y.atspi.EditableText");
+const QString componentInterface = QStringLiteral("org.a11y.atspi.Component");
+constexpr uint screenCoordinates = 0;
+
+// One AT-SPI object seen from the bus thread.
+struct Remote {
+    const QDBusConnection& bus;
+    int timeoutMs;
+    const AtspiObject& object;
+
+    QDBusMessage call(const QString& interface, const QString& method,
+                      const QVariantList& arguments = {}) const {
+        return AtspiBus::call(bus, timeoutMs, object.service, object.path, interface, method, arguments);
+    }
+    static bool ok(const QDBusMessage& reply) {
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+    }
+    std::optional<uint> role() const {
+        const QDBusMessage reply = call(accessibleInterface, QStringLiteral("GetRole"));
+        return ok(reply) ? std::optional(reply.arguments().first().toUInt()) : std::nullopt;
+    }
+    std::optional<quint64> states() const {
+        const QDBusMessage reply = call(accessibleInterface, QStringLiteral("GetState"));
+        if (!ok(reply))
+            return std::nullopt;
+        const auto words = qdbus_cast<QList<uint>>(reply.arguments().first());
+        return words.size() == 2 ? std::optional(quint64(words[1]) << 32 | words[0]) : std::nullopt;
+    }
+    bool isPassword() const { return role() == uint(ATSPI_ROLE_PASSWORD_TEXT); }
+    std::optional<QString> text() const {
+        const QDBusMessage reply = call(textInterface, QStringLiteral("GetText"), {0, -1});
+        return ok(reply) ? std::optional(reply.arguments().first().toString()) : std::nullopt;
+    }
+    // The first selection, or the caret as an empty range, in AT-SPI character offsets.
+    std::optional<std::pair<int, int>> selection() const {
+        const QDBusMessage count = call(textInterface, QStringLiteral("GetNSelections"));
+        if (!ok(count))
+            return std::nullopt;
+        if (count.arguments().first().toInt() > 0) {
+            const QDBusMessage range = call(textInterface, QStringLiteral("GetSelection"), {0});
+            if (!ok(range) || range.arguments().size() < 2)
+                return std::nullopt;
+            const int start = range.arguments()[0].toInt(), end = range.arguments()[1].toInt();
+            if (start != end)
+                return std::pair(std::min(start, end), std::max(start, end));
+        }
+        const QVariant caret = AtspiBus::property(bus, timeoutMs, object.service, object.path, textInterface,
+                                                  QStringLiteral("CaretOffset"));
+        if (!caret.isValid())
+            return std::nullopt;
+        return std::pair(caret.toInt(), caret.toInt());
+    }
+    std::optional<QRectF> rectangle(const QDBusMessage& reply) const {
+        if (!ok(reply))
+            return std::nullopt;
+        const QVariantList values = reply.arguments();
+        int x, y, w, h;
+        if (values.size() >= 4) {
+            x = values[0].toInt(), y = values[1].toInt(), w = values[2].toInt(), h = values[3].toInt();
+        } else {
+            const QDBusArgument structure = values.first().value<QDBusArgument>();
+            structure.beginStructure();
+            structure >> x >> y >> w >> h;
+            structure.endStructure();
+        }
+        return QRectF(x, y, w, h);
+    }
+};
+
+// AT-SPI offsets and UTF-16 offsets of the same text.
+qsizetype utf16Offset(const QString& text, int characters, bool countsUtf16) {
+    if (countsUtf16)
+        return std::clamp<qsizetype>(characters, 0, text.size());
+    qsizetype index = 0;
+    for (int counted = 0; counted < characters && index < text.size(); ++counted)
+        index += text[index].isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate()
+                     ? 2
+                     : 1;
+    return index;
+}
+
+int characterOffset(const QString& text, qsizetype utf16, bool countsUtf16) {
+    if (countsUtf16)
+        return int(std::clamp<qsizetype>(utf16, 0, text.size()));
+    return int(QStringView(text).left(std::clamp<qsizetype>(utf16, 0, text.size())).toUcs4().size());
+}
+
+} // namespace
+
+AtspiTextElement::AtspiTextElement(std::shared_ptr<AtspiBus> bus, AtspiObject object)
+    : m_bus(std::move(bus)), m_object(std::move(object)) {}
+
+bool AtspiTextElement::isSecure() {
+    return m_bus
+        ->run<bool>([object = m_object](const QDBusConnection& bus, int timeout) {
+            return Remote{bus, timeout, object}.isPassword();
+        })
+        .value_or(false);
+}
+
+bool AtspiTextElement::isReadOnly() {
+    const std::optional<bool> readOnly = m_bus->run<bool>(
+        [object = m_object](const QDBusConnection& bus, int timeout) {
+            const Remote remote{bus, timeout, object};
+            const std::optional<uint> role = remote.role();
+            // Views that show text for reading: labels and web documents.
+            if (!role ||
+                (*role != ATSPI_ROLE_LABEL && *role != ATSPI_ROLE_STATIC && *role != ATSPI_ROLE_DOCUMENT_WEB))
+                return false;
+            if (const auto states = remote.states();
+                states && (*states & (quint64(1) << ATSPI_STATE_EDITABLE)))
+                return false;
+            const QDBusMessage interfaces = remote.call(accessibleInterface, QStringLiteral("GetInterfaces"));
+            if (Remote::ok(interfaces) &&
+                interfaces.arguments().first().toStringList().contains(editableInterface))
+                return false;
+            qCDebug(lcAccess, "Selection in a read-only role %u: copy offered instead of replace", *role);
+            return true;
+        },
+        3);
+    return readOnly.value_or(false);
+}
+
+std::optional<QString> AtspiTextElement::selectedText() {
+    return m_bus
+        ->run<std::optional<QString>>(
+            [object = m_object](const QDBusConnection& bus, int timeout) -> std::optional<QString> {
+                const Remote remote{bus, timeout, object};
+                if (remote.isPassword())
+                    return std::nullopt;
+                const std::optional<QString> text = remote.text();
+                const auto selection = text ? remote.selection() : std::nullopt;
+                if (!selection)
+                    return std::nullopt;
+                const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
+                return text->mid(start, utf16Offset(*text, selection->second, object.countsUtf16) - start);
+            },
+            5)
+        .value_or(std::nullopt);
+}
+
+std::optional<QString> AtspiTextElement::value() {
+    return m_bus
+        ->run<std::optional<QString>>(
+            [object = m_object](const QDBusConnection& bus, int timeout) -> std::optional<QString> {
+                const Remote remote{bus, timeout, object};
+                return remote.isPassword() ? std::nullopt : remote.text();
+            },
+            2)
+        .value_or(std::nullopt);
+}
+
+std::optional<TextRange> AtspiTextElement::selectedRange() {
+    return m_bus
+        ->run<std::optional<TextRange>>(
+            [object = m_object](const QDBusConnection& bus, int timeout) -> std::optional<TextRange> {
+                const Remote remote{bus, timeout, object};
+                const std::optional<QString> text = remote.text();
+                const auto selection = text ? remote.selection() : std::nullopt;
+                if (!selection)
+                    return std::nullopt;
+                const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
+                return TextRange{start, utf16Offset(*text, selection->second, object.countsUtf16) - start};
+            },
+            4)
+        .value_or(std::nullopt);
+}
+
+std::optional<QRectF> AtspiTextElement::selectionBounds() {
+    return m_bus
+        ->run<std::optional<QRectF>>(
+            [object = m_object](const QDBusConnection& bus, int timeout) -> std::optional<QRectF> {
+                const Remote remote{bus, timeout, object};
+                const auto selection = remote.selection();
+                if (!selection)
+                    return std::nullopt;
+                if (selection->first == selection->second) {
+                    // The caret: the height of the character after it, no width.
+                    auto rect =
+                        remote.rectangle(remote.call(textInterface, QStringLiteral("GetCharacterExtents"),
+                                                     {selection->first, screenCoordinates}));
+                    if (rect && rect->height() > 0)
+                        return QRectF(rect->x(), rect->y(), 0, rect->height());
+                    return std::nullopt;
+                }
+                auto rect =
+                    remote.rectangle(remote.call(textInterface, QStringLiteral("GetRangeExtents"),
+                                                 {selection->first, selection->second, screenCoordinates}));
+                if (rect && (rect->width() > 0 || rect->height() > 0))
+                    return rect;
+                return std::nullopt;
+            },
+            4)
+        .value_or(std::nullopt);
+}
+
+std::optional<QRectF> AtspiTextElement::frame() {
+    return m_bus
+        ->run<std::optional<QRectF>>([object = m_object](const QDBusConnection& bus, int timeout) {
+            const Remote remote{bus, timeout, object};
+            return remote.rectangle(
+                remote.call(componentInterface, QStringLiteral("GetExtents"), {screenCoordinates}));
+        })
+        .value_or(std::nullopt);
+}
+
+std::optional<QRectF> AtspiTextElement::bounds(TextRange range) {
+    return m_bus
+        ->run<std::optional<QRectF>>(
+            [object = m_object, range](const QDBusConnection& bus, int timeout) -> std::optional<QRectF> {
+                const Remote remote{bus, timeout, object};
+                const std::optional<QString> text = remote.text();
+                if (!text)
+                    return std::nullopt;
+                const auto rect = remote.rectangle(remote.call(
+                    textInterface, QStringLiteral("GetRangeExtents"),
+                    {characterOffset(*text, range.location, object.countsUtf16),
+                     characterOffset(*text, range.end(), object.countsUtf16), screenCoordinates}));
+                if (rect && rect->width() > 0 && rect->height() > 0)
+                    return rect;
+                return std::nullopt;
+            },
+            2)
+        .value_or(std::nullopt);
+}
+
+bool AtspiTextElement::select(TextRange range) {
+    return m_bus
+        ->run<bool>(
+            [object = m_object, range](const QDBusConnection& bus, int timeout) {
+                const Remote remote{bus, timeout, object};
+                const std::optional<QString> text = remote.text();
+                if (!text)
+                    return false;
+                const int start = characterOffset(*text, range.location, object.countsUtf16),
+                          end = characterOffset(*text, range.end(), object.countsUtf16);
+                const QDBusMessage count = remote.call(textInterface, QStringLiteral("GetNSelections"));
+                const QDBusMessage reply =
+                    Remote::ok(count) && count.arguments().first().toInt() > 0
+                        ? remote.call(textInterface, QStringLiteral("SetSelection"), {0, start, end})
+                        : remote.call(textInterface, QStringLiteral("AddSelection"), {start, end});
+                return Remote::ok(reply) && reply.arguments().first().toBool();
+            },
+            3)
+        .value_or(false);
+}
+
+bool AtspiTextElement::replaceSelection(const QString& newText) {
+    return m_bus
+        ->run<bool>(
+            [object = m_object, newText](const QDBusConnection& bus, int timeout) {
+                const Remote remote{bus, timeout, object};
+                if (remote.isPassword())
+                    return false;
+                const auto states = remote.states();
+                if (!states || !(*states & (quint64(1) << ATSPI_STATE_EDITABLE)))
+                    return false;
+                const std::optional<QString> before = remote.text();
+                const auto selection = remote.selection();
+                if (!selection)
+                    return false;
+                if (selection->first != selection->second) {
+                    const QDBusMessage deleted = remote.call(editableInterface, QStringLiteral("DeleteText"),
+                                                             {selection->first, selection->second});
+                    if (!Remote::ok(deleted) || !deleted.arguments().first().toBool())
+                        return false;
+                }
+                const QDBusMessage inserted =
+                    remote.call(editableInterface, QStringLiteral("InsertText"),
+                                // Qt reads the length in UTF-16 units (and pads a longer one);
+                                // GTK's bridge passes it on as UTF-8 bytes.
+                                {selection->first, newText,
+                                 int(object.countsUtf16 ? newText.size() : newText.toUtf8().size())});
+                if (!Remote::ok(inserted) || !inserted.arguments().first().toBool())
+                    return false;
+                // Give the application a moment to apply the edit before checking it.
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                const std::optional<QString> after = remote.text();
+                if (!before || !after || *before != *after)
+                    return true;
+                return text::flatContains(*after, newText);
+            },
+            8)
+        .value_or(false);
+}
+
+} // namespace corvane

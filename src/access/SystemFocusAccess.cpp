@@ -1,0 +1,146 @@
+#include "access/SystemFocusAccess.h"
+
+#include "access/AccessibilityPermission.h"
+#include "access/AtspiTextElement.h"
+#include "access/X11Display.h"
+#include "kit/app/Log.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace corvane {
+
+namespace {
+
+std::optional<unsigned long> cardinalProperty(Display* display, Window window, const char* name, Atom type) {
+    Atom actualType;
+    int format;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display, name, False);
+    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format, &count,
+                           &remaining, &data) != Success ||
+        !data)
+        return std::nullopt;
+    std::optional<unsigned long> value;
+    if (count == 1 && format == 32)
+        value = *reinterpret_cast<unsigned long*>(data);
+    XFree(data);
+    return value;
+}
+
+// The client window at or above `window` that carries WM_CLASS (focus may sit on a child window).
+Window clientWindow(Display* display, Window window) {
+    const Window rootWindow = DefaultRootWindow(display);
+    while (window && window != rootWindow && window != PointerRoot) {
+        XClassHint hint{};
+        if (XGetClassHint(display, window, &hint)) {
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+            return window;
+        }
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        window = parent;
+    }
+    return 0;
+}
+
+bool isWaylandOnly() {
+    return qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+}
+
+} // namespace
+
+SystemFocusAccess::SystemFocusAccess(std::shared_ptr<AtspiBus> bus) : m_bus(std::move(bus)) {}
+
+bool SystemFocusAccess::isTrusted() {
+    return AccessibilityPermission::isGranted();
+}
+
+std::optional<FrontmostApp> SystemFocusAccess::frontmostApp() {
+    Display* display = x11Display();
+    if (!display) {
+        qCWarning(lcAccess, "No X11 display: text capture needs an X11 session (or XWayland)");
+        return std::nullopt;
+    }
+    const Window rootWindow = DefaultRootWindow(display);
+    Window window = 0;
+    if (auto active = cardinalProperty(display, rootWindow, "_NET_ACTIVE_WINDOW", XA_WINDOW))
+        window = clientWindow(display, Window(*active));
+    if (!window) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        window = clientWindow(display, focus);
+    }
+    if (!window) {
+        // Under Wayland, native windows are invisible to X11: nothing can be read from them here.
+        if (isWaylandOnly())
+            qCWarning(lcAccess, "The window in front is not an X11 window: text capture is not available");
+        return std::nullopt;
+    }
+    FrontmostApp app;
+    app.window = window;
+    XClassHint hint{};
+    if (XGetClassHint(display, window, &hint)) {
+        if (hint.res_class && *hint.res_class)
+            app.bundleID = QString::fromLocal8Bit(hint.res_class);
+        if (hint.res_name && *hint.res_name)
+            app.name = QString::fromLocal8Bit(hint.res_name);
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    if (!app.name)
+        app.name = app.bundleID;
+    app.processID = qint32(cardinalProperty(display, window, "_NET_WM_PID", XA_CARDINAL).value_or(0));
+    return app;
+}
+
+std::shared_ptr<FocusedTextElement> SystemFocusAccess::focusedElement(const FrontmostApp& app) {
+    if (!app.processID)
+        return nullptr;
+    std::optional<AtspiObject> focused = m_bus->focused();
+    if (!focused || focused->processID != app.processID)
+        focused = m_bus->searchFocused(app.processID);
+    if (!focused)
+        return nullptr;
+    return std::make_shared<AtspiTextElement>(m_bus, *focused);
+}
+
+void SystemFocusAccess::activate(const FrontmostApp& app) {
+    Display* display = x11Display();
+    if (!display || !app.window)
+        return;
+    const Window rootWindow = DefaultRootWindow(display);
+    // Ask the window manager (source: a pager, so that it is honoured); without one, focus it directly.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(app.window);
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, rootWindow, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    if (!cardinalProperty(display, rootWindow, "_NET_ACTIVE_WINDOW", XA_WINDOW)) {
+        XRaiseWindow(display, Window(app.window));
+        XSetInputFocus(display, Window(app.window), RevertToParent, CurrentTime);
+    }
+    XFlush(display);
+}
+
+void SystemFocusAccess::runLimited(double seconds, const std::function<void()>& body) {
+    struct Restore {
+        AtspiBus* bus;
+        ~Restore() { bus->setTimeout(0); }
+    } restore{m_bus.get()};
+    m_bus->setTimeout(seconds);
+    body();
+}
+
+} // namespace corvane

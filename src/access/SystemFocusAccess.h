@@ -1,0 +1,28 @@
+#pragma once
+
+#include "access/AccessPorts.h"
+#include "access/AtspiBus.h"
+
+namespace corvane {
+
+// Trust, the application in front and its focused element. The front application is the X11 window that
+// is active (or, without a window manager that says so, the one with the input focus): its WM_CLASS class
+// is the application's identifier. Its focused element is the object that last gained the focus on the
+// accessibility bus, when it belongs to that application's process. GUI thread only.
+class SystemFocusAccess : public FocusAccess {
+public:
+    explicit SystemFocusAccess(std::shared_ptr<AtspiBus> bus);
+
+    bool isTrusted() override;
+    std::optional<FrontmostApp> frontmostApp() override;
+    std::shared_ptr<FocusedTextElement> focusedElement(const FrontmostApp& app) override;
+    void activate(const FrontmostApp& app) override;
+
+protected:
+    void runLimited(double seconds, const std::function<void()>& body) override;
+
+private:
+    std::shared_ptr<AtspiBus> m_bus;
+};
+
+} // namespace corvane

@@ -1,0 +1,207 @@
+#include "../ServiceHarness.h"
+#include "access/AccessibilityPermission.h"
+#include "access/LiveAccess.h"
+#include "access/SystemClipboard.h"
+#include "access/SystemFocusAccess.h"
+#include "access/SystemKeyboard.h"
+
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
+#include <X11/keysym.h>
+
+using namespace corvane;
+using namespace corvane::testing;
+using Kind = CorvaneError::Kind;
+
+namespace {
+
+// Processes events until the condition holds or the deadline passes: how the test waits for another
+// process, never by sleeping.
+bool processUntil(const std::function<bool()>& condition, int deadlineMs = 10000) {
+    QDeadlineTimer deadline(deadlineMs);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return condition();
+}
+
+// A text-field application under test, driven through its standard input.
+class FieldApp {
+public:
+    explicit FieldApp(const QString& program) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11"));
+        environment.remove(QStringLiteral("NO_AT_BRIDGE"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, {});
+        m_ready = answer() == QStringLiteral("ready");
+    }
+    ~FieldApp() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+
+    bool isReady() const { return m_ready; }
+    qint32 pid() const { return qint32(m_process.processId()); }
+
+    QString send(const QString& line) {
+        m_process.write((line + u'\n').toUtf8());
+        return answer();
+    }
+    QString text() { return send(QStringLiteral("get")).mid(5); }
+
+private:
+    QString answer() {
+        if (!processUntil([&] { return m_process.canReadLine(); }))
+            return {};
+        return QString::fromUtf8(m_process.readLine()).chopped(1);
+    }
+
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+struct Toolkit {
+    const char* name;
+    const char* program;
+};
+
+class LiveSelection : public ::testing::TestWithParam<Toolkit> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(AccessibilityPermission::isGranted()) << "the desktop's accessibility is off";
+        app = std::make_unique<FieldApp>(QString::fromUtf8(GetParam().program));
+        ASSERT_TRUE(app->isReady());
+    }
+
+    // Gives the focus to one of the app's widgets and waits until the accessibility bus reports it.
+    void focusOn(const QString& widget) {
+        ASSERT_EQ(app->send(QStringLiteral("focus ") + widget), QStringLiteral("done"));
+        ASSERT_TRUE(processUntil([&] {
+            const auto front = focus->frontmostApp();
+            return front && front->processID == app->pid() && focus->focusedElement(*front);
+        })) << "focus never reached "
+            << qPrintable(widget);
+    }
+
+    std::shared_ptr<AtspiBus> bus = AtspiBus::shared();
+    std::shared_ptr<SystemFocusAccess> focus = std::make_shared<SystemFocusAccess>(bus);
+    std::shared_ptr<AtspiSelectionService> service = LiveAccess::selectionService();
+    std::unique_ptr<FieldApp> app;
+};
+
+const QString sentence = QStringLiteral("Voilà un café ☕ 👍🏽 très noir. Deuxième phrase ici.");
+
+} // namespace
+
+TEST_P(LiveSelection, ReadsSelectionsAndTheSentenceUnderTheCaret) {
+    focusOn(QStringLiteral("field"));
+    app->send(QStringLiteral("text ") + sentence);
+    app->send(QStringLiteral("select café ☕ 👍🏽"));
+    const CapturedSelection selection = value(outcome(service->capture(true, true)));
+    EXPECT_EQ(selection.text, QStringLiteral("café ☕ 👍🏽"));
+    EXPECT_TRUE(selection.isEditable);
+    EXPECT_FALSE(selection.isExpandedFromCaret);
+    EXPECT_EQ(selection.bundleID.has_value(), true);
+    EXPECT_TRUE(selection.anchor.has_value());
+
+    app->send(QStringLiteral("caret phrase"));
+    const CapturedSelection expanded = value(outcome(service->capture(true, true)));
+    EXPECT_EQ(expanded.text, QStringLiteral("Deuxième phrase ici."));
+    EXPECT_TRUE(expanded.isExpandedFromCaret);
+}
+
+TEST_P(LiveSelection, RefusesAPasswordField) {
+    focusOn(QStringLiteral("password"));
+    EXPECT_EQ(errorKind(outcome(service->capture(true, true))), Kind::secureField);
+    // Even when secure fields are not ignored, the password itself is never read.
+    const auto read = outcome(service->capture(true, false));
+    if (auto* selection = std::get_if<CapturedSelection>(&read))
+        EXPECT_FALSE(selection->text.contains(QStringLiteral("secret")));
+}
+
+TEST_P(LiveSelection, ReplacesByAnAccessibilityWriteAndByAPaste) {
+    focusOn(QStringLiteral("field"));
+    app->send(QStringLiteral("text ") + sentence);
+
+    // The user's clipboard, with two formats, must come back after the paste.
+    auto* users = new QMimeData;
+    users->setText(QStringLiteral("presse-papiers à moi"));
+    users->setHtml(QStringLiteral("<b>presse-papiers à moi</b>"));
+    QGuiApplication::clipboard()->setMimeData(users);
+
+    app->send(QStringLiteral("select très noir"));
+    const CapturedSelection selection = value(outcome(service->capture(true, true)));
+    ASSERT_EQ(selection.text, QStringLiteral("très noir"));
+    EXPECT_EQ(failure(service->replace(selection, QStringLiteral("bien serré ✓"))), std::nullopt);
+    EXPECT_EQ(app->text(),
+              QStringLiteral("Voilà un café ☕ 👍🏽 bien serré ✓. Deuxième phrase ici."));
+
+    app->send(QStringLiteral("select Deuxième"));
+    const CapturedSelection adopted = service->adopt(QStringLiteral("Troisième"));
+    EXPECT_EQ(failure(service->replace(adopted, QStringLiteral("Seconde"))), std::nullopt);
+    EXPECT_TRUE(processUntil([&] { return app->text().contains(QStringLiteral("Seconde phrase")); }))
+        << qPrintable(app->text());
+
+    const QMimeData* restored = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->text(), QStringLiteral("presse-papiers à moi"));
+    EXPECT_EQ(restored->html(), QStringLiteral("<b>presse-papiers à moi</b>"));
+    EXPECT_FALSE(restored->hasFormat(SystemClipboard::concealedHintFormat()));
+}
+
+TEST_P(LiveSelection, ACaptureWithNoFocusedTextFailsWithinItsBounds) {
+    focusOn(QStringLiteral("button"));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(errorKind(outcome(service->capture(true, true))), Kind::emptySelection);
+    // Two reads of 1.0 s, the second look, and the copy's 15 short waits, with room to spare.
+    EXPECT_LT(elapsed.elapsed(), 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, LiveSelection,
+                         ::testing::Values(Toolkit{"Qt", CORVANE_QT_FIELD},
+                                           Toolkit{"Gtk", CORVANE_GTK_FIELD}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SystemKeyboard, FindsCopyAndPasteKeysInTheCurrentLayout) {
+    // Xvfb's default layout is US: C and V on their evdev key codes.
+    EXPECT_EQ(SystemKeyboard::keyCode(XK_c), 54u);
+    EXPECT_EQ(SystemKeyboard::keyCode(XK_v), 55u);
+    EXPECT_FALSE(SystemKeyboard().modifiersHeld());
+}
+
+TEST(SystemClipboard, SavesAndGivesBackEveryFormat) {
+    SystemClipboard clipboard(QGuiApplication::clipboard());
+    const qint64 start = clipboard.changeCount();
+
+    clipboard.setTransientString(QStringLiteral("emprunté"));
+    EXPECT_EQ(clipboard.string(), QStringLiteral("emprunté"));
+    const ClipboardSnapshot transient = clipboard.snapshot();
+    ASSERT_EQ(transient.items.size(), 1);
+    EXPECT_EQ(transient.items[0].value(SystemClipboard::concealedHintFormat()), QByteArray("secret"));
+
+    clipboard.setString(QStringLiteral("gardé"));
+    EXPECT_FALSE(clipboard.snapshot().items.value(0).contains(SystemClipboard::concealedHintFormat()));
+
+    const ClipboardSnapshot rich{{{{QStringLiteral("text/plain"), QByteArray("mot")},
+                                   {QStringLiteral("text/html"), QByteArray("<i>mot</i>")}}}};
+    clipboard.restore(rich);
+    EXPECT_EQ(clipboard.snapshot().items.value(0).value(QStringLiteral("text/html")),
+              QByteArray("<i>mot</i>"));
+    EXPECT_EQ(clipboard.string(), QStringLiteral("mot"));
+
+    const qint64 beforeEmpty = clipboard.changeCount();
+    clipboard.restore(ClipboardSnapshot{});
+    EXPECT_NE(clipboard.changeCount(), beforeEmpty);
+    EXPECT_TRUE(clipboard.snapshot().items.isEmpty());
+    EXPECT_NE(clipboard.changeCount(), start);
+}

@@ -1,0 +1,75 @@
+// A Qt window with a text field, a password field and a button, driven line by line on standard input so
+// that a desktop test can set its text and selection. Answers "ready" once shown, and "text:<value>" to
+// "get".
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("corvane-qt-field"));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    auto* password = new QLineEdit;
+    password->setEchoMode(QLineEdit::Password);
+    password->setText(QStringLiteral("secret"));
+    auto* button = new QPushButton(QStringLiteral("OK"));
+    layout->addWidget(field);
+    layout->addWidget(password);
+    layout->addWidget(button);
+    window.resize(500, 150);
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+
+    auto say = [](const QString& line) {
+        if (qEnvironmentVariableIsSet("CORVANE_FIELD_TRACE"))
+            std::fprintf(stderr, "qt-field> %s\n", line.toUtf8().constData());
+        std::fputs((line + u'\n').toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    };
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        if (!std::fgets(buffer, sizeof buffer, stdin)) {
+            app.quit();
+            return;
+        }
+        const QString line = QString::fromUtf8(buffer).chopped(1);
+        if (qEnvironmentVariableIsSet("CORVANE_FIELD_TRACE"))
+            std::fprintf(stderr, "qt-field< %s\n", buffer);
+        const QString command = line.section(u' ', 0, 0);
+        const QString argument = line.section(u' ', 1);
+        if (command == u"text") {
+            field->setText(argument);
+        } else if (command == u"select") {
+            field->setSelection(int(field->text().indexOf(argument)), int(argument.size()));
+        } else if (command == u"caret") {
+            field->deselect();
+            field->setCursorPosition(int(field->text().indexOf(argument)));
+        } else if (command == u"focus") {
+            window.activateWindow();
+            QWidget* target = argument == u"password" ? password
+                              : argument == u"button" ? static_cast<QWidget*>(button)
+                                                      : field;
+            // Move the focus away first, so that the focus change is announced even when it was there
+            // already.
+            (target == field ? static_cast<QWidget*>(password) : field)->setFocus();
+            target->setFocus();
+        } else if (command == u"get") {
+            say(QStringLiteral("text:") + field->text());
+            return;
+        }
+        say(QStringLiteral("done"));
+    });
+    QMetaObject::invokeMethod(
+        &app, [&] { say(QStringLiteral("ready")); }, Qt::QueuedConnection);
+    return app.exec();
+}
