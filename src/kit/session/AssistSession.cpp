@@ -40,17 +40,7 @@ QString AssistSession::cacheKey() const {
     return {};
 }
 
-AssistContext AssistSession::assistContext() const {
-    AssistContext context;
-    context.nativeLanguage = m_settings->nativeLanguage();
-    context.englishVariant = m_settings->englishVariant();
-    const auto& learned = m_settings->learnedLanguages();
-    if (!learned.empty())
-        context.level = learned.front().level;
-    context.detail = m_settings->detailLevel();
-    context.explains = m_settings->explainsCorrections();
-    return context;
-}
+AssistContext AssistSession::assistContext() const { return m_settings->assistContext(); }
 
 void AssistSession::detach(std::shared_ptr<SessionJob> job, QCoro::Task<> body) {
     // Runs the body to its end and marks the job done; a coroutine nobody awaits must swallow everything.
