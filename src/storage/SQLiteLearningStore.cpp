@@ -140,7 +140,14 @@ void insert(const ReviewLog& log, Database& db) {
 
 // Columns are read by name; the indices are looked up once per read.
 
-QString text(Statement& s, int column) { return QString::fromUtf8(s.getColumn(column).getText()); }
+// The column's bytes as SQLite holds them, without a copy or a length scan.
+QByteArrayView bytes(Statement& s, int column) {
+    const SQLite::Column value = s.getColumn(column);
+    const char* data = value.getText();
+    return QByteArrayView(data, value.getBytes());
+}
+
+QString text(Statement& s, int column) { return QString::fromUtf8(bytes(s, column)); }
 
 std::optional<double> number(Statement& s, int column) {
     if (s.isColumnNull(column))
@@ -148,13 +155,21 @@ std::optional<double> number(Statement& s, int column) {
     return s.getColumn(column).getDouble();
 }
 
+// Raw values and UUID texts are ASCII: read them straight from the bytes.
 template <typename E> std::optional<E> rawEnum(Statement& s, int column) {
     if (s.isColumnNull(column))
         return std::nullopt;
-    return fromRawValue<E>(text(s, column));
+    const QByteArrayView raw = bytes(s, column);
+    for (const auto& c : RawEnumCases<E>::cases)
+        if (QStringView(c.raw) == QLatin1StringView(raw.data(), raw.size()))
+            return c.value;
+    return std::nullopt;
 }
 
-std::optional<QUuid> uuid(Statement& s, int column) { return uuidFromText(text(s, column)); }
+std::optional<QUuid> uuid(Statement& s, int column) {
+    const QByteArrayView raw = bytes(s, column);
+    return uuidFromText(QLatin1StringView(raw.data(), raw.size()));
+}
 
 std::optional<QDateTime> instant(Statement& s, int column) {
     const auto seconds = number(s, column);

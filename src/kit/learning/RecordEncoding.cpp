@@ -1,6 +1,5 @@
 #include "kit/learning/RecordEncoding.h"
 
-#include <cctype>
 #include <cmath>
 
 namespace corvane {
@@ -24,15 +23,30 @@ std::optional<QDateTime> instantFromReferenceSeconds(double seconds) {
 
 QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
-std::optional<QUuid> uuidFromText(QStringView text) {
+namespace {
+template <typename Text> bool hasUuidLayout(const Text& text) {
     if (text.size() != 36)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+        return false;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = QChar(text[i]).unicode();
         const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphenPlace ? c != QLatin1Char('-') : !isxdigit(c.unicode() < 128 ? int(c.unicode()) : 0))
-            return std::nullopt;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (hyphenPlace ? c != u'-' : !hex)
+            return false;
     }
+    return true;
+}
+} // namespace
+
+std::optional<QUuid> uuidFromText(QStringView text) {
+    if (!hasUuidLayout(text))
+        return std::nullopt;
+    return QUuid::fromString(text);
+}
+
+std::optional<QUuid> uuidFromText(QLatin1StringView text) {
+    if (!hasUuidLayout(text))
+        return std::nullopt;
     return QUuid::fromString(text);
 }
 

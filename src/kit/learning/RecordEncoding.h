@@ -21,6 +21,7 @@ std::optional<QDateTime> instantFromReferenceSeconds(double seconds);
 QString uuidText(const QUuid& id);
 // Exactly 36 characters in the canonical layout, digits in either case.
 std::optional<QUuid> uuidFromText(QStringView text);
+std::optional<QUuid> uuidFromText(QLatin1StringView text);
 
 // Readers of the keyed form: a missing key, or a value of another type, gives no value.
 namespace keyed {
