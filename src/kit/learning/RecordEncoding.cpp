@@ -1,5 +1,7 @@
 #include "kit/learning/RecordEncoding.h"
 
+#include <QJsonArray>
+
 #include <cmath>
 
 namespace corvane {
@@ -48,6 +50,38 @@ std::optional<QUuid> uuidFromText(QLatin1StringView text) {
     if (!hasUuidLayout(text))
         return std::nullopt;
     return QUuid::fromString(text);
+}
+
+QJsonObject stringObject(const QMap<QString, QString>& map) {
+    QJsonObject object;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
+std::optional<QStringList> stringListFromJson(const QJsonValue& json) {
+    if (!json.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue& value : json.toArray()) {
+        if (!value.isString())
+            return std::nullopt;
+        list.append(value.toString());
+    }
+    return list;
+}
+
+std::optional<QMap<QString, QString>> stringMapFromJson(const QJsonValue& json) {
+    if (!json.isObject())
+        return std::nullopt;
+    QMap<QString, QString> map;
+    const QJsonObject object = json.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+        map.insert(it.key(), it.value().toString());
+    }
+    return map;
 }
 
 namespace keyed {
