@@ -80,9 +80,6 @@ void insert(const MistakeRecord& m, Database& db) {
 
 void write(const ReviewCard& c, Database& db, bool replacing) {
     Statement s(db, replacing ? LearningSchema::cardReplace : LearningSchema::cardInsert);
-    QJsonObject rationales;
-    for (auto it = c.rationales.cbegin(); it != c.rationales.cend(); ++it)
-        rationales.insert(it.key(), it.value());
     bindText(s, 1, uuidText(c.id));
     s.bind(2, referenceSeconds(c.createdAt));
     s.bind(3, referenceSeconds(c.sourceDate));
@@ -91,7 +88,7 @@ void write(const ReviewCard& c, Database& db, bool replacing) {
     bindText(s, 6, c.answer);
     bindText(s, 7, jsonText(QJsonArray::fromStringList(c.options)));
     bindText(s, 8, c.explanation);
-    bindText(s, 9, jsonText(rationales));
+    bindText(s, 9, jsonText(stringObject(c.rationales)));
     s.bind(10, int64_t(c.box));
     s.bind(11, referenceSeconds(c.dueDate));
     s.bind(12, int64_t(c.lapses));
@@ -140,7 +137,14 @@ void insert(const ReviewLog& log, Database& db) {
 
 // Columns are read by name; the indices are looked up once per read.
 
-QString text(Statement& s, int column) { return QString::fromUtf8(s.getColumn(column).getText()); }
+// The column's bytes as SQLite holds them, without a copy or a length scan.
+QByteArrayView bytes(Statement& s, int column) {
+    const SQLite::Column value = s.getColumn(column);
+    const char* data = value.getText();
+    return QByteArrayView(data, value.getBytes());
+}
+
+QString text(Statement& s, int column) { return QString::fromUtf8(bytes(s, column)); }
 
 std::optional<double> number(Statement& s, int column) {
     if (s.isColumnNull(column))
@@ -148,13 +152,21 @@ std::optional<double> number(Statement& s, int column) {
     return s.getColumn(column).getDouble();
 }
 
+// Raw values and UUID texts are ASCII: read them straight from the bytes.
 template <typename E> std::optional<E> rawEnum(Statement& s, int column) {
     if (s.isColumnNull(column))
         return std::nullopt;
-    return fromRawValue<E>(text(s, column));
+    const QByteArrayView raw = bytes(s, column);
+    for (const auto& c : RawEnumCases<E>::cases)
+        if (QStringView(c.raw) == QLatin1StringView(raw.data(), raw.size()))
+            return c.value;
+    return std::nullopt;
 }
 
-std::optional<QUuid> uuid(Statement& s, int column) { return uuidFromText(text(s, column)); }
+std::optional<QUuid> uuid(Statement& s, int column) {
+    const QByteArrayView raw = bytes(s, column);
+    return uuidFromText(QLatin1StringView(raw.data(), raw.size()));
+}
 
 std::optional<QDateTime> instant(Statement& s, int column) {
     const auto seconds = number(s, column);
@@ -241,31 +253,13 @@ struct ReviewLogDecoder {
     }
 };
 
-std::optional<QStringList> stringArray(const QString& json) {
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-    if (!document.isArray())
-        return std::nullopt;
-    QStringList list;
-    for (const QJsonValue& value : document.array()) {
-        if (!value.isString())
-            return std::nullopt;
-        list.append(value.toString());
-    }
-    return list;
-}
-
-std::optional<QMap<QString, QString>> stringObject(const QString& json) {
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-    if (!document.isObject())
-        return std::nullopt;
-    QMap<QString, QString> map;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString())
-            return std::nullopt;
-        map.insert(it.key(), it.value().toString());
-    }
-    return map;
+std::optional<QJsonValue> json(const QString& text) {
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (document.isArray())
+        return QJsonValue(document.array());
+    if (document.isObject())
+        return QJsonValue(document.object());
+    return std::nullopt;
 }
 
 struct CardDecoder {
@@ -292,8 +286,10 @@ private:
         const auto sourceDate = instant(s, source);
         const auto cardLanguage = rawEnum<Language>(s, language);
         const auto dueDate = instant(s, due);
-        const auto cardOptions = stringArray(text(s, options));
-        const auto cardRationales = stringObject(text(s, rationales));
+        const auto optionsJson = json(text(s, options));
+        const auto rationalesJson = json(text(s, rationales));
+        const auto cardOptions = optionsJson ? stringListFromJson(*optionsJson) : std::nullopt;
+        const auto cardRationales = rationalesJson ? stringMapFromJson(*rationalesJson) : std::nullopt;
         if (!cardID || !createdAt || !sourceDate || !cardLanguage || !dueDate || !cardOptions || !cardRationales)
             return std::nullopt;
         return ReviewCard{*cardID,

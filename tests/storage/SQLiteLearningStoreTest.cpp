@@ -43,7 +43,13 @@ void expectStorageFailed(const std::function<void()>& action) {
 // Collects the messages of the storage logging category, from whichever thread logs them.
 class StorageLog {
 public:
-    StorageLog() { s_previous = qInstallMessageHandler(&StorageLog::handle); }
+    StorageLog() {
+        {
+            QMutexLocker lock(&s_mutex);
+            s_lines.clear();
+        }
+        s_previous = qInstallMessageHandler(&StorageLog::handle);
+    }
     ~StorageLog() { qInstallMessageHandler(s_previous); }
     QStringList lines() const {
         QMutexLocker lock(&s_mutex);

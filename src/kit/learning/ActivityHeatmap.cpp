@@ -1,6 +1,5 @@
 #include "kit/learning/ActivityHeatmap.h"
 
-#include <QHash>
 
 namespace corvane::ActivityHeatmap {
 
@@ -18,15 +17,25 @@ qint64 level(qint64 count) {
 
 QMap<QDateTime, qint64> countsByDay(const QList<CompletionRecord>& completions, const QList<ReviewLog>& reviewLogs,
                                     const Calendar& calendar) {
-    // Count by local date first: the start of a day is worked out once per day, not once per record.
-    QHash<QDate, qint64> byDate;
-    for (const CompletionRecord& c : completions)
-        ++byDate[calendar.date(c.date)];
-    for (const ReviewLog& log : reviewLogs)
-        ++byDate[calendar.date(log.date)];
+    // Histories come newest first, so neighbours mostly share a day: the time zone is consulted only when
+    // a record falls outside the day of the one before it.
     QMap<QDateTime, qint64> counts;
-    for (auto it = byDate.cbegin(); it != byDate.cend(); ++it)
-        counts[calendar.startOfDay(it.key())] += it.value();
+    QDateTime dayStart;
+    QDateTime nextDayStart;
+    qint64* dayCount = nullptr;
+    const auto count = [&](const QDateTime& date) {
+        if (!dayCount || date < dayStart || date >= nextDayStart) {
+            const QDate local = calendar.date(date);
+            dayStart = calendar.startOfDay(local);
+            nextDayStart = calendar.startOfDay(local.addDays(1));
+            dayCount = &counts[dayStart];
+        }
+        ++*dayCount;
+    };
+    for (const CompletionRecord& c : completions)
+        count(c.date);
+    for (const ReviewLog& log : reviewLogs)
+        count(log.date);
     return counts;
 }
 

@@ -1,6 +1,7 @@
 #include "kit/learning/RecordEncoding.h"
 
-#include <cctype>
+#include <QJsonArray>
+
 #include <cmath>
 
 namespace corvane {
@@ -24,16 +25,63 @@ std::optional<QDateTime> instantFromReferenceSeconds(double seconds) {
 
 QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
-std::optional<QUuid> uuidFromText(QStringView text) {
+namespace {
+template <typename Text> bool hasUuidLayout(const Text& text) {
     if (text.size() != 36)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+        return false;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = QChar(text[i]).unicode();
         const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphenPlace ? c != QLatin1Char('-') : !isxdigit(c.unicode() < 128 ? int(c.unicode()) : 0))
-            return std::nullopt;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (hyphenPlace ? c != u'-' : !hex)
+            return false;
     }
+    return true;
+}
+} // namespace
+
+std::optional<QUuid> uuidFromText(QStringView text) {
+    if (!hasUuidLayout(text))
+        return std::nullopt;
     return QUuid::fromString(text);
+}
+
+std::optional<QUuid> uuidFromText(QLatin1StringView text) {
+    if (!hasUuidLayout(text))
+        return std::nullopt;
+    return QUuid::fromString(text);
+}
+
+QJsonObject stringObject(const QMap<QString, QString>& map) {
+    QJsonObject object;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
+std::optional<QStringList> stringListFromJson(const QJsonValue& json) {
+    if (!json.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue& value : json.toArray()) {
+        if (!value.isString())
+            return std::nullopt;
+        list.append(value.toString());
+    }
+    return list;
+}
+
+std::optional<QMap<QString, QString>> stringMapFromJson(const QJsonValue& json) {
+    if (!json.isObject())
+        return std::nullopt;
+    QMap<QString, QString> map;
+    const QJsonObject object = json.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+        map.insert(it.key(), it.value().toString());
+    }
+    return map;
 }
 
 namespace keyed {

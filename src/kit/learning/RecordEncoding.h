@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QMap>
+#include <QStringList>
 #include <QString>
 #include <QStringView>
 #include <QUuid>
@@ -21,6 +23,13 @@ std::optional<QDateTime> instantFromReferenceSeconds(double seconds);
 QString uuidText(const QUuid& id);
 // Exactly 36 characters in the canonical layout, digits in either case.
 std::optional<QUuid> uuidFromText(QStringView text);
+std::optional<QUuid> uuidFromText(QLatin1StringView text);
+
+// A card's options and rationales: a JSON array of strings and a JSON object of strings (keys in ascending
+// order). Anything of another shape reads as no value.
+QJsonObject stringObject(const QMap<QString, QString>& map);
+std::optional<QStringList> stringListFromJson(const QJsonValue& json);
+std::optional<QMap<QString, QString>> stringMapFromJson(const QJsonValue& json);
 
 // Readers of the keyed form: a missing key, or a value of another type, gives no value.
 namespace keyed {

@@ -19,9 +19,6 @@ QString ReviewCard::cardKey(Language language, const QString& sentence, const QS
 }
 
 QJsonObject ReviewCard::toJson() const {
-    QJsonObject rationaleObject;
-    for (auto it = rationales.cbegin(); it != rationales.cend(); ++it)
-        rationaleObject.insert(it.key(), it.value());
     QJsonObject object{
         {QLatin1String("id"), uuidText(id)},
         {QLatin1String("createdAt"), referenceSeconds(createdAt)},
@@ -31,7 +28,7 @@ QJsonObject ReviewCard::toJson() const {
         {QLatin1String("answer"), answer},
         {QLatin1String("options"), QJsonArray::fromStringList(options)},
         {QLatin1String("explanation"), explanation},
-        {QLatin1String("rationales"), rationaleObject},
+        {QLatin1String("rationales"), stringObject(rationales)},
         {QLatin1String("box"), box},
         {QLatin1String("dueDate"), referenceSeconds(dueDate)},
         {QLatin1String("lapses"), lapses},
@@ -53,33 +50,19 @@ std::optional<ReviewCard> ReviewCard::fromJson(const QJsonObject& object) {
     const auto box = integer(object, QLatin1String("box"));
     const auto dueDate = instant(object, QLatin1String("dueDate"));
     const auto lapses = integer(object, QLatin1String("lapses"));
-    const QJsonValue optionsValue = object.value(QLatin1String("options"));
-    const QJsonValue rationalesValue = object.value(QLatin1String("rationales"));
+    const auto options = stringListFromJson(object.value(QLatin1String("options")));
+    const auto rationales = stringMapFromJson(object.value(QLatin1String("rationales")));
     if (!id || !createdAt || !sourceDate || !language || !sentence || !answer || !explanation || !box ||
-        !dueDate || !lapses || !optionsValue.isArray() || !rationalesValue.isObject())
+        !dueDate || !lapses || !options || !rationales)
         return std::nullopt;
-
-    QStringList options;
-    for (const QJsonValue& option : optionsValue.toArray()) {
-        if (!option.isString())
-            return std::nullopt;
-        options.append(option.toString());
-    }
-    QMap<QString, QString> rationales;
-    const QJsonObject rationaleObject = rationalesValue.toObject();
-    for (auto it = rationaleObject.begin(); it != rationaleObject.end(); ++it) {
-        if (!it.value().isString())
-            return std::nullopt;
-        rationales.insert(it.key(), it.value().toString());
-    }
     std::optional<QDateTime> lastReviewedAt;
     if (!isAbsent(object, QLatin1String("lastReviewedAt"))) {
         lastReviewedAt = instant(object, QLatin1String("lastReviewedAt"));
         if (!lastReviewedAt)
             return std::nullopt;
     }
-    return ReviewCard{*id,      *createdAt, *sourceDate,  *language, *sentence, *answer,       options,
-                      *explanation, rationales, *box, *dueDate,   *lapses,   lastReviewedAt};
+    return ReviewCard{*id,          *createdAt,  *sourceDate, *language, *sentence, *answer,       *options,
+                      *explanation, *rationales, *box,        *dueDate,  *lapses,   lastReviewedAt};
 }
 
 } // namespace corvane
