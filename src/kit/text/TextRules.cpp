@@ -28,6 +28,25 @@ QString graphemePrefix(QStringView text, qsizetype count) {
     return text.left(end).toString();
 }
 
+QList<qsizetype> graphemeBoundaries(QStringView text) {
+    QList<qsizetype> out{0};
+    if (text.isEmpty())
+        return out;
+    out.reserve(text.size() + 1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype next;
+    while ((next = finder.toNextBoundary()) != -1)
+        out.append(next);
+    return out;
+}
+
+char32_t scalarAt(QStringView text, qsizetype offset) {
+    const QChar c = text[offset];
+    if (c.isHighSurrogate() && offset + 1 < text.size() && text[offset + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text[offset + 1]);
+    return c.unicode();
+}
+
 bool isWhiteSpace(char32_t c) {
     return QChar::isSpace(c);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -14,6 +15,12 @@ qsizetype graphemeCount(QStringView text);
 
 // The first `count` grapheme clusters of the text.
 QString graphemePrefix(QStringView text, qsizetype count);
+
+// Offsets (UTF-16) of every grapheme cluster boundary, 0 and the text's size included; {0} for an empty text.
+QList<qsizetype> graphemeBoundaries(QStringView text);
+
+// The first Unicode scalar at a UTF-16 offset (a lone surrogate is returned as itself).
+char32_t scalarAt(QStringView text, qsizetype offset);
 
 // White space and line breaks (the Unicode White_Space property) at both ends removed.
 QString trimmed(QStringView text);

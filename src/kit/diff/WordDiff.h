@@ -1,0 +1,56 @@
+#pragma once
+
+#include "kit/diff/ChangeHunk.h"
+#include "kit/diff/DiffSegment.h"
+
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+#include <variant>
+
+// The one word-level difference engine. Texts are cut into word tokens, whitespace runs and single other
+// characters (grapheme clusters); the token lists are aligned by a longest-common-subsequence table. Tokens
+// partition their text exactly. Pure functions, callable from any thread.
+namespace corvane::WordDiff {
+
+// One stretch of an alignment: either only `equal` is non-empty, or `equal` is empty and the change lists are not.
+struct Run {
+    QStringList equal;
+    QStringList deleted;
+    QStringList inserted;
+
+    bool operator==(const Run&) const = default;
+};
+
+struct EqualEdit {
+    QString text;
+    bool operator==(const EqualEdit&) const = default;
+};
+
+struct ChangeEdit {
+    QString deleted;
+    QString inserted;
+    ChangeHunk hunk;
+    bool operator==(const ChangeEdit&) const = default;
+};
+
+using Edit = std::variant<EqualEdit, ChangeEdit>;
+
+// Above this product of token counts, the alignment degrades to one replacement of the whole text.
+inline constexpr qint64 maxAlignedCells = 4'000'000;
+
+QStringList tokenize(QStringView text);
+bool isWord(QStringView token);
+QList<Run> runs(const QStringList& oldTokens, const QStringList& newTokens);
+
+QList<DiffSegment> segments(QStringView from, QStringView to);
+QList<Edit> edits(QStringView from, QStringView to);
+QList<ChangeHunk> hunks(QStringView from, QStringView to);
+// Change runs holding something other than whitespace, before neighbouring replacements are merged.
+int changeCount(QStringView from, QStringView to);
+// Positions, among the word tokens of `to`, of the words that are new or changed.
+QSet<int> changedWordIndices(QStringView from, QStringView to);
+int wordCount(QStringView text);
+
+} // namespace corvane::WordDiff

@@ -1,0 +1,126 @@
+#include "kit/diff/WordDiff.h"
+#include "kit/text/TextRules.h"
+#include "support/Printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using Kind = DiffSegment::Kind;
+
+namespace {
+
+QString q(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
+
+DiffSegment eq(const char16_t* s) {
+    return {Kind::equal, q(s)};
+}
+DiffSegment del(const char16_t* s) {
+    return {Kind::deletion, q(s)};
+}
+DiffSegment ins(const char16_t* s) {
+    return {Kind::insertion, q(s)};
+}
+
+} // namespace
+
+TEST(WordDiff, TokenizesWordsJoinersSpacingAndSymbols) {
+    struct Case {
+        const char16_t* text;
+        QStringList tokens;
+    };
+    const Case cases[] = {
+        {u"", {}},
+        {u"l'homme", {"l'homme"}},
+        {u"aujourd\u2019hui", {q(u"aujourd\u2019hui")}},
+        {u"well-known rock'n'roll 2-3", {"well-known", " ", "rock'n'roll", " ", "2-3"}},
+        {u"'quoted'", {"'", "quoted", "'"}},
+        {u"word-", {"word", "-"}},
+        {u"a--b", {"a", "-", "-", "b"}},
+        {u"...", {".", ".", "."}},
+        {u"3.14", {"3", ".", "14"}},
+        {u"a  \nb", {"a", "  \n", "b"}},
+        {u"e\u0301t\u00e9!", {q(u"e\u0301t\u00e9"), "!"}},
+        {u"\r\nx", {"\r\n", "x"}},
+        {u"👍🏽ok", {q(u"👍🏽"), "ok"}},
+    };
+    for (const auto& c : cases) {
+        const QStringList tokens = WordDiff::tokenize(q(c.text));
+        EXPECT_EQ(tokens, c.tokens) << q(c.text).toStdString();
+        EXPECT_EQ(tokens.join(QString()), q(c.text));
+    }
+    EXPECT_EQ(WordDiff::wordCount(u"Hello, world!"), 2);
+    EXPECT_EQ(WordDiff::wordCount(u"l'homme"), 1);
+}
+
+TEST(WordDiff, SegmentsHunksAndCountsOfTheWorkedExamples) {
+    struct Case {
+        const char16_t* from;
+        const char16_t* to;
+        QList<DiffSegment> segments;
+        QList<ChangeHunk> hunks;
+        int changes;
+    };
+    const Case cases[] = {
+        {u"", u"", {}, {}, 0},
+        {u"", u"abc", {ins(u"abc")}, {{"", "abc"}}, 1},
+        {u"abc", u"", {del(u"abc")}, {{"abc", ""}}, 1},
+        {u"same text", u"same text", {eq(u"same text")}, {}, 0},
+        {u"Hello world", u"Hello, world", {eq(u"Hello"), ins(u","), eq(u" world")}, {{"Hello", "Hello,"}}, 1},
+        {u"I has went", u"I have gone", {eq(u"I "), del(u"has went"), ins(u"have gone")}, {{"has went", "have gone"}}, 2},
+        {u"It is very big", u"It is big", {eq(u"It is "), del(u"very "), eq(u"big")}, {{"is very", "is"}}, 1},
+        {u"big", u"Very big", {ins(u"Very "), eq(u"big")}, {{"big", "Very big"}}, 1},
+        {u"a  b", u"a b", {eq(u"a"), del(u"  "), ins(u" "), eq(u"b")}, {}, 0},
+        {u"paris", u"Paris", {del(u"paris"), ins(u"Paris")}, {{"paris", "Paris"}}, 1},
+        {u"caf\u00e9", u"cafe\u0301", {eq(u"caf\u00e9")}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        const QString from = q(c.from), to = q(c.to);
+        SCOPED_TRACE(from.toStdString() + " -> " + to.toStdString());
+        const auto segments = WordDiff::segments(from, to);
+        EXPECT_EQ(segments, c.segments);
+        EXPECT_EQ(WordDiff::hunks(from, to), c.hunks);
+        EXPECT_EQ(WordDiff::changeCount(from, to), c.changes);
+        QString oldSide, newSide;
+        for (const auto& s : segments) {
+            EXPECT_FALSE(s.text.isEmpty());
+            if (s.kind != Kind::insertion)
+                oldSide += s.text;
+            if (s.kind != Kind::deletion)
+                newSide += s.text;
+        }
+        EXPECT_EQ(oldSide, from);
+        EXPECT_TRUE(text::canonicallyEqual(newSide, to)); // equal pieces are the old side's
+    }
+    EXPECT_EQ(WordDiff::changedWordIndices(u"I has went", u"I have gone"), (QSet<int>{1, 2}));
+}
+
+TEST(WordDiff, SpacingEditsKeepLineBreaksAndCarryNoHunk) {
+    using WordDiff::EqualEdit;
+    const QList<WordDiff::Edit> spaces{EqualEdit{"a"}, EqualEdit{" "}, EqualEdit{"b"}};
+    EXPECT_EQ(WordDiff::edits(u"a  b", u"a b"), spaces);
+    const QList<WordDiff::Edit> lineBreak{EqualEdit{"a"}, EqualEdit{"\n"}, EqualEdit{"b"}};
+    EXPECT_EQ(WordDiff::edits(u"a\nb", u"a b"), lineBreak);
+}
+
+TEST(WordDiff, AlignmentStopsAtTheCellCap) {
+    auto words = [](int count) {
+        QStringList parts;
+        for (int i = 0; i < count; ++i)
+            parts << QStringLiteral("w%1").arg(i);
+        return parts.join(u' '); // count words + count-1 spaces
+    };
+    // 1000 words and 999 spaces: 1999 tokens; one more word gives 2001.
+    const QString a = words(1000) + QStringLiteral(" x");       // 2001 tokens
+    const QString b = words(1000);                               // 1999 tokens
+    EXPECT_LE(qint64(WordDiff::tokenize(a).size()) * WordDiff::tokenize(b).size(), WordDiff::maxAlignedCells);
+    EXPECT_EQ(WordDiff::changeCount(a, b), 1);
+
+    const QString big = words(1000) + QStringLiteral(" y");      // 2001 tokens
+    const auto capped = WordDiff::segments(big, big);
+    ASSERT_EQ(capped.size(), 2);
+    EXPECT_EQ(capped[0], (DiffSegment{Kind::deletion, big}));
+    EXPECT_EQ(capped[1], (DiffSegment{Kind::insertion, big}));
+    EXPECT_EQ(WordDiff::changeCount(big, big), 1);
+}
