@@ -1,6 +1,6 @@
 #include "inference/LocalModelProvisioner.h"
 
-#include "AwaitTask.h"
+#include "support/RunTask.h"
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "inference/FileDigest.h"
@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
-using corvane::testing::awaitTask;
+using corvane::testing::runTask;
 using corvane::testing::LogCapture;
 using corvane::testing::LoopbackHttpServer;
 
@@ -117,7 +117,7 @@ public:
                 progress->add(value);
             }
         };
-        awaitTask(provisioner->install(model, onProgress, stop));
+        runTask(provisioner->install(model, onProgress, stop));
     }
     // The failure of an install that must fail with a CorvaneError.
     CorvaneError failedInstall() {
@@ -150,7 +150,7 @@ TEST_F(ModelProvisioning, FreshInstallVerifiesEveryFileAndReportsOneOnlyOnceInPl
     };
     LogCapture log("org.corvane.Corvane.models");
 
-    awaitTask(provisioner->install(model, onProgress, {}));
+    runTask(provisioner->install(model, onProgress, {}));
 
     EXPECT_TRUE(provisioner->state(model).isReady());
     EXPECT_EQ(QDir(paths.directory(model)).entryList(QDir::Files, QDir::Name), model.files);
@@ -201,7 +201,7 @@ TEST_F(ModelProvisioning, CancelledInstallResumesWithoutFetchingVerifiedFilesAga
         }
     };
 
-    EXPECT_THROW(awaitTask(provisioner->install(model, onProgress, cancel.get_token())), Cancelled);
+    EXPECT_THROW(runTask(provisioner->install(model, onProgress, cancel.get_token())), Cancelled);
     EXPECT_EQ(stagedFiles(), (QStringList{"chat_template.jinja", "config.json"}));
     EXPECT_FALSE(QFileInfo::exists(paths.stagingDirectory(model) + ".download"));
     EXPECT_FALSE(provisioner->state(model).isReady());
@@ -326,7 +326,7 @@ TEST_F(ModelProvisioning, SecondInstallOfTheSameModelIsRefusedWhileOneRuns) {
     EXPECT_EQ(refused.reason(), "an install of fixture-model is already running");
 
     cancel.request_stop();
-    EXPECT_THROW(awaitTask(first), Cancelled);
+    EXPECT_THROW(runTask(std::move(first)), Cancelled);
     serve("chat_template.jinja");
     install();
     EXPECT_TRUE(provisioner->state(model).isReady());
@@ -359,7 +359,7 @@ TEST(NetworkFileFetcher, RefusesPlainHttpOutsideTests) {
     QTemporaryDir folder;
     NetworkFileFetcher fetcher;
     try {
-        awaitTask(fetcher.fetch(QUrl("http://127.0.0.1:1/config.json"), folder.filePath("out"), {}, {}));
+        runTask(fetcher.fetch(QUrl("http://127.0.0.1:1/config.json"), folder.filePath("out"), {}, {}));
         FAIL() << "plain http accepted";
     } catch (const CorvaneError& error) {
         EXPECT_EQ(error.reason(), "refused http address for config.json");
