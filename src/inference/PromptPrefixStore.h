@@ -95,3 +95,9 @@ private:
 };
 
 } // namespace corvane
+
+namespace corvane {
+class ModelCaches;
+// The store of the local engine, over the runtime's caches.
+using PromptPrefixStore = BasicPromptPrefixStore<ModelCaches>;
+} // namespace corvane

@@ -1,11 +1,11 @@
 #include "inference/LocalModelProvisioner.h"
 
-#include "support/RunTask.h"
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "inference/FileDigest.h"
 #include "inference/NetworkFileFetcher.h"
 #include "kit/app/CorvaneError.h"
+#include "support/RunTask.h"
 
 #include <QCoroTask>
 #include <QCryptographicHash>
@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
-using corvane::testing::runTask;
 using corvane::testing::LogCapture;
 using corvane::testing::LoopbackHttpServer;
+using corvane::testing::runTask;
 
 namespace {
 
