@@ -15,7 +15,7 @@ QCoro::Task<std::shared_ptr<TextGenerationEngine>> ActiveModelEngine::resolved()
     {
         std::lock_guard lock(m_mutex);
         if (m_engine) {
-            co_return m_engine;
+            co_return std::shared_ptr(m_engine); // a copy: QCoro moves from an lvalue given to co_return
         }
     }
     std::shared_ptr<TextGenerationEngine> made = m_makeEngine(); // a throw leaves no engine
@@ -23,7 +23,7 @@ QCoro::Task<std::shared_ptr<TextGenerationEngine>> ActiveModelEngine::resolved()
     if (!m_engine) {
         m_engine = std::move(made); // a concurrent caller may have made one first: keep that one
     }
-    co_return m_engine;
+    co_return std::shared_ptr(m_engine);
 }
 
 QCoro::Task<> ActiveModelEngine::release() {

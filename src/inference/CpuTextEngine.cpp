@@ -162,7 +162,7 @@ QCoro::Task<std::shared_ptr<LoadedModel>> CpuTextEngine::loadedModel() {
     {
         std::lock_guard lock(m_state->mutex);
         if (m_state->model) {
-            co_return m_state->model;
+            co_return std::shared_ptr(m_state->model); // a copy: QCoro moves from an lvalue
         }
         if (!m_state->loading) {
             // The load belongs to no caller: it finishes and keeps its model whoever waits for it.

@@ -37,7 +37,7 @@ QCoro::Task<std::optional<QString>> PartialHandoff::next(std::stop_token stop) {
             if (m_pending && !m_taken) {
                 m_taken = true;
                 m_ready = std::make_shared<AsyncEvent>();
-                co_return m_pending;
+                co_return std::optional(m_pending); // a copy: QCoro moves from an lvalue
             }
             if (m_finished) {
                 co_return std::nullopt;

@@ -121,6 +121,7 @@ TEST_F(LocalEngine, InteractiveRequestsReuseTheStoredSystemPrefixAndBackgroundOn
     EXPECT_TRUE(chunks().empty()); // the rest of this prompt fits in the runtime's tail
     EXPECT_EQ(lastGeneration().cachedBefore, size_t(prefix));
     EXPECT_EQ(reused.text, "Bonjour");
+    EXPECT_EQ(runtime->loads, 1); // the model stays loaded between requests
 }
 
 TEST_F(LocalEngine, PromptSharingFewerThanSixteenTokensWithItsProbeStoresNothing) {
