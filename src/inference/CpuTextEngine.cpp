@@ -29,6 +29,21 @@ lm::GenerateParameters parametersFor(const GenerationRequest& request) {
     return parameters;
 }
 
+// Cancelled and CorvaneError pass unchanged; any other failure becomes generationFailed.
+[[noreturn]] void throwAsGenerationFailure(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Cancelled&) {
+        throw Cancelled();
+    } catch (const CorvaneError&) {
+        throw;
+    } catch (const std::exception& failure) {
+        throw CorvaneError::generationFailed(QString::fromUtf8(failure.what()));
+    } catch (...) {
+        throw CorvaneError::generationFailed(QStringLiteral("unknown failure"));
+    }
+}
+
 // Reads the tokens into the caches in chunks, stopping before the next chunk once cancelled.
 void readInto(LoadedModel& model, std::span<const int32_t> tokens, ModelCaches& caches,
               std::stop_token stop) {
@@ -109,7 +124,7 @@ GenerationOutput run(LoadedModel& model, const GenerationRequest& request, Promp
     return output;
 }
 
-// The worker's side of a generation: only Cancelled and CorvaneError leave it.
+// The worker's side of a generation: only Cancelled and CorvaneError leave it (QtConcurrent carries those).
 GenerationOutput runJob(const std::shared_ptr<LoadedModel>& model, const GenerationRequest& request,
                         const std::shared_ptr<PromptPrefixStore>& prefixes,
                         const std::shared_ptr<PartialHandoff>& handoff, std::stop_token stop) {
@@ -127,12 +142,8 @@ GenerationOutput runJob(const std::shared_ptr<LoadedModel>& model, const Generat
     }
     try {
         return run(*model, request, prefixes.get(), onText, stop);
-    } catch (const Cancelled&) {
-        throw Cancelled();
-    } catch (const CorvaneError&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw CorvaneError::generationFailed(QString::fromUtf8(error.what()));
+    } catch (...) {
+        throwAsGenerationFailure(std::current_exception());
     }
 }
 
@@ -229,15 +240,7 @@ QCoro::Task<GenerationOutput> CpuTextEngine::generate(GenerationRequest request,
         jobError = std::current_exception();
     }
     if (callbackError) {
-        try {
-            std::rethrow_exception(callbackError);
-        } catch (const Cancelled&) {
-            throw Cancelled();
-        } catch (const CorvaneError&) {
-            throw;
-        } catch (const std::exception& error) {
-            throw CorvaneError::generationFailed(QString::fromUtf8(error.what()));
-        }
+        throwAsGenerationFailure(callbackError);
     }
     if (jobError) {
         std::rethrow_exception(jobError);
