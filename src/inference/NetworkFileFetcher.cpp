@@ -58,7 +58,10 @@ QCoro::Task<void> NetworkFileFetcher::fetch(QUrl url, QString destination, Bytes
     // resumes from there.
     std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
     manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(manager->get(QNetworkRequest(url)));
+    QNetworkRequest request(url);
+    // A transfer that stays silent this long fails, as the platform's downloads do, instead of hanging.
+    request.setTransferTimeout(60'000);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(manager->get(request));
     // Bounds what Qt buffers when the disk is slower than the network.
     reply->setReadBufferSize(1 << 20);
 
