@@ -5,8 +5,8 @@
 namespace corvane {
 
 // FileFetching over QtNetwork. Redirects are followed, never to a less safe scheme; a transfer silent for
-// 60 s fails. Each fetch
-// makes its own QNetworkAccessManager on the calling thread, which must run an event loop.
+// 60 s fails. Each fetch makes its own QNetworkAccessManager on the calling thread, which must run an
+// event loop.
 class NetworkFileFetcher final : public FileFetching {
 public:
     struct Options {
