@@ -1,0 +1,324 @@
+#include "lm/Gemma4Model.h"
+
+#include "lm/LmError.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::lm {
+
+namespace {
+
+// Where the checkpoint keeps the text decoder: converters write one of these prefixes.
+constexpr const char* kTextPrefixes[] = {"language_model.model.", "model.language_model.", "model.", ""};
+
+std::string findPrefix(const WeightStore& store) {
+    for (const char* p : kTextPrefixes)
+        if (store.find(std::string(p) + "embed_tokens.weight"))
+            return p;
+    throw LmError("missing tensor language_model.model.embed_tokens.weight");
+}
+
+} // namespace
+
+std::unique_ptr<Gemma4Model> Gemma4Model::load(const std::filesystem::path& folder,
+                                               const RuntimeOptions& options) {
+    ModelConfig config = ModelConfig::load(folder);
+    auto store = WeightStore::open(folder);
+    return std::make_unique<Gemma4Model>(std::move(config), std::move(store), options);
+}
+
+Gemma4Model::Gemma4Model(ModelConfig config, std::unique_ptr<WeightStore> store,
+                         const RuntimeOptions& options)
+    : config_(std::move(config)), store_(std::move(store)), pool_(options.threads),
+      maxChunk_(std::max(1, options.maxChunk)) {
+    kernels_ = &portableKernels();
+    if (options.kernels == KernelChoice::Best)
+        if (const KernelTable* fast = avx2Kernels())
+            kernels_ = fast;
+
+    const ModelConfig& c = config_;
+    const std::string pre = findPrefix(*store_);
+    const auto& q = c.quantization;
+    const int H = c.hiddenSize, P = c.perLayerInputSize, L = c.numLayers;
+
+    slidingRope_ = Rope(c.headDim, c.slidingRope);
+    fullRope_ = Rope(c.globalHeadDim, c.fullRope);
+    embedTokens_ = bindWeight(*store_, pre + "embed_tokens", c.vocabSize, H, q);
+    if (!c.tieWordEmbeddings)
+        throw LmError("config.json: untied output heads are not supported");
+    if (P > 0) {
+        embedPerLayer_ =
+            bindWeight(*store_, pre + "embed_tokens_per_layer", c.vocabSizePerLayerInput, L * P, q);
+        perLayerProjection_ = bindWeight(*store_, pre + "per_layer_model_projection", L * P, H, q);
+        perLayerProjectionNorm_ = loadVector(*store_, pre + "per_layer_projection_norm.weight", P);
+    }
+    finalNorm_ = loadVector(*store_, pre + "norm.weight", H);
+    embedScale_ = bf16ToFloat(floatToBf16(std::sqrt(float(H))));
+
+    layers_.resize(size_t(L));
+    for (int i = 0; i < L; ++i) {
+        Layer& l = layers_[size_t(i)];
+        const std::string lp = pre + "layers." + std::to_string(i) + ".";
+        l.kind = c.layerTypes[size_t(i)];
+        l.headDim = c.headDimOf(i);
+        l.kvSource = c.kvSourceLayer(i);
+        l.ownsKv = l.kvSource == i;
+        const int D = l.headDim, F = c.intermediateSizeOf(i);
+        l.q = bindWeight(*store_, lp + "self_attn.q_proj", c.numHeads * D, H, q);
+        if (l.ownsKv) {
+            l.k = bindWeight(*store_, lp + "self_attn.k_proj", c.numKvHeads * D, H, q);
+            l.v = bindWeight(*store_, lp + "self_attn.v_proj", c.numKvHeads * D, H, q);
+            l.kNorm = loadVector(*store_, lp + "self_attn.k_norm.weight", D);
+        }
+        l.o = bindWeight(*store_, lp + "self_attn.o_proj", H, c.numHeads * D, q);
+        l.qNorm = loadVector(*store_, lp + "self_attn.q_norm.weight", D);
+        l.gate = bindWeight(*store_, lp + "mlp.gate_proj", F, H, q);
+        l.up = bindWeight(*store_, lp + "mlp.up_proj", F, H, q);
+        l.down = bindWeight(*store_, lp + "mlp.down_proj", H, F, q);
+        l.inputNorm = loadVector(*store_, lp + "input_layernorm.weight", H);
+        l.postAttentionNorm = loadVector(*store_, lp + "post_attention_layernorm.weight", H);
+        l.preFeedforwardNorm = loadVector(*store_, lp + "pre_feedforward_layernorm.weight", H);
+        l.postFeedforwardNorm = loadVector(*store_, lp + "post_feedforward_layernorm.weight", H);
+        if (P > 0) {
+            l.pleGate = bindWeight(*store_, lp + "per_layer_input_gate", P, H, q);
+            l.pleProjection = bindWeight(*store_, lp + "per_layer_projection", H, P, q);
+            l.postPleNorm = loadVector(*store_, lp + "post_per_layer_input_norm.weight", H);
+        }
+        l.scalar = loadVector(*store_, lp + "layer_scalar", 1)[0];
+    }
+}
+
+size_t Gemma4Model::weightBytesPerToken() const {
+    size_t n = embedTokens_.byteSize() + perLayerProjection_.byteSize();
+    for (const Layer& l : layers_)
+        for (const WeightMatrix* m :
+             {&l.q, &l.k, &l.v, &l.o, &l.gate, &l.up, &l.down, &l.pleGate, &l.pleProjection})
+            n += m->rows ? m->byteSize() : 0;
+    return n;
+}
+
+void Gemma4Model::forward(std::span<const int32_t> ids, KvCaches& caches) {
+    const size_t step = size_t(std::max(1, caches.maxChunk()));
+    for (size_t i = 0; i < ids.size(); i += step)
+        runChunk(ids.subspan(i, std::min(step, ids.size() - i)), caches, nullptr);
+}
+
+std::vector<float> Gemma4Model::forwardLogits(std::span<const int32_t> ids, KvCaches& caches) {
+    if (ids.empty())
+        throw LmError("a forward pass needs at least one token");
+    std::vector<float> logits;
+    const size_t step = size_t(std::max(1, caches.maxChunk()));
+    for (size_t i = 0; i < ids.size(); i += step) {
+        const size_t n = std::min(step, ids.size() - i);
+        runChunk(ids.subspan(i, n), caches, i + n == ids.size() ? &logits : nullptr);
+    }
+    return logits;
+}
+
+void Gemma4Model::rmsNorm(float* x, int rows, int dim, const float* weight) {
+    const float eps = float(config_.rmsNormEps);
+    auto one = [&](int r) {
+        float* v = x + size_t(r) * dim;
+        double ss = 0;
+        for (int i = 0; i < dim; ++i)
+            ss += double(v[i]) * v[i];
+        const float inv = float(1.0 / std::sqrt(ss / dim + eps));
+        if (weight)
+            for (int i = 0; i < dim; ++i)
+                v[i] = v[i] * inv * weight[i];
+        else
+            for (int i = 0; i < dim; ++i)
+                v[i] *= inv;
+    };
+    if (rows * dim < 65536) {
+        for (int r = 0; r < rows; ++r)
+            one(r);
+        return;
+    }
+    const int tasks = std::min(rows, pool_.size() * 4);
+    pool_.parallelFor(tasks, [&](int t) {
+        for (int r = int(int64_t(rows) * t / tasks); r < int(int64_t(rows) * (t + 1) / tasks); ++r)
+            one(r);
+    });
+}
+
+void Gemma4Model::embed(std::span<const int32_t> ids, float* h, float* ple) {
+    const ModelConfig& c = config_;
+    const int H = c.hiddenSize, P = c.perLayerInputSize, LP = c.numLayers * c.perLayerInputSize;
+    const int n = int(ids.size());
+    for (int t = 0; t < n; ++t) {
+        float* ht = h + size_t(t) * H;
+        embedTokens_.dequantRow(ids[size_t(t)], ht);
+        for (int i = 0; i < H; ++i)
+            ht[i] *= embedScale_;
+    }
+    if (P == 0)
+        return;
+    // Context part: a projection of the scaled embedding, normalised per layer.
+    matmul(*kernels_, perLayerProjection_, h, n, ple, pool_);
+    const float contextScale = 1.0f / std::sqrt(float(H));
+    for (size_t i = 0; i < size_t(n) * LP; ++i)
+        ple[i] *= contextScale;
+    rmsNorm(ple, n * c.numLayers, P, perLayerProjectionNorm_.data());
+    // Token part: one gathered row of the per-layer table.
+    std::vector<float> token(static_cast<size_t>(LP));
+    const float tokenScale = std::sqrt(float(P));
+    const float mix = float(1.0 / std::sqrt(2.0));
+    for (int t = 0; t < n; ++t) {
+        embedPerLayer_.dequantRow(ids[size_t(t)], token.data());
+        float* pt = ple + size_t(t) * LP;
+        for (int i = 0; i < LP; ++i)
+            pt[i] = (pt[i] + token[size_t(i)] * tokenScale) * mix;
+    }
+}
+
+void Gemma4Model::runChunk(std::span<const int32_t> ids, KvCaches& caches, std::vector<float>* logits) {
+    const ModelConfig& c = config_;
+    const int n = int(ids.size());
+    if (n == 0)
+        return;
+    if (caches.layerCount() == c.numLayers && caches.maxChunk() < n)
+        throw LmError("caches hold chunks of at most " + std::to_string(caches.maxChunk()) + " tokens");
+    for (int32_t id : ids)
+        if (id < 0 || id >= c.vocabSize || id >= c.vocabSizePerLayerInput)
+            throw LmError("token id " + std::to_string(id) + " is outside the vocabulary");
+    if (caches.layerCount() != c.numLayers)
+        throw LmError("caches were made for another model");
+    const int H = c.hiddenSize, LP = c.numLayers * c.perLayerInputSize;
+    const int64_t p0 = caches.position();
+    std::vector<float> h(size_t(n) * H), ple(size_t(n) * std::max(LP, 1));
+    embed(ids, h.data(), ple.data());
+
+    const int first = c.firstSharedLayer();
+    for (int i = 0; i < first; ++i)
+        runLayer(i, h.data(), n, p0, ple.data(), LP, caches);
+    caches.advance(n);
+    if (!logits)
+        return;
+
+    // KV-shared layers write no cache: only the last position's path to the logits needs them.
+    float* last = h.data() + size_t(n - 1) * H;
+    const float* lastPle = ple.data() + size_t(n - 1) * LP;
+    for (int i = first; i < c.numLayers; ++i)
+        runLayer(i, last, 1, p0 + n - 1, lastPle, LP, caches);
+    rmsNorm(last, 1, H, finalNorm_.data());
+    logits->assign(size_t(c.vocabSize), 0.0f);
+    matmul(*kernels_, embedTokens_, last, 1, logits->data(), pool_);
+    if (c.finalLogitSoftcap > 0) {
+        const float cap = float(c.finalLogitSoftcap);
+        for (float& v : *logits)
+            v = cap * std::tanh(v / cap);
+    }
+}
+
+void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const float* ple, int pleStride,
+                           KvCaches& caches) {
+    const ModelConfig& c = config_;
+    const Layer& l = layers_[size_t(index)];
+    const KernelTable& k = *kernels_;
+    const int H = c.hiddenSize, D = l.headDim, nh = c.numHeads, nkv = c.numKvHeads;
+    const int P = c.perLayerInputSize;
+    const Rope& rope = this->rope(l.kind);
+
+    std::vector<float> xn(x, x + size_t(rows) * H);
+    rmsNorm(xn.data(), rows, H, l.inputNorm.data());
+
+    std::vector<float> q(size_t(rows) * nh * D);
+    matmul(k, l.q, xn.data(), rows, q.data(), pool_);
+    rmsNorm(q.data(), rows * nh, D, l.qNorm.data());
+    for (int r = 0; r < rows; ++r)
+        rope.apply(q.data() + size_t(r) * nh * D, nh, p0 + r);
+
+    if (l.ownsKv) {
+        std::vector<float> kv(size_t(rows) * nkv * D), vv(size_t(rows) * nkv * D);
+        matmul(k, l.k, xn.data(), rows, kv.data(), pool_);
+        matmul(k, l.v, xn.data(), rows, vv.data(), pool_);
+        rmsNorm(kv.data(), rows * nkv, D, l.kNorm.data());
+        rmsNorm(vv.data(), rows * nkv, D, nullptr);
+        LayerKvCache& cache = caches.layer(index);
+        cache.reserve(p0 + rows);
+        for (int r = 0; r < rows; ++r) {
+            rope.apply(kv.data() + size_t(r) * nkv * D, nkv, p0 + r);
+            std::copy_n(kv.data() + size_t(r) * nkv * D, nkv * D, cache.keys(p0 + r));
+            std::copy_n(vv.data() + size_t(r) * nkv * D, nkv * D, cache.values(p0 + r));
+        }
+    }
+
+    std::vector<float> att(size_t(rows) * nh * D);
+    attention(l, q.data(), rows, p0, caches.layer(l.kvSource), att.data());
+    std::vector<float> a(size_t(rows) * H);
+    matmul(k, l.o, att.data(), rows, a.data(), pool_);
+    rmsNorm(a.data(), rows, H, l.postAttentionNorm.data());
+    for (size_t i = 0; i < a.size(); ++i)
+        x[i] += a[i];
+
+    const int F = l.gate.rows;
+    std::copy_n(x, size_t(rows) * H, xn.data());
+    rmsNorm(xn.data(), rows, H, l.preFeedforwardNorm.data());
+    std::vector<float> g(size_t(rows) * F), u(size_t(rows) * F);
+    matmul(k, l.gate, xn.data(), rows, g.data(), pool_);
+    matmul(k, l.up, xn.data(), rows, u.data(), pool_);
+    {
+        const int tasks = std::min(rows * 4, pool_.size() * 4);
+        pool_.parallelFor(tasks, [&](int t) {
+            size_t total = size_t(rows) * F;
+            size_t b = total * t / tasks, e = total * (t + 1) / tasks;
+            k.geluMul(g.data() + b, u.data() + b, g.data() + b, int(e - b));
+        });
+    }
+    matmul(k, l.down, g.data(), rows, a.data(), pool_);
+    rmsNorm(a.data(), rows, H, l.postFeedforwardNorm.data());
+    for (size_t i = 0; i < a.size(); ++i)
+        x[i] += a[i];
+
+    if (P > 0) {
+        std::vector<float> pg(size_t(rows) * P);
+        matmul(k, l.pleGate, x, rows, pg.data(), pool_);
+        for (int r = 0; r < rows; ++r) {
+            float* row = pg.data() + size_t(r) * P;
+            k.geluMul(row, ple + size_t(r) * pleStride + size_t(index) * P, row, P);
+        }
+        matmul(k, l.pleProjection, pg.data(), rows, a.data(), pool_);
+        rmsNorm(a.data(), rows, H, l.postPleNorm.data());
+        for (size_t i = 0; i < a.size(); ++i)
+            x[i] += a[i];
+    }
+    for (size_t i = 0; i < size_t(rows) * H; ++i)
+        x[i] *= l.scalar;
+}
+
+void Gemma4Model::attention(const Layer& l, const float* q, int rows, int64_t p0, const LayerKvCache& cache,
+                            float* out) {
+    const ModelConfig& c = config_;
+    const int D = l.headDim, nh = c.numHeads, group = c.numHeads / c.numKvHeads;
+    const int64_t window = l.kind == LayerKind::Sliding ? c.slidingWindow : INT64_MAX;
+    const KernelTable& k = *kernels_;
+    auto one = [&](int task) {
+        const int r = task / nh, h = task % nh, kvh = h / group;
+        const int64_t p = p0 + r;
+        const int64_t lo = window == INT64_MAX ? 0 : std::max<int64_t>(0, p - window + 1);
+        const float* qh = q + (size_t(r) * nh + h) * D;
+        thread_local std::vector<float> scores;
+        scores.resize(size_t(p - lo + 1));
+        float maxScore = -INFINITY;
+        for (int64_t j = lo; j <= p; ++j) {
+            float s = k.dot(qh, cache.keys(j) + size_t(kvh) * D, D); // Gemma 4 scales scores by 1
+            scores[size_t(j - lo)] = s;
+            maxScore = std::max(maxScore, s);
+        }
+        double sum = 0;
+        for (float& s : scores) {
+            s = std::exp(s - maxScore);
+            sum += s;
+        }
+        float* o = out + (size_t(r) * nh + h) * D;
+        std::fill_n(o, D, 0.0f);
+        const float inv = float(1.0 / sum);
+        for (int64_t j = lo; j <= p; ++j)
+            k.axpy(scores[size_t(j - lo)] * inv, cache.values(j) + size_t(kvh) * D, o, D);
+    };
+    pool_.parallelFor(rows * nh, one);
+}
+
+} // namespace corvane::lm

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "lm/Kernels.h"
+#include "lm/KvCache.h"
+#include "lm/ModelConfig.h"
+#include "lm/Quant.h"
+#include "lm/Rope.h"
+#include "lm/Safetensors.h"
+#include "lm/ThreadPool.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace corvane::lm {
+
+enum class KernelChoice {
+    Best,     // the fastest table this CPU runs
+    Portable, // the plain path that defines the results
+};
+
+struct RuntimeOptions {
+    int threads = 0; // 0: one per hardware thread
+    KernelChoice kernels = KernelChoice::Best;
+    // Largest number of tokens one pass processes at once; longer inputs are split. Sliding caches hold
+    // the window plus this many positions.
+    int maxChunk = 512;
+};
+
+// The Gemma 4 text decoder over a memory-mapped MLX checkpoint. Weights are immutable after load;
+// the thread pool and scratch buffers are used by one forward pass at a time, so a model must only be
+// driven from inside its container's exclusive section (or from one thread in tests).
+class Gemma4Model {
+public:
+    // Loads config.json and the safetensors shards of `folder`. Throws LmError.
+    static std::unique_ptr<Gemma4Model> load(const std::filesystem::path& folder,
+                                             const RuntimeOptions& options = {});
+    Gemma4Model(ModelConfig config, std::unique_ptr<WeightStore> store, const RuntimeOptions& options);
+
+    const ModelConfig& config() const { return config_; }
+    const KernelTable& kernels() const { return *kernels_; }
+    int threadCount() const { return pool_.size(); }
+    const Rope& rope(LayerKind kind) const { return kind == LayerKind::Full ? fullRope_ : slidingRope_; }
+    // Bytes of weights streamed to decode one token (every matrix once, the head included).
+    size_t weightBytesPerToken() const;
+    size_t fileBytes() const { return store_->totalFileBytes(); }
+
+    int maxChunk() const { return maxChunk_; }
+    KvCaches newCaches() const { return KvCaches(config_, maxChunk_); }
+
+    // Feeds `ids` at the caches' next positions. Only fills the caches: the KV-shared layers, which write
+    // nothing, are skipped. Throws LmError for an id outside the vocabulary.
+    void forward(std::span<const int32_t> ids, KvCaches& caches);
+    // Same, and returns the soft-capped logits of the last position.
+    std::vector<float> forwardLogits(std::span<const int32_t> ids, KvCaches& caches);
+
+private:
+    struct Layer {
+        LayerKind kind = LayerKind::Sliding;
+        int headDim = 0;
+        int kvSource = 0;
+        bool ownsKv = true;
+        WeightMatrix q, k, v, o, gate, up, down, pleGate, pleProjection;
+        std::vector<float> inputNorm, postAttentionNorm, preFeedforwardNorm, postFeedforwardNorm, postPleNorm;
+        std::vector<float> qNorm, kNorm;
+        float scalar = 1.0f;
+    };
+
+    void runChunk(std::span<const int32_t> ids, KvCaches& caches, std::vector<float>* logits);
+    void embed(std::span<const int32_t> ids, float* h, float* ple);
+    void runLayer(int index, float* x, int rows, int64_t firstPosition, const float* ple, int pleStride,
+                  KvCaches& caches);
+    void attention(const Layer& layer, const float* q, int rows, int64_t firstPosition,
+                   const LayerKvCache& cache, float* out);
+    void rmsNorm(float* x, int rows, int dim, const float* weight);
+
+    ModelConfig config_;
+    std::unique_ptr<WeightStore> store_;
+    const KernelTable* kernels_ = nullptr;
+    ThreadPool pool_;
+    Rope slidingRope_, fullRope_;
+    WeightMatrix embedTokens_, embedPerLayer_, perLayerProjection_;
+    std::vector<float> perLayerProjectionNorm_, finalNorm_;
+    std::vector<Layer> layers_;
+    float embedScale_ = 1.0f;
+    int maxChunk_ = 512;
+};
+
+} // namespace corvane::lm

@@ -1,0 +1,122 @@
+#include "lm/Kernels.h"
+
+#include "lm/ThreadPool.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::lm {
+
+float geluTanh(float x) {
+    const float k = 0.7978845608028654f; // sqrt(2 / pi)
+    return 0.5f * x * (1.0f + std::tanh(k * (x + 0.044715f * x * x * x)));
+}
+
+namespace {
+
+void portableMatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations*, int n, float* y,
+                        int r0, int r1) {
+    thread_local std::vector<float> row;
+    row.resize(size_t(w.cols));
+    for (int r = r0; r < r1; ++r) {
+        w.dequantRow(r, row.data());
+        for (int t = 0; t < n; ++t) {
+            const float* xt = x + size_t(t) * w.cols;
+            float acc = 0.0f;
+            for (int c = 0; c < w.cols; ++c)
+                acc += row[c] * xt[c];
+            y[size_t(t) * w.rows + r] = acc;
+        }
+    }
+}
+
+bool portableWantsQuantized(const WeightMatrix&) {
+    return false;
+}
+
+float portableDot(const float* a, const float* b, int n) {
+    float acc = 0.0f;
+    for (int i = 0; i < n; ++i)
+        acc += a[i] * b[i];
+    return acc;
+}
+
+void portableAxpy(float a, const float* x, float* y, int n) {
+    for (int i = 0; i < n; ++i)
+        y[i] += a * x[i];
+}
+
+void portableGeluMul(const float* g, const float* u, float* out, int n) {
+    for (int i = 0; i < n; ++i)
+        out[i] = geluTanh(g[i]) * u[i];
+}
+
+const KernelTable kPortable{"portable",  portableMatmulRows, portableWantsQuantized,
+                            portableDot, portableAxpy,       portableGeluMul};
+
+} // namespace
+
+const KernelTable& portableKernels() {
+    return kPortable;
+}
+
+void quantizeActivations(const float* x, int n, int cols, bool split4, QuantizedActivations& out) {
+    const int blocks = cols / 64;
+    out.n = n;
+    out.cols = cols;
+    out.split4 = split4;
+    out.q.resize(size_t(n) * cols);
+    out.scale.resize(size_t(n) * blocks);
+    out.sum.resize(size_t(n) * blocks);
+    out.residual.resize(size_t(n) * blocks);
+    for (int t = 0; t < n; ++t) {
+        for (int b = 0; b < blocks; ++b) {
+            const float* v = x + size_t(t) * cols + size_t(b) * 64;
+            float amax = 0.0f, sum = 0.0f;
+            for (int i = 0; i < 64; ++i) {
+                amax = std::max(amax, std::fabs(v[i]));
+                sum += v[i];
+            }
+            float d = amax / 127.0f;
+            float inv = d > 0 ? 1.0f / d : 0.0f;
+            int8_t* q = out.q.data() + size_t(t) * cols + size_t(b) * 64;
+            int isum = 0;
+            for (int i = 0; i < 64; ++i) {
+                int dst = split4 ? (i % 2) * 32 + i / 2 : i;
+                q[dst] = int8_t(std::lrint(v[i] * inv));
+                isum += q[dst];
+            }
+            out.scale[size_t(t) * blocks + b] = d;
+            out.sum[size_t(t) * blocks + b] = sum;
+            out.residual[size_t(t) * blocks + b] = sum - d * float(isum);
+        }
+    }
+}
+
+void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool) {
+    thread_local QuantizedActivations qx;
+    const QuantizedActivations* qp = nullptr;
+    if (k.wantsQuantized(w)) {
+        quantizeActivations(x, n, w.cols, w.bits == 4, qx);
+        qp = &qx;
+    }
+    // Enough tasks to balance, each big enough to amortise its start.
+    const int64_t work = int64_t(w.rows) * w.cols * n;
+    int tasks = int(std::min<int64_t>(w.rows / 8 + 1, std::max<int64_t>(1, work / (1 << 18))));
+    tasks = std::min(tasks, pool.size() * 8);
+    if (tasks <= 1) {
+        k.matmulRows(w, x, qp, n, y, 0, w.rows);
+        return;
+    }
+    // Row ranges start on multiples of 8 so the kernels' row tiles never straddle tasks.
+    const int unit = 8;
+    const int units = (w.rows + unit - 1) / unit;
+    pool.parallelFor(tasks, [&](int i) {
+        int u0 = int(int64_t(units) * i / tasks), u1 = int(int64_t(units) * (i + 1) / tasks);
+        int r0 = u0 * unit, r1 = std::min(w.rows, u1 * unit);
+        if (r0 < r1)
+            k.matmulRows(w, x, qp, n, y, r0, r1);
+    });
+}
+
+} // namespace corvane::lm

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "lm/Quant.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace corvane::lm {
+
+class ThreadPool;
+
+// Activations of n tokens quantised to int8 per block of 64 values, for the integer kernels.
+// For 4-bit weights each block is stored as its 32 even-indexed values then its 32 odd-indexed ones, the
+// order in which a byte's low and high nibbles hold consecutive codes.
+struct QuantizedActivations {
+    int n = 0;
+    int cols = 0;
+    bool split4 = false;
+    std::vector<int8_t> q;    // n * cols
+    std::vector<float> scale; // n * cols / 64
+    std::vector<float> sum;   // n * cols / 64: the sum of the original values of each block
+    // n * cols / 64: sum minus scale times the sum of the int8 values. Kernels use it to centre the codes
+    // (q - 2^(bits-1)), which keeps the rounding error of the activations from being weighted by the
+    // codes' offset.
+    std::vector<float> residual;
+};
+
+// The arithmetic the model needs, one table per instruction set. The portable table defines the results;
+// the AVX2 table quantises activations to int8 for its matrix products, like common CPU runtimes do.
+struct KernelTable {
+    const char* name;
+    // y[t * w.rows + r] = row r of w . x[t * w.cols ...] for t < n, rows [r0, r1).
+    void (*matmulRows)(const WeightMatrix& w, const float* x, const QuantizedActivations* qx, int n, float* y,
+                       int r0, int r1);
+    // Whether matmulRows wants int8 activations for this matrix.
+    bool (*wantsQuantized)(const WeightMatrix& w);
+    float (*dot)(const float* a, const float* b, int n);
+    void (*axpy)(float a, const float* x, float* y, int n);             // y += a * x
+    void (*geluMul)(const float* g, const float* u, float* out, int n); // out = gelu_tanh(g) * u
+};
+
+const KernelTable& portableKernels();
+const KernelTable* avx2Kernels(); // nullptr when the CPU or the build lacks AVX2 + FMA
+
+void quantizeActivations(const float* x, int n, int cols, bool split4, QuantizedActivations& out);
+
+// y = W x for n tokens (x is [n, w.cols], y is [n, w.rows]), rows spread over the pool.
+void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool);
+
+float geluTanh(float x);
+
+} // namespace corvane::lm

@@ -1,0 +1,249 @@
+// Built with -mavx2 -mfma; only reached after a run-time check of the CPU.
+#include "lm/Kernels.h"
+
+#include <cmath>
+
+#if defined(__x86_64__) && defined(__AVX2__) && defined(__FMA__)
+#include <immintrin.h>
+#define CORVANE_HAVE_AVX2 1
+#endif
+
+namespace corvane::lm {
+
+#ifdef CORVANE_HAVE_AVX2
+namespace {
+
+inline float hsum(__m256 v) {
+    __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
+    s = _mm_add_ss(s, _mm_shuffle_ps(s, s, 1));
+    return _mm_cvtss_f32(s);
+}
+
+inline float scaleAt(const std::byte* base, DType type, size_t i) {
+    if (type == DType::BF16) {
+        uint16_t h;
+        std::memcpy(&h, base + 2 * i, 2);
+        return bf16ToFloat(h);
+    }
+    return readFloat(base, type, i);
+}
+
+// NR rows by NT tokens of a 4-bit matrix, blocks of 64 codes (32 bytes, one register).
+template <int NR, int NT>
+void q4Tile(const WeightMatrix& w, const QuantizedActivations& qx, int t0, int r, float* y) {
+    const int blocks = w.cols / 64;
+    const int perGroup = w.groupSize / 64;
+    const int groups = w.groups();
+    const __m256i mask = _mm256_set1_epi8(0x0F);
+    const __m256i ones = _mm256_set1_epi16(1);
+    __m256 acc[NR][NT];
+    float biasAcc[NR][NT];
+    for (int i = 0; i < NR; ++i)
+        for (int j = 0; j < NT; ++j) {
+            acc[i][j] = _mm256_setzero_ps();
+            biasAcc[i][j] = 0.0f;
+        }
+    const uint8_t* rows[NR];
+    for (int i = 0; i < NR; ++i)
+        rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(r + i) * w.rowBytes;
+    for (int b = 0; b < blocks; ++b) {
+        const int g = b / perGroup;
+        __m256i lo[NR], hi[NR];
+        float s[NR], bs[NR];
+        for (int i = 0; i < NR; ++i) {
+            __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + size_t(b) * 32));
+            lo[i] = _mm256_and_si256(c, mask);
+            hi[i] = _mm256_and_si256(_mm256_srli_epi16(c, 4), mask);
+            s[i] = scaleAt(w.scales, w.scaleType, size_t(r + i) * groups + g);
+            bs[i] = scaleAt(w.biases, w.scaleType, size_t(r + i) * groups + g);
+        }
+        for (int j = 0; j < NT; ++j) {
+            const int8_t* xq = qx.q.data() + size_t(t0 + j) * qx.cols + size_t(b) * 64;
+            const __m256i xe = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq));
+            const __m256i xo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + 32));
+            const float d = qx.scale[size_t(t0 + j) * blocks + b];
+            const float sum = qx.sum[size_t(t0 + j) * blocks + b];
+            const float centre = 8.0f * qx.residual[size_t(t0 + j) * blocks + b];
+            for (int i = 0; i < NR; ++i) {
+                __m256i p =
+                    _mm256_add_epi16(_mm256_maddubs_epi16(lo[i], xe), _mm256_maddubs_epi16(hi[i], xo));
+                __m256 f = _mm256_cvtepi32_ps(_mm256_madd_epi16(p, ones));
+                acc[i][j] = _mm256_fmadd_ps(f, _mm256_set1_ps(s[i] * d), acc[i][j]);
+                // s * 8 * residual moves the activations' rounding error onto centred codes (q - 8).
+                biasAcc[i][j] += bs[i] * sum + s[i] * centre;
+            }
+        }
+    }
+    for (int i = 0; i < NR; ++i)
+        for (int j = 0; j < NT; ++j)
+            y[size_t(t0 + j) * w.rows + r + i] = hsum(acc[i][j]) + biasAcc[i][j];
+}
+
+template <int NR>
+void q4TileTokens(const WeightMatrix& w, const QuantizedActivations& qx, int t0, int nt, int r, float* y) {
+    switch (nt) {
+    case 1:
+        q4Tile<NR, 1>(w, qx, t0, r, y);
+        break;
+    case 2:
+        q4Tile<NR, 2>(w, qx, t0, r, y);
+        break;
+    case 3:
+        q4Tile<NR, 3>(w, qx, t0, r, y);
+        break;
+    default:
+        q4Tile<NR, 4>(w, qx, t0, r, y);
+        break;
+    }
+}
+
+void q4Rows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
+    if (n == 1) {
+        int r = r0;
+        for (; r + 4 <= r1; r += 4)
+            q4Tile<4, 1>(w, qx, 0, r, y);
+        for (; r < r1; ++r)
+            q4Tile<1, 1>(w, qx, 0, r, y);
+        return;
+    }
+    for (int t0 = 0; t0 < n; t0 += 4) {
+        const int nt = std::min(4, n - t0);
+        int r = r0;
+        for (; r + 2 <= r1; r += 2)
+            q4TileTokens<2>(w, qx, t0, nt, r, y);
+        for (; r < r1; ++r)
+            q4TileTokens<1>(w, qx, t0, nt, r, y);
+    }
+}
+
+void q8Rows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
+    const int blocks = w.cols / 64;
+    const int perGroup = w.groupSize / 64;
+    const int groups = w.groups();
+    for (int t = 0; t < n; ++t) {
+        for (int r = r0; r < r1; ++r) {
+            const uint8_t* row = reinterpret_cast<const uint8_t*>(w.codes) + size_t(r) * w.rowBytes;
+            __m256 acc = _mm256_setzero_ps();
+            float biasAcc = 0.0f;
+            for (int b = 0; b < blocks; ++b) {
+                const int g = b / perGroup;
+                const int8_t* xq = qx.q.data() + size_t(t) * qx.cols + size_t(b) * 64;
+                __m256i sum = _mm256_setzero_si256();
+                for (int k = 0; k < 64; k += 16) {
+                    __m256i c = _mm256_cvtepu8_epi16(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(b) * 64 + k)));
+                    __m256i xv =
+                        _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(xq + k)));
+                    sum = _mm256_add_epi32(sum, _mm256_madd_epi16(c, xv));
+                }
+                const float d = qx.scale[size_t(t) * blocks + b];
+                const float s = scaleAt(w.scales, w.scaleType, size_t(r) * groups + g);
+                acc = _mm256_fmadd_ps(_mm256_cvtepi32_ps(sum), _mm256_set1_ps(s * d), acc);
+                biasAcc +=
+                    scaleAt(w.biases, w.scaleType, size_t(r) * groups + g) * qx.sum[size_t(t) * blocks + b] +
+                    s * 128.0f * qx.residual[size_t(t) * blocks + b];
+            }
+            y[size_t(t) * w.rows + r] = hsum(acc) + biasAcc;
+        }
+    }
+}
+
+float avxDot(const float* a, const float* b, int n) {
+    __m256 acc0 = _mm256_setzero_ps(), acc1 = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        acc0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), acc0);
+        acc1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), acc1);
+    }
+    float s = hsum(_mm256_add_ps(acc0, acc1));
+    for (; i < n; ++i)
+        s += a[i] * b[i];
+    return s;
+}
+
+void denseRows(const WeightMatrix& w, const float* x, int n, float* y, int r0, int r1) {
+    thread_local std::vector<float> row;
+    row.resize(size_t(w.cols));
+    for (int r = r0; r < r1; ++r) {
+        w.dequantRow(r, row.data());
+        for (int t = 0; t < n; ++t)
+            y[size_t(t) * w.rows + r] = avxDot(row.data(), x + size_t(t) * w.cols, w.cols);
+    }
+}
+
+bool avxWantsQuantized(const WeightMatrix& w) {
+    return w.quantized && (w.bits == 4 || w.bits == 8) && w.groupSize % 64 == 0 && w.cols % 64 == 0;
+}
+
+void avxMatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations* qx, int n, float* y,
+                   int r0, int r1) {
+    if (qx && w.bits == 4)
+        q4Rows(w, *qx, n, y, r0, r1);
+    else if (qx && w.bits == 8)
+        q8Rows(w, *qx, n, y, r0, r1);
+    else
+        denseRows(w, x, n, y, r0, r1);
+}
+
+void avxAxpy(float a, const float* x, float* y, int n) {
+    const __m256 av = _mm256_set1_ps(a);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(y + i, _mm256_fmadd_ps(av, _mm256_loadu_ps(x + i), _mm256_loadu_ps(y + i)));
+    for (; i < n; ++i)
+        y[i] += a * x[i];
+}
+
+// exp(x) for x in [-88, 88], relative error about 2e-7.
+inline __m256 expPs(__m256 x) {
+    x = _mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(-87.0f)), _mm256_set1_ps(88.0f));
+    __m256 n = _mm256_round_ps(_mm256_mul_ps(x, _mm256_set1_ps(1.44269504088896341f)),
+                               _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    __m256 r = _mm256_fnmadd_ps(n, _mm256_set1_ps(0.693359375f), x);
+    r = _mm256_fnmadd_ps(n, _mm256_set1_ps(-2.12194440e-4f), r);
+    __m256 p = _mm256_set1_ps(1.9875691500e-4f);
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.3981999507e-3f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(8.3334519073e-3f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(4.1665795894e-2f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(1.6666665459e-1f));
+    p = _mm256_fmadd_ps(p, r, _mm256_set1_ps(5.0000001201e-1f));
+    p = _mm256_fmadd_ps(p, _mm256_mul_ps(r, r), _mm256_add_ps(r, _mm256_set1_ps(1.0f)));
+    __m256i e = _mm256_slli_epi32(_mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127)), 23);
+    return _mm256_mul_ps(p, _mm256_castsi256_ps(e));
+}
+
+// gelu_tanh(x) = x * sigmoid(2 * sqrt(2/pi) * (x + 0.044715 x^3)).
+void avxGeluMul(const float* g, const float* u, float* out, int n) {
+    const __m256 k2 = _mm256_set1_ps(-2.0f * 0.7978845608028654f);
+    const __m256 c = _mm256_set1_ps(0.044715f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 x = _mm256_loadu_ps(g + i);
+        __m256 inner = _mm256_fmadd_ps(_mm256_mul_ps(c, x), _mm256_mul_ps(x, x), x);
+        __m256 e = expPs(_mm256_mul_ps(k2, inner));
+        __m256 gelu = _mm256_div_ps(x, _mm256_add_ps(one, e));
+        _mm256_storeu_ps(out + i, _mm256_mul_ps(gelu, _mm256_loadu_ps(u + i)));
+    }
+    for (; i < n; ++i)
+        out[i] = geluTanh(g[i]) * u[i];
+}
+
+const KernelTable kAvx2{"avx2", avxMatmulRows, avxWantsQuantized, avxDot, avxAxpy, avxGeluMul};
+
+} // namespace
+
+const KernelTable* avx2Kernels() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        return &kAvx2;
+    return nullptr;
+}
+#else
+const KernelTable* avx2Kernels() {
+    return nullptr;
+}
+#endif
+
+} // namespace corvane::lm

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace corvane::lm {
+
+// A whole file mapped read-only. The mapping lives as long as the object; the bytes never change, so any
+// thread may read them.
+class MappedFile {
+public:
+    explicit MappedFile(const std::filesystem::path& path); // throws LmError
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const std::byte* data() const { return data_; }
+    size_t size() const { return size_; }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    const std::byte* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Reads a small text file whole; throws LmError naming the file when it cannot.
+std::string readTextFile(const std::filesystem::path& path);
+
+} // namespace corvane::lm

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "lm/GenerateParameters.h"
+
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <span>
+#include <vector>
+
+namespace corvane::lm {
+
+// Picks the next token from logits: repetition penalty over a window of recent tokens (seeded with the
+// tail of the tokens it is given), then argmax at temperature 0, or a draw from softmax(logits / T)
+// after the optional top-k, top-p and min-p filters. Owned by one token iterator.
+class Sampler {
+public:
+    Sampler(const GenerateParameters& parameters, std::span<const int32_t> history);
+
+    // Modifies `logits` (penalty applied). Appends the chosen token to the window.
+    int32_t sample(std::vector<float>& logits);
+    const std::deque<int32_t>& window() const { return window_; }
+
+    // Penalises each distinct id of `window` once: logit / p when positive, logit * p otherwise.
+    static void applyRepetitionPenalty(std::vector<float>& logits, const std::deque<int32_t>& window,
+                                       float penalty);
+
+private:
+    GenerateParameters parameters_;
+    std::deque<int32_t> window_;
+    std::mt19937_64 rng_;
+};
+
+} // namespace corvane::lm

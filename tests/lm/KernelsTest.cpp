@@ -1,0 +1,88 @@
+#include "lm/Kernels.h"
+
+#include "lm/ThreadPool.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace corvane::lm {
+namespace {
+
+// A quantised matrix held in memory, laid out as in a checkpoint.
+struct OwnedMatrix {
+    QuantizedData data;
+    WeightMatrix view;
+};
+
+OwnedMatrix makeMatrix(int rows, int cols, int bits, int groupSize, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    std::vector<float> w(size_t(rows) * cols);
+    for (float& v : w)
+        v = normal(rng);
+    OwnedMatrix m;
+    m.data = quantizeAffine(w.data(), rows, cols, bits, groupSize);
+    m.view.rows = rows;
+    m.view.cols = cols;
+    m.view.quantized = true;
+    m.view.bits = bits;
+    m.view.groupSize = groupSize;
+    m.view.rowBytes = size_t(cols) * bits / 8;
+    m.view.codes = reinterpret_cast<const std::byte*>(m.data.words.data());
+    m.view.scales = reinterpret_cast<const std::byte*>(m.data.scales.data());
+    m.view.biases = reinterpret_cast<const std::byte*>(m.data.biases.data());
+    return m;
+}
+
+TEST(Kernels, FastMatmulMatchesPortableWithinInt8ActivationError) {
+    const KernelTable* fast = avx2Kernels();
+    if (!fast)
+        GTEST_SKIP() << "this CPU has no AVX2 + FMA";
+    ThreadPool pool(3);
+    struct Case {
+        int rows, cols, bits, group, tokens;
+    };
+    const Case cases[] = {{37, 256, 4, 64, 1},
+                          {64, 512, 4, 128, 7},
+                          {16, 192, 8, 64, 5},
+                          {9, 128, 8, 128, 1},
+                          {12, 96, 4, 32, 3} /* group 32: fast table falls back to the plain loop */};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rows << "x" << c.cols << " bits " << c.bits << " group "
+                                          << c.group << " tokens " << c.tokens);
+        auto m = makeMatrix(c.rows, c.cols, c.bits, c.group, 3);
+        std::mt19937 rng(4);
+        std::normal_distribution<float> normal(0.0f, 1.0f);
+        std::vector<float> x(size_t(c.tokens) * c.cols);
+        for (float& v : x)
+            v = normal(rng);
+        std::vector<float> want(size_t(c.tokens) * c.rows), got(want.size());
+        matmul(portableKernels(), m.view, x.data(), c.tokens, want.data(), pool);
+        matmul(*fast, m.view, x.data(), c.tokens, got.data(), pool);
+        double worst = 0, scale = 0;
+        for (size_t i = 0; i < want.size(); ++i) {
+            worst = std::max(worst, double(std::fabs(got[i] - want[i])));
+            scale = std::max(scale, double(std::fabs(want[i])));
+        }
+        EXPECT_LT(worst / scale, 1e-2);
+    }
+}
+
+TEST(Kernels, FastGeluAndDotMatchPortable) {
+    const KernelTable* fast = avx2Kernels();
+    if (!fast)
+        GTEST_SKIP() << "this CPU has no AVX2 + FMA";
+    std::vector<float> g, u(203, 1.0f), a(203), b(203);
+    for (int i = 0; i < 203; ++i)
+        g.push_back(-12.0f + 0.12f * float(i)); // both tails and the middle
+    fast->geluMul(g.data(), u.data(), a.data(), 203);
+    portableKernels().geluMul(g.data(), u.data(), b.data(), 203);
+    for (int i = 0; i < 203; ++i)
+        EXPECT_NEAR(a[size_t(i)], b[size_t(i)], 2e-6f * std::max(1.0f, std::fabs(b[size_t(i)])))
+            << g[size_t(i)];
+    EXPECT_NEAR(fast->dot(g.data(), g.data(), 203), portableKernels().dot(g.data(), g.data(), 203), 1e-2);
+}
+
+} // namespace
+} // namespace corvane::lm
