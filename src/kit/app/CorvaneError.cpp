@@ -39,7 +39,7 @@ QString CorvaneError::userMessage() const {
         return QStringLiteral("Corvane ne lit jamais les champs sécurisés.");
     case Kind::accessibilityDenied:
         return QStringLiteral(
-            "Corvane a besoin de l'autorisation Accessibilité pour lire et remplacer ta sélection.");
+            "Corvane a besoin de l'accessibilité du bureau pour lire et remplacer ta sélection.");
     case Kind::replacementFailed:
         return QStringLiteral("Impossible de remplacer le texte ici. La version corrigée a été copiée.");
     case Kind::malformedResponse:
