@@ -51,8 +51,8 @@ void portableGeluMul(const float* g, const float* u, float* out, int n) {
         out[i] = geluTanh(g[i]) * u[i];
 }
 
-const KernelTable kPortable{"portable",  portableMatmulRows, portableWantsQuantized,
-                            portableDot, portableAxpy,       portableGeluMul};
+const KernelTable kPortable{"portable",   portableMatmulRows, portableWantsQuantized, portableDot,
+                            portableAxpy, portableGeluMul,    portableQuantizeRows};
 
 } // namespace
 
@@ -60,7 +60,7 @@ const KernelTable& portableKernels() {
     return kPortable;
 }
 
-void quantizeActivations(const float* x, int n, int cols, bool split4, QuantizedActivations& out) {
+void resizeActivations(int n, int cols, bool split4, QuantizedActivations& out) {
     const int blocks = cols / 64;
     out.n = n;
     out.cols = cols;
@@ -69,7 +69,11 @@ void quantizeActivations(const float* x, int n, int cols, bool split4, Quantized
     out.scale.resize(size_t(n) * blocks);
     out.sum.resize(size_t(n) * blocks);
     out.residual.resize(size_t(n) * blocks);
-    for (int t = 0; t < n; ++t) {
+}
+
+void portableQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& out) {
+    const int cols = out.cols, blocks = cols / 64;
+    for (int t = t0; t < t1; ++t) {
         for (int b = 0; b < blocks; ++b) {
             const float* v = x + size_t(t) * cols + size_t(b) * 64;
             float amax = 0.0f, sum = 0.0f;
@@ -82,8 +86,8 @@ void quantizeActivations(const float* x, int n, int cols, bool split4, Quantized
             int8_t* q = out.q.data() + size_t(t) * cols + size_t(b) * 64;
             int isum = 0;
             for (int i = 0; i < 64; ++i) {
-                int dst = split4 ? (i % 2) * 32 + i / 2 : i;
-                q[dst] = int8_t(std::lrint(v[i] * inv));
+                int dst = out.split4 ? (i % 2) * 32 + i / 2 : i;
+                q[dst] = int8_t(std::nearbyint(v[i] * inv));
                 isum += q[dst];
             }
             out.scale[size_t(t) * blocks + b] = d;
@@ -93,11 +97,25 @@ void quantizeActivations(const float* x, int n, int cols, bool split4, Quantized
     }
 }
 
+void quantizeActivations(const float* x, int n, int cols, bool split4, QuantizedActivations& out) {
+    resizeActivations(n, cols, split4, out);
+    portableQuantizeRows(x, 0, n, out);
+}
+
 void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool) {
-    thread_local QuantizedActivations qx;
+    thread_local QuantizedActivations callerActivations;
+    // A named reference: lambdas run on workers must see the caller's buffer, not their own thread's.
+    QuantizedActivations& qx = callerActivations;
     const QuantizedActivations* qp = nullptr;
     if (k.wantsQuantized(w)) {
-        quantizeActivations(x, n, w.cols, w.bits == 4, qx);
+        resizeActivations(n, w.cols, w.bits == 4, qx);
+        if (n >= 8) {
+            const int parts = std::min(n, pool.size() * 2);
+            pool.parallelFor(parts,
+                             [&](int i) { k.quantizeRows(x, n * i / parts, n * (i + 1) / parts, qx); });
+        } else {
+            k.quantizeRows(x, 0, n, qx);
+        }
         qp = &qx;
     }
     // Enough tasks to balance, each big enough to amortise its start.
