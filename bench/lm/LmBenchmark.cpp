@@ -64,60 +64,63 @@ double residentBytes() {
     return 0;
 }
 
-// Streaming read bandwidth with `threads` threads over a buffer far larger than the caches.
+// Streaming read bandwidth with `threads` threads over a buffer far larger than the caches. Measured for
+// every thread count before any model is loaded, so its buffer never counts in the model's memory.
 double measureBandwidth(int threads) {
     static std::map<int, double> cache;
     if (auto it = cache.find(threads); it != cache.end())
         return it->second;
     const size_t bytes = size_t(2) << 30;
-    static std::vector<uint64_t> buffer;
-    if (buffer.empty()) {
-        buffer.resize(bytes / 8);
-        std::iota(buffer.begin(), buffer.end(), 1);
+    std::vector<uint64_t> buffer(bytes / 8);
+    std::iota(buffer.begin(), buffer.end(), 1);
+    for (int t : {8, 2, threads}) {
+        ThreadPool pool(t);
+        std::vector<uint64_t> sums(size_t(t) * 8);
+        double best = 0;
+        for (int round = 0; round < 5; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            pool.parallelFor(t, [&](int i) {
+                const size_t n = buffer.size() / size_t(t);
+                const uint64_t* p = buffer.data() + size_t(i) * n;
+                uint64_t a = 0, b = 0, c = 0, d = 0;
+                for (size_t k = 0; k + 4 <= n; k += 4) {
+                    a += p[k];
+                    b += p[k + 1];
+                    c += p[k + 2];
+                    d += p[k + 3];
+                }
+                sums[size_t(i) * 8] = a + b + c + d;
+            });
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            best = std::max(best, double(bytes) / s);
+        }
+        benchmark::DoNotOptimize(sums.data());
+        cache[t] = best;
     }
-    ThreadPool pool(threads);
-    std::vector<uint64_t> sums(size_t(threads) * 8);
-    double best = 0;
-    for (int round = 0; round < 5; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        pool.parallelFor(threads, [&](int t) {
-            const size_t n = buffer.size() / size_t(threads);
-            const uint64_t* p = buffer.data() + size_t(t) * n;
-            uint64_t a = 0, b = 0, c = 0, d = 0;
-            for (size_t i = 0; i + 4 <= n; i += 4) {
-                a += p[i];
-                b += p[i + 1];
-                c += p[i + 2];
-                d += p[i + 3];
-            }
-            sums[size_t(t) * 8] = a + b + c + d;
-        });
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = std::max(best, double(bytes) / s);
-    }
-    benchmark::DoNotOptimize(sums.data());
-    return cache[threads] = best;
+    return cache[threads];
 }
 
 struct Loaded {
+    int threads = 0;
     std::unique_ptr<Gemma4Model> model;
     KvCaches prompt; // the caches after a short prompt
-    double rssAfterLoad = 0;
 };
 
+// One model at a time, so the resident size is that of one mapping of the file.
 Loaded& loadedModel(int threads) {
-    static std::map<int, Loaded> models;
-    if (auto it = models.find(threads); it != models.end())
-        return it->second;
-    Loaded l;
-    l.model = Gemma4Model::load(ensureModel(), {.threads = threads});
-    l.prompt = l.model->newCaches();
+    static Loaded current;
+    if (current.model && current.threads == threads)
+        return current;
+    measureBandwidth(threads);
+    current = Loaded{};
+    current.threads = threads;
+    current.model = Gemma4Model::load(ensureModel(), {.threads = threads});
+    current.prompt = current.model->newCaches();
     std::vector<int32_t> ids;
     for (int i = 0; i < 64; ++i)
         ids.push_back(int32_t(1000 + 37 * i));
-    l.model->forward(ids, l.prompt);
-    l.rssAfterLoad = residentBytes();
-    return models[threads] = std::move(l);
+    current.model->forward(ids, current.prompt);
+    return current;
 }
 
 void setCommonCounters(benchmark::State& state, Loaded& l, int threads, double tokensPerSecond) {
@@ -128,7 +131,10 @@ void setCommonCounters(benchmark::State& state, Loaded& l, int threads, double t
     state.counters["weights_GB/token"] = bytesPerToken / 1e9;
     state.counters["bound_tok/s"] = bandwidth / bytesPerToken;
     state.counters["file_GB"] = double(l.model->fileBytes()) / 1e9;
-    state.counters["rss_GB"] = residentBytes() / 1e9;
+    // Resident memory with the model loaded and used, against the budget of file size + 10% + caches.
+    const double rss = residentBytes(), kv = double(l.prompt.byteSize());
+    state.counters["rss_GB"] = rss / 1e9;
+    state.counters["rss_budget_GB"] = (1.1 * double(l.model->fileBytes()) + kv) / 1e9;
 }
 
 void BM_Decode(benchmark::State& state) {

@@ -118,17 +118,20 @@ void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, 
         }
         qp = &qx;
     }
-    // Enough tasks to balance, each big enough to amortise its start.
+    // Enough tasks to balance, each big enough (64k multiply-adds) to amortise its start, and a multiple
+    // of the pool size so no thread idles through a last round.
     const int64_t work = int64_t(w.rows) * w.cols * n;
-    int tasks = int(std::min<int64_t>(w.rows / 8 + 1, std::max<int64_t>(1, work / (1 << 18))));
-    tasks = std::min(tasks, pool.size() * 8);
+    const int units = (w.rows + 7) / 8;
+    int tasks =
+        int(std::min<int64_t>({int64_t(units), std::max<int64_t>(1, work >> 16), int64_t(pool.size()) * 8}));
+    if (tasks > pool.size())
+        tasks -= tasks % pool.size();
     if (tasks <= 1) {
         k.matmulRows(w, x, qp, n, y, 0, w.rows);
         return;
     }
     // Row ranges start on multiples of 8 so the kernels' row tiles never straddle tasks.
     const int unit = 8;
-    const int units = (w.rows + unit - 1) / unit;
     pool.parallelFor(tasks, [&](int i) {
         int u0 = int(int64_t(units) * i / tasks), u1 = int(int64_t(units) * (i + 1) / tasks);
         int r0 = u0 * unit, r1 = std::min(w.rows, u1 * unit);

@@ -143,8 +143,11 @@ void q4TileTokens(const WeightMatrix& w, const QuantizedActivations& qx, const R
     case 2:
         q4Tile<NR, 2>(w, qx, p, ri, t0, r, y);
         break;
-    default:
+    case 3:
         q4Tile<NR, 3>(w, qx, p, ri, t0, r, y);
+        break;
+    default:
+        q4Tile<NR, 4>(w, qx, p, ri, t0, r, y);
         break;
     }
 }
@@ -164,18 +167,22 @@ void q4Rows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float*
         }
         return;
     }
-    // Row blocks small enough that their codes stay in L2 while every token passes over them.
-    constexpr int kRows = 16;
-    for (int rb = r0; rb < r1; rb += kRows) {
-        const int nr = std::min(kRows, r1 - rb);
-        loadRowParams(w, rb, nr, params);
-        for (int t0 = 0; t0 < n; t0 += 3) {
-            const int nt = std::min(3, n - t0);
-            int r = rb;
-            for (; r + 2 <= rb + nr; r += 2)
-                q4TileTokens<2>(w, qx, params, r - rb, t0, nt, r, y);
-            for (; r < rb + nr; ++r)
-                q4TileTokens<1>(w, qx, params, r - rb, t0, nt, r, y);
+    // Tokens in blocks whose int8 activations stay in L2; rows in blocks whose codes stay in L1 while the
+    // block's tokens pass over them.
+    constexpr int kRows = 16, kTokens = 128;
+    for (int tb = 0; tb < n; tb += kTokens) {
+        const int te = std::min(n, tb + kTokens);
+        for (int rb = r0; rb < r1; rb += kRows) {
+            const int nr = std::min(kRows, r1 - rb);
+            loadRowParams(w, rb, nr, params);
+            for (int t0 = tb; t0 < te; t0 += 4) {
+                const int nt = std::min(4, te - t0);
+                int r = rb;
+                for (; r + 2 <= rb + nr; r += 2)
+                    q4TileTokens<2>(w, qx, params, r - rb, t0, nt, r, y);
+                for (; r < rb + nr; ++r)
+                    q4TileTokens<1>(w, qx, params, r - rb, t0, nt, r, y);
+            }
         }
     }
 }
