@@ -214,7 +214,7 @@ void BM_Gemv4InCache(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Gemv4InCache)->Arg(1)->Arg(8)->Arg(64);
-BENCHMARK(BM_Decode)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_Decode)->Arg(8)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_Prefill512)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 BENCHMARK_MAIN();

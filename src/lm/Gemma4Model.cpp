@@ -228,10 +228,18 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     std::vector<float> xn(x, x + size_t(rows) * H);
     rmsNorm(xn.data(), rows, H, l.inputNorm.data());
 
-    if (l.ownsKv && part != LayerPart::SkipKv) {
-        std::vector<float> kv(size_t(rows) * nkv * D), vv(size_t(rows) * nkv * D);
-        matmul(k, l.k, xn.data(), rows, kv.data(), pool_);
-        matmul(k, l.v, xn.data(), rows, vv.data(), pool_);
+    const bool writeKv = l.ownsKv && part != LayerPart::SkipKv;
+    const bool wantQ = part != LayerPart::KvOnly;
+    std::vector<float> q(wantQ ? size_t(rows) * nh * D : 0);
+    std::vector<float> kv(writeKv ? size_t(rows) * nkv * D : 0), vv(kv.size());
+    if (writeKv && wantQ)
+        matmulShared(k, {{&l.q, q.data()}, {&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows, pool_);
+    else if (writeKv)
+        matmulShared(k, {{&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows, pool_);
+    else
+        matmul(k, l.q, xn.data(), rows, q.data(), pool_);
+
+    if (writeKv) {
         rmsNorm(kv.data(), rows * nkv, D, l.kNorm.data());
         rmsNorm(vv.data(), rows * nkv, D, nullptr);
         LayerKvCache& cache = caches.layer(index);
@@ -242,12 +250,8 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
             std::copy_n(vv.data() + size_t(r) * nkv * D, nkv * D, cache.values(p0 + r));
         }
     }
-
-    if (part == LayerPart::KvOnly)
+    if (!wantQ)
         return;
-
-    std::vector<float> q(size_t(rows) * nh * D);
-    matmul(k, l.q, xn.data(), rows, q.data(), pool_);
     rmsNorm(q.data(), rows * nh, D, l.qNorm.data());
     for (int r = 0; r < rows; ++r)
         rope.apply(q.data() + size_t(r) * nh * D, nh, p0 + r);
@@ -264,10 +268,10 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     std::copy_n(x, size_t(rows) * H, xn.data());
     rmsNorm(xn.data(), rows, H, l.preFeedforwardNorm.data());
     std::vector<float> g(size_t(rows) * F), u(size_t(rows) * F);
-    matmul(k, l.gate, xn.data(), rows, g.data(), pool_);
-    matmul(k, l.up, xn.data(), rows, u.data(), pool_);
+    matmulShared(k, {{&l.gate, g.data()}, {&l.up, u.data()}}, xn.data(), rows, pool_);
     {
-        const int tasks = std::min(rows * 4, pool_.size() * 4);
+        // Short rows (decode) are cheaper done here than spread over the pool.
+        const int tasks = size_t(rows) * F < 65536 ? 1 : std::min(rows * 4, pool_.size() * 4);
         pool_.parallelFor(tasks, [&](int t) {
             size_t total = size_t(rows) * F;
             size_t b = total * t / tasks, e = total * (t + 1) / tasks;

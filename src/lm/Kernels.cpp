@@ -102,13 +102,26 @@ void quantizeActivations(const float* x, int n, int cols, bool split4, Quantized
     portableQuantizeRows(x, 0, n, out);
 }
 
-void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool) {
+void matmulShared(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
+                  ThreadPool& pool) {
+    const MatmulTarget* first = targets.begin();
+    const int cols = first->w->cols;
+    const bool quantized = k.wantsQuantized(*first->w);
+    for (const auto& t : targets)
+        if (t.w->cols != cols || k.wantsQuantized(*t.w) != quantized ||
+            (quantized && t.w->bits != first->w->bits)) {
+            // Mixed storage: one loop per matrix.
+            for (const auto& u : targets)
+                matmul(k, *u.w, x, n, u.y, pool);
+            return;
+        }
+
     thread_local QuantizedActivations callerActivations;
     // A named reference: lambdas run on workers must see the caller's buffer, not their own thread's.
     QuantizedActivations& qx = callerActivations;
     const QuantizedActivations* qp = nullptr;
-    if (k.wantsQuantized(w)) {
-        resizeActivations(n, w.cols, w.bits == 4, qx);
+    if (quantized) {
+        resizeActivations(n, cols, first->w->bits == 4, qx);
         if (n >= 8) {
             const int parts = std::min(n, pool.size() * 2);
             pool.parallelFor(parts,
@@ -118,26 +131,36 @@ void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, 
         }
         qp = &qx;
     }
-    // Enough tasks to balance, each big enough (64k multiply-adds) to amortise its start, and a multiple
-    // of the pool size so no thread idles through a last round.
-    const int64_t work = int64_t(w.rows) * w.cols * n;
-    const int units = (w.rows + 7) / 8;
+    // Rows in units of 8 so the kernels' row tiles never straddle tasks. Enough tasks to balance, each big
+    // enough (64k multiply-adds) to amortise its start, and a multiple of the pool size.
+    int64_t totalUnits = 0;
+    for (const auto& t : targets)
+        totalUnits += (t.w->rows + 7) / 8;
+    const int64_t work = totalUnits * 8 * cols * n;
     int tasks =
-        int(std::min<int64_t>({int64_t(units), std::max<int64_t>(1, work >> 16), int64_t(pool.size()) * 8}));
+        int(std::min<int64_t>({totalUnits, std::max<int64_t>(1, work >> 16), int64_t(pool.size()) * 8}));
     if (tasks > pool.size())
         tasks -= tasks % pool.size();
+    auto runUnits = [&](int64_t u0, int64_t u1) {
+        int64_t base = 0;
+        for (const auto& t : targets) {
+            const int64_t units = (t.w->rows + 7) / 8;
+            const int64_t a = std::max(u0, base), b = std::min(u1, base + units);
+            if (a < b)
+                k.matmulRows(*t.w, x, qp, n, t.y, int((a - base) * 8),
+                             std::min(t.w->rows, int((b - base) * 8)));
+            base += units;
+        }
+    };
     if (tasks <= 1) {
-        k.matmulRows(w, x, qp, n, y, 0, w.rows);
+        runUnits(0, totalUnits);
         return;
     }
-    // Row ranges start on multiples of 8 so the kernels' row tiles never straddle tasks.
-    const int unit = 8;
-    pool.parallelFor(tasks, [&](int i) {
-        int u0 = int(int64_t(units) * i / tasks), u1 = int(int64_t(units) * (i + 1) / tasks);
-        int r0 = u0 * unit, r1 = std::min(w.rows, u1 * unit);
-        if (r0 < r1)
-            k.matmulRows(w, x, qp, n, y, r0, r1);
-    });
+    pool.parallelFor(tasks, [&](int i) { runUnits(totalUnits * i / tasks, totalUnits * (i + 1) / tasks); });
+}
+
+void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool) {
+    matmulShared(k, {MatmulTarget{&w, y}}, x, n, pool);
 }
 
 } // namespace corvane::lm

@@ -52,6 +52,15 @@ void portableQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& 
 // y = W x for n tokens (x is [n, w.cols], y is [n, w.rows]), rows spread over the pool.
 void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool);
 
+// Several matrices over the same input in one parallel loop (one quantisation of x, one wait), as for
+// the query, key and value projections. Every matrix must have x's width.
+struct MatmulTarget {
+    const WeightMatrix* w;
+    float* y;
+};
+void matmulShared(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
+                  ThreadPool& pool);
+
 float geluTanh(float x);
 
 } // namespace corvane::lm
