@@ -190,16 +190,20 @@ void Gemma4Model::runChunk(std::span<const int32_t> ids, KvCaches& caches, std::
     std::vector<float> h(size_t(n) * H), ple(size_t(n) * std::max(LP, 1));
     embed(ids, h.data(), ple.data());
 
+    // Everything after the last layer that writes a cache serves only the logits, which need only the last
+    // position: the KV-shared layers, and that layer's own output.
     const int first = c.firstSharedLayer();
-    for (int i = 0; i < first; ++i)
+    float* last = h.data() + size_t(n - 1) * H;
+    const float* lastPle = ple.data() + size_t(n - 1) * LP;
+    for (int i = 0; i + 1 < first; ++i)
         runLayer(i, h.data(), n, p0, ple.data(), LP, caches);
+    runLayer(first - 1, h.data(), n, p0, ple.data(), LP, caches, LayerPart::KvOnly);
+    if (logits)
+        runLayer(first - 1, last, 1, p0 + n - 1, lastPle, LP, caches, LayerPart::SkipKv);
     caches.advance(n);
     if (!logits)
         return;
 
-    // KV-shared layers write no cache: only the last position's path to the logits needs them.
-    float* last = h.data() + size_t(n - 1) * H;
-    const float* lastPle = ple.data() + size_t(n - 1) * LP;
     for (int i = first; i < c.numLayers; ++i)
         runLayer(i, last, 1, p0 + n - 1, lastPle, LP, caches);
     rmsNorm(last, 1, H, finalNorm_.data());
@@ -213,7 +217,7 @@ void Gemma4Model::runChunk(std::span<const int32_t> ids, KvCaches& caches, std::
 }
 
 void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const float* ple, int pleStride,
-                           KvCaches& caches) {
+                           KvCaches& caches, LayerPart part) {
     const ModelConfig& c = config_;
     const Layer& l = layers_[size_t(index)];
     const KernelTable& k = *kernels_;
@@ -224,16 +228,18 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     std::vector<float> xn(x, x + size_t(rows) * H);
     rmsNorm(xn.data(), rows, H, l.inputNorm.data());
 
-    std::vector<float> q(size_t(rows) * nh * D);
-    matmul(k, l.q, xn.data(), rows, q.data(), pool_);
-    rmsNorm(q.data(), rows * nh, D, l.qNorm.data());
-    for (int r = 0; r < rows; ++r)
-        rope.apply(q.data() + size_t(r) * nh * D, nh, p0 + r);
+    const bool writeKv = l.ownsKv && part != LayerPart::SkipKv;
+    const bool wantQ = part != LayerPart::KvOnly;
+    std::vector<float> q(wantQ ? size_t(rows) * nh * D : 0);
+    std::vector<float> kv(writeKv ? size_t(rows) * nkv * D : 0), vv(kv.size());
+    if (writeKv && wantQ)
+        matmulShared(k, {{&l.q, q.data()}, {&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows, pool_);
+    else if (writeKv)
+        matmulShared(k, {{&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows, pool_);
+    else
+        matmul(k, l.q, xn.data(), rows, q.data(), pool_);
 
-    if (l.ownsKv) {
-        std::vector<float> kv(size_t(rows) * nkv * D), vv(size_t(rows) * nkv * D);
-        matmul(k, l.k, xn.data(), rows, kv.data(), pool_);
-        matmul(k, l.v, xn.data(), rows, vv.data(), pool_);
+    if (writeKv) {
         rmsNorm(kv.data(), rows * nkv, D, l.kNorm.data());
         rmsNorm(vv.data(), rows * nkv, D, nullptr);
         LayerKvCache& cache = caches.layer(index);
@@ -244,6 +250,11 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
             std::copy_n(vv.data() + size_t(r) * nkv * D, nkv * D, cache.values(p0 + r));
         }
     }
+    if (!wantQ)
+        return;
+    rmsNorm(q.data(), rows * nh, D, l.qNorm.data());
+    for (int r = 0; r < rows; ++r)
+        rope.apply(q.data() + size_t(r) * nh * D, nh, p0 + r);
 
     std::vector<float> att(size_t(rows) * nh * D);
     attention(l, q.data(), rows, p0, caches.layer(l.kvSource), att.data());
@@ -257,10 +268,10 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     std::copy_n(x, size_t(rows) * H, xn.data());
     rmsNorm(xn.data(), rows, H, l.preFeedforwardNorm.data());
     std::vector<float> g(size_t(rows) * F), u(size_t(rows) * F);
-    matmul(k, l.gate, xn.data(), rows, g.data(), pool_);
-    matmul(k, l.up, xn.data(), rows, u.data(), pool_);
+    matmulShared(k, {{&l.gate, g.data()}, {&l.up, u.data()}}, xn.data(), rows, pool_);
     {
-        const int tasks = std::min(rows * 4, pool_.size() * 4);
+        // Short rows (decode) are cheaper done here than spread over the pool.
+        const int tasks = size_t(rows) * F < 65536 ? 1 : std::min(rows * 4, pool_.size() * 4);
         pool_.parallelFor(tasks, [&](int t) {
             size_t total = size_t(rows) * F;
             size_t b = total * t / tasks, e = total * (t + 1) / tasks;

@@ -70,8 +70,13 @@ private:
 
     void runChunk(std::span<const int32_t> ids, KvCaches& caches, std::vector<float>* logits);
     void embed(std::span<const int32_t> ids, float* h, float* ple);
+    enum class LayerPart {
+        All,    // write keys and values, then compute the layer's output
+        KvOnly, // only write keys and values
+        SkipKv, // only the output; keys and values are already written
+    };
     void runLayer(int index, float* x, int rows, int64_t firstPosition, const float* ple, int pleStride,
-                  KvCaches& caches);
+                  KvCaches& caches, LayerPart part = LayerPart::All);
     void attention(const Layer& layer, const float* q, int rows, int64_t firstPosition,
                    const LayerKvCache& cache, float* out);
     void rmsNorm(float* x, int rows, int dim, const float* weight);

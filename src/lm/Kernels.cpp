@@ -51,8 +51,8 @@ void portableGeluMul(const float* g, const float* u, float* out, int n) {
         out[i] = geluTanh(g[i]) * u[i];
 }
 
-const KernelTable kPortable{"portable",  portableMatmulRows, portableWantsQuantized,
-                            portableDot, portableAxpy,       portableGeluMul};
+const KernelTable kPortable{"portable",   portableMatmulRows, portableWantsQuantized, portableDot,
+                            portableAxpy, portableGeluMul,    portableQuantizeRows};
 
 } // namespace
 
@@ -60,7 +60,7 @@ const KernelTable& portableKernels() {
     return kPortable;
 }
 
-void quantizeActivations(const float* x, int n, int cols, bool split4, QuantizedActivations& out) {
+void resizeActivations(int n, int cols, bool split4, QuantizedActivations& out) {
     const int blocks = cols / 64;
     out.n = n;
     out.cols = cols;
@@ -69,7 +69,11 @@ void quantizeActivations(const float* x, int n, int cols, bool split4, Quantized
     out.scale.resize(size_t(n) * blocks);
     out.sum.resize(size_t(n) * blocks);
     out.residual.resize(size_t(n) * blocks);
-    for (int t = 0; t < n; ++t) {
+}
+
+void portableQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& out) {
+    const int cols = out.cols, blocks = cols / 64;
+    for (int t = t0; t < t1; ++t) {
         for (int b = 0; b < blocks; ++b) {
             const float* v = x + size_t(t) * cols + size_t(b) * 64;
             float amax = 0.0f, sum = 0.0f;
@@ -82,8 +86,8 @@ void quantizeActivations(const float* x, int n, int cols, bool split4, Quantized
             int8_t* q = out.q.data() + size_t(t) * cols + size_t(b) * 64;
             int isum = 0;
             for (int i = 0; i < 64; ++i) {
-                int dst = split4 ? (i % 2) * 32 + i / 2 : i;
-                q[dst] = int8_t(std::lrint(v[i] * inv));
+                int dst = out.split4 ? (i % 2) * 32 + i / 2 : i;
+                q[dst] = int8_t(std::nearbyint(v[i] * inv));
                 isum += q[dst];
             }
             out.scale[size_t(t) * blocks + b] = d;
@@ -93,30 +97,70 @@ void quantizeActivations(const float* x, int n, int cols, bool split4, Quantized
     }
 }
 
-void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool) {
-    thread_local QuantizedActivations qx;
+void quantizeActivations(const float* x, int n, int cols, bool split4, QuantizedActivations& out) {
+    resizeActivations(n, cols, split4, out);
+    portableQuantizeRows(x, 0, n, out);
+}
+
+void matmulShared(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
+                  ThreadPool& pool) {
+    const MatmulTarget* first = targets.begin();
+    const int cols = first->w->cols;
+    const bool quantized = k.wantsQuantized(*first->w);
+    for (const auto& t : targets)
+        if (t.w->cols != cols || k.wantsQuantized(*t.w) != quantized ||
+            (quantized && t.w->bits != first->w->bits)) {
+            // Mixed storage: one loop per matrix.
+            for (const auto& u : targets)
+                matmul(k, *u.w, x, n, u.y, pool);
+            return;
+        }
+
+    thread_local QuantizedActivations callerActivations;
+    // A named reference: lambdas run on workers must see the caller's buffer, not their own thread's.
+    QuantizedActivations& qx = callerActivations;
     const QuantizedActivations* qp = nullptr;
-    if (k.wantsQuantized(w)) {
-        quantizeActivations(x, n, w.cols, w.bits == 4, qx);
+    if (quantized) {
+        resizeActivations(n, cols, first->w->bits == 4, qx);
+        if (n >= 8) {
+            const int parts = std::min(n, pool.size() * 2);
+            pool.parallelFor(parts,
+                             [&](int i) { k.quantizeRows(x, n * i / parts, n * (i + 1) / parts, qx); });
+        } else {
+            k.quantizeRows(x, 0, n, qx);
+        }
         qp = &qx;
     }
-    // Enough tasks to balance, each big enough to amortise its start.
-    const int64_t work = int64_t(w.rows) * w.cols * n;
-    int tasks = int(std::min<int64_t>(w.rows / 8 + 1, std::max<int64_t>(1, work / (1 << 18))));
-    tasks = std::min(tasks, pool.size() * 8);
+    // Rows in units of 8 so the kernels' row tiles never straddle tasks. Enough tasks to balance, each big
+    // enough (64k multiply-adds) to amortise its start, and a multiple of the pool size.
+    int64_t totalUnits = 0;
+    for (const auto& t : targets)
+        totalUnits += (t.w->rows + 7) / 8;
+    const int64_t work = totalUnits * 8 * cols * n;
+    int tasks =
+        int(std::min<int64_t>({totalUnits, std::max<int64_t>(1, work >> 16), int64_t(pool.size()) * 8}));
+    if (tasks > pool.size())
+        tasks -= tasks % pool.size();
+    auto runUnits = [&](int64_t u0, int64_t u1) {
+        int64_t base = 0;
+        for (const auto& t : targets) {
+            const int64_t units = (t.w->rows + 7) / 8;
+            const int64_t a = std::max(u0, base), b = std::min(u1, base + units);
+            if (a < b)
+                k.matmulRows(*t.w, x, qp, n, t.y, int((a - base) * 8),
+                             std::min(t.w->rows, int((b - base) * 8)));
+            base += units;
+        }
+    };
     if (tasks <= 1) {
-        k.matmulRows(w, x, qp, n, y, 0, w.rows);
+        runUnits(0, totalUnits);
         return;
     }
-    // Row ranges start on multiples of 8 so the kernels' row tiles never straddle tasks.
-    const int unit = 8;
-    const int units = (w.rows + unit - 1) / unit;
-    pool.parallelFor(tasks, [&](int i) {
-        int u0 = int(int64_t(units) * i / tasks), u1 = int(int64_t(units) * (i + 1) / tasks);
-        int r0 = u0 * unit, r1 = std::min(w.rows, u1 * unit);
-        if (r0 < r1)
-            k.matmulRows(w, x, qp, n, y, r0, r1);
-    });
+    pool.parallelFor(tasks, [&](int i) { runUnits(totalUnits * i / tasks, totalUnits * (i + 1) / tasks); });
+}
+
+void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool) {
+    matmulShared(k, {MatmulTarget{&w, y}}, x, n, pool);
 }
 
 } // namespace corvane::lm

@@ -37,15 +37,29 @@ struct KernelTable {
     float (*dot)(const float* a, const float* b, int n);
     void (*axpy)(float a, const float* x, float* y, int n);             // y += a * x
     void (*geluMul)(const float* g, const float* u, float* out, int n); // out = gelu_tanh(g) * u
+    // Quantises tokens [t0, t1) of x into `out`, which quantizeActivations has sized.
+    void (*quantizeRows)(const float* x, int t0, int t1, QuantizedActivations& out);
 };
 
 const KernelTable& portableKernels();
 const KernelTable* avx2Kernels(); // nullptr when the CPU or the build lacks AVX2 + FMA
 
+// Sizes `out` for n tokens and quantises them with the portable code.
 void quantizeActivations(const float* x, int n, int cols, bool split4, QuantizedActivations& out);
+void resizeActivations(int n, int cols, bool split4, QuantizedActivations& out);
+void portableQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& out);
 
 // y = W x for n tokens (x is [n, w.cols], y is [n, w.rows]), rows spread over the pool.
 void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool);
+
+// Several matrices over the same input in one parallel loop (one quantisation of x, one wait), as for
+// the query, key and value projections. Every matrix must have x's width.
+struct MatmulTarget {
+    const WeightMatrix* w;
+    float* y;
+};
+void matmulShared(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
+                  ThreadPool& pool);
 
 float geluTanh(float x);
 

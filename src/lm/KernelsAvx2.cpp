@@ -29,91 +29,161 @@ inline float scaleAt(const std::byte* base, DType type, size_t i) {
     return readFloat(base, type, i);
 }
 
+// Scales and biases of rows [r, r + nr) as fp32, one per 64-code block (groups of 128 repeat their value).
+struct RowParams {
+    std::vector<float> scale, bias; // [nr][blocks]
+};
+
+void loadRowParams(const WeightMatrix& w, int r, int nr, RowParams& p) {
+    const int blocks = w.cols / 64, perGroup = w.groupSize / 64, groups = w.groups();
+    p.scale.resize(size_t(nr) * blocks);
+    p.bias.resize(size_t(nr) * blocks);
+    if (perGroup == 1 && w.scaleType == DType::BF16) { // the common case: widen 8 bf16 values at a time
+        const size_t count = size_t(nr) * blocks, first = size_t(r) * groups;
+        for (int which = 0; which < 2; ++which) {
+            const std::byte* src = (which ? w.biases : w.scales) + 2 * first;
+            float* dst = which ? p.bias.data() : p.scale.data();
+            size_t k = 0;
+            for (; k + 8 <= count; k += 8) {
+                __m256i h =
+                    _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * k)));
+                _mm256_storeu_ps(dst + k, _mm256_castsi256_ps(_mm256_slli_epi32(h, 16)));
+            }
+            for (; k < count; ++k)
+                dst[k] = scaleAt(src, DType::BF16, k);
+        }
+        return;
+    }
+    for (int i = 0; i < nr; ++i)
+        for (int b = 0; b < blocks; ++b) {
+            const size_t g = size_t(r + i) * groups + size_t(b / perGroup);
+            p.scale[size_t(i) * blocks + b] = scaleAt(w.scales, w.scaleType, g);
+            p.bias[size_t(i) * blocks + b] = scaleAt(w.biases, w.scaleType, g);
+        }
+}
+
+// The bias part of a row: sum over blocks of bias * sum(x) plus scale * offset * residual(x), where the
+// residual moves the activations' rounding error onto centred codes (q - offset).
+float biasTerm(const float* scale, const float* bias, const float* sum, const float* residual, int blocks,
+               float offset) {
+    __m256 acc = _mm256_setzero_ps();
+    const __m256 off = _mm256_set1_ps(offset);
+    int b = 0;
+    for (; b + 8 <= blocks; b += 8) {
+        acc = _mm256_fmadd_ps(_mm256_loadu_ps(bias + b), _mm256_loadu_ps(sum + b), acc);
+        acc = _mm256_fmadd_ps(_mm256_mul_ps(_mm256_loadu_ps(scale + b), off), _mm256_loadu_ps(residual + b),
+                              acc);
+    }
+    float total = hsum(acc);
+    for (; b < blocks; ++b)
+        total += bias[b] * sum[b] + scale[b] * offset * residual[b];
+    return total;
+}
+
 // NR rows by NT tokens of a 4-bit matrix, blocks of 64 codes (32 bytes, one register).
 template <int NR, int NT>
-void q4Tile(const WeightMatrix& w, const QuantizedActivations& qx, int t0, int r, float* y) {
+void q4Tile(const WeightMatrix& w, const QuantizedActivations& qx, const RowParams& params, int rowInParams,
+            int t0, int r, float* y) {
     const int blocks = w.cols / 64;
-    const int perGroup = w.groupSize / 64;
-    const int groups = w.groups();
     const __m256i mask = _mm256_set1_epi8(0x0F);
     const __m256i ones = _mm256_set1_epi16(1);
     __m256 acc[NR][NT];
-    float biasAcc[NR][NT];
     for (int i = 0; i < NR; ++i)
-        for (int j = 0; j < NT; ++j) {
+        for (int j = 0; j < NT; ++j)
             acc[i][j] = _mm256_setzero_ps();
-            biasAcc[i][j] = 0.0f;
-        }
     const uint8_t* rows[NR];
-    for (int i = 0; i < NR; ++i)
+    const float* scales[NR];
+    for (int i = 0; i < NR; ++i) {
         rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(r + i) * w.rowBytes;
+        scales[i] = params.scale.data() + size_t(rowInParams + i) * blocks;
+    }
+    const int8_t* xq[NT];
+    const float* xd[NT];
+    for (int j = 0; j < NT; ++j) {
+        xq[j] = qx.q.data() + size_t(t0 + j) * qx.cols;
+        xd[j] = qx.scale.data() + size_t(t0 + j) * blocks;
+    }
     for (int b = 0; b < blocks; ++b) {
-        const int g = b / perGroup;
         __m256i lo[NR], hi[NR];
-        float s[NR], bs[NR];
         for (int i = 0; i < NR; ++i) {
             __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + size_t(b) * 32));
             lo[i] = _mm256_and_si256(c, mask);
             hi[i] = _mm256_and_si256(_mm256_srli_epi16(c, 4), mask);
-            s[i] = scaleAt(w.scales, w.scaleType, size_t(r + i) * groups + g);
-            bs[i] = scaleAt(w.biases, w.scaleType, size_t(r + i) * groups + g);
         }
         for (int j = 0; j < NT; ++j) {
-            const int8_t* xq = qx.q.data() + size_t(t0 + j) * qx.cols + size_t(b) * 64;
-            const __m256i xe = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq));
-            const __m256i xo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + 32));
-            const float d = qx.scale[size_t(t0 + j) * blocks + b];
-            const float sum = qx.sum[size_t(t0 + j) * blocks + b];
-            const float centre = 8.0f * qx.residual[size_t(t0 + j) * blocks + b];
+            const __m256i xe = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq[j] + size_t(b) * 64));
+            const __m256i xo =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq[j] + size_t(b) * 64 + 32));
+            const __m256 d = _mm256_broadcast_ss(xd[j] + b);
             for (int i = 0; i < NR; ++i) {
                 __m256i p =
                     _mm256_add_epi16(_mm256_maddubs_epi16(lo[i], xe), _mm256_maddubs_epi16(hi[i], xo));
                 __m256 f = _mm256_cvtepi32_ps(_mm256_madd_epi16(p, ones));
-                acc[i][j] = _mm256_fmadd_ps(f, _mm256_set1_ps(s[i] * d), acc[i][j]);
-                // s * 8 * residual moves the activations' rounding error onto centred codes (q - 8).
-                biasAcc[i][j] += bs[i] * sum + s[i] * centre;
+                acc[i][j] =
+                    _mm256_fmadd_ps(f, _mm256_mul_ps(_mm256_broadcast_ss(scales[i] + b), d), acc[i][j]);
             }
         }
     }
     for (int i = 0; i < NR; ++i)
-        for (int j = 0; j < NT; ++j)
-            y[size_t(t0 + j) * w.rows + r + i] = hsum(acc[i][j]) + biasAcc[i][j];
+        for (int j = 0; j < NT; ++j) {
+            const size_t row = size_t(rowInParams + i) * blocks, tok = size_t(t0 + j) * blocks;
+            y[size_t(t0 + j) * w.rows + r + i] =
+                hsum(acc[i][j]) + biasTerm(params.scale.data() + row, params.bias.data() + row,
+                                           qx.sum.data() + tok, qx.residual.data() + tok, blocks, 8.0f);
+        }
 }
 
 template <int NR>
-void q4TileTokens(const WeightMatrix& w, const QuantizedActivations& qx, int t0, int nt, int r, float* y) {
+void q4TileTokens(const WeightMatrix& w, const QuantizedActivations& qx, const RowParams& p, int ri, int t0,
+                  int nt, int r, float* y) {
     switch (nt) {
     case 1:
-        q4Tile<NR, 1>(w, qx, t0, r, y);
+        q4Tile<NR, 1>(w, qx, p, ri, t0, r, y);
         break;
     case 2:
-        q4Tile<NR, 2>(w, qx, t0, r, y);
+        q4Tile<NR, 2>(w, qx, p, ri, t0, r, y);
         break;
     case 3:
-        q4Tile<NR, 3>(w, qx, t0, r, y);
+        q4Tile<NR, 3>(w, qx, p, ri, t0, r, y);
         break;
     default:
-        q4Tile<NR, 4>(w, qx, t0, r, y);
+        q4Tile<NR, 4>(w, qx, p, ri, t0, r, y);
         break;
     }
 }
 
 void q4Rows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
+    thread_local RowParams params;
     if (n == 1) {
-        int r = r0;
-        for (; r + 4 <= r1; r += 4)
-            q4Tile<4, 1>(w, qx, 0, r, y);
-        for (; r < r1; ++r)
-            q4Tile<1, 1>(w, qx, 0, r, y);
+        constexpr int kRows = 16;
+        for (int rb = r0; rb < r1; rb += kRows) {
+            const int nr = std::min(kRows, r1 - rb);
+            loadRowParams(w, rb, nr, params);
+            int r = rb;
+            for (; r + 4 <= rb + nr; r += 4)
+                q4Tile<4, 1>(w, qx, params, r - rb, 0, r, y);
+            for (; r < rb + nr; ++r)
+                q4Tile<1, 1>(w, qx, params, r - rb, 0, r, y);
+        }
         return;
     }
-    for (int t0 = 0; t0 < n; t0 += 4) {
-        const int nt = std::min(4, n - t0);
-        int r = r0;
-        for (; r + 2 <= r1; r += 2)
-            q4TileTokens<2>(w, qx, t0, nt, r, y);
-        for (; r < r1; ++r)
-            q4TileTokens<1>(w, qx, t0, nt, r, y);
+    // Tokens in blocks whose int8 activations stay in L2; rows in blocks whose codes stay in L1 while the
+    // block's tokens pass over them.
+    constexpr int kRows = 16, kTokens = 128;
+    for (int tb = 0; tb < n; tb += kTokens) {
+        const int te = std::min(n, tb + kTokens);
+        for (int rb = r0; rb < r1; rb += kRows) {
+            const int nr = std::min(kRows, r1 - rb);
+            loadRowParams(w, rb, nr, params);
+            for (int t0 = tb; t0 < te; t0 += 4) {
+                const int nt = std::min(4, te - t0);
+                int r = rb;
+                for (; r + 2 <= rb + nr; r += 2)
+                    q4TileTokens<2>(w, qx, params, r - rb, t0, nt, r, y);
+                for (; r < rb + nr; ++r)
+                    q4TileTokens<1>(w, qx, params, r - rb, t0, nt, r, y);
+            }
+        }
     }
 }
 
@@ -230,7 +300,63 @@ void avxGeluMul(const float* g, const float* u, float* out, int n) {
         out[i] = geluTanh(g[i]) * u[i];
 }
 
-const KernelTable kAvx2{"avx2", avxMatmulRows, avxWantsQuantized, avxDot, avxAxpy, avxGeluMul};
+// Same results as the portable quantiser (round to nearest even, same block scale), eight lanes at a time.
+void avxQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& out) {
+    const int cols = out.cols, blocks = cols / 64;
+    const __m256 signBit = _mm256_set1_ps(-0.0f);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int t = t0; t < t1; ++t) {
+        for (int b = 0; b < blocks; ++b) {
+            const float* v = x + size_t(t) * cols + size_t(b) * 64;
+            __m256 in[8];
+            __m256 amax = _mm256_setzero_ps(), sum = _mm256_setzero_ps();
+            for (int k = 0; k < 8; ++k) {
+                in[k] = _mm256_loadu_ps(v + 8 * k);
+                amax = _mm256_max_ps(amax, _mm256_andnot_ps(signBit, in[k]));
+                sum = _mm256_add_ps(sum, in[k]);
+            }
+            __m128 m = _mm_max_ps(_mm256_castps256_ps128(amax), _mm256_extractf128_ps(amax, 1));
+            m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+            m = _mm_max_ss(m, _mm_shuffle_ps(m, m, 1));
+            const float d = _mm_cvtss_f32(m) / 127.0f;
+            const __m256 inv = _mm256_set1_ps(d > 0 ? 1.0f / d : 0.0f);
+            if (out.split4) { // evens of the block first, then odds
+                __m256 ordered[8];
+                for (int k = 0; k < 4; ++k) {
+                    __m256 e = _mm256_shuffle_ps(in[2 * k], in[2 * k + 1], 0x88);
+                    __m256 o = _mm256_shuffle_ps(in[2 * k], in[2 * k + 1], 0xDD);
+                    ordered[k] = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(e), 0xD8));
+                    ordered[4 + k] = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(o), 0xD8));
+                }
+                for (int k = 0; k < 8; ++k)
+                    in[k] = ordered[k];
+            }
+            __m256i q[8];
+            __m256i isum = _mm256_setzero_si256();
+            for (int k = 0; k < 8; ++k) {
+                q[k] = _mm256_cvtps_epi32(_mm256_mul_ps(in[k], inv));
+                isum = _mm256_add_epi32(isum, q[k]);
+            }
+            int8_t* dst = out.q.data() + size_t(t) * cols + size_t(b) * 64;
+            for (int h = 0; h < 2; ++h) {
+                __m256i ab = _mm256_packs_epi32(q[4 * h], q[4 * h + 1]);
+                __m256i cd = _mm256_packs_epi32(q[4 * h + 2], q[4 * h + 3]);
+                __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packs_epi16(ab, cd), order);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32 * h), bytes);
+            }
+            __m128i s4 = _mm_add_epi32(_mm256_castsi256_si128(isum), _mm256_extracti128_si256(isum, 1));
+            s4 = _mm_add_epi32(s4, _mm_shuffle_epi32(s4, 0x4E));
+            s4 = _mm_add_epi32(s4, _mm_shuffle_epi32(s4, 0xB1));
+            const float total = hsum(sum);
+            out.scale[size_t(t) * blocks + b] = d;
+            out.sum[size_t(t) * blocks + b] = total;
+            out.residual[size_t(t) * blocks + b] = total - d * float(_mm_cvtsi128_si32(s4));
+        }
+    }
+}
+
+const KernelTable kAvx2{"avx2",  avxMatmulRows, avxWantsQuantized, avxDot,
+                        avxAxpy, avxGeluMul,    avxQuantizeRows};
 
 } // namespace
 

@@ -56,7 +56,9 @@ void ThreadPool::workerLoop() {
         int spins = 0;
         while (epoch_.load(std::memory_order_acquire) == seen && !stop_.load(std::memory_order_relaxed)) {
             cpuRelax();
-            if (++spins % 256 == 0 && std::chrono::steady_clock::now() > spinUntil) {
+            if (++spins % 64 == 0)
+                std::this_thread::yield(); // let a descheduled peer run when cores are oversubscribed
+            if (spins % 256 == 0 && std::chrono::steady_clock::now() > spinUntil) {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [&] { return epoch_.load() != seen || stop_.load(); });
             }
@@ -87,8 +89,11 @@ void ThreadPool::parallelFor(int tasks, const std::function<void(int)>& fn) {
     }
     wake_.notify_all();
     runTasks();
-    while (busy_.load(std::memory_order_acquire) != 0)
+    for (int spins = 1; busy_.load(std::memory_order_acquire) != 0; ++spins) {
         cpuRelax();
+        if (spins % 64 == 0)
+            std::this_thread::yield();
+    }
     fn_ = nullptr;
     std::exception_ptr e;
     {

@@ -69,6 +69,32 @@ TEST(Kernels, FastMatmulMatchesPortableWithinInt8ActivationError) {
     }
 }
 
+TEST(Kernels, FastActivationQuantisationIsExactlyThePortableOne) {
+    const KernelTable* fast = avx2Kernels();
+    if (!fast)
+        GTEST_SKIP() << "this CPU has no AVX2 + FMA";
+    std::mt19937 rng(8);
+    std::normal_distribution<float> normal(0.0f, 3.0f);
+    std::vector<float> x(size_t(5) * 192);
+    for (float& v : x)
+        v = normal(rng);
+    std::fill_n(x.begin() + 64, 64, 0.0f); // an all-zero block
+    x[7] = 0.5f * x[3];                    // values that round half-way
+    for (bool split4 : {false, true}) {
+        QuantizedActivations a, b;
+        resizeActivations(5, 192, split4, a);
+        resizeActivations(5, 192, split4, b);
+        portableQuantizeRows(x.data(), 0, 5, a);
+        fast->quantizeRows(x.data(), 0, 5, b);
+        EXPECT_EQ(a.q, b.q);
+        EXPECT_EQ(a.scale, b.scale);
+        for (size_t i = 0; i < a.sum.size(); ++i) {
+            EXPECT_NEAR(a.sum[i], b.sum[i], 1e-4f);
+            EXPECT_NEAR(a.residual[i], b.residual[i], 1e-4f);
+        }
+    }
+}
+
 TEST(Kernels, FastGeluAndDotMatchPortable) {
     const KernelTable* fast = avx2Kernels();
     if (!fast)

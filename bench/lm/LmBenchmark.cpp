@@ -1,0 +1,220 @@
+// Decode and prefill speed of the runtime on a random-weight model with E4B's real shapes, next to the
+// machine's streaming memory bandwidth measured in the same run.
+//
+// The model (about 4.2 GB) is generated once into $CORVANE_BENCH_MODEL, by default
+// ~/.cache/corvane/bench/e4b-random-4bit, and reused by later runs.
+#include "lm/Gemma4Model.h"
+#include "lm/ThreadPool.h"
+#include "lm/testing/FixtureWriter.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <string>
+
+namespace {
+
+using namespace corvane::lm;
+
+std::filesystem::path modelFolder() {
+    if (const char* dir = std::getenv("CORVANE_BENCH_MODEL"); dir && *dir)
+        return dir;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : "/tmp") / ".cache" / "corvane" / "bench" / "e4b-random-4bit";
+}
+
+const std::filesystem::path& ensureModel() {
+    static const std::filesystem::path folder = [] {
+        const auto dir = modelFolder();
+        if (!std::filesystem::exists(dir / "complete")) {
+            std::cerr << "Writing the E4B-shaped random model to " << dir << " (once)...\n";
+            const auto start = std::chrono::steady_clock::now();
+            const auto staging = dir.string() + ".partial";
+            std::filesystem::remove_all(staging);
+            testing::writeModelFolder(staging, testing::FixtureSpec::e4b());
+            std::ofstream(std::filesystem::path(staging) / "complete") << "ok\n";
+            std::filesystem::remove_all(dir);
+            std::filesystem::create_directories(dir.parent_path());
+            std::filesystem::rename(staging, dir);
+            std::cerr << "  done in "
+                      << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                      << " s\n";
+        }
+        return dir;
+    }();
+    return folder;
+}
+
+double residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            status >> kb;
+            return kb * 1024.0;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return 0;
+}
+
+// Streaming read bandwidth with `threads` threads over a buffer far larger than the caches. Measured for
+// every thread count before any model is loaded, so its buffer never counts in the model's memory.
+double measureBandwidth(int threads) {
+    static std::map<int, double> cache;
+    if (auto it = cache.find(threads); it != cache.end())
+        return it->second;
+    const size_t bytes = size_t(2) << 30;
+    std::vector<uint64_t> buffer(bytes / 8);
+    std::iota(buffer.begin(), buffer.end(), 1);
+    for (int t : {8, 2, threads}) {
+        ThreadPool pool(t);
+        std::vector<uint64_t> sums(size_t(t) * 8);
+        double best = 0;
+        for (int round = 0; round < 5; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            pool.parallelFor(t, [&](int i) {
+                const size_t n = buffer.size() / size_t(t);
+                const uint64_t* p = buffer.data() + size_t(i) * n;
+                uint64_t a = 0, b = 0, c = 0, d = 0;
+                for (size_t k = 0; k + 4 <= n; k += 4) {
+                    a += p[k];
+                    b += p[k + 1];
+                    c += p[k + 2];
+                    d += p[k + 3];
+                }
+                sums[size_t(i) * 8] = a + b + c + d;
+            });
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            best = std::max(best, double(bytes) / s);
+        }
+        benchmark::DoNotOptimize(sums.data());
+        cache[t] = best;
+    }
+    return cache[threads];
+}
+
+struct Loaded {
+    int threads = 0;
+    std::unique_ptr<Gemma4Model> model;
+    KvCaches prompt; // the caches after a short prompt
+};
+
+// One model at a time, so the resident size is that of one mapping of the file.
+Loaded& loadedModel(int threads) {
+    static Loaded current;
+    if (current.model && current.threads == threads)
+        return current;
+    measureBandwidth(threads);
+    current = Loaded{};
+    current.threads = threads;
+    current.model = Gemma4Model::load(ensureModel(), {.threads = threads});
+    current.prompt = current.model->newCaches();
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 64; ++i)
+        ids.push_back(int32_t(1000 + 37 * i));
+    current.model->forward(ids, current.prompt);
+    return current;
+}
+
+void setCommonCounters(benchmark::State& state, Loaded& l, int threads, double tokensPerSecond) {
+    const double bandwidth = measureBandwidth(threads);
+    const double bytesPerToken = double(l.model->weightBytesPerToken());
+    state.counters["tok/s"] = tokensPerSecond;
+    state.counters["bandwidth_GB/s"] = bandwidth / 1e9;
+    state.counters["weights_GB/token"] = bytesPerToken / 1e9;
+    state.counters["bound_tok/s"] = bandwidth / bytesPerToken;
+    state.counters["file_GB"] = double(l.model->fileBytes()) / 1e9;
+    // Resident memory with the model loaded and used, against the budget of file size + 10% + caches.
+    const double rss = residentBytes(), kv = double(l.prompt.byteSize());
+    state.counters["rss_GB"] = rss / 1e9;
+    state.counters["rss_budget_GB"] = (1.1 * double(l.model->fileBytes()) + kv) / 1e9;
+}
+
+void BM_Decode(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    Loaded& l = loadedModel(threads);
+    int64_t tokens = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        KvCaches caches = l.prompt.copy();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        int32_t id = 2000;
+        for (int i = 0; i < 16; ++i) {
+            auto logits = l.model->forwardLogits(std::span<const int32_t>(&id, 1), caches);
+            id = int32_t(std::max_element(logits.begin(), logits.end()) - logits.begin());
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        tokens += 16;
+    }
+    const double tps = double(tokens) / seconds;
+    setCommonCounters(state, l, threads, tps);
+    state.counters["ratio_to_bound"] = tps / state.counters["bound_tok/s"];
+    state.counters["kv_MB"] = double(l.prompt.byteSize()) / 1e6;
+}
+
+void BM_Prefill512(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    Loaded& l = loadedModel(threads);
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 512; ++i)
+        ids.push_back(int32_t((7919 * i) % 262000 + 3));
+    int64_t tokens = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        KvCaches caches = l.model->newCaches();
+        const auto start = std::chrono::steady_clock::now();
+        auto logits = l.model->forwardLogits(ids, caches);
+        benchmark::DoNotOptimize(logits.data());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        tokens += 512;
+    }
+    setCommonCounters(state, l, threads, double(tokens) / seconds);
+}
+
+// One thread, a 4-bit matrix that stays in L2: the kernel's compute rate, free of memory limits.
+void BM_Gemv4InCache(benchmark::State& state) {
+    const int rows = 128, cols = 2560, n = int(state.range(0));
+    std::vector<float> w(size_t(rows) * cols), x(size_t(n) * cols), y(size_t(n) * rows);
+    for (size_t i = 0; i < w.size(); ++i)
+        w[i] = float((i * 7919) % 1000) / 1000.0f - 0.5f;
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = float((i * 104729) % 1000) / 1000.0f - 0.5f;
+    QuantizedData q = quantizeAffine(w.data(), rows, cols, 4, 64);
+    WeightMatrix m;
+    m.rows = rows;
+    m.cols = cols;
+    m.quantized = true;
+    m.bits = 4;
+    m.groupSize = 64;
+    m.rowBytes = size_t(cols) / 2;
+    m.codes = reinterpret_cast<const std::byte*>(q.words.data());
+    m.scales = reinterpret_cast<const std::byte*>(q.scales.data());
+    m.biases = reinterpret_cast<const std::byte*>(q.biases.data());
+    const KernelTable* k = avx2Kernels();
+    if (!k)
+        k = &portableKernels();
+    ThreadPool pool(1);
+    for (auto _ : state) {
+        matmul(*k, m, x.data(), n, y.data(), pool);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.counters["Gweights/s"] = benchmark::Counter(
+        double(rows) * cols * n * double(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_Gemv4InCache)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_Decode)->Arg(8)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_Prefill512)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+BENCHMARK_MAIN();
