@@ -30,6 +30,10 @@ using SQLite::Statement;
 // Records, in the database itself, which named migrations already ran.
 void migrate(Database& db) {
     db.exec("PRAGMA journal_mode=WAL");
+    // A commit reaches the write-ahead log without waiting for the disk; the log is synced at each
+    // checkpoint. A crash of the application loses nothing; a power cut may lose the last commits, never
+    // the file's consistency.
+    db.exec("PRAGMA synchronous=NORMAL");
     SQLite::Transaction transaction(db);
     db.exec("CREATE TABLE IF NOT EXISTS schema_migrations (identifier TEXT PRIMARY KEY NOT NULL)");
     Statement applied(db, "SELECT COUNT(*) FROM schema_migrations WHERE identifier = ?");
