@@ -101,9 +101,14 @@ QCoro::Task<LearningRecorder::MadeCards> LearningRecorder::cards(const AssistRes
     } else if (onlyNote) {
         out.made = ReviewCardFactory::cards(std::get<RephraseResult>(result.value), *onlyNote, date, m_calendar, random);
     }
+    // Only the stored keys that a made card could share are built: equal keys have equal lengths.
+    QSet<qsizetype> madeLengths;
+    for (const ReviewCard& card : out.made)
+        madeLengths.insert(card.key().size());
     QSet<QString> keys;
     for (const ReviewCard& card : stored)
-        keys.insert(card.key());
+        if (madeLengths.contains(rawValue(card.language).size() + card.sentence.size() + card.answer.size() + 2))
+            keys.insert(card.key());
     for (const ReviewCard& card : out.made) {
         const QString key = card.key();
         if (keys.contains(key))
