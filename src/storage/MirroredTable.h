@@ -66,7 +66,18 @@ public:
             std::partition_point(m_keys.cbegin(), m_keys.cend(), [&](double k) { return k >= row.key; });
         const qsizetype index = at - m_keys.cbegin();
         m_keys.insert(at, row.key);
-        m_records.insert(index, row.record);
+        if (index < m_records.size() - index) {
+            // New rows land near the front, where QList prepends in place: the rows before the new one
+            // step out and back in, instead of every row behind it moving up.
+            QList<Record> front(std::make_move_iterator(m_records.begin()),
+                                std::make_move_iterator(m_records.begin() + index));
+            m_records.remove(0, index);
+            m_records.prepend(row.record);
+            for (qsizetype i = index - 1; i >= 0; --i)
+                m_records.prepend(std::move(front[i]));
+        } else {
+            m_records.insert(index, row.record);
+        }
         if (!row.id.isNull())
             m_ids.insert(index, row.id);
     }

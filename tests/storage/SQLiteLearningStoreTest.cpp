@@ -193,9 +193,14 @@ TEST(SQLiteLearningStore, ReadsFromMemoryMatchTheFile) {
         }
         EXPECT_EQ(runTask(store.cards()), runTask(file.cards()));
     };
+    for (int day = 1; day <= 4; ++day)
+        runTask(store.save(completion(t0.addDays(-day)), {mistake(t0.addDays(-day))}, {}));
     expectSameAsFile(); // also loads every table into memory
     EXPECT_EQ(runTask(store.completions(t0, std::nullopt)).size(), 0);
 
+    // Rows of one instant, ahead of older rows: each goes after those stored before it.
+    for (int i = 0; i < 3; ++i)
+        runTask(store.save(completion(t0), {mistake(t0), mistake(t0)}, {}));
     const CompletionRecord first = completion(t0);
     const ReviewCard a = card(t0, QStringLiteral("un"));
     const ReviewCard b = card(t0, QStringLiteral("deux"));
