@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+
 #include <algorithm>
 #include <vector>
 

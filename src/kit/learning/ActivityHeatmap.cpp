@@ -18,8 +18,8 @@ qint64 level(qint64 count) {
 QMap<QDateTime, qint64> countsByDay(const QList<CompletionRecord>& completions, const QList<ReviewLog>& reviewLogs,
                                     const Calendar& calendar) {
     // Histories come newest first, so neighbours mostly share a day: the time zone is consulted only when
-    // a record falls outside the day of the one before it.
-    // Walking back a day at a time, the next day's start is the start of the day seen just before.
+    // a record falls outside the day of the one before it, and the start of the day after it is mostly the
+    // start of the day seen just before.
     QMap<QDateTime, qint64> counts;
     QDate day;
     QDateTime dayStart;
