@@ -124,7 +124,7 @@ void snapshotInMemory(benchmark::State& state) {
                                                           {{Language::french, CEFRLevel::b1}})));
 }
 
-// The four reads of a snapshot alone.
+// The four reads of a snapshot alone, once the history is in the store's memory.
 void readWholeHistory(benchmark::State& state) {
     LearningStore& store = *heavyYear().store;
     for (auto _ : state) {
@@ -135,8 +135,21 @@ void readWholeHistory(benchmark::State& state) {
     }
 }
 
+// Opening the file and reading the whole history into the store's memory, as at launch.
+void openAndLoadHistory(benchmark::State& state) {
+    const QString path = heavyYear().folder.path() + QStringLiteral("/corvane.sqlite");
+    for (auto _ : state) {
+        SQLiteLearningStore store(path);
+        benchmark::DoNotOptimize(runTask(store.completions(std::nullopt, std::nullopt)));
+        benchmark::DoNotOptimize(runTask(store.reviewLogs(std::nullopt, std::nullopt)));
+        benchmark::DoNotOptimize(runTask(store.mistakes(std::nullopt, std::nullopt)));
+        benchmark::DoNotOptimize(runTask(store.cards()));
+    }
+}
+
 } // namespace
 
+BENCHMARK(openAndLoadHistory)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(snapshotInMemory)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(readWholeHistory)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(recordOneUse)->Unit(benchmark::kMillisecond)->Iterations(50);

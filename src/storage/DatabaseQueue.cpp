@@ -39,7 +39,9 @@ void DatabaseQueue::run(QString path, Prepare prepare, std::shared_ptr<QPromise<
     std::unique_ptr<SQLite::Database> db;
     bool failed = true;
     try {
-        db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // No connection mutex: only this thread ever touches the connection.
+        db = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         prepare(*db);
         failed = false;
     } catch (const QException& e) {

@@ -98,4 +98,10 @@ inline constexpr const char* reviewLogWindow =
 inline constexpr const char* cardWindow =
     "SELECT * FROM card WHERE created_at >= ? AND created_at < ? ORDER BY created_at DESC, rowid ASC";
 
+// The row a write has just inserted, read back as a window read would return it.
+inline constexpr const char* completionRow = "SELECT * FROM completion WHERE rowid = ?";
+inline constexpr const char* mistakeRow = "SELECT * FROM mistake WHERE rowid = ?";
+inline constexpr const char* reviewLogRow = "SELECT * FROM review_log WHERE rowid = ?";
+inline constexpr const char* cardRow = "SELECT * FROM card WHERE rowid = ?";
+
 } // namespace corvane::LearningSchema

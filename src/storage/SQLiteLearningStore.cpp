@@ -4,6 +4,7 @@
 #include "kit/app/Log.h"
 #include "kit/learning/RecordEncoding.h"
 #include "storage/DatabaseQueue.h"
+#include "storage/LearningMirror.h"
 #include "storage/LearningSchema.h"
 
 #include <QCoroFuture>
@@ -29,6 +30,10 @@ using SQLite::Statement;
 // Records, in the database itself, which named migrations already ran.
 void migrate(Database& db) {
     db.exec("PRAGMA journal_mode=WAL");
+    // A commit reaches the write-ahead log without waiting for the disk; the log is synced at each
+    // checkpoint. A crash of the application loses nothing; a power cut may lose the last commits, never
+    // the file's consistency.
+    db.exec("PRAGMA synchronous=NORMAL");
     SQLite::Transaction transaction(db);
     db.exec("CREATE TABLE IF NOT EXISTS schema_migrations (identifier TEXT PRIMARY KEY NOT NULL)");
     Statement applied(db, "SELECT COUNT(*) FROM schema_migrations WHERE identifier = ?");
@@ -318,40 +323,83 @@ double upperBound(const std::optional<QDateTime>& to) {
     return to ? referenceSeconds(*to) : std::numeric_limits<double>::max();
 }
 
-// Runs a block of statements as one transaction on the queue; a failure rolls all of it back.
-template <typename Block> QFuture<void> inTransaction(DatabaseQueue& queue, Block block) {
-    return queue.submit<void>([block = std::move(block)](Database& db) {
+// Cards are the one kind of row a write replaces, by id.
+template <typename Record> constexpr bool replacedById = std::is_same_v<Record, ReviewCard>;
+
+template <typename Decoder> using RecordOf = typename std::invoke_result_t<Decoder, Statement&>::value_type;
+
+// Decodes the rows of a statement in its order, skipping those that do not decode.
+template <typename Decoder>
+QList<MirroredRow<RecordOf<Decoder>>> decodeRows(Statement& s, const char* dateColumn) {
+    using Record = RecordOf<Decoder>;
+    const Decoder decode(s);
+    const int date = s.getColumnIndex(dateColumn);
+    const int id = s.getColumnIndex("id");
+    QList<MirroredRow<Record>> rows;
+    while (s.executeStep())
+        if (auto record = decode(s))
+            rows.append({s.getColumn(date).getDouble(), std::move(*record),
+                         replacedById<Record> ? bytes(s, id).toByteArray() : QByteArray()});
+    return rows;
+}
+
+// The row the last insert wrote, as a read decodes it.
+template <typename Decoder>
+void takeInsertedRow(Database& db, const char* sql, const char* dateColumn,
+                     QList<MirroredRow<RecordOf<Decoder>>>& into) {
+    Statement s(db, sql);
+    s.bind(1, db.getLastInsertRowid());
+    into.append(decodeRows<Decoder>(s, dateColumn));
+}
+
+// Runs a block of statements as one transaction on the queue; a failure rolls all of it back. The mirror
+// takes what the block did only once the transaction has committed.
+template <typename Block>
+QFuture<void> inTransaction(DatabaseQueue& queue, LearningMirror* mirror, Block block) {
+    return queue.submit<void>([mirror, block = std::move(block)](Database& db) {
+        LearningMirror::Change change;
         try {
+            mirror->follow(db);
             SQLite::Transaction transaction(db);
-            block(db);
+            block(db, change);
             transaction.commit();
         } catch (const std::exception& e) {
             const QString reason = QString::fromUtf8(e.what());
             qCCritical(lcStorage, "Write failed: %s", qUtf8Printable(reason));
             throw CorvaneError::storageFailed(reason);
         }
+        try {
+            mirror->apply(change);
+        } catch (...) {
+            mirror->forget(); // the write is stored: the next reads take it from the file
+        }
     });
 }
 
-// One window read, rows newest first and in insertion order among equal dates; rows that do not decode
-// are skipped.
+// Fills a table's mirror, when it is empty, with the full window read.
 template <typename Decoder>
-auto fetch(DatabaseQueue& queue, const char* table, const char* sql, double from, double to) {
-    using Record = typename decltype(std::declval<Decoder>()(std::declval<Statement&>()))::value_type;
+void fill(Database& db, MirroredTable<RecordOf<Decoder>>& table, const char* sql, const char* dateColumn) {
+    if (table.isLoaded())
+        return;
+    Statement s(db, sql);
+    s.bind(1, lowerBound(std::nullopt));
+    s.bind(2, upperBound(std::nullopt));
+    table.load(decodeRows<Decoder>(s, dateColumn));
+}
+
+// One window read, rows newest first and in insertion order among equal dates, cut from the table's mirror.
+template <typename Decoder, typename Record = RecordOf<Decoder>>
+QFuture<QList<Record>> fetch(DatabaseQueue& queue, LearningMirror* mirror,
+                             MirroredTable<Record> LearningMirror::*table, const char* name, const char* sql,
+                             const char* dateColumn, double from, double to) {
     return queue.submit<QList<Record>>([=](Database& db) {
         try {
-            Statement s(db, sql);
-            s.bind(1, from);
-            s.bind(2, to);
-            const Decoder decode(s);
-            QList<Record> records;
-            while (s.executeStep())
-                if (auto record = decode(s))
-                    records.append(std::move(*record));
-            return records;
+            mirror->follow(db);
+            fill<Decoder>(db, mirror->*table, sql, dateColumn);
+            return (mirror->*table).window(from, to);
         } catch (const std::exception& e) {
             const QString reason = QString::fromUtf8(e.what());
-            qCCritical(lcStorage, "Read of %s failed: %s", table, qUtf8Printable(reason));
+            qCCritical(lcStorage, "Read of %s failed: %s", name, qUtf8Printable(reason));
             throw CorvaneError::storageFailed(reason);
         }
     });
@@ -359,14 +407,32 @@ auto fetch(DatabaseQueue& queue, const char* table, const char* sql, double from
 
 } // namespace
 
-SQLiteLearningStore::SQLiteLearningStore(const QString& path) {
+SQLiteLearningStore::SQLiteLearningStore(const QString& path) : m_mirror(std::make_unique<LearningMirror>()) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw CorvaneError::storageFailed(QStringLiteral("Could not create the folder ") + folder);
     m_queue = openQueue(path);
+    warmUp();
 }
 
-SQLiteLearningStore::SQLiteLearningStore(const QString& path, InMemoryTag) : m_queue(openQueue(path)) {}
+SQLiteLearningStore::SQLiteLearningStore(const QString& path, InMemoryTag)
+    : m_mirror(std::make_unique<LearningMirror>()), m_queue(openQueue(path)) {
+    warmUp();
+}
+
+void SQLiteLearningStore::warmUp() {
+    // Nobody waits for it: a table it cannot read stays empty, and the first read of it fails and says so.
+    m_queue->submit<void>([mirror = m_mirror.get()](Database& db) {
+        try {
+            mirror->follow(db);
+            fill<CompletionDecoder>(db, mirror->completions, LearningSchema::completionWindow, "date");
+            fill<ReviewLogDecoder>(db, mirror->logs, LearningSchema::reviewLogWindow, "date");
+            fill<MistakeDecoder>(db, mirror->mistakes, LearningSchema::mistakeWindow, "date");
+            fill<CardDecoder>(db, mirror->cards, LearningSchema::cardWindow, "created_at");
+        } catch (const std::exception&) {
+        }
+    });
+}
 
 std::shared_ptr<SQLiteLearningStore> SQLiteLearningStore::inMemory() {
     return std::shared_ptr<SQLiteLearningStore>(new SQLiteLearningStore(QStringLiteral(":memory:"), InMemoryTag{}));
@@ -374,67 +440,93 @@ std::shared_ptr<SQLiteLearningStore> SQLiteLearningStore::inMemory() {
 
 SQLiteLearningStore::~SQLiteLearningStore() = default;
 
+namespace {
+
+void insertAll(const QList<MistakeRecord>& mistakes, const QList<ReviewCard>& cards, Database& db,
+               LearningMirror::Change& change) {
+    for (const MistakeRecord& m : mistakes) {
+        insert(m, db);
+        takeInsertedRow<MistakeDecoder>(db, LearningSchema::mistakeRow, "date", change.mistakes);
+    }
+    for (const ReviewCard& c : cards) {
+        write(c, db, false);
+        takeInsertedRow<CardDecoder>(db, LearningSchema::cardRow, "created_at", change.cards);
+    }
+}
+
+} // namespace
+
 QCoro::Task<void> SQLiteLearningStore::save(CompletionRecord completion, QList<MistakeRecord> mistakes,
                                             QList<ReviewCard> cards) {
-    co_await inTransaction(*m_queue, [completion = std::move(completion), mistakes = std::move(mistakes),
-                              cards = std::move(cards)](Database& db) {
-        insert(completion, db);
-        for (const MistakeRecord& m : mistakes)
-            insert(m, db);
-        for (const ReviewCard& c : cards)
-            write(c, db, false);
-    });
+    co_await inTransaction(*m_queue, m_mirror.get(),
+                           [completion = std::move(completion), mistakes = std::move(mistakes),
+                            cards = std::move(cards)](Database& db, LearningMirror::Change& change) {
+                               insert(completion, db);
+                               takeInsertedRow<CompletionDecoder>(db, LearningSchema::completionRow, "date",
+                                                                  change.completions);
+                               insertAll(mistakes, cards, db, change);
+                           });
 }
 
 QCoro::Task<void> SQLiteLearningStore::append(QList<MistakeRecord> mistakes, QList<ReviewCard> cards) {
-    co_await inTransaction(*m_queue, [mistakes = std::move(mistakes), cards = std::move(cards)](Database& db) {
-        for (const MistakeRecord& m : mistakes)
-            insert(m, db);
-        for (const ReviewCard& c : cards)
-            write(c, db, false);
-    });
+    co_await inTransaction(*m_queue, m_mirror.get(),
+                           [mistakes = std::move(mistakes),
+                            cards = std::move(cards)](Database& db, LearningMirror::Change& change) {
+                               insertAll(mistakes, cards, db, change);
+                           });
 }
 
 QCoro::Task<void> SQLiteLearningStore::save(ReviewCard card, std::optional<ReviewLog> log) {
-    co_await inTransaction(*m_queue, [card = std::move(card), log = std::move(log)](Database& db) {
-        write(card, db, true);
-        if (log)
-            insert(*log, db);
-    });
+    co_await inTransaction(
+        *m_queue, m_mirror.get(),
+        [card = std::move(card), log = std::move(log)](Database& db, LearningMirror::Change& change) {
+            write(card, db, true);
+            change.replacedCards.append(uuidText(card.id).toUtf8());
+            takeInsertedRow<CardDecoder>(db, LearningSchema::cardRow, "created_at", change.cards);
+            if (log) {
+                insert(*log, db);
+                takeInsertedRow<ReviewLogDecoder>(db, LearningSchema::reviewLogRow, "date", change.logs);
+            }
+        });
 }
 
 QCoro::Task<void> SQLiteLearningStore::redactHistory(std::optional<QDateTime> before) {
     const double limit = upperBound(before);
-    co_await inTransaction(*m_queue, [limit](Database& db) {
-        for (const char* sql :
-             {LearningSchema::redactCompletions, LearningSchema::redactMistakes, LearningSchema::redactCards}) {
+    co_await inTransaction(*m_queue, m_mirror.get(), [limit](Database& db, LearningMirror::Change& change) {
+        for (const char* sql : {LearningSchema::redactCompletions, LearningSchema::redactMistakes,
+                                LearningSchema::redactCards}) {
             Statement s(db, sql);
             s.bind(1, limit);
             s.exec();
         }
+        change.redactedBelow = limit;
     });
 }
 
 QCoro::Task<QList<CompletionRecord>> SQLiteLearningStore::completions(std::optional<QDateTime> from,
                                                                       std::optional<QDateTime> to) {
-    co_return co_await fetch<CompletionDecoder>(*m_queue, "completion", LearningSchema::completionWindow,
+    co_return co_await fetch<CompletionDecoder>(*m_queue, m_mirror.get(), &LearningMirror::completions,
+                                                "completion", LearningSchema::completionWindow, "date",
                                                 lowerBound(from), upperBound(to));
 }
 
 QCoro::Task<QList<MistakeRecord>> SQLiteLearningStore::mistakes(std::optional<QDateTime> from,
                                                                 std::optional<QDateTime> to) {
-    co_return co_await fetch<MistakeDecoder>(*m_queue, "mistake", LearningSchema::mistakeWindow, lowerBound(from),
+    co_return co_await fetch<MistakeDecoder>(*m_queue, m_mirror.get(), &LearningMirror::mistakes, "mistake",
+                                             LearningSchema::mistakeWindow, "date", lowerBound(from),
                                              upperBound(to));
 }
 
 QCoro::Task<QList<ReviewLog>> SQLiteLearningStore::reviewLogs(std::optional<QDateTime> from,
                                                               std::optional<QDateTime> to) {
-    co_return co_await fetch<ReviewLogDecoder>(*m_queue, "review_log", LearningSchema::reviewLogWindow,
-                                               lowerBound(from), upperBound(to));
+    co_return co_await fetch<ReviewLogDecoder>(*m_queue, m_mirror.get(), &LearningMirror::logs, "review_log",
+                                               LearningSchema::reviewLogWindow, "date", lowerBound(from),
+                                               upperBound(to));
 }
 
 QCoro::Task<QList<ReviewCard>> SQLiteLearningStore::cards() {
-    co_return co_await fetch<CardDecoder>(*m_queue, "card", LearningSchema::cardWindow, lowerBound(std::nullopt),
+    co_return co_await fetch<CardDecoder>(*m_queue, m_mirror.get(), &LearningMirror::cards, "card",
+                                          LearningSchema::cardWindow, "created_at", lowerBound(std::nullopt),
                                           upperBound(std::nullopt));
 }
 

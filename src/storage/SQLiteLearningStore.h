@@ -7,6 +7,7 @@
 namespace corvane {
 
 class DatabaseQueue;
+struct LearningMirror;
 
 // The learning history in the SQLite database "corvane.sqlite". Every statement runs on one connection
 // owned by one worker thread, in the order the operations were called; each write is one transaction,
@@ -14,6 +15,10 @@ class DatabaseQueue;
 // which must run a Qt event loop. Every failure is CorvaneError::storageFailed.
 //
 // A card saved again takes a new row, so it comes after the other cards of its creation instant.
+//
+// Reads are served from a mirror of the decoded rows kept on the database thread (see LearningMirror):
+// filled in the background on opening, changed only by committed writes, and read afresh whenever another
+// connection has written to the file.
 class SQLiteLearningStore final : public LearningStore {
 public:
     // Creates the parent folder and the file when missing, opens it and migrates it; throws
@@ -37,7 +42,11 @@ public:
 private:
     struct InMemoryTag {};
     SQLiteLearningStore(const QString& path, InMemoryTag);
+    // Reads the history into the mirror on the database thread, ahead of the first operation.
+    void warmUp();
 
+    // Declared first so it outlives the queue, whose worker thread alone touches it.
+    std::unique_ptr<LearningMirror> m_mirror;
     std::unique_ptr<DatabaseQueue> m_queue;
 };
 

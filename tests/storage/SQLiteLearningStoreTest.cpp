@@ -4,6 +4,7 @@
 
 #include "kit/app/CorvaneError.h"
 #include "kit/app/Log.h"
+#include "kit/learning/RecordEncoding.h"
 #include "storage/SQLiteLearningStore.h"
 
 #include <QFile>
@@ -161,6 +162,63 @@ TEST(SQLiteLearningStore, SkipsRowsThatDoNotDecode) {
     EXPECT_EQ(runTask(store.cards()), QList<ReviewCard>{goodCard});
     EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("Unreadable card skipped"), QStringLiteral("Unreadable card skipped")}));
     EXPECT_TRUE(runTask(store.reviewLogs(std::nullopt, std::nullopt)).isEmpty());
+}
+
+// Reads come from the store's memory once a table has been read; after every kind of write, including one
+// that fails and rows another connection wrote, they must match what a fresh store reads from the file.
+TEST(SQLiteLearningStore, ReadsFromMemoryMatchTheFile) {
+    QTemporaryDir dir;
+    const QString path = databasePath(dir);
+    SQLiteLearningStore store(path);
+    {
+        // Another writer's date, a fraction of a millisecond before t0: outside a window that starts at t0.
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec(QStringLiteral(
+                    "INSERT INTO completion VALUES ('11111111-2222-3333-4444-555555555555', %1, 'correct', "
+                    "'fr', NULL, 'x', 'y', NULL, 0, 5, 0, 'x', 'y')")
+                    .arg(referenceSeconds(t0) - 0.0004, 0, 'f', 4)
+                    .toStdString());
+    }
+    const auto windows = {
+        std::pair<std::optional<QDateTime>, std::optional<QDateTime>>{std::nullopt, std::nullopt},
+        {t0, std::nullopt},
+        {std::nullopt, t0},
+        {t0, t0.addSecs(60)}};
+    const auto expectSameAsFile = [&] {
+        SQLiteLearningStore file(path);
+        for (const auto& [from, to] : windows) {
+            EXPECT_EQ(runTask(store.completions(from, to)), runTask(file.completions(from, to)));
+            EXPECT_EQ(runTask(store.mistakes(from, to)), runTask(file.mistakes(from, to)));
+            EXPECT_EQ(runTask(store.reviewLogs(from, to)), runTask(file.reviewLogs(from, to)));
+        }
+        EXPECT_EQ(runTask(store.cards()), runTask(file.cards()));
+    };
+    for (int day = 1; day <= 4; ++day)
+        runTask(store.save(completion(t0.addDays(-day)), {mistake(t0.addDays(-day))}, {}));
+    expectSameAsFile(); // also loads every table into memory
+    EXPECT_EQ(runTask(store.completions(t0, std::nullopt)).size(), 0);
+
+    // Rows of one instant, ahead of older rows: each goes after those stored before it.
+    for (int i = 0; i < 3; ++i)
+        runTask(store.save(completion(t0), {mistake(t0), mistake(t0)}, {}));
+    const CompletionRecord first = completion(t0);
+    const ReviewCard a = card(t0, QStringLiteral("un"));
+    const ReviewCard b = card(t0, QStringLiteral("deux"));
+    runTask(store.save(first, {mistake(t0, MistakeCategory::tense, Language::french, first.id), mistake(t0)},
+                       {a, b}));
+    runTask(store.save(completion(t0), {}, {}));
+    ReviewCard answered = a;
+    answered.box = 2;
+    answered.lastReviewedAt = t0.addSecs(30);
+    runTask(store.save(answered, reviewLog(t0.addSecs(30), true, a.id)));
+    expectStorageFailed([&] { runTask(store.save(completion(t0.addSecs(1)), {mistake(t0)}, {b})); });
+    runTask(store.append({mistake(t0.addSecs(40))}, {card(t0.addSecs(40), QStringLiteral("trois"))}));
+    expectSameAsFile();
+
+    runTask(store.redactHistory(t0.addSecs(40)));
+    expectSameAsFile();
+    runTask(store.redactHistory(std::nullopt));
+    expectSameAsFile();
 }
 
 TEST(SQLiteLearningStore, RefusesAFileThatIsNotADatabaseAndLeavesItAlone) {

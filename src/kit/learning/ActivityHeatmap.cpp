@@ -18,16 +18,20 @@ qint64 level(qint64 count) {
 QMap<QDateTime, qint64> countsByDay(const QList<CompletionRecord>& completions, const QList<ReviewLog>& reviewLogs,
                                     const Calendar& calendar) {
     // Histories come newest first, so neighbours mostly share a day: the time zone is consulted only when
-    // a record falls outside the day of the one before it.
+    // a record falls outside the day of the one before it, and the start of the day after it is mostly the
+    // start of the day seen just before.
     QMap<QDateTime, qint64> counts;
+    QDate day;
     QDateTime dayStart;
     QDateTime nextDayStart;
     qint64* dayCount = nullptr;
     const auto count = [&](const QDateTime& date) {
         if (!dayCount || date < dayStart || date >= nextDayStart) {
             const QDate local = calendar.date(date);
-            dayStart = calendar.startOfDay(local);
-            nextDayStart = calendar.startOfDay(local.addDays(1));
+            const QDateTime start = calendar.startOfDay(local);
+            nextDayStart = local.addDays(1) == day ? dayStart : calendar.startOfDay(local.addDays(1));
+            day = local;
+            dayStart = start;
             dayCount = &counts[dayStart];
         }
         ++*dayCount;

@@ -20,12 +20,6 @@ namespace {
 
 constexpr qsizetype summaryLimit = 22;
 
-LearningTotals totalsOf(const QList<CompletionRecord>& completions, const QList<ReviewLog>& logs, const QDateTime& now,
-                        bool protectsWeekend, const Calendar& calendar) {
-    const auto days = ActivityHeatmap::activeDays(ActivityHeatmap::countsByDay(completions, logs, calendar));
-    return LearningTotals::compute(completions, logs, StreakCalculator::status(days, now, protectsWeekend, calendar));
-}
-
 const CorrectionResult* correctionOf(const AssistResult& result) { return std::get_if<CorrectionResult>(&result.value); }
 
 // Unchanged when empty or already ending with ".", "!", "?" or "…"; else a full stop is added.
@@ -107,9 +101,14 @@ QCoro::Task<LearningRecorder::MadeCards> LearningRecorder::cards(const AssistRes
     } else if (onlyNote) {
         out.made = ReviewCardFactory::cards(std::get<RephraseResult>(result.value), *onlyNote, date, m_calendar, random);
     }
+    // Only the stored keys that a made card could share are built: equal keys have equal lengths.
+    QSet<qsizetype> madeLengths;
+    for (const ReviewCard& card : out.made)
+        madeLengths.insert(card.key().size());
     QSet<QString> keys;
     for (const ReviewCard& card : stored)
-        keys.insert(card.key());
+        if (madeLengths.contains(rawValue(card.language).size() + card.sentence.size() + card.answer.size() + 2))
+            keys.insert(card.key());
     for (const ReviewCard& card : out.made) {
         const QString key = card.key();
         if (keys.contains(key))
@@ -161,9 +160,27 @@ QCoro::Task<Reward> LearningRecorder::record(AssistResult result, bool challenge
 QCoro::Task<Reward> LearningRecorder::recordIn(LearningRecorder self, AssistResult result, bool challengeSucceeded,
                                                LearningPreferences preferences) {
     const QDateTime now = self.m_now();
-    QList<CompletionRecord> completions = co_await self.m_store->completions(std::nullopt, std::nullopt);
-    const QList<ReviewLog> logs = co_await self.m_store->reviewLogs(std::nullopt, std::nullopt);
-    const LearningTotals before = totalsOf(completions, logs, now, preferences.protectsWeekend, self.m_calendar);
+    const Calendar& calendar = self.m_calendar;
+    const QDateTime today = calendar.startOfDay(now);
+    // One pass over the history gives the totals before this use and, adding the use alone, those after it.
+    // The lists go out of scope before the save, so the store's copy is not shared while it writes.
+    LearningTally tally;
+    QSet<QDateTime> activeDays;
+    qint64 todayCount = 0;
+    {
+        const QList<CompletionRecord> completions = co_await self.m_store->completions(std::nullopt, std::nullopt);
+        const QList<ReviewLog> logs = co_await self.m_store->reviewLogs(std::nullopt, std::nullopt);
+        activeDays = ActivityHeatmap::activeDays(ActivityHeatmap::countsByDay(completions, logs, calendar));
+        for (const CompletionRecord& c : completions) {
+            tally.add(c);
+            if (c.date >= today)
+                ++todayCount;
+        }
+        for (const ReviewLog& log : logs)
+            tally.add(log);
+    }
+    const StreakStatus streakBefore = StreakCalculator::status(activeDays, now, preferences.protectsWeekend, calendar);
+    const LearningTotals before = tally.totals(streakBefore);
 
     const qint64 points = XPRules::xp(result, challengeSucceeded);
     const auto [summaryFrom, summaryTo] = summary(result);
@@ -192,13 +209,16 @@ QCoro::Task<Reward> LearningRecorder::recordIn(LearningRecorder self, AssistResu
     const QList<ReviewCard> newCards = co_await self.repeatedMistakeCards(result, now, preferences, std::nullopt);
     co_await self.m_store->save(completion, mistakeRecords, newCards);
 
-    completions.append(completion);
-    const LearningTotals after = totalsOf(completions, logs, now, preferences.protectsWeekend, self.m_calendar);
-    const QDateTime today = self.m_calendar.startOfDay(now);
-    qint64 todayCount = 0;
-    for (const CompletionRecord& c : completions)
-        if (c.date >= today)
-            ++todayCount;
+    // The same history with this use: its day joins the active days (the streak changes only when the day is
+    // new) and it joins today's count.
+    tally.add(completion);
+    const QDateTime useDay = calendar.startOfDay(completion.date);
+    const bool isNewDay = !activeDays.contains(useDay);
+    activeDays.insert(useDay);
+    const LearningTotals after = tally.totals(
+        isNewDay ? StreakCalculator::status(activeDays, now, preferences.protectsWeekend, calendar) : streakBefore);
+    if (completion.date >= today)
+        ++todayCount;
 
     Reward reward;
     reward.completionID = completion.id;

@@ -26,6 +26,20 @@ struct LearningTotals {
     bool operator==(const LearningTotals&) const = default;
 };
 
+// The counters of LearningTotals summed one record at a time, so that one more use can be counted without
+// going over the whole history again.
+class LearningTally {
+public:
+    void add(const CompletionRecord& completion);
+    void add(const ReviewLog& log);
+    LearningTotals totals(const StreakStatus& streak) const;
+
+private:
+    LearningTotals m_counts;
+    unsigned m_languages = 0; // one bit per language
+    qint64 m_xp = 0;
+};
+
 // Lifetime experience points: every use and every review answer.
 qint64 lifetimeXP(const QList<CompletionRecord>& completions, const QList<ReviewLog>& reviewLogs);
 
