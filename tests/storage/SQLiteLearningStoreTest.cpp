@@ -1,6 +1,6 @@
 #include "LearningFixtures.h"
 #include "LearningStoreContract.h"
-#include "RunTask.h"
+#include "support/RunTask.h"
 
 #include "kit/app/CorvaneError.h"
 #include "kit/app/Log.h"
@@ -13,11 +13,12 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+using corvane::testing::runTask;
 using namespace corvane;
 using namespace corvane::test;
 
 INSTANTIATE_TEST_SUITE_P(SQLite, LearningStoreContract,
-                         testing::Values(LearningStoreFactory{"SQLite",
+                         ::testing::Values(LearningStoreFactory{"SQLite",
                                                               [](const QString& folder) {
                                                                   return std::make_shared<SQLiteLearningStore>(
                                                                       folder + QStringLiteral("/corvane.sqlite"));

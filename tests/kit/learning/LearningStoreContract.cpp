@@ -1,10 +1,11 @@
 #include "LearningStoreContract.h"
 
 #include "LearningFixtures.h"
-#include "RunTask.h"
+#include "support/RunTask.h"
 
 #include <QTemporaryDir>
 
+using corvane::testing::runTask;
 using namespace corvane;
 using namespace corvane::test;
 

@@ -1,11 +1,12 @@
 #include "LearningFixtures.h"
-#include "RunTask.h"
+#include "support/RunTask.h"
 #include "SpyLearningStore.h"
 
 #include "kit/learning/ProgressService.h"
 
 #include <gtest/gtest.h>
 
+using corvane::testing::runTask;
 using namespace corvane;
 using namespace corvane::test;
 
