@@ -68,43 +68,69 @@ void loadRowParams(const WeightMatrix& w, int r, int nr, RowParams& p) {
 // against four values of 8 tokens; products accumulate in int16 over half a block (8 steps of at most
 // 2 * 15 * 128, which stays below 2^15), then widen once, and the block's scales are applied once per
 // block in float. `codes` holds unpacked codes (one byte each, split order), `stride` bytes per row.
-template <int NR>
-void q4TiledTile(const int8_t* codes, size_t stride, const int8_t* act, const float* tileParams,
-                 const float* scale, const float* bias, size_t paramStride, int nblocks, float* acc) {
+template <int NR, int NT>
+void q4TiledTile(const int8_t* codes, size_t stride, const int8_t* act, size_t actStride,
+                 const float* tileParams, size_t tileParamStride, const float* scale, const float* bias,
+                 size_t paramStride, int nblocks, float* acc, size_t accStride) {
     const __m256i ones = _mm256_set1_epi16(1);
 #pragma clang loop unroll(disable)
     for (int b = 0; b < nblocks; ++b) {
-        __m256i s32[NR];
+        __m256i s32[NR][NT];
         for (int i = 0; i < NR; ++i)
-            s32[i] = _mm256_setzero_si256();
+            for (int k = 0; k < NT; ++k)
+                s32[i][k] = _mm256_setzero_si256();
 #pragma clang loop unroll(disable)
         for (int half = 0; half < 2; ++half) {
-            __m256i s16[NR];
+            __m256i s16[NR][NT];
             for (int i = 0; i < NR; ++i)
-                s16[i] = _mm256_setzero_si256();
+                for (int k = 0; k < NT; ++k)
+                    s16[i][k] = _mm256_setzero_si256();
             const int8_t* a = act + size_t(b * 16 + half * 8) * 32;
             const int8_t* c = codes + size_t(b) * 64 + half * 32;
             for (int j = 0; j < 8; ++j) {
-                const __m256i av = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 32 * j));
+                __m256i av[NT];
+                for (int k = 0; k < NT; ++k)
+                    av[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k * actStride + 32 * j));
                 for (int i = 0; i < NR; ++i) {
                     int32_t four;
                     std::memcpy(&four, c + size_t(i) * stride + 4 * j, 4);
-                    s16[i] = _mm256_add_epi16(s16[i], _mm256_maddubs_epi16(_mm256_set1_epi32(four), av));
+                    const __m256i wv = _mm256_set1_epi32(four);
+                    for (int k = 0; k < NT; ++k)
+                        s16[i][k] = _mm256_add_epi16(s16[i][k], _mm256_maddubs_epi16(wv, av[k]));
                 }
             }
             for (int i = 0; i < NR; ++i)
-                s32[i] = _mm256_add_epi32(s32[i], _mm256_madd_epi16(s16[i], ones));
+                for (int k = 0; k < NT; ++k)
+                    s32[i][k] = _mm256_add_epi32(s32[i][k], _mm256_madd_epi16(s16[i][k], ones));
         }
-        const float* p = tileParams + size_t(b) * 24;
-        const __m256 d = _mm256_loadu_ps(p), r8 = _mm256_loadu_ps(p + 8), sum = _mm256_loadu_ps(p + 16);
-        for (int i = 0; i < NR; ++i) {
-            const __m256 dot = _mm256_fmadd_ps(_mm256_cvtepi32_ps(s32[i]), d, r8);
-            __m256 f = _mm256_loadu_ps(acc + 8 * i);
-            f = _mm256_fmadd_ps(_mm256_broadcast_ss(scale + size_t(i) * paramStride + b), dot, f);
-            f = _mm256_fmadd_ps(_mm256_broadcast_ss(bias + size_t(i) * paramStride + b), sum, f);
-            _mm256_storeu_ps(acc + 8 * i, f);
+        for (int k = 0; k < NT; ++k) {
+            const float* p = tileParams + k * tileParamStride + size_t(b) * 24;
+            const __m256 d = _mm256_loadu_ps(p), r8 = _mm256_loadu_ps(p + 8), sum = _mm256_loadu_ps(p + 16);
+            for (int i = 0; i < NR; ++i) {
+                const __m256 dot = _mm256_fmadd_ps(_mm256_cvtepi32_ps(s32[i][k]), d, r8);
+                float* out = acc + k * accStride + 8 * i;
+                __m256 f = _mm256_loadu_ps(out);
+                f = _mm256_fmadd_ps(_mm256_broadcast_ss(scale + size_t(i) * paramStride + b), dot, f);
+                f = _mm256_fmadd_ps(_mm256_broadcast_ss(bias + size_t(i) * paramStride + b), sum, f);
+                _mm256_storeu_ps(out, f);
+            }
         }
     }
+}
+
+template <int NR, int NT>
+void q4TiledRowRun(const int8_t* codes, size_t stride, int nr, const int8_t* act, size_t actStride,
+                   const float* tp, size_t tpStride, const float* sc, const float* bi, size_t paramStride,
+                   int nb, float* acc, size_t accStride) {
+    int i = 0;
+    for (; i + NR <= nr; i += NR)
+        q4TiledTile<NR, NT>(codes + size_t(i) * stride, stride, act, actStride, tp, tpStride,
+                            sc + size_t(i) * paramStride, bi + size_t(i) * paramStride, paramStride, nb,
+                            acc + size_t(i) * 8, accStride);
+    for (; i < nr; ++i)
+        q4TiledTile<1, NT>(codes + size_t(i) * stride, stride, act, actStride, tp, tpStride,
+                           sc + size_t(i) * paramStride, bi + size_t(i) * paramStride, paramStride, nb,
+                           acc + size_t(i) * 8, accStride);
 }
 
 // Rows [r0, r1) of a 4-bit matrix for n >= 8 tokens. Rows go in blocks of kRows whose codes are unpacked
@@ -112,6 +138,7 @@ void q4TiledTile(const int8_t* codes, size_t stride, const int8_t* act, const fl
 // unpacking and the weight traffic are shared by all tokens.
 void q4TiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
     constexpr int kRows = 16, kBlocks = 8, T = QuantizedActivations::kTileTokens;
+    constexpr int kTileRows = 4, kTileTokenBlocks = 1;
     const int blocks = w.cols / 64, tokenBlocks = (n + T - 1) / T;
     const size_t stride = size_t(kBlocks) * 64;
     thread_local RowParams params;
@@ -137,21 +164,23 @@ void q4TiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, f
                                         _mm256_and_si256(_mm256_srli_epi16(c, 4), mask));
                 }
             }
-            for (int tb = 0; tb < tokenBlocks; ++tb) {
-                const int8_t* act = qx.tiled.data() + size_t(tb) * T * w.cols + size_t(b0) * 64 * T;
-                const float* tp = qx.tiledParams.data() + (size_t(tb) * blocks + b0) * 3 * T;
-                float* a = acc.data() + size_t(tb) * kRows * T;
+            const size_t actStride = size_t(T) * w.cols, tpStride = size_t(blocks) * 3 * T,
+                         accStride = size_t(kRows) * T;
+            for (int tb = 0; tb < tokenBlocks; tb += kTileTokenBlocks) {
+                const int8_t* act = qx.tiled.data() + tb * actStride + size_t(b0) * 64 * T;
+                const float* tp = qx.tiledParams.data() + tb * tpStride + size_t(b0) * 3 * T;
+                float* a = acc.data() + tb * accStride;
                 const float* sc = params.scale.data() + b0;
                 const float* bi = params.bias.data() + b0;
-                int i = 0;
-                for (; i + 4 <= nr; i += 4)
-                    q4TiledTile<4>(codes.data() + size_t(i) * stride, stride, act, tp,
-                                   sc + size_t(i) * blocks, bi + size_t(i) * blocks, size_t(blocks), nb,
-                                   a + size_t(i) * T);
-                for (; i < nr; ++i)
-                    q4TiledTile<1>(codes.data() + size_t(i) * stride, stride, act, tp,
-                                   sc + size_t(i) * blocks, bi + size_t(i) * blocks, size_t(blocks), nb,
-                                   a + size_t(i) * T);
+                if (tb + kTileTokenBlocks <= tokenBlocks)
+                    q4TiledRowRun<kTileRows, kTileTokenBlocks>(codes.data(), stride, nr, act, actStride, tp,
+                                                               tpStride, sc, bi, size_t(blocks), nb, a,
+                                                               accStride);
+                else
+                    for (int k = tb; k < tokenBlocks; ++k)
+                        q4TiledRowRun<kTileRows, 1>(codes.data(), stride, nr, act + (k - tb) * actStride,
+                                                    actStride, tp + (k - tb) * tpStride, tpStride, sc, bi,
+                                                    size_t(blocks), nb, a + (k - tb) * accStride, accStride);
             }
         }
         for (int tb = 0; tb < tokenBlocks; ++tb)
@@ -230,6 +259,16 @@ void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, fl
         for (int i = 0; i < 8; ++i)
             rows[i] =
                 reinterpret_cast<const uint8_t*>(w.codes) + size_t(std::min(r + i, r1 - 1)) * w.rowBytes;
+        // The next 8 rows are contiguous after these: fetch them a group ahead, 4 lines per block (a row
+        // has 32 bytes per block), since 8 short row streams give the hardware prefetcher too little.
+        const char* ahead = r + 8 < r1 ? reinterpret_cast<const char*>(rows[0]) + 8 * w.rowBytes : nullptr;
+        if (ahead) {
+            const size_t paramBytes = 2 * size_t(8) * w.groups(), first = 2 * size_t(r + 8) * w.groups();
+            for (size_t o = 0; o < paramBytes; o += 64) {
+                _mm_prefetch(reinterpret_cast<const char*>(w.scales) + first + o, _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(w.biases) + first + o, _MM_HINT_T0);
+            }
+        }
         for (int t = 0; t < n; ++t) {
             const int8_t* xq = qx.q.data() + size_t(t) * qx.cols;
             const float* xd = qx.scale.data() + size_t(t) * blocks;
@@ -237,6 +276,9 @@ void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, fl
             const float* xs = qx.sum.data() + size_t(t) * blocks;
             __m256 acc = _mm256_setzero_ps();
             for (int b = 0; b < blocks; ++b) {
+                if (ahead && t == 0)
+                    for (int line = 0; line < 4; ++line)
+                        _mm_prefetch(ahead + size_t(b) * 256 + 64 * line, _MM_HINT_T0);
                 const __m256i xe = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(b) * 64));
                 const __m256i xo =
                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(b) * 64 + 32));
