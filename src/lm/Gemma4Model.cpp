@@ -312,12 +312,18 @@ void Gemma4Model::attention(const Layer& l, const float* q, int rows, int64_t p0
         const float* qh = q + (size_t(r) * nh + h) * D;
         thread_local std::vector<float> scores;
         scores.resize(size_t(p - lo + 1));
-        float maxScore = -INFINITY;
-        for (int64_t j = lo; j <= p; ++j) {
-            float s = k.dot(qh, cache.keys(j) + size_t(kvh) * D, D); // Gemma 4 scales scores by 1
-            scores[size_t(j - lo)] = s;
-            maxScore = std::max(maxScore, s);
+        // Keys four at a time (one load of the query per four keys); Gemma 4 scales scores by 1. The split
+        // depends only on the position, so a query scores the same in any chunking.
+        int64_t j = lo;
+        for (; j + 4 <= p + 1; j += 4) {
+            const float* keys[4];
+            for (int i = 0; i < 4; ++i)
+                keys[i] = cache.keys(j + i) + size_t(kvh) * D;
+            k.dot4(qh, keys, D, scores.data() + (j - lo));
         }
+        for (; j <= p; ++j)
+            scores[size_t(j - lo)] = k.dot(qh, cache.keys(j) + size_t(kvh) * D, D);
+        const float maxScore = *std::max_element(scores.begin(), scores.end());
         double sum = 0;
         for (float& s : scores) {
             s = std::exp(s - maxScore);
@@ -326,7 +332,16 @@ void Gemma4Model::attention(const Layer& l, const float* q, int rows, int64_t p0
         float* o = out + (size_t(r) * nh + h) * D;
         std::fill_n(o, D, 0.0f);
         const float inv = float(1.0 / sum);
-        for (int64_t j = lo; j <= p; ++j)
+        for (j = lo; j + 4 <= p + 1; j += 4) {
+            const float* values[4];
+            float weights[4];
+            for (int i = 0; i < 4; ++i) {
+                values[i] = cache.values(j + i) + size_t(kvh) * D;
+                weights[i] = scores[size_t(j - lo + i)] * inv;
+            }
+            k.axpy4(weights, values, o, D);
+        }
+        for (; j <= p; ++j)
             k.axpy(scores[size_t(j - lo)] * inv, cache.values(j) + size_t(kvh) * D, o, D);
     };
     pool_.parallelFor(rows * nh, one);

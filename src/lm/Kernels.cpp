@@ -47,13 +47,24 @@ void portableAxpy(float a, const float* x, float* y, int n) {
         y[i] += a * x[i];
 }
 
+void portableDot4(const float* q, const float* const* b, int n, float* out) {
+    for (int j = 0; j < 4; ++j)
+        out[j] = portableDot(q, b[j], n);
+}
+
+void portableAxpy4(const float* a, const float* const* x, float* y, int n) {
+    for (int j = 0; j < 4; ++j)
+        portableAxpy(a[j], x[j], y, n);
+}
+
 void portableGeluMul(const float* g, const float* u, float* out, int n) {
     for (int i = 0; i < n; ++i)
         out[i] = geluTanh(g[i]) * u[i];
 }
 
-const KernelTable kPortable{"portable",   portableMatmulRows, portableWantsQuantized, portableDot,
-                            portableAxpy, portableGeluMul,    portableQuantizeRows};
+const KernelTable kPortable{"portable",    portableMatmulRows, portableWantsQuantized,
+                            portableDot,   portableAxpy,       portableDot4,
+                            portableAxpy4, portableGeluMul,    portableQuantizeRows};
 
 } // namespace
 

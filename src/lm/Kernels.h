@@ -43,7 +43,10 @@ struct KernelTable {
     // Whether matmulRows wants int8 activations for this matrix.
     bool (*wantsQuantized)(const WeightMatrix& w);
     float (*dot)(const float* a, const float* b, int n);
-    void (*axpy)(float a, const float* x, float* y, int n);             // y += a * x
+    void (*axpy)(float a, const float* x, float* y, int n); // y += a * x
+    // Four dots of q against b[0..3], and y += a[0] x[0] + ... + a[3] x[3]: attention over 4 keys at once.
+    void (*dot4)(const float* q, const float* const* b, int n, float* out);
+    void (*axpy4)(const float* a, const float* const* x, float* y, int n);
     void (*geluMul)(const float* g, const float* u, float* out, int n); // out = gelu_tanh(g) * u
     // Quantises tokens [t0, t1) of x into `out`, which quantizeActivations has sized.
     void (*quantizeRows)(const float* x, int t0, int t1, QuantizedActivations& out);

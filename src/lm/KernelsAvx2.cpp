@@ -387,6 +387,37 @@ void avxMatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivat
         denseRows(w, x, n, y, r0, r1);
 }
 
+void avxDot4(const float* q, const float* const* b, int n, float* out) {
+    __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 qv = _mm256_loadu_ps(q + i);
+        for (int j = 0; j < 4; ++j)
+            acc[j] = _mm256_fmadd_ps(qv, _mm256_loadu_ps(b[j] + i), acc[j]);
+    }
+    for (int j = 0; j < 4; ++j) {
+        out[j] = hsum(acc[j]);
+        for (int k = i; k < n; ++k)
+            out[j] += q[k] * b[j][k];
+    }
+}
+
+void avxAxpy4(const float* a, const float* const* x, float* y, int n) {
+    const __m256 a0 = _mm256_set1_ps(a[0]), a1 = _mm256_set1_ps(a[1]), a2 = _mm256_set1_ps(a[2]),
+                 a3 = _mm256_set1_ps(a[3]);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 v = _mm256_loadu_ps(y + i);
+        v = _mm256_fmadd_ps(a0, _mm256_loadu_ps(x[0] + i), v);
+        v = _mm256_fmadd_ps(a1, _mm256_loadu_ps(x[1] + i), v);
+        v = _mm256_fmadd_ps(a2, _mm256_loadu_ps(x[2] + i), v);
+        v = _mm256_fmadd_ps(a3, _mm256_loadu_ps(x[3] + i), v);
+        _mm256_storeu_ps(y + i, v);
+    }
+    for (; i < n; ++i)
+        y[i] += a[0] * x[0][i] + a[1] * x[1][i] + a[2] * x[2][i] + a[3] * x[3][i];
+}
+
 void avxAxpy(float a, const float* x, float* y, int n) {
     const __m256 av = _mm256_set1_ps(a);
     int i = 0;
@@ -487,8 +518,8 @@ void avxQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& out) 
     tileActivations(t0, t1, out);
 }
 
-const KernelTable kAvx2{"avx2",  avxMatmulRows, avxWantsQuantized, avxDot,
-                        avxAxpy, avxGeluMul,    avxQuantizeRows};
+const KernelTable kAvx2{"avx2",  avxMatmulRows, avxWantsQuantized, avxDot,         avxAxpy,
+                        avxDot4, avxAxpy4,      avxGeluMul,        avxQuantizeRows};
 
 } // namespace
 

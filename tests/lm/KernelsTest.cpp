@@ -116,6 +116,23 @@ TEST(Kernels, FastGeluAndDotMatchPortable) {
         EXPECT_NEAR(a[size_t(i)], b[size_t(i)], 2e-6f * std::max(1.0f, std::fabs(b[size_t(i)])))
             << g[size_t(i)];
     EXPECT_NEAR(fast->dot(g.data(), g.data(), 203), portableKernels().dot(g.data(), g.data(), 203), 1e-2);
+
+    // Four keys at once, with a tail past the last full vector.
+    std::vector<float> keys(4 * 203);
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = std::sin(0.37f * float(i));
+    const float* k4[4] = {keys.data(), keys.data() + 203, keys.data() + 406, keys.data() + 609};
+    float fastDots[4], portableDots[4];
+    fast->dot4(g.data(), k4, 203, fastDots);
+    portableKernels().dot4(g.data(), k4, 203, portableDots);
+    const float weights[4] = {0.5f, -1.25f, 2.0f, 0.125f};
+    std::vector<float> fastSum(g), portableSum(g);
+    fast->axpy4(weights, k4, fastSum.data(), 203);
+    portableKernels().axpy4(weights, k4, portableSum.data(), 203);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_NEAR(fastDots[j], portableDots[j], 1e-3f) << "key " << j;
+    for (int i = 0; i < 203; ++i)
+        EXPECT_NEAR(fastSum[size_t(i)], portableSum[size_t(i)], 1e-5f) << i;
 }
 
 } // namespace
