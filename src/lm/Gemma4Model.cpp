@@ -225,13 +225,17 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     const int P = c.perLayerInputSize;
     const Rope& rope = this->rope(l.kind);
 
-    std::vector<float> xn(x, x + size_t(rows) * H);
+    LayerScratch& s = scratch_;
+    std::vector<float>& xn = s.xn;
+    xn.assign(x, x + size_t(rows) * H);
     rmsNorm(xn.data(), rows, H, l.inputNorm.data());
 
     const bool writeKv = l.ownsKv && part != LayerPart::SkipKv;
     const bool wantQ = part != LayerPart::KvOnly;
-    std::vector<float> q(wantQ ? size_t(rows) * nh * D : 0);
-    std::vector<float> kv(writeKv ? size_t(rows) * nkv * D : 0), vv(kv.size());
+    std::vector<float>&q = s.q, &kv = s.k, &vv = s.v;
+    q.resize(wantQ ? size_t(rows) * nh * D : 0);
+    kv.resize(writeKv ? size_t(rows) * nkv * D : 0);
+    vv.resize(kv.size());
     if (writeKv && wantQ)
         matmulShared(k, {{&l.q, q.data()}, {&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows, pool_);
     else if (writeKv)
@@ -256,9 +260,11 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     for (int r = 0; r < rows; ++r)
         rope.apply(q.data() + size_t(r) * nh * D, nh, p0 + r);
 
-    std::vector<float> att(size_t(rows) * nh * D);
+    std::vector<float>& att = s.att;
+    att.resize(size_t(rows) * nh * D);
     attention(l, q.data(), rows, p0, caches.layer(l.kvSource), att.data());
-    std::vector<float> a(size_t(rows) * H);
+    std::vector<float>& a = s.a;
+    a.resize(size_t(rows) * H);
     matmul(k, l.o, att.data(), rows, a.data(), pool_);
     rmsNorm(a.data(), rows, H, l.postAttentionNorm.data());
     for (size_t i = 0; i < a.size(); ++i)
@@ -267,7 +273,9 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     const int F = l.gate.rows;
     std::copy_n(x, size_t(rows) * H, xn.data());
     rmsNorm(xn.data(), rows, H, l.preFeedforwardNorm.data());
-    std::vector<float> g(size_t(rows) * F), u(size_t(rows) * F);
+    std::vector<float>&g = s.g, &u = s.u;
+    g.resize(size_t(rows) * F);
+    u.resize(size_t(rows) * F);
     matmulShared(k, {{&l.gate, g.data()}, {&l.up, u.data()}}, xn.data(), rows, pool_);
     {
         // Short rows (decode) are cheaper done here than spread over the pool.
@@ -284,7 +292,8 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
         x[i] += a[i];
 
     if (P > 0) {
-        std::vector<float> pg(size_t(rows) * P);
+        std::vector<float>& pg = s.pg;
+        pg.resize(size_t(rows) * P);
         matmul(k, l.pleGate, x, rows, pg.data(), pool_);
         for (int r = 0; r < rows; ++r) {
             float* row = pg.data() + size_t(r) * P;
