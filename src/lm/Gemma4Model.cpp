@@ -243,22 +243,36 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     else
         matmul(k, l.q, xn.data(), rows, q.data(), pool_);
 
+    LayerKvCache* cache = nullptr;
     if (writeKv) {
         rmsNorm(kv.data(), rows * nkv, D, l.kNorm.data());
         rmsNorm(vv.data(), rows * nkv, D, nullptr);
-        LayerKvCache& cache = caches.layer(index);
-        cache.reserve(p0 + rows);
-        for (int r = 0; r < rows; ++r) {
-            rope.apply(kv.data() + size_t(r) * nkv * D, nkv, p0 + r);
-            std::copy_n(kv.data() + size_t(r) * nkv * D, nkv * D, cache.keys(p0 + r));
-            std::copy_n(vv.data() + size_t(r) * nkv * D, nkv * D, cache.values(p0 + r));
+        cache = &caches.layer(index);
+        cache->reserve(p0 + rows);
+    }
+    if (wantQ)
+        rmsNorm(q.data(), rows * nh, D, l.qNorm.data());
+    // Rotations per row (each row's angles cost a sine and a cosine per pair) and the cache writes, spread
+    // over the pool for a chunk.
+    auto place = [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            if (cache) {
+                rope.apply(kv.data() + size_t(r) * nkv * D, nkv, p0 + r);
+                std::copy_n(kv.data() + size_t(r) * nkv * D, nkv * D, cache->keys(p0 + r));
+                std::copy_n(vv.data() + size_t(r) * nkv * D, nkv * D, cache->values(p0 + r));
+            }
+            if (wantQ)
+                rope.apply(q.data() + size_t(r) * nh * D, nh, p0 + r);
         }
+    };
+    if (rows < 8) {
+        place(0, rows);
+    } else {
+        const int tasks = std::min(rows, pool_.size() * 4);
+        pool_.parallelFor(tasks, [&](int t) { place(rows * t / tasks, rows * (t + 1) / tasks); });
     }
     if (!wantQ)
         return;
-    rmsNorm(q.data(), rows * nh, D, l.qNorm.data());
-    for (int r = 0; r < rows; ++r)
-        rope.apply(q.data() + size_t(r) * nh * D, nh, p0 + r);
 
     std::vector<float>& att = s.att;
     att.resize(size_t(rows) * nh * D);
