@@ -328,46 +328,70 @@ void Gemma4Model::attention(const Layer& l, const float* q, int rows, int64_t p0
     const int D = l.headDim, nh = c.numHeads, group = c.numHeads / c.numKvHeads;
     const int64_t window = l.kind == LayerKind::Sliding ? c.slidingWindow : INT64_MAX;
     const KernelTable& k = *kernels_;
+    // A chunk has enough rows to keep the pool busy with one task per row and key head: its query heads
+    // then share each block of keys and values while it is in cache. A decode step splits by query head.
+    const int headsPerTask = rows >= pool_.size() ? group : 1;
+    constexpr int64_t kKeyBlock = 64; // a multiple of 4: blocks do not move the split into fours
     auto one = [&](int task) {
-        const int r = task / nh, h = task % nh, kvh = h / group;
+        const int r = task / (nh / headsPerTask), h0 = task % (nh / headsPerTask) * headsPerTask;
+        const int kvh = h0 / group;
         const int64_t p = p0 + r;
         const int64_t lo = window == INT64_MAX ? 0 : std::max<int64_t>(0, p - window + 1);
-        const float* qh = q + (size_t(r) * nh + h) * D;
+        const size_t len = size_t(p - lo + 1);
         thread_local std::vector<float> scores;
-        scores.resize(size_t(p - lo + 1));
+        scores.resize(len * size_t(headsPerTask));
         // Keys four at a time (one load of the query per four keys); Gemma 4 scales scores by 1. The split
         // depends only on the position, so a query scores the same in any chunking.
-        int64_t j = lo;
-        for (; j + 4 <= p + 1; j += 4) {
-            const float* keys[4];
-            for (int i = 0; i < 4; ++i)
-                keys[i] = cache.keys(j + i) + size_t(kvh) * D;
-            k.dot4(qh, keys, D, scores.data() + (j - lo));
-        }
-        for (; j <= p; ++j)
-            scores[size_t(j - lo)] = k.dot(qh, cache.keys(j) + size_t(kvh) * D, D);
-        const float maxScore = *std::max_element(scores.begin(), scores.end());
-        double sum = 0;
-        for (float& s : scores) {
-            s = std::exp(s - maxScore);
-            sum += s;
-        }
-        float* o = out + (size_t(r) * nh + h) * D;
-        std::fill_n(o, D, 0.0f);
-        const float inv = float(1.0 / sum);
-        for (j = lo; j + 4 <= p + 1; j += 4) {
-            const float* values[4];
-            float weights[4];
-            for (int i = 0; i < 4; ++i) {
-                values[i] = cache.values(j + i) + size_t(kvh) * D;
-                weights[i] = scores[size_t(j - lo + i)] * inv;
+        for (int64_t b0 = lo; b0 <= p; b0 += kKeyBlock) {
+            const int64_t b1 = std::min(p + 1, b0 + kKeyBlock);
+            for (int i = 0; i < headsPerTask; ++i) {
+                const float* qh = q + (size_t(r) * nh + h0 + i) * D;
+                float* sc = scores.data() + size_t(i) * len;
+                int64_t j = b0;
+                for (; j + 4 <= b1; j += 4) {
+                    const float* keys[4];
+                    for (int e = 0; e < 4; ++e)
+                        keys[e] = cache.keys(j + e) + size_t(kvh) * D;
+                    k.dot4(qh, keys, D, sc + (j - lo));
+                }
+                for (; j < b1; ++j)
+                    sc[j - lo] = k.dot(qh, cache.keys(j) + size_t(kvh) * D, D);
             }
-            k.axpy4(weights, values, o, D);
         }
-        for (; j <= p; ++j)
-            k.axpy(scores[size_t(j - lo)] * inv, cache.values(j) + size_t(kvh) * D, o, D);
+        thread_local std::vector<float> inv;
+        inv.resize(size_t(headsPerTask));
+        for (int i = 0; i < headsPerTask; ++i) {
+            float* sc = scores.data() + size_t(i) * len;
+            const float maxScore = *std::max_element(sc, sc + len);
+            double sum = 0;
+            for (size_t j = 0; j < len; ++j) {
+                sc[j] = std::exp(sc[j] - maxScore);
+                sum += sc[j];
+            }
+            inv[size_t(i)] = float(1.0 / sum);
+            std::fill_n(out + (size_t(r) * nh + h0 + i) * D, D, 0.0f);
+        }
+        for (int64_t b0 = lo; b0 <= p; b0 += kKeyBlock) {
+            const int64_t b1 = std::min(p + 1, b0 + kKeyBlock);
+            for (int i = 0; i < headsPerTask; ++i) {
+                const float* sc = scores.data() + size_t(i) * len;
+                float* o = out + (size_t(r) * nh + h0 + i) * D;
+                int64_t j = b0;
+                for (; j + 4 <= b1; j += 4) {
+                    const float* values[4];
+                    float weights[4];
+                    for (int e = 0; e < 4; ++e) {
+                        values[e] = cache.values(j + e) + size_t(kvh) * D;
+                        weights[e] = sc[j - lo + e] * inv[size_t(i)];
+                    }
+                    k.axpy4(weights, values, o, D);
+                }
+                for (; j < b1; ++j)
+                    k.axpy(sc[j - lo] * inv[size_t(i)], cache.values(j) + size_t(kvh) * D, o, D);
+            }
+        }
     };
-    pool_.parallelFor(rows * nh, one);
+    pool_.parallelFor(rows * (nh / headsPerTask), one);
 }
 
 } // namespace corvane::lm
