@@ -137,7 +137,7 @@ void q4TiledRowRun(const int8_t* codes, size_t stride, int nr, const int8_t* act
 // once per slice of kBlocks blocks into an L1-resident buffer, then swept by every token block, so the
 // unpacking and the weight traffic are shared by all tokens.
 void q4TiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
-    constexpr int kRows = 16, kBlocks = 8, T = QuantizedActivations::kTileTokens;
+    constexpr int kRows = 32, kBlocks = 8, T = QuantizedActivations::kTileTokens;
     constexpr int kTileRows = 4, kTileTokenBlocks = 1;
     const int blocks = w.cols / 64, tokenBlocks = (n + T - 1) / T;
     const size_t stride = size_t(kBlocks) * 64;
