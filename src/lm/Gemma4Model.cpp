@@ -225,13 +225,17 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     const int P = c.perLayerInputSize;
     const Rope& rope = this->rope(l.kind);
 
-    std::vector<float> xn(x, x + size_t(rows) * H);
+    LayerScratch& s = scratch_;
+    std::vector<float>& xn = s.xn;
+    xn.assign(x, x + size_t(rows) * H);
     rmsNorm(xn.data(), rows, H, l.inputNorm.data());
 
     const bool writeKv = l.ownsKv && part != LayerPart::SkipKv;
     const bool wantQ = part != LayerPart::KvOnly;
-    std::vector<float> q(wantQ ? size_t(rows) * nh * D : 0);
-    std::vector<float> kv(writeKv ? size_t(rows) * nkv * D : 0), vv(kv.size());
+    std::vector<float>&q = s.q, &kv = s.k, &vv = s.v;
+    q.resize(wantQ ? size_t(rows) * nh * D : 0);
+    kv.resize(writeKv ? size_t(rows) * nkv * D : 0);
+    vv.resize(kv.size());
     if (writeKv && wantQ)
         matmulShared(k, {{&l.q, q.data()}, {&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows, pool_);
     else if (writeKv)
@@ -239,26 +243,42 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     else
         matmul(k, l.q, xn.data(), rows, q.data(), pool_);
 
+    LayerKvCache* cache = nullptr;
     if (writeKv) {
         rmsNorm(kv.data(), rows * nkv, D, l.kNorm.data());
         rmsNorm(vv.data(), rows * nkv, D, nullptr);
-        LayerKvCache& cache = caches.layer(index);
-        cache.reserve(p0 + rows);
-        for (int r = 0; r < rows; ++r) {
-            rope.apply(kv.data() + size_t(r) * nkv * D, nkv, p0 + r);
-            std::copy_n(kv.data() + size_t(r) * nkv * D, nkv * D, cache.keys(p0 + r));
-            std::copy_n(vv.data() + size_t(r) * nkv * D, nkv * D, cache.values(p0 + r));
+        cache = &caches.layer(index);
+        cache->reserve(p0 + rows);
+    }
+    if (wantQ)
+        rmsNorm(q.data(), rows * nh, D, l.qNorm.data());
+    // Rotations per row (each row's angles cost a sine and a cosine per pair) and the cache writes, spread
+    // over the pool for a chunk.
+    auto place = [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            if (cache) {
+                rope.apply(kv.data() + size_t(r) * nkv * D, nkv, p0 + r);
+                std::copy_n(kv.data() + size_t(r) * nkv * D, nkv * D, cache->keys(p0 + r));
+                std::copy_n(vv.data() + size_t(r) * nkv * D, nkv * D, cache->values(p0 + r));
+            }
+            if (wantQ)
+                rope.apply(q.data() + size_t(r) * nh * D, nh, p0 + r);
         }
+    };
+    if (rows < 8) {
+        place(0, rows);
+    } else {
+        const int tasks = std::min(rows, pool_.size() * 4);
+        pool_.parallelFor(tasks, [&](int t) { place(rows * t / tasks, rows * (t + 1) / tasks); });
     }
     if (!wantQ)
         return;
-    rmsNorm(q.data(), rows * nh, D, l.qNorm.data());
-    for (int r = 0; r < rows; ++r)
-        rope.apply(q.data() + size_t(r) * nh * D, nh, p0 + r);
 
-    std::vector<float> att(size_t(rows) * nh * D);
+    std::vector<float>& att = s.att;
+    att.resize(size_t(rows) * nh * D);
     attention(l, q.data(), rows, p0, caches.layer(l.kvSource), att.data());
-    std::vector<float> a(size_t(rows) * H);
+    std::vector<float>& a = s.a;
+    a.resize(size_t(rows) * H);
     matmul(k, l.o, att.data(), rows, a.data(), pool_);
     rmsNorm(a.data(), rows, H, l.postAttentionNorm.data());
     for (size_t i = 0; i < a.size(); ++i)
@@ -267,7 +287,9 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     const int F = l.gate.rows;
     std::copy_n(x, size_t(rows) * H, xn.data());
     rmsNorm(xn.data(), rows, H, l.preFeedforwardNorm.data());
-    std::vector<float> g(size_t(rows) * F), u(size_t(rows) * F);
+    std::vector<float>&g = s.g, &u = s.u;
+    g.resize(size_t(rows) * F);
+    u.resize(size_t(rows) * F);
     matmulShared(k, {{&l.gate, g.data()}, {&l.up, u.data()}}, xn.data(), rows, pool_);
     {
         // Short rows (decode) are cheaper done here than spread over the pool.
@@ -284,7 +306,8 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
         x[i] += a[i];
 
     if (P > 0) {
-        std::vector<float> pg(size_t(rows) * P);
+        std::vector<float>& pg = s.pg;
+        pg.resize(size_t(rows) * P);
         matmul(k, l.pleGate, x, rows, pg.data(), pool_);
         for (int r = 0; r < rows; ++r) {
             float* row = pg.data() + size_t(r) * P;
@@ -305,31 +328,70 @@ void Gemma4Model::attention(const Layer& l, const float* q, int rows, int64_t p0
     const int D = l.headDim, nh = c.numHeads, group = c.numHeads / c.numKvHeads;
     const int64_t window = l.kind == LayerKind::Sliding ? c.slidingWindow : INT64_MAX;
     const KernelTable& k = *kernels_;
+    // A chunk has enough rows to keep the pool busy with one task per row and key head: its query heads
+    // then share each block of keys and values while it is in cache. A decode step splits by query head.
+    const int headsPerTask = rows >= pool_.size() ? group : 1;
+    constexpr int64_t kKeyBlock = 64; // a multiple of 4: blocks do not move the split into fours
     auto one = [&](int task) {
-        const int r = task / nh, h = task % nh, kvh = h / group;
+        const int r = task / (nh / headsPerTask), h0 = task % (nh / headsPerTask) * headsPerTask;
+        const int kvh = h0 / group;
         const int64_t p = p0 + r;
         const int64_t lo = window == INT64_MAX ? 0 : std::max<int64_t>(0, p - window + 1);
-        const float* qh = q + (size_t(r) * nh + h) * D;
+        const size_t len = size_t(p - lo + 1);
         thread_local std::vector<float> scores;
-        scores.resize(size_t(p - lo + 1));
-        float maxScore = -INFINITY;
-        for (int64_t j = lo; j <= p; ++j) {
-            float s = k.dot(qh, cache.keys(j) + size_t(kvh) * D, D); // Gemma 4 scales scores by 1
-            scores[size_t(j - lo)] = s;
-            maxScore = std::max(maxScore, s);
+        scores.resize(len * size_t(headsPerTask));
+        // Keys four at a time (one load of the query per four keys); Gemma 4 scales scores by 1. The split
+        // depends only on the position, so a query scores the same in any chunking.
+        for (int64_t b0 = lo; b0 <= p; b0 += kKeyBlock) {
+            const int64_t b1 = std::min(p + 1, b0 + kKeyBlock);
+            for (int i = 0; i < headsPerTask; ++i) {
+                const float* qh = q + (size_t(r) * nh + h0 + i) * D;
+                float* sc = scores.data() + size_t(i) * len;
+                int64_t j = b0;
+                for (; j + 4 <= b1; j += 4) {
+                    const float* keys[4];
+                    for (int e = 0; e < 4; ++e)
+                        keys[e] = cache.keys(j + e) + size_t(kvh) * D;
+                    k.dot4(qh, keys, D, sc + (j - lo));
+                }
+                for (; j < b1; ++j)
+                    sc[j - lo] = k.dot(qh, cache.keys(j) + size_t(kvh) * D, D);
+            }
         }
-        double sum = 0;
-        for (float& s : scores) {
-            s = std::exp(s - maxScore);
-            sum += s;
+        thread_local std::vector<float> inv;
+        inv.resize(size_t(headsPerTask));
+        for (int i = 0; i < headsPerTask; ++i) {
+            float* sc = scores.data() + size_t(i) * len;
+            const float maxScore = *std::max_element(sc, sc + len);
+            double sum = 0;
+            for (size_t j = 0; j < len; ++j) {
+                sc[j] = std::exp(sc[j] - maxScore);
+                sum += sc[j];
+            }
+            inv[size_t(i)] = float(1.0 / sum);
+            std::fill_n(out + (size_t(r) * nh + h0 + i) * D, D, 0.0f);
         }
-        float* o = out + (size_t(r) * nh + h) * D;
-        std::fill_n(o, D, 0.0f);
-        const float inv = float(1.0 / sum);
-        for (int64_t j = lo; j <= p; ++j)
-            k.axpy(scores[size_t(j - lo)] * inv, cache.values(j) + size_t(kvh) * D, o, D);
+        for (int64_t b0 = lo; b0 <= p; b0 += kKeyBlock) {
+            const int64_t b1 = std::min(p + 1, b0 + kKeyBlock);
+            for (int i = 0; i < headsPerTask; ++i) {
+                const float* sc = scores.data() + size_t(i) * len;
+                float* o = out + (size_t(r) * nh + h0 + i) * D;
+                int64_t j = b0;
+                for (; j + 4 <= b1; j += 4) {
+                    const float* values[4];
+                    float weights[4];
+                    for (int e = 0; e < 4; ++e) {
+                        values[e] = cache.values(j + e) + size_t(kvh) * D;
+                        weights[e] = sc[j - lo + e] * inv[size_t(i)];
+                    }
+                    k.axpy4(weights, values, o, D);
+                }
+                for (; j < b1; ++j)
+                    k.axpy(sc[j - lo] * inv[size_t(i)], cache.values(j) + size_t(kvh) * D, o, D);
+            }
+        }
     };
-    pool_.parallelFor(rows * nh, one);
+    pool_.parallelFor(rows * (nh / headsPerTask), one);
 }
 
 } // namespace corvane::lm

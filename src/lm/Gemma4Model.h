@@ -91,6 +91,11 @@ private:
     std::vector<Layer> layers_;
     float embedScale_ = 1.0f;
     int maxChunk_ = 512;
+    // Per-layer buffers, kept between layers and passes: a 512-token chunk needs tens of megabytes, which
+    // fresh vectors would fault in and zero for every layer.
+    struct LayerScratch {
+        std::vector<float> xn, q, k, v, att, a, g, u, pg;
+    } scratch_;
 };
 
 } // namespace corvane::lm

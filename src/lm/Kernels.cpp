@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvane::lm {
 
@@ -46,13 +47,24 @@ void portableAxpy(float a, const float* x, float* y, int n) {
         y[i] += a * x[i];
 }
 
+void portableDot4(const float* q, const float* const* b, int n, float* out) {
+    for (int j = 0; j < 4; ++j)
+        out[j] = portableDot(q, b[j], n);
+}
+
+void portableAxpy4(const float* a, const float* const* x, float* y, int n) {
+    for (int j = 0; j < 4; ++j)
+        portableAxpy(a[j], x[j], y, n);
+}
+
 void portableGeluMul(const float* g, const float* u, float* out, int n) {
     for (int i = 0; i < n; ++i)
         out[i] = geluTanh(g[i]) * u[i];
 }
 
-const KernelTable kPortable{"portable",   portableMatmulRows, portableWantsQuantized, portableDot,
-                            portableAxpy, portableGeluMul,    portableQuantizeRows};
+const KernelTable kPortable{"portable",    portableMatmulRows, portableWantsQuantized,
+                            portableDot,   portableAxpy,       portableDot4,
+                            portableAxpy4, portableGeluMul,    portableQuantizeRows};
 
 } // namespace
 
@@ -69,6 +81,39 @@ void resizeActivations(int n, int cols, bool split4, QuantizedActivations& out) 
     out.scale.resize(size_t(n) * blocks);
     out.sum.resize(size_t(n) * blocks);
     out.residual.resize(size_t(n) * blocks);
+    constexpr int T = QuantizedActivations::kTileTokens;
+    if (split4 && n >= T) {
+        const size_t tileBlocks = size_t(n + T - 1) / T;
+        out.tiled.resize(tileBlocks * T * cols);
+        out.tiledParams.resize(tileBlocks * blocks * 3 * T);
+        if (n % T) { // the quantisers write real tokens only
+            std::fill(out.tiled.end() - ptrdiff_t(T) * cols, out.tiled.end(), int8_t(0));
+            std::fill(out.tiledParams.end() - ptrdiff_t(blocks) * 3 * T, out.tiledParams.end(), 0.0f);
+        }
+    } else {
+        out.tiled.clear();
+        out.tiledParams.clear();
+    }
+}
+
+void tileActivations(int t0, int t1, QuantizedActivations& out) {
+    if (out.tiled.empty())
+        return;
+    constexpr int T = QuantizedActivations::kTileTokens;
+    const int cols = out.cols, blocks = cols / 64;
+    for (int t = t0; t < t1; ++t) {
+        const int8_t* src = out.q.data() + size_t(t) * cols;
+        int8_t* dst = out.tiled.data() + size_t(t / T) * T * cols + size_t(t % T) * 4;
+        for (int c = 0; c < cols; c += 4)
+            std::memcpy(dst + size_t(c) * T, src + c, 4);
+        float* params = out.tiledParams.data() + size_t(t / T) * blocks * 3 * T + t % T;
+        for (int b = 0; b < blocks; ++b) {
+            const size_t i = size_t(t) * blocks + b;
+            params[size_t(b) * 3 * T] = out.scale[i];
+            params[size_t(b) * 3 * T + T] = 8.0f * out.residual[i];
+            params[size_t(b) * 3 * T + 2 * T] = out.sum[i];
+        }
+    }
 }
 
 void portableQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& out) {
@@ -95,6 +140,7 @@ void portableQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& 
             out.residual[size_t(t) * blocks + b] = sum - d * float(isum);
         }
     }
+    tileActivations(t0, t1, out);
 }
 
 void quantizeActivations(const float* x, int n, int cols, bool split4, QuantizedActivations& out) {
@@ -123,9 +169,13 @@ void matmulShared(const KernelTable& k, std::initializer_list<MatmulTarget> targ
     if (quantized) {
         resizeActivations(n, cols, first->w->bits == 4, qx);
         if (n >= 8) {
-            const int parts = std::min(n, pool.size() * 2);
-            pool.parallelFor(parts,
-                             [&](int i) { k.quantizeRows(x, n * i / parts, n * (i + 1) / parts, qx); });
+            // Whole tile blocks per part, so no two parts write the same cache lines of the tiled copy.
+            constexpr int T = QuantizedActivations::kTileTokens;
+            const int units = (n + T - 1) / T, parts = std::min(units, pool.size() * 2);
+            pool.parallelFor(parts, [&](int i) {
+                k.quantizeRows(x, std::min(n, T * (units * i / parts)),
+                               std::min(n, T * (units * (i + 1) / parts)), qx);
+            });
         } else {
             k.quantizeRows(x, 0, n, qx);
         }

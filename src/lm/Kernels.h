@@ -23,6 +23,14 @@ struct QuantizedActivations {
     // (q - 2^(bits-1)), which keeps the rounding error of the activations from being weighted by the
     // codes' offset.
     std::vector<float> residual;
+
+    // For 4-bit matrices and n >= kTileTokens, the same codes again with tokens in blocks of 8 interleaved,
+    // for kernels whose vector lanes are tokens: tiled[block][cols / 4][8 tokens][4 values] (split order),
+    // and per block of 64 values the 8 tokens' scale, 8 * residual and sum: tiledParams[block][cols /
+    // 64][3][8]. Padding tokens of the last block are zero. Empty otherwise.
+    static constexpr int kTileTokens = 8;
+    std::vector<int8_t> tiled;
+    std::vector<float> tiledParams;
 };
 
 // The arithmetic the model needs, one table per instruction set. The portable table defines the results;
@@ -35,7 +43,10 @@ struct KernelTable {
     // Whether matmulRows wants int8 activations for this matrix.
     bool (*wantsQuantized)(const WeightMatrix& w);
     float (*dot)(const float* a, const float* b, int n);
-    void (*axpy)(float a, const float* x, float* y, int n);             // y += a * x
+    void (*axpy)(float a, const float* x, float* y, int n); // y += a * x
+    // Four dots of q against b[0..3], and y += a[0] x[0] + ... + a[3] x[3]: attention over 4 keys at once.
+    void (*dot4)(const float* q, const float* const* b, int n, float* out);
+    void (*axpy4)(const float* a, const float* const* x, float* y, int n);
     void (*geluMul)(const float* g, const float* u, float* out, int n); // out = gelu_tanh(g) * u
     // Quantises tokens [t0, t1) of x into `out`, which quantizeActivations has sized.
     void (*quantizeRows)(const float* x, int t0, int t1, QuantizedActivations& out);
@@ -48,6 +59,8 @@ const KernelTable* avx2Kernels(); // nullptr when the CPU or the build lacks AVX
 void quantizeActivations(const float* x, int n, int cols, bool split4, QuantizedActivations& out);
 void resizeActivations(int n, int cols, bool split4, QuantizedActivations& out);
 void portableQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& out);
+// Copies tokens [t0, t1) of the row-major codes into the tiled layout, if `out` has one.
+void tileActivations(int t0, int t1, QuantizedActivations& out);
 
 // y = W x for n tokens (x is [n, w.cols], y is [n, w.rows]), rows spread over the pool.
 void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool);

@@ -2,6 +2,7 @@
 #include "lm/Kernels.h"
 
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(__AVX2__) && defined(__FMA__)
 #include <immintrin.h>
@@ -62,129 +63,259 @@ void loadRowParams(const WeightMatrix& w, int r, int nr, RowParams& p) {
         }
 }
 
-// The bias part of a row: sum over blocks of bias * sum(x) plus scale * offset * residual(x), where the
-// residual moves the activations' rounding error onto centred codes (q - offset).
-float biasTerm(const float* scale, const float* bias, const float* sum, const float* residual, int blocks,
-               float offset) {
-    __m256 acc = _mm256_setzero_ps();
-    const __m256 off = _mm256_set1_ps(offset);
-    int b = 0;
-    for (; b + 8 <= blocks; b += 8) {
-        acc = _mm256_fmadd_ps(_mm256_loadu_ps(bias + b), _mm256_loadu_ps(sum + b), acc);
-        acc = _mm256_fmadd_ps(_mm256_mul_ps(_mm256_loadu_ps(scale + b), off), _mm256_loadu_ps(residual + b),
-                              acc);
-    }
-    float total = hsum(acc);
-    for (; b < blocks; ++b)
-        total += bias[b] * sum[b] + scale[b] * offset * residual[b];
-    return total;
-}
-
-// NR rows by NT tokens of a 4-bit matrix, blocks of 64 codes (32 bytes, one register).
+// Prefill kernel: NR rows against 8 tokens whose codes are interleaved (QuantizedActivations::tiled), so
+// each vector lane is one token and no horizontal sums are needed. Four codes of a row are broadcast
+// against four values of 8 tokens; products accumulate in int16 over half a block (8 steps of at most
+// 2 * 15 * 128, which stays below 2^15), then widen once, and the block's scales are applied once per
+// block in float. `codes` holds unpacked codes (one byte each, split order), `stride` bytes per row.
 template <int NR, int NT>
-void q4Tile(const WeightMatrix& w, const QuantizedActivations& qx, const RowParams& params, int rowInParams,
-            int t0, int r, float* y) {
-    const int blocks = w.cols / 64;
-    const __m256i mask = _mm256_set1_epi8(0x0F);
+void q4TiledTile(const int8_t* codes, size_t stride, const int8_t* act, size_t actStride,
+                 const float* tileParams, size_t tileParamStride, const float* scale, const float* bias,
+                 size_t paramStride, int nblocks, float* acc, size_t accStride) {
     const __m256i ones = _mm256_set1_epi16(1);
-    __m256 acc[NR][NT];
-    for (int i = 0; i < NR; ++i)
-        for (int j = 0; j < NT; ++j)
-            acc[i][j] = _mm256_setzero_ps();
-    const uint8_t* rows[NR];
-    const float* scales[NR];
-    for (int i = 0; i < NR; ++i) {
-        rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(r + i) * w.rowBytes;
-        scales[i] = params.scale.data() + size_t(rowInParams + i) * blocks;
-    }
-    const int8_t* xq[NT];
-    const float* xd[NT];
-    for (int j = 0; j < NT; ++j) {
-        xq[j] = qx.q.data() + size_t(t0 + j) * qx.cols;
-        xd[j] = qx.scale.data() + size_t(t0 + j) * blocks;
-    }
-    for (int b = 0; b < blocks; ++b) {
-        __m256i lo[NR], hi[NR];
-        for (int i = 0; i < NR; ++i) {
-            __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + size_t(b) * 32));
-            lo[i] = _mm256_and_si256(c, mask);
-            hi[i] = _mm256_and_si256(_mm256_srli_epi16(c, 4), mask);
+#pragma clang loop unroll(disable)
+    for (int b = 0; b < nblocks; ++b) {
+        __m256i s32[NR][NT];
+        for (int i = 0; i < NR; ++i)
+            for (int k = 0; k < NT; ++k)
+                s32[i][k] = _mm256_setzero_si256();
+#pragma clang loop unroll(disable)
+        for (int half = 0; half < 2; ++half) {
+            __m256i s16[NR][NT];
+            for (int i = 0; i < NR; ++i)
+                for (int k = 0; k < NT; ++k)
+                    s16[i][k] = _mm256_setzero_si256();
+            const int8_t* a = act + size_t(b * 16 + half * 8) * 32;
+            const int8_t* c = codes + size_t(b) * 64 + half * 32;
+            for (int j = 0; j < 8; ++j) {
+                __m256i av[NT];
+                for (int k = 0; k < NT; ++k)
+                    av[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k * actStride + 32 * j));
+                for (int i = 0; i < NR; ++i) {
+                    int32_t four;
+                    std::memcpy(&four, c + size_t(i) * stride + 4 * j, 4);
+                    const __m256i wv = _mm256_set1_epi32(four);
+                    for (int k = 0; k < NT; ++k)
+                        s16[i][k] = _mm256_add_epi16(s16[i][k], _mm256_maddubs_epi16(wv, av[k]));
+                }
+            }
+            for (int i = 0; i < NR; ++i)
+                for (int k = 0; k < NT; ++k)
+                    s32[i][k] = _mm256_add_epi32(s32[i][k], _mm256_madd_epi16(s16[i][k], ones));
         }
-        for (int j = 0; j < NT; ++j) {
-            const __m256i xe = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq[j] + size_t(b) * 64));
-            const __m256i xo =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq[j] + size_t(b) * 64 + 32));
-            const __m256 d = _mm256_broadcast_ss(xd[j] + b);
+        for (int k = 0; k < NT; ++k) {
+            const float* p = tileParams + k * tileParamStride + size_t(b) * 24;
+            const __m256 d = _mm256_loadu_ps(p), r8 = _mm256_loadu_ps(p + 8), sum = _mm256_loadu_ps(p + 16);
             for (int i = 0; i < NR; ++i) {
-                __m256i p =
-                    _mm256_add_epi16(_mm256_maddubs_epi16(lo[i], xe), _mm256_maddubs_epi16(hi[i], xo));
-                __m256 f = _mm256_cvtepi32_ps(_mm256_madd_epi16(p, ones));
-                acc[i][j] =
-                    _mm256_fmadd_ps(f, _mm256_mul_ps(_mm256_broadcast_ss(scales[i] + b), d), acc[i][j]);
+                const __m256 dot = _mm256_fmadd_ps(_mm256_cvtepi32_ps(s32[i][k]), d, r8);
+                float* out = acc + k * accStride + 8 * i;
+                __m256 f = _mm256_loadu_ps(out);
+                f = _mm256_fmadd_ps(_mm256_broadcast_ss(scale + size_t(i) * paramStride + b), dot, f);
+                f = _mm256_fmadd_ps(_mm256_broadcast_ss(bias + size_t(i) * paramStride + b), sum, f);
+                _mm256_storeu_ps(out, f);
             }
         }
     }
-    for (int i = 0; i < NR; ++i)
-        for (int j = 0; j < NT; ++j) {
-            const size_t row = size_t(rowInParams + i) * blocks, tok = size_t(t0 + j) * blocks;
-            y[size_t(t0 + j) * w.rows + r + i] =
-                hsum(acc[i][j]) + biasTerm(params.scale.data() + row, params.bias.data() + row,
-                                           qx.sum.data() + tok, qx.residual.data() + tok, blocks, 8.0f);
-        }
 }
 
-template <int NR>
-void q4TileTokens(const WeightMatrix& w, const QuantizedActivations& qx, const RowParams& p, int ri, int t0,
-                  int nt, int r, float* y) {
-    switch (nt) {
-    case 1:
-        q4Tile<NR, 1>(w, qx, p, ri, t0, r, y);
-        break;
-    case 2:
-        q4Tile<NR, 2>(w, qx, p, ri, t0, r, y);
-        break;
-    case 3:
-        q4Tile<NR, 3>(w, qx, p, ri, t0, r, y);
-        break;
-    default:
-        q4Tile<NR, 4>(w, qx, p, ri, t0, r, y);
-        break;
+template <int NR, int NT>
+void q4TiledRowRun(const int8_t* codes, size_t stride, int nr, const int8_t* act, size_t actStride,
+                   const float* tp, size_t tpStride, const float* sc, const float* bi, size_t paramStride,
+                   int nb, float* acc, size_t accStride) {
+    int i = 0;
+    for (; i + NR <= nr; i += NR)
+        q4TiledTile<NR, NT>(codes + size_t(i) * stride, stride, act, actStride, tp, tpStride,
+                            sc + size_t(i) * paramStride, bi + size_t(i) * paramStride, paramStride, nb,
+                            acc + size_t(i) * 8, accStride);
+    for (; i < nr; ++i)
+        q4TiledTile<1, NT>(codes + size_t(i) * stride, stride, act, actStride, tp, tpStride,
+                           sc + size_t(i) * paramStride, bi + size_t(i) * paramStride, paramStride, nb,
+                           acc + size_t(i) * 8, accStride);
+}
+
+// Rows [r0, r1) of a 4-bit matrix for n >= 8 tokens. Rows go in blocks of kRows whose codes are unpacked
+// once per slice of kBlocks blocks into an L1-resident buffer, then swept by every token block, so the
+// unpacking and the weight traffic are shared by all tokens.
+void q4TiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
+    constexpr int kRows = 32, kBlocks = 8, T = QuantizedActivations::kTileTokens;
+    constexpr int kTileRows = 4, kTileTokenBlocks = 1;
+    const int blocks = w.cols / 64, tokenBlocks = (n + T - 1) / T;
+    const size_t stride = size_t(kBlocks) * 64;
+    thread_local RowParams params;
+    thread_local std::vector<int8_t> codes;
+    thread_local std::vector<float> acc; // [tokenBlocks][kRows][8]
+    codes.resize(size_t(kRows) * stride);
+    acc.resize(size_t(tokenBlocks) * kRows * T);
+    const __m256i mask = _mm256_set1_epi8(0x0F);
+    for (int rb = r0; rb < r1; rb += kRows) {
+        const int nr = std::min(kRows, r1 - rb);
+        loadRowParams(w, rb, nr, params);
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        for (int b0 = 0; b0 < blocks; b0 += kBlocks) {
+            const int nb = std::min(kBlocks, blocks - b0);
+            for (int i = 0; i < nr; ++i) {
+                const uint8_t* src =
+                    reinterpret_cast<const uint8_t*>(w.codes) + size_t(rb + i) * w.rowBytes + size_t(b0) * 32;
+                int8_t* dst = codes.data() + size_t(i) * stride;
+                for (int b = 0; b < nb; ++b) {
+                    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32 * b));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 64 * b), _mm256_and_si256(c, mask));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 64 * b + 32),
+                                        _mm256_and_si256(_mm256_srli_epi16(c, 4), mask));
+                }
+            }
+            const size_t actStride = size_t(T) * w.cols, tpStride = size_t(blocks) * 3 * T,
+                         accStride = size_t(kRows) * T;
+            for (int tb = 0; tb < tokenBlocks; tb += kTileTokenBlocks) {
+                const int8_t* act = qx.tiled.data() + tb * actStride + size_t(b0) * 64 * T;
+                const float* tp = qx.tiledParams.data() + tb * tpStride + size_t(b0) * 3 * T;
+                float* a = acc.data() + tb * accStride;
+                const float* sc = params.scale.data() + b0;
+                const float* bi = params.bias.data() + b0;
+                if (tb + kTileTokenBlocks <= tokenBlocks)
+                    q4TiledRowRun<kTileRows, kTileTokenBlocks>(codes.data(), stride, nr, act, actStride, tp,
+                                                               tpStride, sc, bi, size_t(blocks), nb, a,
+                                                               accStride);
+                else
+                    for (int k = tb; k < tokenBlocks; ++k)
+                        q4TiledRowRun<kTileRows, 1>(codes.data(), stride, nr, act + (k - tb) * actStride,
+                                                    actStride, tp + (k - tb) * tpStride, tpStride, sc, bi,
+                                                    size_t(blocks), nb, a + (k - tb) * accStride, accStride);
+            }
+        }
+        for (int tb = 0; tb < tokenBlocks; ++tb)
+            for (int i = 0; i < nr; ++i)
+                for (int t = 0; t < T && tb * T + t < n; ++t)
+                    y[size_t(tb * T + t) * w.rows + rb + i] = acc[(size_t(tb) * kRows + i) * T + t];
+    }
+}
+
+// Scales and biases of 8 rows from r (rows past r1 repeat the last one), transposed to [blocks][8] so
+// that a block's values for the 8 rows are one vector.
+void loadRowParamsT(const WeightMatrix& w, int r, int r1, std::vector<float>& scaleT,
+                    std::vector<float>& biasT) {
+    const int blocks = w.cols / 64, groups = w.groups();
+    scaleT.resize(size_t(blocks) * 8);
+    biasT.resize(size_t(blocks) * 8);
+    if (w.groupSize == 64 && w.scaleType == DType::BF16) {
+        for (int which = 0; which < 2; ++which) {
+            const std::byte* base = which ? w.biases : w.scales;
+            float* dst = (which ? biasT : scaleT).data();
+            const std::byte* rows[8];
+            for (int i = 0; i < 8; ++i)
+                rows[i] = base + 2 * size_t(std::min(r + i, r1 - 1)) * groups;
+            int b = 0;
+            for (; b + 8 <= blocks; b += 8) { // an 8 x 8 transpose of bf16 values, then widen
+                __m128i v[8];
+                for (int i = 0; i < 8; ++i)
+                    v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i] + 2 * b));
+                __m128i a[8], c[8];
+                for (int i = 0; i < 4; ++i) {
+                    a[2 * i] = _mm_unpacklo_epi16(v[2 * i], v[2 * i + 1]);
+                    a[2 * i + 1] = _mm_unpackhi_epi16(v[2 * i], v[2 * i + 1]);
+                }
+                for (int i = 0; i < 2; ++i) {
+                    c[4 * i] = _mm_unpacklo_epi32(a[4 * i], a[4 * i + 2]);
+                    c[4 * i + 1] = _mm_unpackhi_epi32(a[4 * i], a[4 * i + 2]);
+                    c[4 * i + 2] = _mm_unpacklo_epi32(a[4 * i + 1], a[4 * i + 3]);
+                    c[4 * i + 3] = _mm_unpackhi_epi32(a[4 * i + 1], a[4 * i + 3]);
+                }
+                for (int k = 0; k < 4; ++k) {
+                    const __m128i lo = _mm_unpacklo_epi64(c[k], c[4 + k]),
+                                  hi = _mm_unpackhi_epi64(c[k], c[4 + k]);
+                    _mm256_storeu_ps(dst + size_t(b + 2 * k) * 8,
+                                     _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_cvtepu16_epi32(lo), 16)));
+                    _mm256_storeu_ps(dst + size_t(b + 2 * k + 1) * 8,
+                                     _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_cvtepu16_epi32(hi), 16)));
+                }
+            }
+            for (; b < blocks; ++b)
+                for (int i = 0; i < 8; ++i)
+                    dst[size_t(b) * 8 + i] = scaleAt(rows[i], DType::BF16, size_t(b));
+        }
+        return;
+    }
+    const int perGroup = w.groupSize / 64;
+    for (int i = 0; i < 8; ++i) {
+        const size_t row = size_t(std::min(r + i, r1 - 1)) * groups;
+        for (int b = 0; b < blocks; ++b) {
+            scaleT[size_t(b) * 8 + i] = scaleAt(w.scales, w.scaleType, row + size_t(b / perGroup));
+            biasT[size_t(b) * 8 + i] = scaleAt(w.biases, w.scaleType, row + size_t(b / perGroup));
+        }
+    }
+}
+
+// Rows [r0, r1) of a 4-bit matrix for n < 8 tokens (decode), 8 rows at a time with one row per vector
+// lane. Per block each row's products are summed horizontally (in int16 while they fit, 30720 at most),
+// then the block is folded in float exactly as q4TiledTile folds it, lane by lane, so that a token gives
+// the same result whichever kernel it goes through.
+void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
+    const int blocks = w.cols / 64;
+    const __m256i mask = _mm256_set1_epi8(0x0F), ones = _mm256_set1_epi16(1);
+    thread_local std::vector<float> scaleT, biasT;
+    for (int r = r0; r < r1; r += 8) {
+        loadRowParamsT(w, r, r1, scaleT, biasT);
+        const uint8_t* rows[8];
+        for (int i = 0; i < 8; ++i)
+            rows[i] =
+                reinterpret_cast<const uint8_t*>(w.codes) + size_t(std::min(r + i, r1 - 1)) * w.rowBytes;
+        // The next 8 rows are contiguous after these: fetch them a group ahead, 4 lines per block (a row
+        // has 32 bytes per block), since 8 short row streams give the hardware prefetcher too little.
+        const char* ahead = r + 8 < r1 ? reinterpret_cast<const char*>(rows[0]) + 8 * w.rowBytes : nullptr;
+        if (ahead) {
+            const size_t paramBytes = 2 * size_t(8) * w.groups(), first = 2 * size_t(r + 8) * w.groups();
+            for (size_t o = 0; o < paramBytes; o += 64) {
+                _mm_prefetch(reinterpret_cast<const char*>(w.scales) + first + o, _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(w.biases) + first + o, _MM_HINT_T0);
+            }
+        }
+        for (int t = 0; t < n; ++t) {
+            const int8_t* xq = qx.q.data() + size_t(t) * qx.cols;
+            const float* xd = qx.scale.data() + size_t(t) * blocks;
+            const float* xr = qx.residual.data() + size_t(t) * blocks;
+            const float* xs = qx.sum.data() + size_t(t) * blocks;
+            __m256 acc = _mm256_setzero_ps();
+            for (int b = 0; b < blocks; ++b) {
+                if (ahead && t == 0)
+                    for (int line = 0; line < 4; ++line)
+                        _mm_prefetch(ahead + size_t(b) * 256 + 64 * line, _MM_HINT_T0);
+                const __m256i xe = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(b) * 64));
+                const __m256i xo =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(b) * 64 + 32));
+                __m256i p[8];
+                for (int i = 0; i < 8; ++i) {
+                    const __m256i c =
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + size_t(b) * 32));
+                    p[i] = _mm256_add_epi16(
+                        _mm256_maddubs_epi16(_mm256_and_si256(c, mask), xe),
+                        _mm256_maddubs_epi16(_mm256_and_si256(_mm256_srli_epi16(c, 4), mask), xo));
+                }
+                const __m256i q0 =
+                    _mm256_hadd_epi16(_mm256_hadd_epi16(p[0], p[1]), _mm256_hadd_epi16(p[2], p[3]));
+                const __m256i q1 =
+                    _mm256_hadd_epi16(_mm256_hadd_epi16(p[4], p[5]), _mm256_hadd_epi16(p[6], p[7]));
+                const __m256i m0 = _mm256_madd_epi16(q0, ones), m1 = _mm256_madd_epi16(q1, ones);
+                const __m256i v = _mm256_add_epi32(_mm256_permute2x128_si256(m0, m1, 0x20),
+                                                   _mm256_permute2x128_si256(m0, m1, 0x31));
+                const __m256 dot = _mm256_fmadd_ps(_mm256_cvtepi32_ps(v), _mm256_set1_ps(xd[b]),
+                                                   _mm256_set1_ps(8.0f * xr[b]));
+                acc = _mm256_fmadd_ps(_mm256_loadu_ps(scaleT.data() + size_t(b) * 8), dot, acc);
+                acc = _mm256_fmadd_ps(_mm256_loadu_ps(biasT.data() + size_t(b) * 8), _mm256_set1_ps(xs[b]),
+                                      acc);
+            }
+            alignas(32) float out[8];
+            _mm256_store_ps(out, acc);
+            for (int i = 0; i < 8 && r + i < r1; ++i)
+                y[size_t(t) * w.rows + r + i] = out[i];
+        }
     }
 }
 
 void q4Rows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
-    thread_local RowParams params;
-    if (n == 1) {
-        constexpr int kRows = 16;
-        for (int rb = r0; rb < r1; rb += kRows) {
-            const int nr = std::min(kRows, r1 - rb);
-            loadRowParams(w, rb, nr, params);
-            int r = rb;
-            for (; r + 4 <= rb + nr; r += 4)
-                q4Tile<4, 1>(w, qx, params, r - rb, 0, r, y);
-            for (; r < rb + nr; ++r)
-                q4Tile<1, 1>(w, qx, params, r - rb, 0, r, y);
-        }
-        return;
-    }
-    // Tokens in blocks whose int8 activations stay in L2; rows in blocks whose codes stay in L1 while the
-    // block's tokens pass over them.
-    constexpr int kRows = 16, kTokens = 128;
-    for (int tb = 0; tb < n; tb += kTokens) {
-        const int te = std::min(n, tb + kTokens);
-        for (int rb = r0; rb < r1; rb += kRows) {
-            const int nr = std::min(kRows, r1 - rb);
-            loadRowParams(w, rb, nr, params);
-            for (int t0 = tb; t0 < te; t0 += 4) {
-                const int nt = std::min(4, te - t0);
-                int r = rb;
-                for (; r + 2 <= rb + nr; r += 2)
-                    q4TileTokens<2>(w, qx, params, r - rb, t0, nt, r, y);
-                for (; r < rb + nr; ++r)
-                    q4TileTokens<1>(w, qx, params, r - rb, t0, nt, r, y);
-            }
-        }
-    }
+    if (!qx.tiled.empty())
+        q4TiledRows(w, qx, n, y, r0, r1);
+    else
+        q4LaneRows(w, qx, n, y, r0, r1);
 }
 
 void q8Rows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
@@ -254,6 +385,37 @@ void avxMatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivat
         q8Rows(w, *qx, n, y, r0, r1);
     else
         denseRows(w, x, n, y, r0, r1);
+}
+
+void avxDot4(const float* q, const float* const* b, int n, float* out) {
+    __m256 acc[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 qv = _mm256_loadu_ps(q + i);
+        for (int j = 0; j < 4; ++j)
+            acc[j] = _mm256_fmadd_ps(qv, _mm256_loadu_ps(b[j] + i), acc[j]);
+    }
+    for (int j = 0; j < 4; ++j) {
+        out[j] = hsum(acc[j]);
+        for (int k = i; k < n; ++k)
+            out[j] += q[k] * b[j][k];
+    }
+}
+
+void avxAxpy4(const float* a, const float* const* x, float* y, int n) {
+    const __m256 a0 = _mm256_set1_ps(a[0]), a1 = _mm256_set1_ps(a[1]), a2 = _mm256_set1_ps(a[2]),
+                 a3 = _mm256_set1_ps(a[3]);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 v = _mm256_loadu_ps(y + i);
+        v = _mm256_fmadd_ps(a0, _mm256_loadu_ps(x[0] + i), v);
+        v = _mm256_fmadd_ps(a1, _mm256_loadu_ps(x[1] + i), v);
+        v = _mm256_fmadd_ps(a2, _mm256_loadu_ps(x[2] + i), v);
+        v = _mm256_fmadd_ps(a3, _mm256_loadu_ps(x[3] + i), v);
+        _mm256_storeu_ps(y + i, v);
+    }
+    for (; i < n; ++i)
+        y[i] += a[0] * x[0][i] + a[1] * x[1][i] + a[2] * x[2][i] + a[3] * x[3][i];
 }
 
 void avxAxpy(float a, const float* x, float* y, int n) {
@@ -353,10 +515,11 @@ void avxQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& out) 
             out.residual[size_t(t) * blocks + b] = total - d * float(_mm_cvtsi128_si32(s4));
         }
     }
+    tileActivations(t0, t1, out);
 }
 
-const KernelTable kAvx2{"avx2",  avxMatmulRows, avxWantsQuantized, avxDot,
-                        avxAxpy, avxGeluMul,    avxQuantizeRows};
+const KernelTable kAvx2{"avx2",  avxMatmulRows, avxWantsQuantized, avxDot,         avxAxpy,
+                        avxDot4, avxAxpy4,      avxGeluMul,        avxQuantizeRows};
 
 } // namespace
 

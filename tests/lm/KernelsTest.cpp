@@ -47,6 +47,10 @@ TEST(Kernels, FastMatmulMatchesPortableWithinInt8ActivationError) {
                           {64, 512, 4, 128, 7},
                           {16, 192, 8, 64, 5},
                           {9, 128, 8, 128, 1},
+                          // 4-bit with 8+ tokens: token-interleaved tiles; a partial token block, rows
+                          // that fill no whole row tile, and a block count that leaves a partial slice
+                          {37, 640, 4, 64, 19},
+                          {64, 1280, 4, 128, 64},
                           {12, 96, 4, 32, 3} /* group 32: fast table falls back to the plain loop */};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rows << "x" << c.cols << " bits " << c.bits << " group "
@@ -75,18 +79,22 @@ TEST(Kernels, FastActivationQuantisationIsExactlyThePortableOne) {
         GTEST_SKIP() << "this CPU has no AVX2 + FMA";
     std::mt19937 rng(8);
     std::normal_distribution<float> normal(0.0f, 3.0f);
-    std::vector<float> x(size_t(5) * 192);
+    const int n = 11; // a whole block of 8 tokens for the tiled copy and a partial one
+    std::vector<float> x(size_t(n) * 192);
     for (float& v : x)
         v = normal(rng);
     std::fill_n(x.begin() + 64, 64, 0.0f); // an all-zero block
     x[7] = 0.5f * x[3];                    // values that round half-way
     for (bool split4 : {false, true}) {
         QuantizedActivations a, b;
-        resizeActivations(5, 192, split4, a);
-        resizeActivations(5, 192, split4, b);
-        portableQuantizeRows(x.data(), 0, 5, a);
-        fast->quantizeRows(x.data(), 0, 5, b);
+        resizeActivations(n, 192, split4, a);
+        resizeActivations(n, 192, split4, b);
+        portableQuantizeRows(x.data(), 0, n, a);
+        fast->quantizeRows(x.data(), 0, 4, b); // in two parts, as the pool splits it
+        fast->quantizeRows(x.data(), 4, n, b);
         EXPECT_EQ(a.q, b.q);
+        EXPECT_EQ(a.tiled, b.tiled);
+        EXPECT_EQ(a.tiled.empty(), !split4);
         EXPECT_EQ(a.scale, b.scale);
         for (size_t i = 0; i < a.sum.size(); ++i) {
             EXPECT_NEAR(a.sum[i], b.sum[i], 1e-4f);
@@ -108,6 +116,23 @@ TEST(Kernels, FastGeluAndDotMatchPortable) {
         EXPECT_NEAR(a[size_t(i)], b[size_t(i)], 2e-6f * std::max(1.0f, std::fabs(b[size_t(i)])))
             << g[size_t(i)];
     EXPECT_NEAR(fast->dot(g.data(), g.data(), 203), portableKernels().dot(g.data(), g.data(), 203), 1e-2);
+
+    // Four keys at once, with a tail past the last full vector.
+    std::vector<float> keys(4 * 203);
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = std::sin(0.37f * float(i));
+    const float* k4[4] = {keys.data(), keys.data() + 203, keys.data() + 406, keys.data() + 609};
+    float fastDots[4], portableDots[4];
+    fast->dot4(g.data(), k4, 203, fastDots);
+    portableKernels().dot4(g.data(), k4, 203, portableDots);
+    const float weights[4] = {0.5f, -1.25f, 2.0f, 0.125f};
+    std::vector<float> fastSum(g), portableSum(g);
+    fast->axpy4(weights, k4, fastSum.data(), 203);
+    portableKernels().axpy4(weights, k4, portableSum.data(), 203);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_NEAR(fastDots[j], portableDots[j], 1e-3f) << "key " << j;
+    for (int i = 0; i < 203; ++i)
+        EXPECT_NEAR(fastSum[size_t(i)], portableSum[size_t(i)], 1e-5f) << i;
 }
 
 } // namespace
