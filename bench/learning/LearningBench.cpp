@@ -1,7 +1,7 @@
 // Recording one use and computing a progress snapshot over a heavy year of history in the SQLite store:
 // 10,000 uses, 20,000 mistakes, 2,000 cards and 10,000 review answers. Both run while the panel is on screen.
 
-#include "RunTask.h"
+#include "support/RunTask.h"
 
 #include "kit/learning/InMemoryLearningStore.h"
 #include "kit/learning/LearningRecorder.h"
@@ -13,7 +13,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace corvane;
-using namespace corvane::test;
+using corvane::testing::runTask;
 
 namespace {
 
