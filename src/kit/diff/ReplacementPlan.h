@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/text/TextRange.h"
+
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -9,11 +11,7 @@ namespace corvane {
 
 // One change in place; ranges are UTF-16 (location, length) in the old and the new text.
 struct ReplacementChange {
-    struct Range {
-        qsizetype location = 0;
-        qsizetype length = 0;
-        bool operator==(const Range&) const = default;
-    };
+    using Range = TextRange;
 
     QString old;
     QString new_;

@@ -175,7 +175,7 @@ std::optional<AssistSession::Departure> AssistSession::departure(const CapturedS
         return std::nullopt;
     QList<TextRange> ranges;
     for (const ReplacementChange& change : changes)
-        ranges.append(TextRange{change.oldRange.location, change.oldRange.length});
+        ranges.append(change.oldRange);
     const auto frames = m_selections->frames(ranges, selection);
     if (!frames)
         return std::nullopt;
@@ -185,7 +185,7 @@ std::optional<AssistSession::Departure> AssistSession::departure(const CapturedS
 void AssistSession::publishScene(const Departure& departure, const CapturedSelection& selection) {
     QList<TextRange> ranges;
     for (const ReplacementChange& change : departure.changes)
-        ranges.append(TextRange{change.newRange.location, change.newRange.length});
+        ranges.append(change.newRange);
     const ReplacementScene scene(
         departure.changes, departure.frames,
         m_selections->frames(ranges, selection).value_or(QList<std::optional<QRectF>>()));
