@@ -115,19 +115,7 @@ QString sentence(Range containing, QStringView text) {
 }
 
 QString truncated(QStringView text, qsizetype limit) {
-    QString collapsed;
-    collapsed.reserve(text.size());
-    bool pendingSpace = false;
-    for (QChar c : text) {
-        if (c.isSpace()) {
-            pendingSpace = !collapsed.isEmpty();
-            continue;
-        }
-        if (pendingSpace)
-            collapsed += QLatin1Char(' ');
-        pendingSpace = false;
-        collapsed += c;
-    }
+    const QString collapsed = text::flattened(text);
     if (text::graphemeCount(collapsed) <= limit)
         return collapsed;
     QString head = text::graphemePrefix(collapsed, limit - 1);
