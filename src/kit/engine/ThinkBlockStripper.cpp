@@ -1,40 +1,29 @@
 #include "kit/engine/ThinkBlockStripper.h"
 
+#include "kit/text/TextRules.h"
+
 namespace corvane::ThinkBlockStripper {
-
-namespace {
-
-QStringView trimmedView(QStringView text) {
-    qsizetype start = 0, end = text.size();
-    while (start < end && text[start].isSpace())
-        ++start;
-    while (end > start && text[end - 1].isSpace())
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
 
 // Works on views and copies once: it runs on every partial of a streamed reply.
 QString strip(QStringView reply) {
     static const QString open = QStringLiteral("<think>");
     static const QString close = QStringLiteral("</think>");
-    QStringView text = trimmedView(reply);
-    while (text.startsWith(open)) {
-        const qsizetype end = text.indexOf(close);
+    QStringView rest = text::trimmedView(reply);
+    while (rest.startsWith(open)) {
+        const qsizetype end = rest.indexOf(close);
         if (end < 0)
             break;
-        text = trimmedView(text.mid(end + close.size()));
+        rest = text::trimmedView(rest.mid(end + close.size()));
     }
-    const qsizetype end = text.indexOf(close);
+    const qsizetype end = rest.indexOf(close);
     if (end >= 0) {
-        const qsizetype brace = text.indexOf(u'{');
+        const qsizetype brace = rest.indexOf(u'{');
         if (brace < 0 || end < brace)
-            text = text.mid(end + close.size());
+            rest = rest.mid(end + close.size());
     }
-    if (text.startsWith(open))
+    if (rest.startsWith(open))
         return {};
-    return trimmedView(text).toString();
+    return text::trimmedView(rest).toString();
 }
 
 } // namespace corvane::ThinkBlockStripper

@@ -51,15 +51,17 @@ bool isWhiteSpace(char32_t c) {
     return QChar::isSpace(c);
 }
 
-QString trimmed(QStringView text) {
+QStringView trimmedView(QStringView text) {
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && text[start].isSpace())
         ++start;
     while (end > start && text[end - 1].isSpace())
         --end;
-    return text.mid(start, end - start).toString();
+    return text.mid(start, end - start);
 }
+
+QString trimmed(QStringView text) { return trimmedView(text).toString(); }
 
 bool isBlank(QStringView text) {
     for (QChar c : text)

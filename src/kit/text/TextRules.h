@@ -24,6 +24,8 @@ char32_t scalarAt(QStringView text, qsizetype offset);
 
 // White space and line breaks (the Unicode White_Space property) at both ends removed.
 QString trimmed(QStringView text);
+// The same without a copy, for hot paths.
+QStringView trimmedView(QStringView text);
 
 bool isBlank(QStringView text);
 
