@@ -1,21 +1,15 @@
 #pragma once
 
 #include <QDateTime>
-#include <QTimeZone>
 
-#include <cmath>
+#include <optional>
 
-namespace corvane::ReferenceDate {
+namespace corvane {
 
-// Instants are stored as seconds since 2001-01-01 00:00:00 UTC, a double.
-inline QDateTime epoch() { return QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()); }
+// Instants are stored (settings, learning records, telemetry journal) as seconds since
+// 2001-01-01T00:00:00Z, a double with its fraction (millisecond precision).
+double referenceSeconds(const QDateTime& instant);
+// The UTC instant of a stored value; no value for a non-finite or out-of-range number.
+std::optional<QDateTime> instantFromReferenceSeconds(double seconds);
 
-inline double seconds(const QDateTime& instant) {
-    return static_cast<double>(epoch().msecsTo(instant)) / 1000.0;
-}
-
-inline QDateTime instant(double seconds) {
-    return epoch().addMSecs(static_cast<qint64>(std::llround(seconds * 1000.0)));
-}
-
-} // namespace corvane::ReferenceDate
+} // namespace corvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/app/ReferenceDate.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QMap>
@@ -13,11 +15,6 @@
 namespace corvane {
 
 // The stored forms shared by the keyed (JSON) form of the learning records and by the database.
-
-// An instant is stored as seconds since 2001-01-01T00:00:00Z, with its fraction (millisecond precision).
-double referenceSeconds(const QDateTime& instant);
-// The UTC instant of a stored value; no value for a non-finite or out-of-range number.
-std::optional<QDateTime> instantFromReferenceSeconds(double seconds);
 
 // Canonical 36-character text with upper-case hexadecimal digits.
 QString uuidText(const QUuid& id);

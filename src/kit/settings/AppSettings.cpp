@@ -80,7 +80,7 @@ AppSettings::AppSettings(std::shared_ptr<SettingsStore> store, Clock now, QObjec
     const auto text = [&](SettingsKey k) { return s.string(key(k)); };
     const auto date = [&](SettingsKey k) -> std::optional<QDateTime> {
         if (const auto seconds = s.number(key(k)))
-            return ReferenceDate::instant(*seconds);
+            return instantFromReferenceSeconds(*seconds);
         return std::nullopt;
     };
 
@@ -141,7 +141,7 @@ template <RawEnum E> void AppSettings::writeEnum(SettingsKey k, E value) { m_sto
 
 void AppSettings::writeDate(SettingsKey k, const std::optional<QDateTime>& value) {
     if (value)
-        m_store->set(key(k), ReferenceDate::seconds(*value));
+        m_store->set(key(k), referenceSeconds(*value));
     else
         m_store->remove(key(k));
 }

@@ -1,5 +1,6 @@
 #include "kit/telemetry/TelemetryRecord.h"
 
+#include "kit/app/ReferenceDate.h"
 #include "kit/telemetry/TelemetryEvent.h"
 #include "kit/telemetry/TelemetryFilter.h"
 
@@ -11,9 +12,6 @@
 namespace corvane {
 
 namespace {
-
-// 2001-01-01T00:00:00Z, the reference of the stored dates.
-constexpr qint64 referenceMSecs = 978307200000;
 
 QString lineValue(const QJsonValue& value) {
     switch (value.type()) {
@@ -60,7 +58,7 @@ TelemetryRecord TelemetryRecord::of(const QString& eventName, const QJsonObject&
 QJsonObject TelemetryRecord::toJson() const {
     return QJsonObject{
         {QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper()},
-        {QStringLiteral("date"), double(date.toMSecsSinceEpoch() - referenceMSecs) / 1000.0},
+        {QStringLiteral("date"), referenceSeconds(date)},
         {QStringLiteral("name"), name},
         {QStringLiteral("details"), QJsonArray::fromStringList(details)},
     };
@@ -85,8 +83,10 @@ std::optional<TelemetryRecord> TelemetryRecord::fromJson(const QJsonValue& json)
             return std::nullopt;
         lines.append(line.toString());
     }
-    const qint64 msecs = referenceMSecs + std::llround(date.toDouble() * 1000.0);
-    return TelemetryRecord{uuid, QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC), name.toString(), lines};
+    const auto instant = instantFromReferenceSeconds(date.toDouble());
+    if (!instant)
+        return std::nullopt;
+    return TelemetryRecord{uuid, *instant, name.toString(), lines};
 }
 
 } // namespace corvane

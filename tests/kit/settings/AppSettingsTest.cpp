@@ -64,7 +64,7 @@ TEST(AppSettings, RepairsStoredValuesAtLoad) {
         {"consent without date", [](auto& st) { st.set("sharesCrashReports", true); },
          [](auto& s) { EXPECT_EQ(s.crashReportsSharedSince(), kNow); }},
         {"date without consent", [](auto& st) { st.set("crashReportsSharedSince", 100.0); },
-         [](auto& s) { EXPECT_EQ(s.crashReportsSharedSince(), ReferenceDate::instant(100)); }},
+         [](auto& s) { EXPECT_EQ(s.crashReportsSharedSince(), instantFromReferenceSeconds(100)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +101,7 @@ TEST(AppSettings, CrashConsentStampsAndClearsItsDate) {
     auto s = f.make();
     s->setSharesCrashReports(true);
     EXPECT_EQ(s->crashReportsSharedSince(), kNow);
-    EXPECT_EQ(f.store->number("crashReportsSharedSince"), ReferenceDate::seconds(kNow));
+    EXPECT_EQ(f.store->number("crashReportsSharedSince"), referenceSeconds(kNow));
     s->setCrashReportsSharedSince(kNow.addDays(-3));
     s->setSharesCrashReports(true);
     EXPECT_EQ(s->crashReportsSharedSince(), kNow.addDays(-3));
