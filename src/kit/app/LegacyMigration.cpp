@@ -1,5 +1,6 @@
 #include "kit/app/LegacyMigration.h"
 
+#include "kit/app/AtomicFile.h"
 #include "kit/app/Log.h"
 #include "kit/settings/JsonSettingsStore.h"
 
@@ -7,7 +8,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace corvane::LegacyMigration {
 
@@ -105,12 +105,7 @@ bool adoptLegacySettings(const QString& legacySettingsFile, const QString& setti
     QFile source(legacySettingsFile);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    QDir().mkpath(QFileInfo(settingsFile).absolutePath());
-    QSaveFile target(settingsFile);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    target.write(source.readAll());
-    return target.commit();
+    return !writeFileAtomically(settingsFile, source.readAll());
 }
 
 void runAtLaunch(const QProcessEnvironment& environment, const QString& settingsFile) {

@@ -1,13 +1,12 @@
 #include "kit/settings/JsonSettingsStore.h"
 
+#include "kit/app/AtomicFile.h"
 #include "kit/app/Log.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -156,15 +155,8 @@ void JsonSettingsStore::write(const QString& key, const QJsonValue& value) {
 }
 
 void JsonSettingsStore::saveLocked() {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCCritical(lcApp, "Settings not saved: %s", qPrintable(file.errorString()));
-        return;
-    }
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        qCCritical(lcApp, "Settings not saved: %s", qPrintable(file.errorString()));
+    if (const auto failure = writeFileAtomically(m_filePath, QJsonDocument(m_values).toJson(QJsonDocument::Indented)))
+        qCCritical(lcApp, "Settings not saved: %s", qPrintable(*failure));
 }
 
 } // namespace corvane

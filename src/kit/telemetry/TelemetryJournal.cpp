@@ -1,13 +1,12 @@
 #include "kit/telemetry/TelemetryJournal.h"
 
+#include "kit/app/AtomicFile.h"
 #include "kit/app/Log.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace corvane {
 
@@ -70,23 +69,13 @@ void TelemetryJournal::load() {
 void TelemetryJournal::save() const {
     if (m_path.isEmpty())
         return;
-    const auto failed = [](const QString& why) {
-        qCCritical(lcApp, "Telemetry journal not saved: %s", qUtf8Printable(why));
-    };
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-        return failed(QStringLiteral("cannot create the folder"));
-
     QJsonArray records;
     for (const TelemetryRecord& record : m_records)
         records.append(record.toJson());
     const QJsonObject root{{QStringLiteral("hasGap"), m_hasGap}, {QStringLiteral("records"), records}};
 
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        return failed(file.errorString());
+    if (const auto failure = writeFileAtomically(m_path, QJsonDocument(root).toJson(QJsonDocument::Compact)))
+        qCCritical(lcApp, "Telemetry journal not saved: %s", qUtf8Printable(*failure));
 }
 
 } // namespace corvane
