@@ -1,6 +1,6 @@
 #include "designsystem/GaussianShadow.h"
 
-#include "designsystem/ContinuousRoundedRect.h"
+#include "design/ContinuousCorners.h"
 #include "designsystem/DevicePixelRatio.h"
 #include "designsystem/GaussianBlur.h"
 
