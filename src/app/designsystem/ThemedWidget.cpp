@@ -4,43 +4,60 @@
 
 namespace corvane {
 
-ThemedWidget::ThemedWidget(QWidget* parent) : QWidget(parent) {
-    for (QWidget* up = parent; up; up = up->parentWidget())
-        if (auto* themed = qobject_cast<ThemedWidget*>(up)) {
-            m_environment = themed->environment();
-            break;
-        }
+namespace {
+const ThemeReceiver* nearestThemedAncestor(const QWidget* widget) {
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto* themed = dynamic_cast<const ThemeReceiver*>(up))
+            return themed;
+    return nullptr;
+}
+} // namespace
+
+ThemeReceiver::ThemeReceiver(QWidget* self) : m_self(self) {
+    if (const ThemeReceiver* up = nearestThemedAncestor(self))
+        m_environment = up->environment();
 }
 
-void ThemedWidget::setEnvironment(const ThemeEnvironment& environment) {
+void ThemeReceiver::setEnvironment(const ThemeEnvironment& environment) {
     if (environment == m_environment)
         return;
     const ThemeEnvironment previous = std::exchange(m_environment, environment);
     environmentChanged(previous);
-    updateGeometry();
-    update();
+    m_self->updateGeometry();
+    m_self->update();
 }
 
-void ThemedWidget::environmentChanged(const ThemeEnvironment&) {}
+void ThemeReceiver::environmentChanged(const ThemeEnvironment&) {}
 
-bool ThemedWidget::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) {
-        for (QWidget* up = parentWidget(); up; up = up->parentWidget())
-            if (auto* themed = qobject_cast<ThemedWidget*>(up)) {
-                setThemeEnvironment(this, themed->environment());
-                break;
-            }
-    }
-    return QWidget::event(event);
+void ThemeReceiver::inheritEnvironment() {
+    if (const ThemeReceiver* up = nearestThemedAncestor(m_self))
+        setThemeEnvironment(m_self, up->environment());
 }
 
 void setThemeEnvironment(QWidget* root, const ThemeEnvironment& environment) {
     if (!root)
         return;
-    if (auto* themed = qobject_cast<ThemedWidget*>(root))
+    if (auto* themed = dynamic_cast<ThemeReceiver*>(root))
         themed->setEnvironment(environment);
-    for (ThemedWidget* child : root->findChildren<ThemedWidget*>())
-        child->setEnvironment(environment);
+    for (QWidget* child : root->findChildren<QWidget*>())
+        if (auto* themed = dynamic_cast<ThemeReceiver*>(child))
+            themed->setEnvironment(environment);
+}
+
+ThemedWidget::ThemedWidget(QWidget* parent) : QWidget(parent), ThemeReceiver(this) {}
+
+bool ThemedWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange)
+        inheritEnvironment();
+    return QWidget::event(event);
+}
+
+ThemedButton::ThemedButton(QWidget* parent) : QAbstractButton(parent), ThemeReceiver(this) {}
+
+bool ThemedButton::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange)
+        inheritEnvironment();
+    return QAbstractButton::event(event);
 }
 
 } // namespace corvane

@@ -2,19 +2,20 @@
 
 #include "design/ThemeEnvironment.h"
 
+#include <QAbstractButton>
 #include <QWidget>
 
 namespace corvane {
 
-// A widget that draws with the ThemeEnvironment its window's host hands down. A host sets the environment
-// once on its root with setThemeEnvironment(); every themed widget below it receives the same value, and
-// a themed widget added later takes the environment of its nearest themed ancestor. Handing down an equal
-// value is no change; a different one repaints and calls environmentChanged().
+// What every themed component holds: the ThemeEnvironment its window's host hands down. A host sets the
+// environment once on its root with setThemeEnvironment(); every themed widget below it receives the same
+// value, and a themed widget added later takes the environment of its nearest themed ancestor. Handing
+// down an equal value is no change; a different one calls environmentChanged() and repaints.
 // Threads: GUI thread.
-class ThemedWidget : public QWidget {
-    Q_OBJECT
+class ThemeReceiver {
 public:
-    explicit ThemedWidget(QWidget* parent = nullptr);
+    explicit ThemeReceiver(QWidget* self);
+    virtual ~ThemeReceiver() = default;
 
     const ThemeEnvironment& environment() const { return m_environment; }
     // Sets this widget's environment only; setThemeEnvironment() reaches the whole subtree.
@@ -23,13 +24,35 @@ public:
 protected:
     // Called after a real change, before the repaint; the default does nothing.
     virtual void environmentChanged(const ThemeEnvironment& previous);
-    bool event(QEvent* event) override;
+    // Takes the nearest themed ancestor's environment (call on QEvent::ParentChange).
+    void inheritEnvironment();
 
 private:
+    QWidget* m_self;
     ThemeEnvironment m_environment;
 };
 
 // Hands `environment` down to `root` and every themed widget inside it.
 void setThemeEnvironment(QWidget* root, const ThemeEnvironment& environment);
+
+// A plain themed widget.
+class ThemedWidget : public QWidget, public ThemeReceiver {
+    Q_OBJECT
+public:
+    explicit ThemedWidget(QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+};
+
+// A themed clickable control: keyboard focus, click and accessibility come from QAbstractButton.
+class ThemedButton : public QAbstractButton, public ThemeReceiver {
+    Q_OBJECT
+public:
+    explicit ThemedButton(QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+};
 
 } // namespace corvane
