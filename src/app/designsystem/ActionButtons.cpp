@@ -9,7 +9,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-
 #include <cmath>
 
 namespace corvane {
@@ -128,7 +127,8 @@ QSize PrimaryActionButton::sizeHint() const {
 void PrimaryActionButton::paintLabel(QPainter& painter) {
     const CorvanePalette& palette = environment().palette;
     const QRectF bounds = rect();
-    painter.fillPath(continuousRoundedRect(bounds, m_spec.radius), ActionButton::primaryGradient(palette, bounds));
+    painter.fillPath(continuousRoundedRect(bounds, m_spec.radius),
+                     ActionButton::primaryGradient(palette, bounds));
     paintContent(painter, ActionButton::layout(m_spec, primaryFont(m_spec), true, bounds.width()), m_spec,
                  primaryFont(m_spec), palette.primaryButtonText, true, palette);
 }

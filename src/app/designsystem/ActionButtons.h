@@ -7,7 +7,6 @@
 
 #include <QFont>
 #include <QLinearGradient>
-
 #include <optional>
 
 namespace corvane {

@@ -5,7 +5,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-
 #include <cmath>
 
 namespace corvane::Chip {
@@ -32,7 +31,8 @@ QFont font(const ChipSpec& spec) {
 
 QSizeF size(const ChipSpec& spec) {
     const QFontMetricsF metrics(font(spec));
-    return {metrics.horizontalAdvance(spec.text) + 2 * horizontalPadding(spec), metrics.height() + 2 * verticalPadding};
+    return {metrics.horizontalAdvance(spec.text) + 2 * horizontalPadding(spec),
+            metrics.height() + 2 * verticalPadding};
 }
 
 QString shownText(const ChipSpec& spec, qreal width) {

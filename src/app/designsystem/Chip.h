@@ -5,7 +5,6 @@
 
 #include <QFont>
 #include <QString>
-
 #include <optional>
 
 class QPainter;

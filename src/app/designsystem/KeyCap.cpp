@@ -7,7 +7,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-
 #include <cmath>
 
 namespace corvane::KeyCap {
@@ -19,7 +18,8 @@ constexpr qreal radiusShare = 0.3;
 
 Look look(const CorvanePalette& palette, bool onAccent) {
     if (onAccent)
-        return {palette.primaryButtonText, palette.primaryButtonText.opacity(accentPlateOpacity), std::nullopt};
+        return {palette.primaryButtonText, palette.primaryButtonText.opacity(accentPlateOpacity),
+                std::nullopt};
     return {palette.keyText, palette.keyFill, palette.keyStroke};
 }
 

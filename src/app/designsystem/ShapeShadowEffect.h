@@ -3,7 +3,6 @@
 #include "designsystem/GaussianShadow.h"
 
 #include <QGraphicsEffect>
-
 #include <functional>
 
 namespace corvane {

@@ -1,5 +1,4 @@
 #include "DesignRender.h"
-
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/Chip.h"
 #include "designsystem/KeyCap.h"
@@ -52,7 +51,8 @@ TEST(KeyCapTest, RendersFillBorderAndIsHiddenFromAccessibility) {
             else
                 EXPECT_TRUE(near(edge, fill));
             EXPECT_EQ(colourAt(image, {0.25, 0.25}), QColor(Qt::black)) << "rounded corner";
-            test::keepRender(image, QStringLiteral("keycap-%1-%2").arg(test::paletteName(*palette)).arg(onAccent));
+            test::keepRender(image,
+                             QStringLiteral("keycap-%1-%2").arg(test::paletteName(*palette)).arg(onAccent));
         }
     }
     KeyCapView cap({QStringLiteral("esc"), false, 20, 20, 11});
