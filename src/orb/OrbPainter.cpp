@@ -111,12 +111,18 @@ void paintOrbFrame(QPainter& painter, const OrbFrame& frame, double nominal, con
         blendDisc(image, offset.x() + d.x * scale, offset.y() + d.y * scale, d.r * scale,
                   qPremultiply(c.rgba()));
     }
-    // Without a world transform only the device's pixel ratio remains: blit one image pixel per device pixel.
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    image.setDevicePixelRatio(ratio);
+    // Blit one image pixel per device pixel: the world transform that, followed by the painter's own
+    // device mapping (pixel ratio, redirection), moves the image to `pixels` unscaled.
+    bool invertible = false;
+    const QTransform toDevice = painter.worldTransform().inverted(&invertible) * device;
+    const QTransform fromDevice = toDevice.inverted(&invertible);
+    if (!invertible) {
+        paintOrbFrameVector(painter, frame, nominal, target, dark);
+        return;
+    }
     painter.save();
-    painter.resetTransform();
-    painter.drawImage(QPointF(pixels.topLeft()) / ratio, image);
+    painter.setWorldTransform(QTransform::fromTranslate(pixels.left(), pixels.top()) * fromDevice);
+    painter.drawImage(QPointF(0, 0), image);
     painter.restore();
 }
 

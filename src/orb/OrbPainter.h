@@ -16,6 +16,11 @@ namespace corvane::orb {
 // quantised to 8 bits (halves away from zero), with the mark's opacity.
 QColor orbColour(double white, double a, bool dark);
 
+// Whether a theme paints inverted greys: dark always, automatic when the surrounding scheme is dark.
+constexpr bool paintsDark(OrbTheme theme, bool schemeIsDark) {
+    return theme == OrbTheme::dark || (theme == OrbTheme::automatic && schemeIsDark);
+}
+
 // Paints a frame drawn on a canvas of side `nominal` into the square `target`, scaled by
 // target side / nominal: every line in order, then every dot in order above them. Lines use flat caps.
 // Under a plain scale-and-move transform (every view and snapshot) the orb is rasterised into a
