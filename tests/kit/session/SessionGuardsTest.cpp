@@ -152,3 +152,109 @@ TEST(SessionGuards, PropertiesNotifyOnlyWhenTheirValueChanges) {
     EXPECT_EQ(notified, (QMap<QString, int>{{u"selection"_s, 3}}));
     EXPECT_EQ(h.phases.size(), 5); // loading and result, closed, loading and result
 }
+
+TEST(SessionGuards, RevealingAChallengeStillBeingPreparedSwitchesItOff) {
+    SessionHarness h;
+    h.settings.setExplainsCorrections(false);
+    h.settings.setChallengeMode(ChallengeMode::always);
+    h.select(sentence);
+    h.reply(correctionReply(fixedSentence));
+    auto gate = std::make_shared<AsyncEvent>();
+    h.engine->add(ScriptedReply::gated(gate, explanationsReply({hasHave})));
+    runTask(h.session.start(WritingMode::correct));
+    ASSERT_TRUE(h.session.challenge().isPreparing());
+    h.session.revealChallenge();
+    EXPECT_TRUE(h.session.challenge().isOff());
+    gate->set();
+    h.drain();
+    EXPECT_TRUE(h.session.challenge().isOff()); // the explanations arriving later do not start it
+    EXPECT_FALSE(h.session.isChallengeLocking());
+}
+
+TEST(SessionGuards, TheRepeatedModeChallengesOnlyAMistakeMadeBefore) {
+    for (const bool madeBefore : {false, true}) {
+        SCOPED_TRACE(madeBefore);
+        SessionHarness h;
+        h.settings.setExplainsCorrections(false);
+        h.settings.setChallengeMode(ChallengeMode::repeated);
+        if (madeBefore)
+            runTask(h.store->inner->append({MistakeRecord{QUuid::createUuid(), QUuid::createUuid(),
+                                                          QDateTime::currentDateTimeUtc().addDays(-3),
+                                                          Language::english, MistakeCategory::agreement,
+                                                          u"has"_s, u"have"_s, u"Accord"_s, u"x"_s}},
+                                           {}));
+        h.correct(sentence, correctionReply(fixedSentence, {hasHave}));
+        EXPECT_EQ(h.session.challenge().isPlaying(), madeBefore);
+    }
+}
+
+TEST(SessionGuards, AUseRecordedBeforeItsExplanationsGetsThemAfterAClose) {
+    SessionHarness h;
+    h.select(sentence);
+    h.reply(correctionReply(fixedSentence));
+    auto explanations = std::make_shared<AsyncEvent>();
+    h.engine->add(ScriptedReply::gated(explanations, explanationsReply({hasHave})));
+    runTask(h.session.start(WritingMode::correct));
+    ASSERT_TRUE(h.session.isEnriching());
+
+    h.store->saveGate = std::make_shared<AsyncEvent>();
+    auto copying = h.session.copy(); // eager: waits in the save
+    settle();
+    h.session.dismiss(); // the second pass this use waits for is not stopped
+    h.store->saveGate->set();
+    runTask(std::move(copying));
+    explanations->set();
+    h.drain();
+    ASSERT_EQ(h.completions().size(), 1);
+    ASSERT_EQ(h.mistakes().size(), 1);
+    EXPECT_EQ(h.mistakes()[0].completionID, h.completions()[0].id);
+}
+
+TEST(SessionGuards, ExplanationsThatArriveWhileTheUseIsSavedAreAttachedFromTheCache) {
+    SessionHarness h;
+    h.select(sentence);
+    h.reply(correctionReply(fixedSentence));
+    auto explanations = std::make_shared<AsyncEvent>();
+    h.engine->add(ScriptedReply::gated(explanations, explanationsReply({hasHave})));
+    runTask(h.session.start(WritingMode::correct));
+
+    h.store->saveGate = std::make_shared<AsyncEvent>();
+    auto copying = h.session.copy();
+    settle();
+    explanations->set(); // the second pass ends while the recorder writes
+    h.drain();
+    EXPECT_TRUE(h.mistakes().isEmpty());
+    h.store->saveGate->set();
+    runTask(std::move(copying));
+    h.drain();
+    ASSERT_EQ(h.mistakes().size(), 1);
+    EXPECT_EQ(h.mistakes()[0].wrong, u"has"_s);
+}
+
+TEST(SessionGuards, TheRulePaneFollowsTheReviewedChangeAndClosesWithoutARule) {
+    SessionHarness h;
+    h.settings.setExplainsCorrections(false);
+    const QString original = u"I has a cats and they goes home. "_s + QString(120, u'x') + u" end"_s;
+    QString corrected = original;
+    corrected.replace(u"I has a cats and they goes"_s, u"I have a cat and they go"_s);
+    h.select(original);
+    h.reply(correctionReply(corrected, {{u"has"_s, u"have"_s}, {u"cats"_s, u"cat"_s}}));
+    runTask(h.session.start(WritingMode::correct));
+    ASSERT_TRUE(h.session.review());
+    ASSERT_EQ(h.session.review()->items.size(), 3);
+
+    runTask(h.session.toggleDetail());
+    ASSERT_EQ(h.session.detailIndex(), 0);
+    h.session.moveChange(1);
+    EXPECT_EQ(h.session.detailIndex(), 1);
+    h.session.moveChange(1); // "goes" → "go" has no rule
+    EXPECT_FALSE(h.session.detailIndex());
+
+    h.session.selectChange(0);
+    runTask(h.session.toggleDetail());
+    ASSERT_TRUE(h.session.detailIndex());
+    h.reply(translationReply(u"J'ai un chat."_s));
+    runTask(h.session.switchMode(WritingMode::translate));
+    EXPECT_FALSE(h.session.detailIndex());
+    EXPECT_FALSE(h.session.ruleDetail());
+}
