@@ -374,7 +374,8 @@ QCoro::Task<ModelPin> LocalModelProvisioner::pinFiles(const LLMModel& model, std
                                     return pinnedInCatalog(name) || staged->files.contains(name);
                                 });
             if (!usable) {
-                qCWarning(lcModels, "Staged pin of %s unusable: asking the hub again", qUtf8Printable(model.id));
+                qCWarning(lcModels, "Staged pin of %s unusable: asking the hub again",
+                          qUtf8Printable(model.id));
                 staged.reset();
             }
         }
@@ -422,8 +423,8 @@ QCoro::Task<ModelPin> LocalModelProvisioner::pinFiles(const LLMModel& model, std
     }
     for (const QString& name : model.files) {
         if (pinnedInCatalog(name)) {
-            pin.files.insert(name, ExpectedFile{ExpectedFile::Digest::sha256, model.digests.value(name).toLower(),
-                                                std::nullopt});
+            pin.files.insert(name, ExpectedFile{ExpectedFile::Digest::sha256,
+                                                model.digests.value(name).toLower(), std::nullopt});
         }
     }
     co_return pin;

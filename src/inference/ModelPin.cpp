@@ -77,9 +77,10 @@ std::optional<ModelPin> ModelPin::fromJson(const QByteArray& json) {
     for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
         const QJsonObject entry = it->toObject();
         const bool isSha256 = entry.contains(QLatin1String(sha256Key));
-        const ExpectedFile::Digest kind = isSha256 ? ExpectedFile::Digest::sha256 : ExpectedFile::Digest::gitBlobSha1;
-        ExpectedFile expected{kind, entry.value(QLatin1String(isSha256 ? sha256Key : gitBlobSha1Key)).toString(),
-                              std::nullopt};
+        const ExpectedFile::Digest kind =
+            isSha256 ? ExpectedFile::Digest::sha256 : ExpectedFile::Digest::gitBlobSha1;
+        ExpectedFile expected{
+            kind, entry.value(QLatin1String(isSha256 ? sha256Key : gitBlobSha1Key)).toString(), std::nullopt};
         if (!isHex(expected.hex, hexLength(kind))) {
             return std::nullopt;
         }
@@ -107,7 +108,8 @@ std::optional<QString> ModelHubAnswers::commitOfRevision(const QByteArray& answe
     return sha;
 }
 
-std::optional<QHash<QString, std::optional<ExpectedFile>>> ModelHubAnswers::listedFiles(const QByteArray& answer) {
+std::optional<QHash<QString, std::optional<ExpectedFile>>>
+ModelHubAnswers::listedFiles(const QByteArray& answer) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(answer, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {

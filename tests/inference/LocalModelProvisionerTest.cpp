@@ -3,8 +3,8 @@
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "inference/FileDigest.h"
-#include "inference/NetworkFileFetcher.h"
 #include "inference/ModelPin.h"
+#include "inference/NetworkFileFetcher.h"
 #include "kit/app/CorvaneError.h"
 #include "lm/testing/FixtureWriter.h"
 #include "support/RunTask.h"
@@ -74,7 +74,8 @@ QByteArray safetensors(qsizetype size, quint32 seed) {
     QTemporaryDir folder;
     const QByteArray data = bytes(size, seed);
     const std::string path = QFile::encodeName(folder.filePath("t.safetensors")).toStdString();
-    lm::testing::writeSafetensors(path, {{"weight", "U8", {size}, std::vector<uint8_t>(data.begin(), data.end()), {}}});
+    lm::testing::writeSafetensors(
+        path, {{"weight", "U8", {size}, std::vector<uint8_t>(data.begin(), data.end()), {}}});
     QFile file(QString::fromStdString(path));
     file.open(QIODevice::ReadOnly);
     return file.readAll();
@@ -138,16 +139,16 @@ public:
         serveHub(commitA, edit);
     }
     void serveHub(const QString& commit, const std::function<void(QJsonArray&)>& edit = {}) {
-        server.setRoute(revisionRoute, {.body = QJsonDocument(QJsonObject{{"id", "corvane/fixture"},
-                                                                          {"sha", commit}})
-                                                    .toJson()});
+        server.setRoute(
+            revisionRoute,
+            {.body = QJsonDocument(QJsonObject{{"id", "corvane/fixture"}, {"sha", commit}}).toJson()});
         QJsonArray listing{QJsonObject{{"type", "directory"}, {"path", "docs"}, {"oid", "x"}, {"size", 0}}};
         for (const auto& [name, body] : contents) {
             QJsonObject entry{{"type", "file"}, {"path", name}, {"size", double(body.size())}};
             if (name.endsWith(".safetensors")) {
                 entry["oid"] = gitBlobSha1("pointer file");
-                entry["lfs"] = QJsonObject{{"oid", sha256(body)}, {"size", double(body.size())},
-                                           {"pointerSize", 134}};
+                entry["lfs"] =
+                    QJsonObject{{"oid", sha256(body)}, {"size", double(body.size())}, {"pointerSize", 134}};
             } else {
                 entry["oid"] = gitBlobSha1(body);
             }
@@ -156,9 +157,11 @@ public:
         if (edit) {
             edit(listing);
         }
-        server.setRoute("/api/models/corvane/fixture/tree/" + commit, {.body = QJsonDocument(listing).toJson()});
+        server.setRoute("/api/models/corvane/fixture/tree/" + commit,
+                        {.body = QJsonDocument(listing).toJson()});
     }
-    static void editEntry(QJsonArray& listing, const QString& name, const std::function<void(QJsonObject&)>& edit) {
+    static void editEntry(QJsonArray& listing, const QString& name,
+                          const std::function<void(QJsonObject&)>& edit) {
         for (QJsonValueRef value : listing) {
             QJsonObject entry = value.toObject();
             if (entry["path"] == name) {
@@ -380,7 +383,10 @@ INSTANTIATE_TEST_SUITE_P(
                         t.model.digests.remove("model.safetensors");
                         t.serveHub(commitA, [](QJsonArray& listing) {
                             ModelProvisioning::editEntry(listing, "model.safetensors",
-                                                         [](QJsonObject& entry) { entry.remove("lfs"); entry.remove("oid"); });
+                                                         [](QJsonObject& entry) {
+                                                             entry.remove("lfs");
+                                                             entry.remove("oid");
+                                                         });
                         });
                     },
                     "no digest listed for model.safetensors",
@@ -388,11 +394,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"HubWrongSha256",
                     [](ModelProvisioning& t) {
                         t.useHub([](QJsonArray& listing) {
-                            ModelProvisioning::editEntry(listing, "model.safetensors", [](QJsonObject& entry) {
-                                QJsonObject lfs = entry["lfs"].toObject();
-                                lfs["oid"] = sha256("other");
-                                entry["lfs"] = lfs;
-                            });
+                            ModelProvisioning::editEntry(listing, "model.safetensors",
+                                                         [](QJsonObject& entry) {
+                                                             QJsonObject lfs = entry["lfs"].toObject();
+                                                             lfs["oid"] = sha256("other");
+                                                             entry["lfs"] = lfs;
+                                                         });
                         });
                     },
                     "digest mismatch for model.safetensors",
@@ -407,16 +414,17 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "digest mismatch for config.json",
                     {LocalModelProvisioner::pinFileName, "chat_template.jinja"}},
-        FailureCase{"HubWrongSize",
-                    [](ModelProvisioning& t) {
-                        t.useHub([](QJsonArray& listing) {
-                            ModelProvisioning::editEntry(listing, "tokenizer.json", [](QJsonObject& entry) {
-                                entry["size"] = entry["size"].toDouble() + 1;
-                            });
-                        });
-                    },
-                    "size mismatch for tokenizer.json",
-                    {LocalModelProvisioner::pinFileName, "chat_template.jinja", "config.json", "model.safetensors"}},
+        FailureCase{
+            "HubWrongSize",
+            [](ModelProvisioning& t) {
+                t.useHub([](QJsonArray& listing) {
+                    ModelProvisioning::editEntry(listing, "tokenizer.json", [](QJsonObject& entry) {
+                        entry["size"] = entry["size"].toDouble() + 1;
+                    });
+                });
+            },
+            "size mismatch for tokenizer.json",
+            {LocalModelProvisioner::pinFileName, "chat_template.jinja", "config.json", "model.safetensors"}},
         FailureCase{"HubListingLacksAFile",
                     [](ModelProvisioning& t) {
                         t.useHub([](QJsonArray& listing) {
@@ -556,7 +564,7 @@ TEST_F(ModelProvisioning, HubInstallPinsTheCommitBeforeTheFirstFileAndVerifiesEa
         if (url.path().contains("/resolve/")) {
             QFile pin(QDir(paths.stagingDirectory(model)).filePath(LocalModelProvisioner::pinFileName));
             pinsSeenByFetches.append(pin.open(QIODevice::ReadOnly) ? ModelPin::fromJson(pin.readAll())
-                                                                    : std::nullopt);
+                                                                   : std::nullopt);
         }
     };
 
@@ -594,7 +602,8 @@ TEST_F(ModelProvisioning, ResumedHubInstallKeepsItsCommitWhenTheBranchHasMoved) 
     serve("model.safetensors", {.body = contents.at("model.safetensors"), .dropAfter = 50'000});
     const CorvaneError error = failedInstall();
     EXPECT_TRUE(error.reason()->contains("model.safetensors")) << error.reason()->toStdString();
-    EXPECT_EQ(stagedFiles(), (QStringList{LocalModelProvisioner::pinFileName, "chat_template.jinja", "config.json"}));
+    EXPECT_EQ(stagedFiles(),
+              (QStringList{LocalModelProvisioner::pinFileName, "chat_template.jinja", "config.json"}));
 
     // main now points at another commit, whose files are not served.
     serveHub(commitB);

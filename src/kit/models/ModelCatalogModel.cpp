@@ -40,11 +40,13 @@ QString logLineOf(const std::exception_ptr& failure) {
 
 std::shared_ptr<ModelCatalogModel> ModelCatalogModel::create(std::shared_ptr<ModelProvisioning> provisioner,
                                                              LLMModel model) {
-    return std::shared_ptr<ModelCatalogModel>(new ModelCatalogModel(std::move(provisioner), std::move(model)));
+    return std::shared_ptr<ModelCatalogModel>(
+        new ModelCatalogModel(std::move(provisioner), std::move(model)));
 }
 
 ModelCatalogModel::ModelCatalogModel(std::shared_ptr<ModelProvisioning> provisioner, LLMModel model)
-    : m_provisioner(std::move(provisioner)), m_model(std::move(model)), m_state(m_provisioner->state(m_model)) {}
+    : m_provisioner(std::move(provisioner)), m_model(std::move(model)),
+      m_state(m_provisioner->state(m_model)) {}
 
 ModelCatalogModel::~ModelCatalogModel() {
     m_stop.request_stop(); // nobody is left to show the install

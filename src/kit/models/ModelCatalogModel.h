@@ -33,7 +33,7 @@ public:
 
     // Reads the provisioner's state of `model` once; no install starts.
     static std::shared_ptr<ModelCatalogModel> create(std::shared_ptr<ModelProvisioning> provisioner,
-                                                      LLMModel model);
+                                                     LLMModel model);
     ~ModelCatalogModel() override;
 
     const LLMModel& model() const { return m_model; }

@@ -236,8 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"OurError",
                     std::make_exception_ptr(CorvaneError::modelDownloadFailed("HTTP 404 for config.json")),
-                    "Le téléchargement du modèle a échoué.",
-                    "modelDownloadFailed: HTTP 404 for config.json"},
+                    "Le téléchargement du modèle a échoué.", "modelDownloadFailed: HTTP 404 for config.json"},
         FailureCase{"OtherError", std::make_exception_ptr(std::runtime_error("disk on fire")), "disk on fire",
                     "disk on fire"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.title); });
