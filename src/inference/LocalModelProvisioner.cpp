@@ -350,7 +350,9 @@ QCoro::Task<void> LocalModelProvisioner::installFiles(const LLMModel& model,
     if (QFileInfo::exists(pinPath) && !QFile::remove(pinPath)) {
         throw CorvaneError::modelDownloadFailed(QStringLiteral("cannot delete the staged pin"));
     }
-    moveIntoPlace(staging, m_paths.directory(model));
+    // Flushing gigabytes can take seconds: never on the caller's thread.
+    co_await QtConcurrent::run(
+        [staging, install = m_paths.directory(model)] { moveIntoPlace(staging, install); });
     if (onProgress) {
         onProgress(1.0);
     }

@@ -23,8 +23,8 @@ namespace corvane {
 // install from one cut short, so a power cut never leaves a model that counts as installed but cannot load.
 //
 // Holds no mutable state of its own: state() and remove() run on the caller's thread; install() runs
-// on the calling coroutine's thread (which needs an event loop) and hashes on the thread pool. At most
-// one install of a model runs at a time in the process; a second one fails at once.
+// on the calling coroutine's thread (which needs an event loop) and hashes, flushes and swaps on the
+// thread pool. At most one install of a model runs at a time in the process; a second one fails at once.
 class LocalModelProvisioner final : public ModelProvisioning {
 public:
     LocalModelProvisioner(CorvanePaths paths, std::shared_ptr<FileFetching> fetcher);
