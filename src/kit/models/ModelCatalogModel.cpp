@@ -23,19 +23,6 @@ QString messageOf(const std::exception_ptr& failure, CorvaneError fallback) {
     }
 }
 
-// The English line for the log: the case and technical reason of our errors, else the error's text.
-QString logLineOf(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CorvaneError& error) {
-        return error.logDescription();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace
 
 std::shared_ptr<ModelCatalogModel> ModelCatalogModel::create(std::shared_ptr<ModelProvisioning> provisioner,
@@ -129,7 +116,7 @@ QCoro::Task<> ModelCatalogModel::install() {
         setState(provisioner->state(model));
     } else if (failure) {
         qCCritical(lcModels, "Download of %s failed: %s", qUtf8Printable(model.id),
-                   qUtf8Printable(logLineOf(failure)));
+                   qUtf8Printable(describeError(failure)));
         setState(provisioner->state(model));
         setErrorMessage(messageOf(failure, CorvaneError::modelDownloadFailed(QString())));
         if (m_onInstallFailed) {
