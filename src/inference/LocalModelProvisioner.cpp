@@ -4,7 +4,6 @@
 #include "kit/app/AtomicFile.h"
 #include "kit/app/CorvaneError.h"
 #include "kit/app/Log.h"
-#include "lm/Safetensors.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -137,33 +136,6 @@ QString parentOf(const QString& path) {
     return QFileInfo(path).absolutePath();
 }
 
-// A file holding what its format promises: not empty, a JSON text that reaches its closing bracket, a
-// safetensors file whose data section holds every tensor its header places. Never throws.
-bool isWhole(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() <= 0) {
-        return false;
-    }
-    if (path.endsWith(QLatin1String(".safetensors"))) {
-        try {
-            lm::SafetensorsFile::open(std::filesystem::path(QFile::encodeName(path).toStdString()));
-        } catch (...) {
-            return false;
-        }
-        return true;
-    }
-    if (path.endsWith(QLatin1String(".json"))) {
-        QFile file(path);
-        const qint64 tail = std::min<qint64>(info.size(), 256);
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(info.size() - tail)) {
-            return false;
-        }
-        const QByteArray end = file.read(tail).trimmed();
-        return end.endsWith('}') || end.endsWith(']');
-    }
-    return true;
-}
-
 // Puts the staged folder at the install folder's place so that a crash at any point leaves one
 // complete install: the staged files and folder are on disk first, the two folders are exchanged
 // atomically, the exchange itself is flushed, and only then is the old install deleted.
@@ -228,7 +200,7 @@ ModelInstallState LocalModelProvisioner::state(const LLMModel& model) const {
     }
     const QDir folder(m_paths.directory(model));
     for (const QString& file : model.files) {
-        if (!isWhole(folder.filePath(file))) {
+        if (!m_fileCheck.isWhole(folder.filePath(file))) {
             return ModelInstallState::notInstalled();
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inference/FileFetching.h"
+#include "inference/ModelFileCheck.h"
 #include "inference/ModelPin.h"
 #include "kit/app/CorvanePaths.h"
 #include "kit/models/ModelProvisioning.h"
@@ -22,9 +23,10 @@ namespace corvane {
 // Files and folders are flushed to disk before and after the swap into place, and state() tells a whole
 // install from one cut short, so a power cut never leaves a model that counts as installed but cannot load.
 //
-// Holds no mutable state of its own: state() and remove() run on the caller's thread; install() runs
-// on the calling coroutine's thread (which needs an event loop) and hashes, flushes and swaps on the
-// thread pool. At most one install of a model runs at a time in the process; a second one fails at once.
+// Holds no mutable state of its own but its file check's memory (which guards itself): state() and
+// remove() run on the caller's thread; install() runs on the calling coroutine's thread (which needs an
+// event loop) and hashes, flushes and swaps on the thread pool. At most one install of a model runs at a
+// time in the process; a second one fails at once.
 class LocalModelProvisioner final : public ModelProvisioning {
 public:
     LocalModelProvisioner(CorvanePaths paths, std::shared_ptr<FileFetching> fetcher);
@@ -52,6 +54,7 @@ private:
 
     CorvanePaths m_paths;
     std::shared_ptr<FileFetching> m_fetcher;
+    ModelFileCheck m_fileCheck;
 };
 
 } // namespace corvane

@@ -545,6 +545,11 @@ TEST_F(ModelProvisioning, StateCountsWholeFilesOnlySoAHandCopiedModelIsReady) {
         damage();
         EXPECT_EQ(provisioner->state(model), ModelInstallState::notInstalled()) << title.toStdString();
     }
+    // A file found whole before is checked again once it has changed.
+    copyByHand();
+    ASSERT_EQ(provisioner->state(model), ModelInstallState::ready());
+    writeFile(installed("model.safetensors"), weights.chopped(1));
+    EXPECT_EQ(provisioner->state(model), ModelInstallState::notInstalled());
 
     copyByHand();
     stage("config.json", contents.at("config.json"));
