@@ -86,7 +86,17 @@ void BM_InstallState_Ready(benchmark::State& state) {
         double(QFileInfo(QDir(fixture.paths.directory(fixture.model)).filePath("model.safetensors")).size());
 }
 
+// The first question of a process, which parses the weights header.
+void BM_InstallState_FirstCheck(benchmark::State& state) {
+    InstalledFixture fixture;
+    for (auto _ : state) {
+        LocalModelProvisioner provisioner(fixture.paths, std::make_shared<NoFetcher>());
+        benchmark::DoNotOptimize(provisioner.state(fixture.model));
+    }
+}
+
 BENCHMARK(BM_InstallState_Ready)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InstallState_FirstCheck)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
