@@ -343,10 +343,13 @@ QCoro::Task<ModelPin> LocalModelProvisioner::pinFiles(const LLMModel& model, std
         if (stagedFile.open(QIODevice::ReadOnly)) {
             staged = ModelPin::fromJson(stagedFile.read(maxHubAnswer));
             stagedFile.close();
-            const bool usable = staged && (model.revision.isEmpty() || staged->revision == model.revision) &&
-                                std::all_of(model.files.begin(), model.files.end(), [&](const QString& name) {
-                                    return pinnedInCatalog(name) || staged->files.contains(name);
-                                });
+            // A commit, and the catalog's when it names one: never a moving branch.
+            const bool usable =
+                staged && ModelHubAnswers::isCommit(staged->revision) &&
+                (!ModelHubAnswers::isCommit(model.revision) || staged->revision == model.revision) &&
+                std::all_of(model.files.begin(), model.files.end(), [&](const QString& name) {
+                    return pinnedInCatalog(name) || staged->files.contains(name);
+                });
             if (!usable) {
                 qCWarning(lcModels, "Staged pin of %s unusable: asking the hub again",
                           qUtf8Printable(model.id));

@@ -623,6 +623,22 @@ TEST_F(ModelProvisioning, ResumedHubInstallKeepsItsCommitWhenTheBranchHasMoved) 
     EXPECT_EQ(fetches("model.safetensors"), 2);
 }
 
+TEST_F(ModelProvisioning, StagedPinThatNamesNoCommitIsReplacedByTheHubs) {
+    useHub();
+    ModelPin branch;
+    branch.revision = "main";
+    for (const auto& [name, body] : contents) {
+        branch.files.insert(name, {ExpectedFile::Digest::sha256, sha256(body), body.size()});
+    }
+    stage(LocalModelProvisioner::pinFileName, branch.toJson());
+
+    install();
+    EXPECT_TRUE(provisioner->state(model).isReady());
+    EXPECT_EQ(server.requests(revisionRoute), 1);
+    EXPECT_EQ(server.requests("/corvane/fixture/resolve/main/config.json"), 0);
+    EXPECT_EQ(fetches("config.json"), 1); // at commitA
+}
+
 TEST_F(ModelProvisioning, PinnedRevisionIsListedWithoutLookupAndCatalogDigestsWin) {
     // The listing is wrong about config.json, which the catalog pins.
     useHub([](QJsonArray& listing) {
