@@ -6,11 +6,14 @@
 #include "inference/ModelPin.h"
 #include "inference/NetworkFileFetcher.h"
 #include "kit/app/CorvaneError.h"
+#include "kit/models/ModelCatalogModel.h"
 #include "lm/testing/FixtureWriter.h"
 #include "support/RunTask.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -651,6 +654,34 @@ TEST_F(ModelProvisioning, PinnedRevisionIsListedWithoutLookupAndCatalogDigestsWi
     EXPECT_TRUE(provisioner->state(model).isReady());
     EXPECT_EQ(server.requests(revisionRoute), 0);
     EXPECT_EQ(server.requests(QStringLiteral("/api/models/corvane/fixture/tree/") + commitA), 1);
+}
+
+TEST_F(ModelProvisioning, CatalogModelShowsTheHubInstallFromStartToReady) {
+    useHub();
+    std::shared_ptr<LocalModelProvisioner> shared = std::move(provisioner);
+    auto catalog = ModelCatalogModel::create(shared, model);
+    QList<ModelInstallState> shown;
+    QObject::connect(catalog.get(), &ModelCatalogModel::stateChanged,
+                     [&] { shown.append(catalog->state()); });
+    int installed = 0;
+    catalog->setOnInstalled([&] { ++installed; });
+
+    catalog->startInstall();
+    const QDeadlineTimer deadline(30'000);
+    while (catalog->hasInstallTask() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+
+    EXPECT_TRUE(catalog->isReady());
+    EXPECT_EQ(catalog->errorMessage(), std::nullopt);
+    EXPECT_EQ(installed, 1);
+    ASSERT_GE(shown.size(), 3); // downloading(0), at least one report, ready
+    EXPECT_EQ(shown.first(), ModelInstallState::downloading(0));
+    EXPECT_EQ(shown.last(), ModelInstallState::ready());
+    for (qsizetype i = 1; i + 1 < shown.size(); ++i) {
+        EXPECT_TRUE(shown[i].kind == ModelInstallState::Kind::downloading);
+        EXPECT_GT(shown[i].fraction, shown[i - 1].fraction);
+    }
 }
 
 TEST(NetworkFileFetcher, RefusesPlainHttpOutsideTests) {
