@@ -336,67 +336,10 @@ QCoro::Task<ModelPin> LocalModelProvisioner::pinFiles(const LLMModel& model, std
     ModelPin pin;
     if (!model.revision.isEmpty() && std::all_of(model.files.begin(), model.files.end(), pinnedInCatalog)) {
         pin.revision = model.revision;
+    } else if (std::optional<ModelPin> staged = stagedPin(model)) {
+        pin = std::move(*staged);
     } else {
-        const QString pinPath = QDir(m_paths.stagingDirectory(model)).filePath(QLatin1String(pinFileName));
-        std::optional<ModelPin> staged;
-        QFile stagedFile(pinPath);
-        if (stagedFile.open(QIODevice::ReadOnly)) {
-            staged = ModelPin::fromJson(stagedFile.read(maxHubAnswer));
-            stagedFile.close();
-            // A commit, and the catalog's when it names one: never a moving branch.
-            const bool usable =
-                staged && ModelHubAnswers::isCommit(staged->revision) &&
-                (!ModelHubAnswers::isCommit(model.revision) || staged->revision == model.revision) &&
-                std::all_of(model.files.begin(), model.files.end(), [&](const QString& name) {
-                    return pinnedInCatalog(name) || staged->files.contains(name);
-                });
-            if (!usable) {
-                qCWarning(lcModels, "Staged pin of %s unusable: asking the hub again",
-                          qUtf8Printable(model.id));
-                staged.reset();
-            }
-        }
-        if (staged) {
-            pin = std::move(*staged);
-        } else {
-            QString commit = model.revision.isEmpty() ? QString::fromLatin1(defaultRevision) : model.revision;
-            if (!ModelHubAnswers::isCommit(commit)) {
-                const QByteArray answer = co_await askHub(model, QStringLiteral("revision/") + commit,
-                                                          QStringLiteral("hub revision lookup"), stop);
-                const std::optional<QString> resolved = ModelHubAnswers::commitOfRevision(answer);
-                if (!resolved) {
-                    throw CorvaneError::modelDownloadFailed(
-                        QStringLiteral("hub revision lookup failed: malformed answer for ") + commit);
-                }
-                commit = *resolved;
-            }
-            const QByteArray answer = co_await askHub(model, QStringLiteral("tree/") + commit,
-                                                      QStringLiteral("hub file listing"), stop);
-            const auto listed = ModelHubAnswers::listedFiles(answer);
-            if (!listed) {
-                throw CorvaneError::modelDownloadFailed(
-                    QStringLiteral("hub file listing failed: malformed answer for ") + commit);
-            }
-            pin.revision = commit;
-            for (const QString& name : model.files) {
-                if (pinnedInCatalog(name)) {
-                    continue;
-                }
-                const auto entry = listed->constFind(name);
-                if (entry == listed->constEnd()) {
-                    throw CorvaneError::modelDownloadFailed(
-                        QStringLiteral("%1 is missing from the hub listing of %2").arg(name, commit));
-                }
-                if (!entry->has_value()) {
-                    throw CorvaneError::modelDownloadFailed(QStringLiteral("no digest listed for ") + name);
-                }
-                pin.files.insert(name, **entry);
-            }
-            if (const std::optional<QString> failure = writeFileAtomically(pinPath, pin.toJson())) {
-                throw CorvaneError::modelDownloadFailed(QStringLiteral("cannot stage the pin: ") + *failure);
-            }
-            qCInfo(lcModels, "Model %s pinned at %s", qUtf8Printable(model.id), qUtf8Printable(commit));
-        }
+        pin = co_await pinFromHub(model, stop);
     }
     for (const QString& name : model.files) {
         if (pinnedInCatalog(name)) {
@@ -404,6 +347,70 @@ QCoro::Task<ModelPin> LocalModelProvisioner::pinFiles(const LLMModel& model, std
                                                 model.digests.value(name).toLower(), std::nullopt});
         }
     }
+    co_return pin;
+}
+
+std::optional<ModelPin> LocalModelProvisioner::stagedPin(const LLMModel& model) const {
+    QFile file(QDir(m_paths.stagingDirectory(model)).filePath(QLatin1String(pinFileName)));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const std::optional<ModelPin> staged = ModelPin::fromJson(file.read(maxHubAnswer));
+    // A commit, the catalog's when it names one (never a moving branch), and every file the catalog
+    // leaves to the hub.
+    const bool usable = staged && ModelHubAnswers::isCommit(staged->revision) &&
+                        (!ModelHubAnswers::isCommit(model.revision) || staged->revision == model.revision) &&
+                        std::all_of(model.files.begin(), model.files.end(), [&](const QString& name) {
+                            return !model.digests.value(name).isEmpty() || staged->files.contains(name);
+                        });
+    if (!usable) {
+        qCWarning(lcModels, "Staged pin of %s unusable: asking the hub again", qUtf8Printable(model.id));
+        return std::nullopt;
+    }
+    return staged;
+}
+
+QCoro::Task<ModelPin> LocalModelProvisioner::pinFromHub(const LLMModel& model, std::stop_token stop) {
+    QString commit = model.revision.isEmpty() ? QString::fromLatin1(defaultRevision) : model.revision;
+    if (!ModelHubAnswers::isCommit(commit)) {
+        const QByteArray answer = co_await askHub(model, QStringLiteral("revision/") + commit,
+                                                  QStringLiteral("hub revision lookup"), stop);
+        const std::optional<QString> resolved = ModelHubAnswers::commitOfRevision(answer);
+        if (!resolved) {
+            throw CorvaneError::modelDownloadFailed(
+                QStringLiteral("hub revision lookup failed: malformed answer for ") + commit);
+        }
+        commit = *resolved;
+    }
+    const QByteArray answer =
+        co_await askHub(model, QStringLiteral("tree/") + commit, QStringLiteral("hub file listing"), stop);
+    const auto listed = ModelHubAnswers::listedFiles(answer);
+    if (!listed) {
+        throw CorvaneError::modelDownloadFailed(
+            QStringLiteral("hub file listing failed: malformed answer for ") + commit);
+    }
+
+    ModelPin pin;
+    pin.revision = commit;
+    for (const QString& name : model.files) {
+        if (!model.digests.value(name).isEmpty()) {
+            continue; // pinned in the catalog
+        }
+        const auto entry = listed->constFind(name);
+        if (entry == listed->constEnd()) {
+            throw CorvaneError::modelDownloadFailed(
+                QStringLiteral("%1 is missing from the hub listing of %2").arg(name, commit));
+        }
+        if (!entry->has_value()) {
+            throw CorvaneError::modelDownloadFailed(QStringLiteral("no digest listed for ") + name);
+        }
+        pin.files.insert(name, **entry);
+    }
+    const QString pinPath = QDir(m_paths.stagingDirectory(model)).filePath(QLatin1String(pinFileName));
+    if (const std::optional<QString> failure = writeFileAtomically(pinPath, pin.toJson())) {
+        throw CorvaneError::modelDownloadFailed(QStringLiteral("cannot stage the pin: ") + *failure);
+    }
+    qCInfo(lcModels, "Model %s pinned at %s", qUtf8Printable(model.id), qUtf8Printable(commit));
     co_return pin;
 }
 

@@ -50,6 +50,10 @@ private:
     // The commit and expected files of this install: the catalog's when it pins everything, else the pin
     // staged earlier, else the hub's answers (then staged).
     QCoro::Task<ModelPin> pinFiles(const LLMModel& model, std::stop_token stop);
+    // The pin an earlier attempt staged, when it still fits the catalog.
+    std::optional<ModelPin> stagedPin(const LLMModel& model) const;
+    // Resolves the revision to a commit, lists that commit's files and stages the pin.
+    QCoro::Task<ModelPin> pinFromHub(const LLMModel& model, std::stop_token stop);
     QCoro::Task<QByteArray> askHub(const LLMModel& model, QString path, QString what, std::stop_token stop);
 
     CorvanePaths m_paths;
