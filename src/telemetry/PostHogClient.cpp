@@ -81,14 +81,12 @@ private:
             const QString path = dir.filePath(name);
             if (path == own)
                 continue;
-            QFile file(path);
-            QByteArray bytes;
-            if (file.open(QIODevice::ReadOnly))
-                bytes = file.readAll();
-            file.close();
-            // Read once: a record is never reported twice, whether it is sent or refused.
-            QFile::remove(path);
-            if (auto record = CrashRecord::parse(bytes)) {
+            // A running instance's record is left alone; the others are read once, never reported twice
+            // whether they are sent or refused.
+            const std::optional<QByteArray> bytes = CrashHandler::takeRecord(path);
+            if (!bytes)
+                continue;
+            if (auto record = CrashRecord::parse(*bytes)) {
                 qCInfo(lcApp, "Crash of an earlier run found (signal %d)", record->signal);
                 capture(QStringLiteral("$exception"), record->exceptionProperties(), record->time);
             }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -112,3 +113,61 @@ TEST(CrashHandlerDeathTest, CrashWritesARecordAndTheNextLaunchReportsItScrubbed)
 }
 
 } // namespace
+
+namespace {
+
+// A "first instance": a separate process with the crash handler installed, which crashes when told to.
+struct RunningInstance {
+    QProcess process;
+
+    explicit RunningInstance(const QString& folder) {
+        process.start(QStringLiteral(CORVANE_CRASHING_INSTANCE), {folder});
+    }
+    bool waitInstalled() {
+        return process.waitForReadyRead(10'000) && process.readLine().trimmed() == "ready";
+    }
+    int crash() {
+        process.write("crash\n");
+        process.waitForFinished(10'000);
+        return process.exitStatus() == QProcess::CrashExit ? process.exitCode() : 0;
+    }
+};
+
+} // namespace
+
+TEST(CrashHandler, ARunningInstancesRecordSurvivesAnotherInstancesStart) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("crashes");
+    RunningInstance first(folder);
+    ASSERT_TRUE(first.waitInstalled());
+    const QStringList live = QDir(folder).entryList({"*.crash"}, QDir::Files);
+    ASSERT_EQ(live.size(), 1);
+
+    // A second instance starts with crash reports on while the first still runs; its first event goes out
+    // after it has looked for crash records.
+    const TelemetryConsent shared{true, true, {}};
+    const TelemetryEvent started =
+        TelemetryEvent::assistStarted(WritingMode::correct, TelemetryEvent::Entry::shortcut);
+    {
+        LoopbackHttpsServer server;
+        auto journal = std::make_shared<TelemetryJournal>(dir.filePath("journal.json"));
+        PostHogTelemetry second(TelemetryConfiguration::make("phc_test", server.url().toString()), journal,
+                                TelemetrySource::liveTest, std::make_shared<PostHogClient>(folder));
+        second.apply(shared);
+        second.record(started);
+        ASSERT_TRUE(server.waitForRequests(1));
+        EXPECT_EQ(server.requests()[0].body["event"], "assist_started");
+    }
+    EXPECT_TRUE(QDir(folder).entryList({"*.crash"}, QDir::Files).contains(live[0]));
+
+    // The first instance crashes later: its record is there for the next launch, which reports it.
+    EXPECT_EQ(first.crash(), SIGABRT);
+    LoopbackHttpsServer server;
+    auto journal = std::make_shared<TelemetryJournal>(dir.filePath("journal-next.json"));
+    PostHogTelemetry next(TelemetryConfiguration::make("phc_test", server.url().toString()), journal,
+                          TelemetrySource::liveTest, std::make_shared<PostHogClient>(folder));
+    next.apply(shared);
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.requests()[0].body["event"], "$exception");
+    EXPECT_FALSE(QDir(folder).entryList({"*.crash"}, QDir::Files).contains(live[0]));
+}
