@@ -19,13 +19,13 @@ namespace {
 // The largest values config.json may give. Real checkpoints stay far below them; with them every size the
 // runtime computes from the configuration fits in 32 bits, and a hostile file is refused up front instead
 // of wrapping around or asking for memory no machine has.
-constexpr int64_t kMaxWidth = 1 << 16;       // hidden_size, hidden_size_per_layer_input
-constexpr int64_t kMaxLayers = 1 << 10;      // num_hidden_layers
+constexpr int64_t kMaxWidth = 1 << 16;        // hidden_size, hidden_size_per_layer_input
+constexpr int64_t kMaxLayers = 1 << 10;       // num_hidden_layers
 constexpr int64_t kMaxIntermediate = 1 << 18; // intermediate_size (twice that for a double-wide MLP)
-constexpr int64_t kMaxHeads = 1 << 10;       // num_attention_heads, num_key_value_heads
-constexpr int64_t kMaxHeadDim = 1 << 13;     // head_dim, global_head_dim
-constexpr int64_t kMaxWindow = 1 << 20;      // sliding_window, in positions
-constexpr int64_t kMaxVocab = 1 << 24;       // vocab_size, vocab_size_per_layer_input
+constexpr int64_t kMaxHeads = 1 << 10;        // num_attention_heads, num_key_value_heads
+constexpr int64_t kMaxHeadDim = 1 << 13;      // head_dim, global_head_dim
+constexpr int64_t kMaxWindow = 1 << 20;       // sliding_window, in positions
+constexpr int64_t kMaxVocab = 1 << 24;        // vocab_size, vocab_size_per_layer_input
 // Products.
 constexpr int64_t kMaxAttentionWidth = 1 << 18; // heads x head size
 constexpr int64_t kMaxPerLayerWidth = 1 << 18;  // layers x per-layer input size
@@ -131,15 +131,15 @@ constexpr const char* kPrefixes[] = {"language_model.model.", "model.language_mo
 void checkSizes(const ModelConfig& c) {
     const int64_t widestHead = std::max(c.headDim, c.globalHeadDim);
     checkProduct("num_attention_heads x head size", int64_t(c.numHeads) * widestHead, kMaxAttentionWidth);
-    checkProduct("num_hidden_layers x hidden_size_per_layer_input", int64_t(c.numLayers) * c.perLayerInputSize,
-                 kMaxPerLayerWidth);
+    checkProduct("num_hidden_layers x hidden_size_per_layer_input",
+                 int64_t(c.numLayers) * c.perLayerInputSize, kMaxPerLayerWidth);
     checkProduct("vocab_size x hidden_size", int64_t(c.vocabSize) * c.hiddenSize, kMaxTensorElements);
     checkProduct("vocab_size_per_layer_input x num_hidden_layers x hidden_size_per_layer_input",
                  int64_t(c.vocabSizePerLayerInput) * c.numLayers * c.perLayerInputSize, kMaxTensorElements);
-    checkProduct("intermediate_size x hidden_size", int64_t(c.intermediateSizeOf(c.numLayers - 1)) * c.hiddenSize,
-                 kMaxTensorElements);
-    checkProduct("num_attention_heads x head size x hidden_size", int64_t(c.numHeads) * widestHead * c.hiddenSize,
-                 kMaxTensorElements);
+    checkProduct("intermediate_size x hidden_size",
+                 int64_t(c.intermediateSizeOf(c.numLayers - 1)) * c.hiddenSize, kMaxTensorElements);
+    checkProduct("num_attention_heads x head size x hidden_size",
+                 int64_t(c.numHeads) * widestHead * c.hiddenSize, kMaxTensorElements);
     checkProduct("key and value bytes per position", c.kvBytesPerPosition(), kMaxKvBytesPerPosition);
 }
 

@@ -61,13 +61,13 @@ TEST_F(HostileConfig, EachIntegerFieldOutOfRangeFailsTheLoadNamingTheField) {
         const char* key;
         bool zeroIsValid;
     } fields[] = {
-        {"hidden_size", false},          {"num_hidden_layers", false},
-        {"intermediate_size", false},    {"num_attention_heads", false},
-        {"num_key_value_heads", false},  {"head_dim", false},
-        {"global_head_dim", false},      {"sliding_window", false},
-        {"num_kv_shared_layers", true},  {"hidden_size_per_layer_input", true},
-        {"vocab_size", false},           {"vocab_size_per_layer_input", false},
-        {"eos_token_id", true},          {"bits", false},
+        {"hidden_size", false},         {"num_hidden_layers", false},
+        {"intermediate_size", false},   {"num_attention_heads", false},
+        {"num_key_value_heads", false}, {"head_dim", false},
+        {"global_head_dim", false},     {"sliding_window", false},
+        {"num_kv_shared_layers", true}, {"hidden_size_per_layer_input", true},
+        {"vocab_size", false},          {"vocab_size_per_layer_input", false},
+        {"eos_token_id", true},         {"bits", false},
         {"group_size", false},
     };
     for (const auto& f : fields) {
@@ -98,7 +98,8 @@ TEST_F(HostileConfig, SizesThatWouldNotFitAreRefusedNamingTheirFields) {
         SCOPED_TRACE(c.named);
         std::string text = *original_;
         for (const auto& [key, value] : c.values)
-            text = std::regex_replace(text, std::regex("\"" + key + "\": [0-9]+"), "\"" + key + "\": " + value);
+            text =
+                std::regex_replace(text, std::regex("\"" + key + "\": [0-9]+"), "\"" + key + "\": " + value);
         std::ofstream(folder_->path() / "config.json") << text;
         EXPECT_NE(loadError().find(c.named), std::string::npos) << loadError();
     }
