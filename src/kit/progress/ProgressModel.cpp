@@ -42,6 +42,10 @@ void ProgressModel::setErrorMessage(const std::optional<QString>& message) {
 }
 
 QCoro::Task<> ProgressModel::load() {
+    co_await loadApplying();
+}
+
+QCoro::Task<bool> ProgressModel::loadApplying() {
     const qint64 serial = ++m_loadSerial;
     const ProgressPeriod period = m_period;
     const LearningPreferences preferences = m_settings->learningPreferences();
@@ -51,11 +55,11 @@ QCoro::Task<> ProgressModel::load() {
     QPointer self(this);
     auto [snapshot, error] = co_await attempt(service.snapshot(period, preferences, learned));
     if (!self || serial != m_loadSerial)
-        co_return; // overtaken by a later load
+        co_return false; // overtaken by a later load
     if (error) {
         qCCritical(lcLearning, "Progress not loaded: %s", qUtf8Printable(describeError(error)));
         setErrorMessage(progressNotSavedNotice());
-        co_return;
+        co_return false;
     }
     if (m_snapshot != *snapshot) {
         m_snapshot = std::move(*snapshot);
@@ -63,6 +67,7 @@ QCoro::Task<> ProgressModel::load() {
     }
     setErrorMessage(m_isStoragePersistent ? std::nullopt : std::optional(storageNotice()));
     renewReviewIfNeeded();
+    co_return true;
 }
 
 void ProgressModel::refresh() {
@@ -95,10 +100,12 @@ std::shared_ptr<ReviewSessionModel> ProgressModel::currentReview() const {
 
 QCoro::Task<> ProgressModel::reviewAnswered() {
     QPointer self(this);
-    co_await load();
+    const bool applied = co_await loadApplying();
     if (!self)
         co_return;
-    if (m_review && m_review->isFinished() && !m_snapshot.dueCards.isEmpty())
+    // Without a new snapshot the due cards are those of before the answers: a session over them could record
+    // the answered cards again, so the finished session stays until a load applies.
+    if (applied && m_review && m_review->isFinished() && !m_snapshot.dueCards.isEmpty())
         setReview(nullptr);
 }
 

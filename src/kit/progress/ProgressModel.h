@@ -49,7 +49,7 @@ public:
     void startReview();
     // The stored session, or a new one over the due cards that is not kept.
     std::shared_ptr<ReviewSessionModel> currentReview() const;
-    // After an answer on the review card.
+    // After an answer on the review card. A finished session is kept when the reload does not apply.
     QCoro::Task<> reviewAnswered();
     // Clearing the learning history: the session goes, and a new one comes with the next load.
     QCoro::Task<> historyCleared();
@@ -61,6 +61,8 @@ Q_SIGNALS:
     void periodChanged();
 
 private:
+    // load(), telling whether its snapshot was applied.
+    QCoro::Task<bool> loadApplying();
     void setReview(std::shared_ptr<ReviewSessionModel> review);
     void setErrorMessage(const std::optional<QString>& message);
     void renewReviewIfNeeded();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/app/CorvaneError.h"
 #include "kit/async/AsyncEvent.h"
 #include "kit/learning/InMemoryLearningStore.h"
 
@@ -50,6 +51,9 @@ public:
         if (cardSaveError)
             throw *cardSaveError;
         co_await inner->save(std::move(card), std::move(log));
+    }
+    QCoro::Task<QList<ReviewCard>> addNewCards(QList<ReviewCard> cards) override {
+        co_return co_await inner->addNewCards(std::move(cards));
     }
     QCoro::Task<void> redactHistory(std::optional<QDateTime> before) override {
         co_await inner->redactHistory(before);

@@ -62,16 +62,17 @@ TEST(ProgressModel, OnlyTheLatestStartedLoadApplies) {
 
 TEST(ProgressModel, AnOvertakenFailingLoadSaysNothing) {
     Progress p;
-    p.store->readGate = std::make_shared<AsyncEvent>();
+    const auto firstGate = std::make_shared<AsyncEvent>();
+    p.store->readGate = firstGate;
     p.store->readError = CorvaneError::storageFailed(u"locked"_s);
     LogCapture log;
-    auto first = p.model.load();
+    auto first = p.model.load(); // eager: waits in its read, then fails
     settle();
     p.store->readGate.reset();
     p.store->readError.reset();
     runTask(p.model.load());
-    const auto firstGate = std::make_shared<AsyncEvent>();
-    runTask(std::move(first).then([] {}));
+    firstGate->set();
+    runTask(std::move(first));
     EXPECT_FALSE(p.model.errorMessage());
     EXPECT_TRUE(log.lines().filter(u"Progress not loaded"_s).isEmpty());
 
@@ -164,6 +165,17 @@ TEST(ProgressModel, TheReviewIsRenewedOnlyWhenItShouldBe) {
     runTask(p.model.reviewAnswered());
     EXPECT_NE(p.model.review(), twoCards);
     EXPECT_EQ(p.model.currentReview()->cards(), p.model.snapshot().dueCards);
+
+    // A reload that fails keeps the finished session: its cards were answered already.
+    const auto fresh = p.model.review();
+    for (int i = 0; i < 3 && !fresh->isFinished(); ++i) {
+        runTask(fresh->pick(fresh->current()->answer));
+        fresh->next();
+    }
+    ASSERT_TRUE(fresh->isFinished());
+    p.store->readError = CorvaneError::storageFailed(u"locked"_s);
+    runTask(p.model.reviewAnswered());
+    EXPECT_EQ(p.model.review(), fresh);
 }
 
 TEST(SettingsSection, CasesInOrderAndExactRawValues) {
