@@ -118,7 +118,7 @@ void GlowHaloView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     GlowHalo::paint(painter, haloRect(), m_style, environment(), environment().now());
     if (GlowHalo::turns(m_style, environment()))
-        WindowTimeline::of(this)->requestFrame(this, HaloTiming::refreshInterval);
+        WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval);
 }
 
 } // namespace corvane
