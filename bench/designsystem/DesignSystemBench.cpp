@@ -49,48 +49,36 @@ void paintGlass(QPainter& painter, const ThemeEnvironment& environment) {
     GlassSurface::paintBorder(painter, card, glass, environment.palette);
 }
 
-void GlassCardFrame(benchmark::State& state) {
+// Paints `parts` of the frame over and over; the halo takes a new angle every frame.
+template <bool withHalo, bool withGlass> void paintFrames(benchmark::State& state) {
     double now = 0;
     const ThemeEnvironment environment = liveEnvironment(now);
     QImage image = frame();
     for (auto _ : state) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        paintHalo(painter, environment, now);
-        paintGlass(painter, environment);
-        painter.end();
-        now += 1.0 / 30; // a new halo angle every frame
-        benchmark::DoNotOptimize(image.constBits());
-    }
-}
-BENCHMARK(GlassCardFrame)->Unit(benchmark::kMillisecond);
-
-void HaloOnly(benchmark::State& state) {
-    double now = 0;
-    const ThemeEnvironment environment = liveEnvironment(now);
-    QImage image = frame();
-    for (auto _ : state) {
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        paintHalo(painter, environment, now);
+        if (withHalo)
+            paintHalo(painter, environment, now);
+        if (withGlass)
+            paintGlass(painter, environment);
         painter.end();
         now += 1.0 / 30;
         benchmark::DoNotOptimize(image.constBits());
     }
 }
+
+void GlassCardFrame(benchmark::State& state) {
+    paintFrames<true, true>(state);
+}
+BENCHMARK(GlassCardFrame)->Unit(benchmark::kMillisecond);
+
+void HaloOnly(benchmark::State& state) {
+    paintFrames<true, false>(state);
+}
 BENCHMARK(HaloOnly)->Unit(benchmark::kMillisecond);
 
 void GlassOnly(benchmark::State& state) {
-    double now = 0;
-    const ThemeEnvironment environment = liveEnvironment(now);
-    QImage image = frame();
-    for (auto _ : state) {
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        paintGlass(painter, environment);
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    paintFrames<false, true>(state);
 }
 BENCHMARK(GlassOnly)->Unit(benchmark::kMillisecond);
 

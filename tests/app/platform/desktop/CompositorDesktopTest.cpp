@@ -2,8 +2,12 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
+
+// Xlib last: its macros (None, Bool, Status) clash with names in the headers above.
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
 
 namespace corvane {
 namespace {
