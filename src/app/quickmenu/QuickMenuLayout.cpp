@@ -3,9 +3,7 @@
 namespace corvane {
 
 namespace {
-template <class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
+template <class... F> struct Overloaded : F... { using F::operator()...; };
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
 } // namespace
 
@@ -23,7 +21,9 @@ QuickMenuLayout::QuickMenuLayout(const std::vector<QuickMenu::Row>& rows, bool i
     std::vector<Element> elements{Header{}, Separator{}};
     for (const auto& row : rows) {
         std::visit(Overloaded{
-                       [&](const QuickMenu::CommandRow& r) { elements.push_back(Command{r.command, false}); },
+                       [&](const QuickMenu::CommandRow& r) {
+                           elements.push_back(Command{r.command, false});
+                       },
                        [&](const QuickMenu::OtherLanguagesRow& r) {
                            elements.push_back(LanguageList{isLanguageListOpen});
                            if (isLanguageListOpen)

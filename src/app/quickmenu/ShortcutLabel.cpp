@@ -46,8 +46,10 @@ QString pretty(const QString& displayText) {
     const auto boundaries = text::graphemeBoundaries(displayText);
     qsizetype split = 0;
     qsizetype index = 0;
-    while (index + 1 < boundaries.size() &&
-           isModifier(QStringView(displayText).sliced(boundaries[index], boundaries[index + 1] - boundaries[index]))) {
+    while (
+        index + 1 < boundaries.size() &&
+        isModifier(
+            QStringView(displayText).sliced(boundaries[index], boundaries[index + 1] - boundaries[index]))) {
         ++index;
         split = boundaries[index];
     }

@@ -4,7 +4,6 @@
 #include "shortcuts/GlobalShortcuts.h"
 
 #include <QObject>
-
 #include <functional>
 
 namespace corvane {

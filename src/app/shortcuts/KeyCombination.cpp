@@ -2,7 +2,6 @@
 
 #include <QKeySequence>
 #include <QStringList>
-
 #include <array>
 #include <utility>
 
@@ -43,8 +42,8 @@ QString KeyCombination::storageText() const {
     for (const auto& g : glyphs)
         if (modifiers.testFlag(g.modifier))
             qt |= g.qt;
-    const QString text = QKeySequence(QKeyCombination(qt, static_cast<Qt::Key>(key)))
-                             .toString(QKeySequence::PortableText);
+    const QString text =
+        QKeySequence(QKeyCombination(qt, static_cast<Qt::Key>(key))).toString(QKeySequence::PortableText);
     return modifiers.testFlag(ShortcutModifier::function) ? functionPrefix + text : text;
 }
 

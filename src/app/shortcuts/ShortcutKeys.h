@@ -3,14 +3,13 @@
 #include "shortcuts/KeyCombination.h"
 
 #include <QStringList>
-
 #include <optional>
 
 namespace corvane {
 
 // The display form of a recorded combination, drawn as key caps by the onboarding, its tip and the
-// snapshots: one glyph per modifier in the fixed order ⌃ ⌥ ⇧ ⌘ 🌐︎, and the main key's name ("Space"
-// for the space bar, else the upper-cased character or the key's name). Plain value, any thread.
+// snapshots: one glyph per modifier in the fixed order ⌃ ⌥ ⇧ ⌘ 🌐︎, and the main key's name
+// ("Space" for the space bar, else the upper-cased character or the key's name). Plain value, any thread.
 struct ShortcutKeys {
     QStringList modifiers;
     QString key;

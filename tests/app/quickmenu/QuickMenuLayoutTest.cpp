@@ -1,4 +1,5 @@
 #include "quickmenu/QuickMenuLayout.h"
+
 #include "quickmenu/QuickMenuPlacement.h"
 #include "quickmenu/ShortcutLabel.h"
 
@@ -33,7 +34,8 @@ TEST(QuickMenuLayout, SevenRowsClosedAndOpen) {
     const Language nested[] = {Language::french, Language::spanish, Language::german, Language::italian};
     for (int i = 0; i < 4; ++i) {
         const auto& slot = open.slotList()[5 + i];
-        EXPECT_EQ(slot.element, QuickMenuLayout::Element(QuickMenuLayout::Command{QuickCommand::translate(nested[i]), true}));
+        EXPECT_EQ(slot.element, QuickMenuLayout::Element(
+                                    QuickMenuLayout::Command{QuickCommand::translate(nested[i]), true}));
         EXPECT_EQ(slot.frame, QRectF(5, 124 + 26 * i, 246, 26));
         EXPECT_EQ(slot.id, 5 + i);
     }
@@ -49,19 +51,19 @@ TEST(QuickMenuLayout, HitTestingAtSlotEdges) {
         std::optional<Target> target;
     };
     const Case cases[] = {
-        {{100, 20}, std::nullopt},                                 // header
-        {{100, 40}, std::nullopt},                                 // separator
-        {{100, 46}, Target::of(QuickCommand::correct())},          // top edge belongs to the row
+        {{100, 20}, std::nullopt},                        // header
+        {{100, 40}, std::nullopt},                        // separator
+        {{100, 46}, Target::of(QuickCommand::correct())}, // top edge belongs to the row
         {{100, 71.9}, Target::of(QuickCommand::correct())},
-        {{100, 72}, Target::of(QuickCommand::translate())},        // shared edge: the lower row
+        {{100, 72}, Target::of(QuickCommand::translate())}, // shared edge: the lower row
         {{100, 98}, Target::languageList()},
         {{100, 124}, Target::of(QuickCommand::rephrase())},
-        {{100, 155}, std::nullopt},                                // second separator
+        {{100, 155}, std::nullopt}, // second separator
         {{100, 212.9}, Target::of(QuickCommand::addToReviews())},
-        {{100, 213}, std::nullopt},                                // bottom padding
-        {{5, 50}, Target::of(QuickCommand::correct())},            // left edge inside
-        {{4.9, 50}, std::nullopt},                                 // left padding
-        {{251, 50}, std::nullopt},                                 // right edge outside
+        {{100, 213}, std::nullopt},                     // bottom padding
+        {{5, 50}, Target::of(QuickCommand::correct())}, // left edge inside
+        {{4.9, 50}, std::nullopt},                      // left padding
+        {{251, 50}, std::nullopt},                      // right edge outside
         {{-10, 50}, std::nullopt},
         {{100, 400}, std::nullopt},
     };

@@ -1,11 +1,11 @@
-#include "kit/settings/InMemorySettingsStore.h"
 #include "shortcuts/GlobalShortcuts.h"
+
+#include "kit/settings/InMemorySettingsStore.h"
 #include "shortcuts/HotkeyBinder.h"
 #include "shortcuts/OnboardingShortcuts.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
-
 #include <set>
 
 using namespace corvane;
@@ -34,7 +34,9 @@ struct Fixture {
     FakeGrabber grabber;
     std::vector<QString> calls;
 
-    std::unique_ptr<GlobalShortcuts> shortcuts() { return std::make_unique<GlobalShortcuts>(store, &grabber); }
+    std::unique_ptr<GlobalShortcuts> shortcuts() {
+        return std::make_unique<GlobalShortcuts>(store, &grabber);
+    }
     std::unique_ptr<HotkeyBinder> binder(GlobalShortcuts& s) {
         auto b = std::make_unique<HotkeyBinder>(
             s, [this](WritingMode m) { calls.push_back(rawValue(m)); },
@@ -95,7 +97,8 @@ TEST(GlobalShortcuts, ARemovedShortcutStaysRemovedAcrossLaunches) {
     auto b = f.binder(*s);
     EXPECT_EQ(s->combination(ShortcutName::correct), std::nullopt);
     EXPECT_EQ(OnboardingShortcuts::live(*s).correct(), std::nullopt);
-    EXPECT_EQ(OnboardingShortcuts::live(*s).translate(), ShortcutKeys::from(defaultCombination(ShortcutName::translate)));
+    EXPECT_EQ(OnboardingShortcuts::live(*s).translate(),
+              ShortcutKeys::from(defaultCombination(ShortcutName::translate)));
     f.grabber.tap(defaultCombination(ShortcutName::correct));
     EXPECT_TRUE(f.calls.empty());
 }
@@ -137,7 +140,8 @@ TEST(GlobalShortcuts, TwoNamesSharingACombinationKeepTheGrabUntilBothLeave) {
 TEST(GlobalShortcuts, WithoutAnXServerEveryHandledShortcutIsUnavailable) {
     Fixture f;
     GlobalShortcuts s(f.store, nullptr);
-    HotkeyBinder b(s, [](WritingMode) {}, [] {});
+    HotkeyBinder b(
+        s, [](WritingMode) {}, [] {});
     b.bind();
     for (const ShortcutName name : allCases<ShortcutName>())
         EXPECT_EQ(s.state(name), GlobalShortcuts::State::unavailable);

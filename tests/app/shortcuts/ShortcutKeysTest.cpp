@@ -1,5 +1,6 @@
-#include "shortcuts/KeyCombination.h"
 #include "shortcuts/ShortcutKeys.h"
+
+#include "shortcuts/KeyCombination.h"
 #include "shortcuts/ShortcutName.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,7 @@ TEST(KeyCombination, StoredTextRoundTripsAndRejectsWhatItCannotRead) {
 }
 
 TEST(KeyCombination, RecorderModifiersMapCtrlToCommandAndMetaToControl) {
-    const auto c = KeyCombination::fromQt(Qt::Key_P, Qt::ControlModifier | Qt::MetaModifier | Qt::KeypadModifier);
+    const auto c =
+        KeyCombination::fromQt(Qt::Key_P, Qt::ControlModifier | Qt::MetaModifier | Qt::KeypadModifier);
     EXPECT_EQ(c.modifiers, M::command | M::control);
 }
