@@ -33,8 +33,12 @@ std::optional<KeyCombination> GlobalShortcuts::combination(ShortcutName name) co
 }
 
 void GlobalShortcuts::setCombination(ShortcutName name, const std::optional<KeyCombination>& combination) {
-    if (this->combination(name) == combination && m_store->string(storageKey(name)))
+    if (this->combination(name) == combination && m_store->string(storageKey(name))) {
+        // Recording the same keys again retries a grab that another program held.
+        if (state(name) == State::unavailable)
+            regrab(name);
         return;
+    }
     m_store->set(storageKey(name), combination ? combination->storageText() : QString());
     regrab(name);
     Q_EMIT combinationChanged(name);

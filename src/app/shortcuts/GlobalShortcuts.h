@@ -38,7 +38,8 @@ public:
     // Stores the default when nothing is stored for the name yet.
     void declare(ShortcutName name);
     std::optional<KeyCombination> combination(ShortcutName name) const;
-    // What a recorder writes: a new combination, or none to remove the shortcut. Re-grabs at once.
+    // What a recorder writes: a new combination, or none to remove the shortcut. Re-grabs at once; the
+    // same combination again retries a grab that another program held.
     void setCombination(ShortcutName name, const std::optional<KeyCombination>& combination);
     // Calls `handler` each time the name's combination is released; follows later recordings.
     void onKeyUp(ShortcutName name, std::function<void()> handler);
