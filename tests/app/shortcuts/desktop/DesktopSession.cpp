@@ -119,4 +119,17 @@ void FakeInput::moveTo(int x, int y) {
     XFlush(m_display);
 }
 
+ForeignKeyGrab::ForeignKeyGrab(unsigned long keysym, unsigned modifiers)
+    : m_display(XOpenDisplay(nullptr)), m_keysym(keysym), m_modifiers(modifiers) {
+    XGrabKey(m_display, XKeysymToKeycode(m_display, keysym), modifiers, DefaultRootWindow(m_display), False,
+             GrabModeAsync, GrabModeAsync);
+    XSync(m_display, False);
+}
+
+ForeignKeyGrab::~ForeignKeyGrab() {
+    XUngrabKey(m_display, XKeysymToKeycode(m_display, m_keysym), m_modifiers, DefaultRootWindow(m_display));
+    XSync(m_display, False);
+    XCloseDisplay(m_display);
+}
+
 } // namespace corvane::test

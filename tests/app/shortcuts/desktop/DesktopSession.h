@@ -49,4 +49,17 @@ private:
     Display* m_display;
 };
 
+// Another X client holding a key grab on the root window, as a window manager does for its own keys.
+class ForeignKeyGrab {
+public:
+    static constexpr unsigned alt = 1u << 3; // Mod1
+    ForeignKeyGrab(unsigned long keysym, unsigned modifiers);
+    ~ForeignKeyGrab();
+
+private:
+    Display* m_display;
+    unsigned long m_keysym;
+    unsigned m_modifiers;
+};
+
 } // namespace corvane::test

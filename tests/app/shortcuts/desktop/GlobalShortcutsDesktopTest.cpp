@@ -4,7 +4,6 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "shortcuts/HotkeyBinder.h"
 
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -31,11 +30,7 @@ struct Bound {
 
 TEST(GlobalShortcutsDesktop, ACombinationAnotherClientHoldsIsNotSetWhileTheOthersBind) {
     // Another program grabs Alt+Space first, as window managers do for their window menu.
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
-    const int space = XKeysymToKeycode(other, XK_space);
-    XGrabKey(other, space, Mod1Mask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
-    XSync(other, False);
+    auto other = std::make_unique<ForeignKeyGrab>(XK_space, ForeignKeyGrab::alt);
 
     Bound b;
     EXPECT_EQ(b.shortcuts.state(ShortcutName::correct), GlobalShortcuts::State::unavailable);
@@ -51,7 +46,7 @@ TEST(GlobalShortcutsDesktop, ACombinationAnotherClientHoldsIsNotSetWhileTheOther
     EXPECT_TRUE(waitUntil([&] { return !b.calls.empty(); }));
     EXPECT_EQ(b.calls, std::vector<QString>{"rephrase"});
 
-    XCloseDisplay(other);
+    other.reset();
     // Once the other program is gone the combination can be recorded again and works.
     b.shortcuts.setCombination(ShortcutName::correct, defaultCombination(ShortcutName::correct));
     EXPECT_EQ(b.shortcuts.state(ShortcutName::correct), GlobalShortcuts::State::active);
