@@ -116,6 +116,9 @@ void QuickMenuController::contextMenuRequested(QPointF point) {
     if (!m_settings.showsContextMenu() || (m_isBusy && m_isBusy()))
         return;
     m_probePoint = point;
+    // Asked now, not after the wait: the host's own context menu takes the accessibility focus as it
+    // opens, and the selection is no longer the focused element's by then.
+    m_probePeek = m_peek ? m_peek(toTopLeft(point)) : std::nullopt;
     m_probe.start();
 }
 
@@ -124,7 +127,7 @@ void QuickMenuController::probe() {
         return;
     if (!QGuiApplication::primaryScreen())
         return;
-    const auto peeked = m_peek ? m_peek(toTopLeft(m_probePoint)) : std::nullopt;
+    const auto peeked = std::exchange(m_probePeek, std::nullopt);
     if (!peeked || m_settings.isExcluded(peeked->bundleID))
         return;
     show(m_probePoint);

@@ -104,6 +104,7 @@ private:
     QTimer m_lifetime;
     QTimer m_hostMenuWatch;
     QPointF m_probePoint;
+    std::optional<SelectionPeek> m_probePeek;
     QRectF m_glass;
     bool m_sawHostMenu = false;
     std::optional<quint64> m_activeAtShow;

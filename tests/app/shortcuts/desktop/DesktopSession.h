@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -31,6 +32,12 @@ public:
 private:
     std::unique_ptr<QProcess> m_process;
 };
+
+// The client area of the managed window of a process, in root coordinates; empty when not found.
+QRect windowOfProcess(qint64 pid);
+
+// The file descriptors this process holds open (an X connection is one).
+int openDescriptorCount();
 
 // Synthetic keyboard and pointer input.
 class FakeInput {
