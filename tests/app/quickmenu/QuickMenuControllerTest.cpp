@@ -110,8 +110,10 @@ TEST(QuickMenuController, ASecondContextClickWinsAndCloseAnOpenMenu) {
     m.controller.contextMenuRequested(second);
     m.waitProbe();
     ASSERT_TRUE(m.controller.isShown());
-    ASSERT_EQ(m.peeked.size(), 1u);
-    EXPECT_EQ(m.peeked[0], QuickMenuController::toTopLeft(second));
+    ASSERT_EQ(m.peeked.size(), 2u); // each click asks at once, before a host menu opens
+    EXPECT_EQ(m.peeked[1], QuickMenuController::toTopLeft(second));
+    const QRectF glass = m.controller.glass();
+    EXPECT_TRUE(glass.right() == second.x() - 8 || glass.left() == second.x()) << glass.left();
     // A context click while shown closes it at once; a new one may open later.
     m.busy = true;
     m.controller.contextMenuRequested(first);
