@@ -1,8 +1,8 @@
 #include "designsystem/GaussianShadow.h"
 
-#include "designsystem/ContinuousRoundedRect.h"
+#include "design/ContinuousCorners.h"
 #include "designsystem/DevicePixelRatio.h"
-#include "designsystem/GaussianBlur.h"
+#include "design/GaussianBlur.h"
 
 #include <QCache>
 #include <QDataStream>

@@ -1,7 +1,7 @@
 #include "designsystem/GaussianShadow.h"
 
-#include "designsystem/ContinuousRoundedRect.h"
-#include "designsystem/GaussianBlur.h"
+#include "design/ContinuousCorners.h"
+#include "design/GaussianBlur.h"
 
 #include <QImage>
 #include <QPainter>
