@@ -5,6 +5,9 @@
 #include "design/CorvaneWindowPalette.h"
 #include "design/Gradients.h"
 #include "design/SymbolIcon.h"
+#include "designsystem/ActionButtons.h"
+#include "designsystem/CorvaneMenu.h"
+#include "designsystem/ThemedWidget.h"
 #include "kit/settings/AppSettings.h"
 #include "menubar/GaugeWidgets.h"
 #include "menubar/MenuPopoverText.h"
@@ -139,41 +142,6 @@ private:
     CorvanePalette m_palette;
 };
 
-// The filled call to action of the banners: vertical primary gradient, 32 high, radius 12, 12 pt
-// semibold title, 12 pt side padding, no shadow.
-class BannerButton : public QWidget {
-public:
-    BannerButton(const QString& title, const CorvanePalette& palette, std::function<void()> action,
-                 QWidget* parent)
-        : QWidget(parent), m_title(title), m_palette(palette), m_action(std::move(action)) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setAccessibleName(title);
-        const int textWidth = QFontMetrics(CorvaneType::font(12, QFont::DemiBold)).horizontalAdvance(title);
-        setFixedSize(textWidth + 24, 32);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(continuousRoundedRect(rect(), 12),
-                   verticalGradient(m_palette.primaryButtonGradient, rect()));
-        p.setFont(CorvaneType::font(12, QFont::DemiBold));
-        p.setPen(toQColor(m_palette.primaryButtonText));
-        p.drawText(rect(), Qt::AlignCenter, m_title);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (rect().contains(e->position().toPoint()))
-            m_action();
-    }
-
-private:
-    QString m_title;
-    CorvanePalette m_palette;
-    std::function<void()> m_action;
-};
-
 // A command row: title, and the shortcut label at the right; hover fill; 34 high.
 class MenuRow : public QWidget {
 public:
@@ -212,19 +180,18 @@ private:
     std::function<void()> m_action;
 };
 
-// The target language's name and an up-down chevron, opening the list of languages.
-class LanguageButton : public QWidget {
+// The label of the language menu: the target language's name and an up-down chevron.
+class LanguageLabel : public QWidget {
 public:
-    LanguageButton(AppSettings& settings, const CorvanePalette& palette, QWidget* parent)
+    LanguageLabel(AppSettings& settings, const CorvanePalette& palette, QWidget* parent)
         : QWidget(parent), m_settings(settings), m_palette(palette) {
-        setAccessibleName(MenuPopoverText::languageTitle());
-        setCursor(Qt::PointingHandCursor);
         const QFontMetrics metrics(CorvaneType::font(13, QFont::DemiBold));
         int widest = 0;
         for (Language l : allCases<Language>())
             widest = std::max(widest, metrics.horizontalAdvance(displayName(l)));
-        setFixedSize(widest + 4 + int(SymbolIcon::side(9)) + 2, 24);
+        m_size = QSize(widest + 4 + int(SymbolIcon::side(9)) + 2, 24);
     }
+    QSize sizeHint() const override { return m_size; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -242,18 +209,24 @@ protected:
         SymbolIcon::paint(p, u"chevron.up.chevron.down", QPointF(width() - chevron / 2, height() / 2.0), 9,
                           QFont::Bold, colour);
     }
-    void mouseReleaseEvent(QMouseEvent*) override {
-        QMenu menu(this);
-        for (Language language : MenuPopoverText::targetChoices(m_settings.nativeLanguage()))
-            menu.addAction(displayName(language),
-                           [this, language] { m_settings.setTargetLanguage(language); });
-        menu.exec(mapToGlobal(QPoint(0, height())));
-    }
 
 private:
     AppSettings& m_settings;
     CorvanePalette m_palette;
+    QSize m_size;
 };
+
+ActionButtonSpec bannerButton(const QString& title) {
+    ActionButtonSpec spec;
+    spec.title = title;
+    spec.height = 32;
+    spec.radius = 12;
+    spec.fontSize = 12;
+    spec.weight = QFont::DemiBold;
+    spec.horizontalPadding = 12;
+    spec.hasShadow = false;
+    return spec;
+}
 
 } // namespace
 
@@ -419,9 +392,11 @@ void MenuPopoverView::build() {
     summary->setWordWrap(true);
     reviewText->addWidget(summary);
     reviewRow->addLayout(reviewText, 1);
-    if (showsStartButton())
-        reviewRow->addWidget(new BannerButton(
-            MenuPopoverText::startReview(), palette, [this] { m_actions.startReview(); }, review));
+    if (showsStartButton()) {
+        auto* start = new PrimaryActionButton(bannerButton(MenuPopoverText::startReview()), review);
+        connect(start, &QAbstractButton::clicked, this, [this] { m_actions.startReview(); });
+        reviewRow->addWidget(start);
+    }
     reviewMargins->addWidget(review);
     column->addWidget(reviewHolder);
 
@@ -440,8 +415,9 @@ void MenuPopoverView::build() {
         updateText->addWidget(label(MenuPopoverText::updateVersion(*m_updateVersion), 12, QFont::Normal,
                                     palette.textSecondary, update));
         updateRow->addLayout(updateText, 1);
-        updateRow->addWidget(new BannerButton(
-            MenuPopoverText::installUpdate(), palette, [this] { m_actions.installUpdate(); }, update));
+        auto* install = new PrimaryActionButton(bannerButton(MenuPopoverText::installUpdate()), update);
+        connect(install, &QAbstractButton::clicked, this, [this] { m_actions.installUpdate(); });
+        updateRow->addWidget(install);
         updateMargins->addWidget(update);
         column->addWidget(updateHolder);
     }
@@ -467,7 +443,12 @@ void MenuPopoverView::build() {
     languageRow->addWidget(
         label(MenuPopoverText::languageTitle(), 13, QFont::Normal, palette.textPrimary, language));
     languageRow->addStretch(1);
-    languageRow->addWidget(new LanguageButton(m_settings, palette, language));
+    auto* languageMenu = new CorvaneMenu(new LanguageLabel(m_settings, palette, nullptr), language);
+    languageMenu->setAccessibleName(MenuPopoverText::languageTitle());
+    for (Language choice : MenuPopoverText::targetChoices(m_settings.nativeLanguage()))
+        languageMenu->menu()->addAction(displayName(choice), this,
+                                        [this, choice] { m_settings.setTargetLanguage(choice); });
+    languageRow->addWidget(languageMenu);
     commandColumn->addWidget(language);
     for (const auto& row : MenuPopoverText::commandRows()) {
         std::function<void()> action;
@@ -486,6 +467,7 @@ void MenuPopoverView::build() {
     }
     column->addWidget(commands);
     m_column->addWidget(m_content);
+    setThemeEnvironment(m_content, m_environment);
     m_content->show();
 }
 

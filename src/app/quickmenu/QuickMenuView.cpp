@@ -4,9 +4,9 @@
 #include "design/CorvaneMark.h"
 #include "design/CorvaneMotion.h"
 #include "design/CorvaneType.h"
-#include "design/Gradients.h"
 #include "design/SymbolIcon.h"
-#include "designsystem/GaussianShadow.h"
+#include "designsystem/ActionButtons.h"
+#include "designsystem/GlassSurface.h"
 #include "quickmenu/QuickMenuRowLook.h"
 
 #include <QPainter>
@@ -87,24 +87,11 @@ void QuickMenuView::paintEvent(QPaintEvent*) {
         p.scale(scale, scale);
         p.translate(-pivot);
     }
-    ShadowSpec shadow;
-    shadow.cornerRadius = cornerRadius;
-    shadow.blur = shadowRadius;
-    shadow.offset = QPointF(0, shadowY);
-    shadow.color = toQColor(palette.glassShadow);
-    shadow.outsideOnly = true;
-    GaussianShadow::paint(p, card, shadow);
-    const QPainterPath shape = continuousRoundedRect(card, cornerRadius);
-    // The panel is opaque without a compositor: the glass is drawn over its reference backdrop then.
-    const bool translucent = testAttribute(Qt::WA_TranslucentBackground) && !m_environment.usesStaticBackdrop;
-    const RGBA fill =
-        translucent ? palette.glassFill : palette.glassFill.composited(palette.referenceBackdrop());
-    p.fillPath(shape, toQColor(fill));
-    QLinearGradient stroke(card.topLeft(), card.bottomRight());
-    stroke.setColorAt(0, toQColor(palette.glassStrokeBright));
-    stroke.setColorAt(1, toQColor(palette.glassStrokeDim));
-    p.setPen(QPen(QBrush(stroke), 1));
-    p.drawPath(continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5));
+    // The panel is translucent only where a compositor runs; the glass decides its backdrop from that.
+    const GlassStyle style{cornerRadius, shadowRadius, shadowY, std::nullopt};
+    const auto backdrop = GlassSurface::backdrop(m_environment, testAttribute(Qt::WA_TranslucentBackground));
+    GlassSurface::paintBackground(p, card, style, palette, backdrop);
+    GlassSurface::paintBorder(p, card, style, palette);
     paintRows(p, card);
 }
 
@@ -132,9 +119,7 @@ void QuickMenuView::paintRows(QPainter& p, const QRectF& card) {
             continue;
         if (look->isHighlighted) {
             const QPainterPath plate = continuousRoundedRect(frame, 7);
-            p.fillPath(plate, palette.isDark
-                                  ? QBrush(diagonalGradient(palette.primaryButtonGradient, frame))
-                                  : QBrush(verticalGradient(palette.primaryButtonGradient, frame)));
+            p.fillPath(plate, ActionButton::primaryGradient(palette, frame));
         }
         double x = frame.left() + look->leadingPadding;
         const double right = frame.right() - 10;
