@@ -7,6 +7,7 @@
 #include "design/SymbolIcon.h"
 #include "designsystem/ActionButtons.h"
 #include "designsystem/CorvaneMenu.h"
+#include "designsystem/GlassSurface.h"
 #include "designsystem/ThemedWidget.h"
 #include "kit/settings/AppSettings.h"
 #include "menubar/GaugeWidgets.h"
@@ -376,51 +377,38 @@ void MenuPopoverView::build() {
     headerRow->addWidget(goal, 1);
     column->addWidget(header);
 
-    // Review banner, always there; the button only with cards due.
-    auto* reviewHolder = new QWidget(m_content);
-    auto* reviewMargins = new QVBoxLayout(reviewHolder);
-    reviewMargins->setContentsMargins(2, 8, 2, 0);
-    auto* review = new ReviewBanner(reviewHolder);
-    auto* reviewRow = new QHBoxLayout(review);
-    reviewRow->setContentsMargins(12, 12, 12, 12);
-    reviewRow->setSpacing(10);
-    auto* reviewText = new QVBoxLayout;
-    reviewText->setSpacing(2);
-    reviewText->addWidget(
-        label(MenuPopoverText::reviewTitle(), 13, QFont::Bold, palette.textPrimary, review));
-    auto* summary = label(m_snapshot.reviewSummary(), 12, QFont::Normal, palette.textSecondary, review);
-    summary->setWordWrap(true);
-    reviewText->addWidget(summary);
-    reviewRow->addLayout(reviewText, 1);
-    if (showsStartButton()) {
-        auto* start = new PrimaryActionButton(bannerButton(MenuPopoverText::startReview()), review);
-        connect(start, &QAbstractButton::clicked, this, [this] { m_actions.startReview(); });
-        reviewRow->addWidget(start);
-    }
-    reviewMargins->addWidget(review);
-    column->addWidget(reviewHolder);
-
-    if (m_updateVersion) {
-        auto* updateHolder = new QWidget(m_content);
-        auto* updateMargins = new QVBoxLayout(updateHolder);
-        updateMargins->setContentsMargins(2, 8, 2, 0);
-        auto* update = new Tile(palette, updateHolder);
-        auto* updateRow = new QHBoxLayout(update);
-        updateRow->setContentsMargins(12, 12, 12, 12);
-        updateRow->setSpacing(10);
-        auto* updateText = new QVBoxLayout;
-        updateText->setSpacing(2);
-        updateText->addWidget(
-            label(MenuPopoverText::updateTitle(), 13, QFont::Bold, palette.textPrimary, update));
-        updateText->addWidget(label(MenuPopoverText::updateVersion(*m_updateVersion), 12, QFont::Normal,
-                                    palette.textSecondary, update));
-        updateRow->addLayout(updateText, 1);
-        auto* install = new PrimaryActionButton(bannerButton(MenuPopoverText::installUpdate()), update);
-        connect(install, &QAbstractButton::clicked, this, [this] { m_actions.installUpdate(); });
-        updateRow->addWidget(install);
-        updateMargins->addWidget(update);
-        column->addWidget(updateHolder);
-    }
+    // Review banner, always there; the button only with cards due. Update banner only with a reminder.
+    const auto addBanner = [&](QWidget* plate, const QString& title, const QString& detail,
+                               std::optional<QString> button, std::function<void()> action) {
+        auto* holder = new QWidget(m_content);
+        auto* margins = new QVBoxLayout(holder);
+        margins->setContentsMargins(2, 8, 2, 0);
+        plate->setParent(holder);
+        auto* row = new QHBoxLayout(plate);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(10);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(2);
+        text->addWidget(label(title, 13, QFont::Bold, palette.textPrimary, plate));
+        auto* second = label(detail, 12, QFont::Normal, palette.textSecondary, plate);
+        second->setWordWrap(true);
+        text->addWidget(second);
+        row->addLayout(text, 1);
+        if (button) {
+            auto* primary = new PrimaryActionButton(bannerButton(*button), plate);
+            connect(primary, &QAbstractButton::clicked, this, std::move(action));
+            row->addWidget(primary);
+        }
+        margins->addWidget(plate);
+        column->addWidget(holder);
+    };
+    addBanner(new ReviewBanner(nullptr), MenuPopoverText::reviewTitle(), m_snapshot.reviewSummary(),
+              showsStartButton() ? std::optional(MenuPopoverText::startReview()) : std::nullopt,
+              [this] { m_actions.startReview(); });
+    if (m_updateVersion)
+        addBanner(new Tile(palette, nullptr), MenuPopoverText::updateTitle(),
+                  MenuPopoverText::updateVersion(*m_updateVersion), MenuPopoverText::installUpdate(),
+                  [this] { m_actions.installUpdate(); });
 
     auto* divider = new QWidget(m_content);
     divider->setFixedHeight(8 + 1 + 6);
@@ -475,10 +463,10 @@ void MenuPopoverView::paintEvent(QPaintEvent*) {
     // The popover's own surface; the window around it decides whether it may be translucent.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const RGBA fill = m_environment.palette.glassFill.composited(m_environment.palette.referenceBackdrop());
-    p.fillPath(continuousRoundedRect(rect(), 14), toQColor(fill));
-    p.setPen(QPen(toQColor(m_environment.palette.glassStrokeDim), 1));
-    p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13.5));
+    const GlassStyle style{14, 0, 0, std::nullopt};
+    const auto backdrop = GlassSurface::backdrop(m_environment, testAttribute(Qt::WA_TranslucentBackground));
+    GlassSurface::paintBackground(p, rect(), style, m_environment.palette, backdrop);
+    GlassSurface::paintBorder(p, rect(), style, m_environment.palette);
 }
 
 } // namespace corvane

@@ -9,21 +9,27 @@ namespace corvane::X11PopupMenus {
 
 namespace {
 
-std::vector<Atom> windowTypes(Display* display, Window window) {
-    static const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+// The 32-bit items of a window property, or none.
+template <typename T>
+std::vector<T> property(Display* display, Window window, Atom name, Atom kind, long most) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    std::vector<Atom> out;
-    if (XGetWindowProperty(display, window, typeAtom, 0, 16, False, XA_ATOM, &type, &format, &count, &after,
+    std::vector<T> out;
+    if (XGetWindowProperty(display, window, name, 0, most, False, kind, &type, &format, &count, &after,
                            &data) == Success &&
         data) {
         if (format == 32)
-            out.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
+            out.assign(reinterpret_cast<T*>(data), reinterpret_cast<T*>(data) + count);
         XFree(data);
     }
     return out;
+}
+
+std::vector<Atom> windowTypes(Display* display, Window window) {
+    static const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    return property<Atom>(display, window, typeAtom, XA_ATOM, 16);
 }
 
 } // namespace
@@ -65,19 +71,10 @@ std::optional<quint64> activeWindow() {
     if (!display)
         return std::nullopt;
     static const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<quint64> out;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        if (count == 1 && format == 32)
-            out = quint64(*reinterpret_cast<Window*>(data));
-        XFree(data);
-    }
-    return out;
+    const auto windows = property<Window>(display, DefaultRootWindow(display), active, XA_WINDOW, 1);
+    if (windows.size() != 1)
+        return std::nullopt;
+    return quint64(windows.front());
 }
 
 } // namespace corvane::X11PopupMenus
