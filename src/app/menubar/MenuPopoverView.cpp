@@ -8,6 +8,7 @@
 #include "designsystem/ActionButtons.h"
 #include "designsystem/CorvaneMenu.h"
 #include "designsystem/GlassSurface.h"
+#include "designsystem/PopIn.h"
 #include "designsystem/ThemedWidget.h"
 #include "kit/settings/AppSettings.h"
 #include "menubar/GaugeWidgets.h"
@@ -314,7 +315,7 @@ void MenuPopoverView::refresh() {
 
 void MenuPopoverView::build() {
     const CorvanePalette& palette = m_environment.palette;
-    m_content = new QWidget(this);
+    m_content = new ThemedWidget(this);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -375,6 +376,7 @@ void MenuPopoverView::build() {
     goalRow->addLayout(goalText, 1);
     goal->setAccessibleName(goalAccessibleName());
     headerRow->addWidget(goal, 1);
+    popIn(header, 1);
     column->addWidget(header);
 
     // Review banner, always there; the button only with cards due. Update banner only with a reminder.
@@ -400,6 +402,7 @@ void MenuPopoverView::build() {
             row->addWidget(primary);
         }
         margins->addWidget(plate);
+        popIn(holder, 2);
         column->addWidget(holder);
     };
     addBanner(new ReviewBanner(nullptr), MenuPopoverText::reviewTitle(), m_snapshot.reviewSummary(),
@@ -453,6 +456,7 @@ void MenuPopoverView::build() {
         }
         commandColumn->addWidget(new MenuRow(row, palette, action, commands));
     }
+    popIn(commands, 3);
     column->addWidget(commands);
     m_column->addWidget(m_content);
     setThemeEnvironment(m_content, m_environment);
