@@ -36,6 +36,10 @@ QuickMenuController::QuickMenuController(AppSettings& settings, Peek peek, std::
     m_panel = std::make_unique<QuickMenuPanel>(
         m_model, [this](QPointF p) { hovered(toBottomLeft(p)); },
         [this](QPointF p) { clicked(toBottomLeft(p)); });
+    m_panel->view().setOnActivate([self = QPointer(this)](const Target& target) {
+        if (self && self->isShown())
+            self->activate(target);
+    });
     m_probe.setSingleShot(true);
     m_probe.setInterval(probeDelayMs);
     connect(&m_probe, &QTimer::timeout, this, &QuickMenuController::probe);

@@ -7,8 +7,10 @@
 #include "design/SymbolIcon.h"
 #include "designsystem/ActionButtons.h"
 #include "designsystem/GlassSurface.h"
+#include "quickmenu/QuickMenuAccessibility.h"
 #include "quickmenu/QuickMenuRowLook.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <numbers>
 
@@ -28,7 +30,13 @@ QuickMenuView::QuickMenuView(QuickMenuModel& model, QWidget* parent) : QWidget(p
             m_frame.stop();
         update();
     });
+    static const bool accessibilityInstalled = [] {
+        QAccessible::installFactory(quickMenuAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibilityInstalled);
     connect(&m_model, &QuickMenuModel::changed, this, [this] {
+        ++m_accessibilityStamp;
         updateGeometry();
         update();
     });

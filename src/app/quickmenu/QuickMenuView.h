@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 namespace corvane {
 
@@ -39,6 +40,18 @@ public:
     double entranceOpacity() const;
     double entranceScale() const;
 
+    QuickMenuModel& model() const { return m_model; }
+    // What the rows' accessibility press actions call (the controller activates the row).
+    void setOnActivate(std::function<void(const QuickMenuLayout::Target&)> onActivate) {
+        m_onActivate = std::move(onActivate);
+    }
+    void activateFromAccessibility(const QuickMenuLayout::Target& target) {
+        if (m_onActivate)
+            m_onActivate(target);
+    }
+    // Changes whenever the rows an assistive technology sees may have changed.
+    int accessibilityStamp() const { return m_accessibilityStamp; }
+
     // The card's entrance timing for the given environment.
     static MotionTiming entrance(bool reducesMotion);
 
@@ -53,6 +66,8 @@ private:
     ThemeEnvironment m_environment;
     AnimatedValue m_shown{1};
     QTimer m_frame;
+    std::function<void(const QuickMenuLayout::Target&)> m_onActivate;
+    int m_accessibilityStamp = 0;
 };
 
 } // namespace corvane

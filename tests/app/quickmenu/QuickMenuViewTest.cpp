@@ -4,6 +4,7 @@
 #include "quickmenu/QuickMenuRowLook.h"
 #include "support/RenderOutput.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -168,4 +169,38 @@ TEST(QuickMenuView, Renders) {
         if (std::string(c.name) == "quickmenu-givre")
             EXPECT_GT(rowLeft.blueF(), rowLeft.redF()) << "highlight gradient";
     }
+}
+
+TEST(QuickMenuView, AssistiveTechnologiesSeeOneButtonPerRowNamedByItsTitle) {
+    QuickMenuModel model;
+    fill(model, false, std::nullopt, true);
+    QuickMenuView view(model);
+    std::vector<Target> activated;
+    view.setOnActivate([&](const Target& t) { activated.push_back(t); });
+    view.resize(view.sizeHint());
+    view.show();
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Corvane"));
+    ASSERT_EQ(card->childCount(), 6);
+    const QStringList names{"Corriger",
+                            "Traduire en anglais",
+                            "Traduire en\u2026",
+                            "Reformuler, plus pro",
+                            "Expliquer mes fautes",
+                            "Ajouter aux révisions"};
+    for (int i = 0; i < 6; ++i) {
+        QAccessibleInterface* row = card->child(i);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::Button);
+        EXPECT_EQ(row->text(QAccessible::Name), names[i]); // the shortcut label is not read
+        EXPECT_EQ(card->indexOfChild(row), i);
+    }
+    card->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    card->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(activated, (std::vector<Target>{Target::languageList(), Target::of(QuickCommand::correct())}));
+
+    model.setLanguageListOpen(true);
+    EXPECT_EQ(card->childCount(), 10);
+    EXPECT_EQ(card->child(3)->text(QAccessible::Name), QStringLiteral("Français"));
 }
