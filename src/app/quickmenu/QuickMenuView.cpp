@@ -22,6 +22,12 @@ constexpr double reducedEntrance = 0.12;
 } // namespace
 
 QuickMenuView::QuickMenuView(QuickMenuModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
+    // Before anything asks for this widget's accessible interface, so that the first one is ours.
+    static const bool accessibilityInstalled = [] {
+        QAccessible::installFactory(quickMenuAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibilityInstalled);
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(QStringLiteral("Corvane"));
     m_frame.setInterval(16);
@@ -30,11 +36,6 @@ QuickMenuView::QuickMenuView(QuickMenuModel& model, QWidget* parent) : QWidget(p
             m_frame.stop();
         update();
     });
-    static const bool accessibilityInstalled = [] {
-        QAccessible::installFactory(quickMenuAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessibilityInstalled);
     connect(&m_model, &QuickMenuModel::changed, this, [this] {
         ++m_accessibilityStamp;
         updateGeometry();
