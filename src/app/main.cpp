@@ -1,0 +1,7 @@
+#include "shell/ProcessEntry.h"
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    std::exit(corvane::corvaneMain(argc, argv, corvane::SnapshotTools{}));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+
+namespace corvane::SessionBus {
+
+enum class Claim {
+    owned,        // this process now owns org.corvane.Corvane
+    alreadyOwned, // another instance runs; it was asked to come forward
+    noBus,        // no session bus: the application runs without single instance and Services
+};
+
+// Takes the application's name on the bus, or hands over to the instance that holds it (Activate).
+Claim claimName(QDBusConnection bus = QDBusConnection::sessionBus());
+
+// Exports the Services object's scriptable slots at /org/corvane/Corvane. Logs a failure.
+void publish(QObject& services, QDBusConnection bus = QDBusConnection::sessionBus());
+
+} // namespace corvane::SessionBus
