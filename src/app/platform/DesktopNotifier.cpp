@@ -27,11 +27,11 @@ void DesktopNotifier::show(const QString& identifier, const QString& title, cons
                            std::function<void(bool shown)> shown) {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     QVariantMap hints{
-        {QStringLiteral("desktop-entry"), QStringLiteral("corvane")},
+        {QStringLiteral("desktop-entry"), QStringLiteral("org.corvane.Corvane")},
         {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")},
         {QStringLiteral("x-corvane-identifier"), identifier},
     };
-    call << QStringLiteral("Corvane") << m_shownID << QStringLiteral("corvane") << title << body
+    call << QStringLiteral("Corvane") << m_shownID << QStringLiteral("org.corvane.Corvane") << title << body
          << QStringList{QStringLiteral("default"), QStringLiteral("Réviser")} << hints << qint32(-1);
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, shown = std::move(shown)] {

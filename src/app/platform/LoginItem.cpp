@@ -77,7 +77,7 @@ void LoginItem::apply(bool wanted) const {
                                          "Type=Application\n"
                                          "Name=Corvane\n"
                                          "Exec=%1\n"
-                                         "Icon=corvane\n"
+                                         "Icon=org.corvane.Corvane\n"
                                          "NoDisplay=true\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(quoted(m_executable));

@@ -1,6 +1,7 @@
 #include "platform/SessionBus.h"
 
 #include "kit/app/Log.h"
+#include "platform/DesktopApplicationAdaptor.h"
 #include "shell/ServicesProvider.h"
 
 #include <QDBusConnectionInterface>
@@ -24,11 +25,13 @@ Claim claimName(QDBusConnection bus) {
     return Claim::alreadyOwned;
 }
 
-void publish(QObject& services, QDBusConnection bus) {
+void publish(ServicesProvider& services, QDBusConnection bus) {
     if (!bus.isConnected())
         return;
+    if (!services.findChild<DesktopApplicationAdaptor*>())
+        new DesktopApplicationAdaptor(services);
     if (!bus.registerObject(QString::fromLatin1(ServicesProvider::objectPath), &services,
-                            QDBusConnection::ExportScriptableSlots))
+                            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAdaptors))
         qCWarning(lcApp, "Services not published: %s", qUtf8Printable(bus.lastError().message()));
 }
 

@@ -3,6 +3,10 @@
 #include <QDBusConnection>
 #include <QObject>
 
+namespace corvane {
+class ServicesProvider;
+}
+
 namespace corvane::SessionBus {
 
 enum class Claim {
@@ -14,7 +18,8 @@ enum class Claim {
 // Takes the application's name on the bus, or hands over to the instance that holds it (Activate).
 Claim claimName(QDBusConnection bus = QDBusConnection::sessionBus());
 
-// Exports the Services object's scriptable slots at /org/corvane/Corvane. Logs a failure.
-void publish(QObject& services, QDBusConnection bus = QDBusConnection::sessionBus());
+// Exports the Services object at /org/corvane/Corvane, with org.freedesktop.Application beside it for the
+// desktop file's actions. Logs a failure.
+void publish(ServicesProvider& services, QDBusConnection bus = QDBusConnection::sessionBus());
 
 } // namespace corvane::SessionBus

@@ -56,7 +56,7 @@ int runRenderer(int argc, char** argv, const std::function<int(const QString&)>&
 int launch(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
-    QApplication::setDesktopFileName(QStringLiteral("corvane"));
+    QApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     const SessionBus::Claim claim = SessionBus::claimName();
