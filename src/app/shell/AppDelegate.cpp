@@ -256,24 +256,24 @@ void AppDelegate::openModelSettings() {
 
 void AppDelegate::followModel() {
     QPointer<AppDelegate> self(this);
-    m_environment->catalog->setCallbacks(
-        [self] {
-            if (!self)
-                return;
-            self->m_environment->telemetry->record(
-                TelemetryEvent::modelDownloadEnded(TelemetryEvent::DownloadOutcome::completed));
-            QTimer::singleShot(0, self, [self] {
-                if (self)
-                    self->preloadModel();
-            });
-        },
-        [self] {
-            if (!self)
-                return;
-            self->m_environment->telemetry->record(
-                TelemetryEvent::modelDownloadEnded(TelemetryEvent::DownloadOutcome::failed));
-            self->modelDownloadDidFail();
+    ModelCatalogModel& catalog = *m_environment->catalog;
+    catalog.setOnInstalled([self] {
+        if (!self)
+            return;
+        self->m_environment->telemetry->record(
+            TelemetryEvent::modelDownloadEnded(TelemetryEvent::DownloadOutcome::completed));
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->preloadModel();
         });
+    });
+    catalog.setOnInstallFailed([self] {
+        if (!self)
+            return;
+        self->m_environment->telemetry->record(
+            TelemetryEvent::modelDownloadEnded(TelemetryEvent::DownloadOutcome::failed));
+        self->modelDownloadDidFail();
+    });
 }
 
 void AppDelegate::modelDownloadDidFail() {

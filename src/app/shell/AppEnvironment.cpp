@@ -15,7 +15,6 @@
 #include "kit/telemetry/TelemetrySummary.h"
 #include "language/Cld2LanguageDetector.h"
 #include "shell/OwnWindowGuard.h"
-#include "shell/ProvisionerCatalog.h"
 #include "shell/SwitchableDetector.h"
 #include "storage/SQLiteLearningStore.h"
 #include "telemetry/PostHogTelemetry.h"
@@ -36,9 +35,6 @@ AppEnvironment::Parts AppEnvironment::Parts::live(const QProcessEnvironment& env
     };
     parts.engine = [paths](std::shared_ptr<ModelProvisioning> provisioner) {
         return LiveInference::engine(paths, std::move(provisioner), LLMModelCatalog::main());
-    };
-    parts.catalog = [](std::shared_ptr<ModelProvisioning> provisioner) {
-        return std::make_shared<ProvisionerCatalog>(std::move(provisioner), LLMModelCatalog::main());
     };
     parts.progress = [] { return std::make_shared<InertProgress>(); };
     parts.selections = [hasDisplay]() -> std::shared_ptr<SelectionService> {
@@ -78,7 +74,7 @@ AppEnvironment::AppEnvironment(CorvanePaths paths_, std::shared_ptr<SettingsStor
         store = std::make_shared<InMemoryLearningStore>();
     provisioner = parts.provisioner();
     engine = parts.engine(provisioner);
-    catalog = parts.catalog(provisioner);
+    catalog = ModelCatalogModel::create(provisioner, LLMModelCatalog::main());
     recorder = std::make_unique<LearningRecorder>(store, parts.calendar, parts.now);
     progressService = std::make_unique<ProgressService>(store, parts.calendar, parts.now);
     progress = parts.progress();

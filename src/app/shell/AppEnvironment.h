@@ -7,6 +7,7 @@
 #include "kit/learning/LearningRecorder.h"
 #include "kit/learning/LearningStore.h"
 #include "kit/learning/ProgressService.h"
+#include "kit/models/ModelCatalogModel.h"
 #include "kit/models/ModelProvisioning.h"
 #include "kit/session/AssistSession.h"
 #include "kit/session/SelectionService.h"
@@ -38,7 +39,6 @@ public:
         std::function<std::shared_ptr<LearningStore>(const QString& path)> openStore;
         std::function<std::shared_ptr<ModelProvisioning>()> provisioner;
         std::function<std::shared_ptr<ActiveModelEngine>(std::shared_ptr<ModelProvisioning>)> engine;
-        std::function<std::shared_ptr<ModelCatalogPort>(std::shared_ptr<ModelProvisioning>)> catalog;
         std::function<std::shared_ptr<ProgressPort>()> progress;
         std::function<std::shared_ptr<SelectionService>()> selections;
         std::function<std::shared_ptr<const LanguageDetecting>()> detector;
@@ -72,7 +72,7 @@ public:
     bool isStoragePersistent = false;
     std::shared_ptr<ModelProvisioning> provisioner;
     std::shared_ptr<ActiveModelEngine> engine;
-    std::shared_ptr<ModelCatalogPort> catalog;
+    std::shared_ptr<ModelCatalogModel> catalog;
     std::unique_ptr<LearningRecorder> recorder;
     std::unique_ptr<ProgressService> progressService;
     std::shared_ptr<ProgressPort> progress;

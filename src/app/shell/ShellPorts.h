@@ -1,31 +1,11 @@
 #pragma once
 
 #include "kit/learning/Calendar.h"
-#include "kit/models/LLMModel.h"
-#include "kit/models/ModelInstallState.h"
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <functional>
 
 namespace corvane {
-
-// The model's download state as the shell reads and drives it: the self-test's model line, the first
-// window, the update policy and the end of a download. GUI thread.
-class ModelCatalogPort {
-public:
-    virtual ~ModelCatalogPort() = default;
-
-    virtual const LLMModel& model() const = 0;
-    virtual ModelInstallState state() const = 0;
-    bool isReady() const { return state().isReady(); }
-    bool isDownloading() const { return state().kind == ModelInstallState::Kind::downloading; }
-    // Starts a download unless one runs; returns at once.
-    virtual void startInstall() = 0;
-    // Called once at the end of an install that left the model ready, or that failed; never for a
-    // cancelled one. Setting them replaces earlier ones.
-    virtual void setCallbacks(std::function<void()> onInstalled, std::function<void()> onInstallFailed) = 0;
-};
 
 // The progress view model's operations that the launch and the entry points drive. GUI thread.
 class ProgressPort {

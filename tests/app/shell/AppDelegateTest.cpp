@@ -232,6 +232,7 @@ TEST_F(AppDelegateTest, OnboardingEndShowsTheTipOrTheModelSettings) {
     EXPECT_EQ(services.telemetry->events().last().name(), QStringLiteral("onboarding_ended"));
 
     services.provisioner->isInstalled = false;
+    env().catalog->refresh();
     windows->onboardingEnded({.isFinished = true});
     EXPECT_EQ(journal.lines, QStringList{"show settings"});
     EXPECT_EQ(env().settingsRoute->section(), SettingsSection::model);

@@ -9,7 +9,6 @@
 #include "kit/settings/InMemorySettingsStore.h"
 #include "kit/telemetry/InMemoryTelemetry.h"
 #include "shell/AppEnvironment.h"
-#include "shell/ProvisionerCatalog.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,9 +85,6 @@ struct FakeServices {
                 LLMModelCatalog::main(),
                 [provisioner] { return provisioner->state(LLMModelCatalog::main()).isReady(); },
                 [s] { return s; });
-        };
-        parts.catalog = [](std::shared_ptr<ModelProvisioning> provisioner) {
-            return std::make_shared<ProvisionerCatalog>(std::move(provisioner), LLMModelCatalog::main());
         };
         parts.progress = [] { return std::make_shared<InertProgress>(); };
         parts.selections = [s = selections] { return s; };
