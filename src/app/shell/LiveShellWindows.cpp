@@ -1,7 +1,13 @@
 #include "shell/LiveShellWindows.h"
 
 #include "kit/app/Log.h"
+#include "menubar/StatusItemController.h"
+#include "platform/DesktopAppearance.h"
+#include "platform/X11KeyGrabber.h"
 #include "shell/AppEnvironment.h"
+#include "shortcuts/GlobalShortcuts.h"
+#include "shortcuts/HotkeyBinder.h"
+#include "shortcuts/ShortcutKeys.h"
 
 #include <QPointer>
 
@@ -22,7 +28,41 @@ QCoro::Task<> detached(QPointer<AssistSession> session, std::function<QCoro::Tas
 
 } // namespace
 
-LiveShellWindows::LiveShellWindows(AppEnvironment& environment) : m_session(*environment.session) {}
+LiveShellWindows::LiveShellWindows(AppEnvironment& environment)
+    : m_environment(environment), m_session(*environment.session) {}
+
+LiveShellWindows::~LiveShellWindows() = default;
+
+void LiveShellWindows::createStatusItem(AppEnvironment& environment, MenuActions actions) {
+    m_appearance = std::make_unique<DesktopAppearance>();
+    auto progress = environment.progress;
+    m_statusItem = std::make_unique<StatusItemController>(
+        *environment.settings, std::move(actions), [progress] { progress->refresh(); }, m_appearance.get());
+    m_statusItem->setOnNoTrayHost([this] { showSettings(); });
+}
+
+void LiveShellWindows::setStatusItemVisible(bool visible) {
+    if (m_statusItem)
+        m_statusItem->setVisible(visible);
+}
+
+void LiveShellWindows::showOnboardingTip() {
+    if (!m_statusItem || !m_statusItem->isVisible())
+        return;
+    std::optional<ShortcutKeys> keys;
+    if (m_shortcuts)
+        if (const auto combination = m_shortcuts->combination(ShortcutName::correct))
+            keys = ShortcutKeys::from(*combination);
+    m_statusItem->showOnboardingTip(keys, [this] { showOnboarding(); });
+}
+
+void LiveShellWindows::bindShortcuts(std::function<void(WritingMode)> onMode,
+                                     std::function<void()> onReview) {
+    m_grabber = X11KeyGrabber::open();
+    m_shortcuts = std::make_unique<GlobalShortcuts>(m_environment.settingsStore, m_grabber.get());
+    m_hotkeys = std::make_unique<HotkeyBinder>(*m_shortcuts, std::move(onMode), std::move(onReview));
+    m_hotkeys->bind();
+}
 
 void LiveShellWindows::run(WritingMode mode) {
     detached(&m_session, [mode](AssistSession& s) { return s.start(mode); });

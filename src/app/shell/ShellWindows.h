@@ -3,6 +3,7 @@
 #include "kit/models/QuickCommand.h"
 #include "kit/models/WritingMode.h"
 #include "kit/telemetry/TelemetryEvent.h"
+#include "menubar/MenuActions.h"
 
 #include <QString>
 #include <functional>
@@ -16,15 +17,6 @@ struct PanelHooks {
     std::function<void()> openSettings; // on the section the route holds
     std::function<void()> openReview;
     std::function<void()> onActivity;
-};
-
-// The popover's five actions.
-struct MenuActions {
-    std::function<void()> startReview;
-    std::function<void()> installUpdate;
-    std::function<void()> openProgress;
-    std::function<void()> openSettings;
-    std::function<void()> quit;
 };
 
 // The user-interface controllers the launch creates and the entry points drive: window coordination,

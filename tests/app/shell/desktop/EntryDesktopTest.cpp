@@ -61,7 +61,7 @@ Q_SIGNALS:
     Q_SCRIPTABLE void ActionInvoked(uint id, const QString& action);
 };
 
-TEST(ShellDesktopTest, ReminderReachesTheNotificationServerAndOnlyOneStays) {
+TEST(EntryDesktopTest, ReminderReachesTheNotificationServerAndOnlyOneStays) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected());
     NotificationServer server;
@@ -99,7 +99,7 @@ TEST(ShellDesktopTest, ReminderReachesTheNotificationServerAndOnlyOneStays) {
     bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
-TEST(ShellDesktopTest, ServicesOverTheBusStartARequestAndASecondLaunchActivatesTheFirst) {
+TEST(EntryDesktopTest, ServicesOverTheBusStartARequestAndASecondLaunchActivatesTheFirst) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_EQ(SessionBus::claimName(bus), SessionBus::Claim::owned);
 
@@ -154,7 +154,7 @@ TEST(ShellDesktopTest, ServicesOverTheBusStartARequestAndASecondLaunchActivatesT
     bus.unregisterService(QStringLiteral("org.corvane.Corvane"));
 }
 
-TEST(ShellDesktopTest, LoginItemFollowsTheSetting) {
+TEST(EntryDesktopTest, LoginItemFollowsTheSetting) {
     FakeServices services;
     services.settingsStore->set(QStringLiteral("hasSeenWelcome"), true);
     services.provisioner->isInstalled = true;
@@ -178,4 +178,4 @@ TEST(ShellDesktopTest, LoginItemFollowsTheSetting) {
 } // namespace
 } // namespace corvane
 
-#include "ShellDesktopTest.moc"
+#include "EntryDesktopTest.moc"
