@@ -39,6 +39,10 @@ void LiveShellWindows::createStatusItem(AppEnvironment& environment, MenuActions
     m_statusItem = std::make_unique<StatusItemController>(
         *environment.settings, std::move(actions), [progress] { progress->refresh(); }, m_appearance.get());
     m_statusItem->setOnNoTrayHost([this] { showSettings(); });
+    UpdateStatus& updates = environment.updater->status();
+    const auto showReminder = [this, &updates] { m_statusItem->setUpdateReminder(updates.pendingVersion()); };
+    QObject::connect(&updates, &UpdateStatus::changed, m_statusItem.get(), showReminder);
+    showReminder();
 }
 
 void LiveShellWindows::setStatusItemVisible(bool visible) {
