@@ -210,10 +210,8 @@ QCoro::Task<> AppDelegate::preloadModel() {
     auto engine = m_environment->engine;
     try {
         co_await engine->prepare();
-    } catch (const CorvaneError& error) {
-        qCInfo(lcEngine, "Model not preloaded: %s", qUtf8Printable(error.logDescription()));
-    } catch (const std::exception& error) {
-        qCInfo(lcEngine, "Model not preloaded: %s", error.what());
+    } catch (...) {
+        qCInfo(lcEngine, "Model not preloaded: %s", qUtf8Printable(describeError(std::current_exception())));
     }
 }
 

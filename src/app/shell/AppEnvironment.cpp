@@ -64,11 +64,9 @@ AppEnvironment::AppEnvironment(CorvanePaths paths_, std::shared_ptr<SettingsStor
     try {
         store = parts.openStore(paths.database());
         isStoragePersistent = true;
-    } catch (const CorvaneError& error) {
+    } catch (...) {
         qCCritical(lcStorage, "Database unavailable, progress kept in memory: %s",
-                   qUtf8Printable(error.logDescription()));
-    } catch (const std::exception& error) {
-        qCCritical(lcStorage, "Database unavailable, progress kept in memory: %s", error.what());
+                   qUtf8Printable(describeError(std::current_exception())));
     }
     if (!store)
         store = std::make_shared<InMemoryLearningStore>();

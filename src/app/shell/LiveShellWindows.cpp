@@ -1,5 +1,6 @@
 #include "shell/LiveShellWindows.h"
 
+#include "kit/app/CorvaneError.h"
 #include "kit/app/Log.h"
 #include "menubar/StatusItemController.h"
 #include "platform/DesktopAppearance.h"
@@ -21,8 +22,9 @@ QCoro::Task<> detached(QPointer<AssistSession> session, std::function<QCoro::Tas
         co_return;
     try {
         co_await start(*session);
-    } catch (const std::exception& error) {
-        qCWarning(lcSession, "Request ended in error: %s", error.what());
+    } catch (...) {
+        qCWarning(lcSession, "Request ended in error: %s",
+                  qUtf8Printable(describeError(std::current_exception())));
     }
 }
 

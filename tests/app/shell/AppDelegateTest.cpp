@@ -155,9 +155,9 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrder) {
     EXPECT_EQ(log.lines().filter("Corvane launched").size(), 1);
     // Background work and the demo request only run later; no window opens for a ready, welcomed user.
     journal.lines.clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return services.scripted->prepareCount() == 1; })); // the preload
     pump();
     EXPECT_TRUE(journal.lines.isEmpty()) << journal.lines.join(", ").toStdString();
-    EXPECT_EQ(services.scripted->prepareCount(), 1); // the preload
 }
 
 TEST_F(AppDelegateTest, FirstWindowDecisionTable) {
@@ -186,8 +186,8 @@ TEST_F(AppDelegateTest, FirstLaunchDownloadsAndShowsTheOnboarding) {
     launch();
     EXPECT_EQ(journal.lines.last(), "show onboarding");
     EXPECT_EQ(services.provisioner->installs, 1);
-    pump();
     // The finished download is reported and the model preloaded.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return services.scripted->prepareCount() >= 1; }));
     EXPECT_EQ(services.telemetry->events().last(),
               TelemetryEvent::modelDownloadEnded(TelemetryEvent::DownloadOutcome::completed));
     EXPECT_GE(services.scripted->prepareCount(), 1);
@@ -200,6 +200,7 @@ TEST_F(AppDelegateTest, LaterLaunchWithoutModelOpensTheModelSettings) {
     EXPECT_EQ(env().settingsRoute->section(), SettingsSection::model);
     EXPECT_EQ(services.provisioner->installs, 0);
     LogCapture log;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !log.lines().filter("Model not preloaded").isEmpty(); }));
     pump();
     EXPECT_EQ(log.lines().filter("Model not preloaded").size(), 1);
 }
@@ -208,13 +209,13 @@ TEST_F(AppDelegateTest, FailedDownloadOpensTheModelSettingsUnlessTheOnboardingIs
     services.provisioner->installFails = true;
     launch();
     EXPECT_EQ(journal.lines.last(), "show onboarding");
-    pump();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services.telemetry->events().isEmpty(); })); // the failure
     EXPECT_FALSE(journal.lines.contains("show settings"));
     // A later failure with no onboarding on screen.
     windows->onboardingVisible = false;
     journal.lines.clear();
     env().catalog->startInstall();
-    pump();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !journal.lines.isEmpty(); }));
     EXPECT_EQ(journal.lines, QStringList{"show settings"});
     EXPECT_EQ(services.telemetry->events().last(),
               TelemetryEvent::modelDownloadEnded(TelemetryEvent::DownloadOutcome::failed));
@@ -222,7 +223,7 @@ TEST_F(AppDelegateTest, FailedDownloadOpensTheModelSettingsUnlessTheOnboardingIs
 
 TEST_F(AppDelegateTest, OnboardingEndShowsTheTipOrTheModelSettings) {
     launch();
-    pump(); // the download finishes: the model is ready
+    ASSERT_TRUE(QTest::qWaitFor([&] { return env().catalog->isReady(); })); // the download finishes
     journal.lines.clear();
     windows->onboardingEnded({.isFinished = true});
     EXPECT_EQ(journal.lines, QStringList{"tip"});
