@@ -1,9 +1,8 @@
 #include "results/ChallengePlan.h"
 
+#include "kit/text/TextRules.h"
 #include "results/DiffRendering.h"
 #include "results/ResultWording.h"
-
-#include "kit/text/TextRules.h"
 
 namespace corvane {
 

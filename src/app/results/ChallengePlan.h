@@ -1,8 +1,7 @@
 #pragma once
 
-#include "results/StyledRun.h"
-
 #include "kit/session/ChallengeQuiz.h"
+#include "results/StyledRun.h"
 
 #include <optional>
 

@@ -1,9 +1,8 @@
 #include "results/CorrectionBody.h"
 
+#include "design/CorvaneType.h"
 #include "results/ExplanationCard.h"
 #include "results/OutcomeCards.h"
-
-#include "design/CorvaneType.h"
 
 namespace corvane {
 
@@ -14,9 +13,9 @@ CorrectionBody::CorrectionBody(ThemeEnvironment theme, QWidget* parent)
 
 void CorrectionBody::setState(const CorrectionBodyInput& input) {
     CorrectionBodyPlan plan = CorrectionBodyPlan::make(input);
-    const bool sameShape = content_ && sentence_ && plan.cleanText == plan_.cleanText && plan.outcome == plan_.outcome &&
-                           plan.count == plan_.count && plan.title == plan_.title &&
-                           plan.explanations == plan_.explanations &&
+    const bool sameShape = content_ && sentence_ && plan.cleanText == plan_.cleanText &&
+                           plan.outcome == plan_.outcome && plan.count == plan_.count &&
+                           plan.title == plan_.title && plan.explanations == plan_.explanations &&
                            plan.placeholderCount == plan_.placeholderCount &&
                            plan.explanations != CorrectionBodyPlan::Explanations::cards;
     plan_ = std::move(plan);
@@ -67,7 +66,8 @@ void CorrectionBody::rebuild(const CorrectionBodyInput& input) {
         header->addLayout(count);
     }
     card->stack()->addLayout(header);
-    sentence_ = new RunText(plan_.sentence, CorvaneType::font(17, FontWeight::medium), &CorvanePalette::textBody);
+    sentence_ =
+        new RunText(plan_.sentence, CorvaneType::font(17, FontWeight::medium), &CorvanePalette::textBody);
     sentence_->setLineSpacing(7);
     sentence_->setSpoken(plan_.spokenSentence);
     card->stack()->addWidget(sentence_);
@@ -84,7 +84,8 @@ void CorrectionBody::rebuild(const CorrectionBodyInput& input) {
         for (qsizetype i = 0; i < explanations.size(); ++i) {
             const std::optional<RuleStatus> status =
                 i < input.statuses.size() ? std::optional(input.statuses[i]) : std::nullopt;
-            cards->addWidget(new ExplanationCard(explanations[i], status, [this, i] { emit reviseRule(int(i)); }));
+            cards->addWidget(
+                new ExplanationCard(explanations[i], status, [this, i] { emit reviseRule(int(i)); }));
         }
         column->addLayout(cards);
         break;

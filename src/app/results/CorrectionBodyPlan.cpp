@@ -1,10 +1,9 @@
 #include "results/CorrectionBodyPlan.h"
 
-#include "results/DiffRendering.h"
-#include "results/ResultWording.h"
-
 #include "kit/diff/CorrectionDiff.h"
 #include "kit/text/TextRules.h"
+#include "results/DiffRendering.h"
+#include "results/ResultWording.h"
 
 #include <algorithm>
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "results/ResultStage.h"
-#include "results/StyledRun.h"
-
 #include "kit/learning/RuleStatus.h"
 #include "kit/models/CorrectionResult.h"
 #include "kit/session/ChallengeQuiz.h"
+#include "results/ResultStage.h"
+#include "results/StyledRun.h"
 
 #include <optional>
 

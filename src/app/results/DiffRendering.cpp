@@ -8,7 +8,9 @@ namespace {
 
 const QString arrow = QStringLiteral("  →  ");
 
-StyledRun plain(const QString& text, Ink ink) { return StyledRun::plain(text, ink); }
+StyledRun plain(const QString& text, Ink ink) {
+    return StyledRun::plain(text, ink);
+}
 
 // Laid over the focus fill when the change is current.
 RunFill fill(Ink ink, bool isCurrent) {
@@ -16,11 +18,13 @@ RunFill fill(Ink ink, bool isCurrent) {
 }
 
 StyledRun deleted(const QString& text, bool isCurrent = false) {
-    return {text, Ink::deletionText, fill(Ink::deletionFill, isCurrent), RunLine::strike, Ink::deletionText, false};
+    return {text, Ink::deletionText, fill(Ink::deletionFill, isCurrent), RunLine::strike, Ink::deletionText,
+            false};
 }
 
 StyledRun inserted(const QString& text, bool isCurrent = false) {
-    return {text, Ink::insertionText, fill(Ink::insertionFill, isCurrent), RunLine::none, Ink::insertionText, true};
+    return {text,          Ink::insertionText, fill(Ink::insertionFill, isCurrent),
+            RunLine::none, Ink::insertionText, true};
 }
 
 } // namespace
@@ -81,7 +85,8 @@ StyledText review(const CorrectionReview& review) {
             runs.append(inserted(item.inserted, isCurrent));
             break;
         case CorrectionReview::Decision::ignored:
-            runs.append({item.deleted, Ink::textBody, focus, RunLine::dottedUnderline, Ink::textLabel, false});
+            runs.append(
+                {item.deleted, Ink::textBody, focus, RunLine::dottedUnderline, Ink::textLabel, false});
             break;
         case CorrectionReview::Decision::pending:
             if (!item.deleted.isEmpty())
@@ -107,7 +112,9 @@ StyledText changeLine(const QString& wrong, const QString& right) {
     return runs;
 }
 
-StyledRun struck(const QString& text) { return deleted(text); }
+StyledRun struck(const QString& text) {
+    return deleted(text);
+}
 
 QString spoken(const QList<DiffSegment>& segments) {
     QStringList parts;

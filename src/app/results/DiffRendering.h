@@ -1,10 +1,9 @@
 #pragma once
 
-#include "results/StyledRun.h"
-
 #include "kit/diff/DiffSegment.h"
 #include "kit/session/ChallengeQuiz.h"
 #include "kit/session/CorrectionReview.h"
+#include "results/StyledRun.h"
 
 namespace corvane::DiffRendering {
 

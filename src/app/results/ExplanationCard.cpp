@@ -1,9 +1,8 @@
 #include "results/ExplanationCard.h"
 
+#include "design/ContinuousCorners.h"
 #include "results/ResultBody.h"
 #include "results/WrappingRow.h"
-
-#include "design/ContinuousCorners.h"
 
 #include <QPainter>
 
@@ -41,7 +40,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(continuousRoundedRect(rect(), 8), toQColor(ResultBody::themeOf(this).palette.chipFill));
+        painter.fillPath(continuousRoundedRect(rect(), 8),
+                         toQColor(ResultBody::themeOf(this).palette.chipFill));
     }
 };
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "results/ResultParts.h"
-
 #include "kit/learning/RuleStatus.h"
 #include "kit/models/Explanation.h"
+#include "results/ResultParts.h"
 
 #include <functional>
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "results/StyledRun.h"
-
 #include "kit/learning/RuleStatus.h"
 #include "kit/models/LearningNote.h"
+#include "results/StyledRun.h"
 
 #include <QSet>
 #include <optional>

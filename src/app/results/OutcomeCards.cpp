@@ -9,8 +9,8 @@ CleanTextCard::CleanTextCard(const QString& text, QWidget* parent)
     const QString heading = QStringLiteral("Ta phrase est juste");
     const QString sentence = text::trimmed(text);
     auto* row = hbox(6);
-    row->addWidget(new SymbolView(QStringLiteral("checkmark"), 11, FontWeight::heavy, &CorvanePalette::successText,
-                                  QSize(14, 14)));
+    row->addWidget(new SymbolView(QStringLiteral("checkmark"), 11, FontWeight::heavy,
+                                  &CorvanePalette::successText, QSize(14, 14)));
     row->addWidget(textView(heading, 12, FontWeight::bold, &CorvanePalette::successText));
     row->addStretch(1);
     stack()->addLayout(row);
@@ -20,9 +20,10 @@ CleanTextCard::CleanTextCard(const QString& text, QWidget* parent)
     setAccessibleName(heading + QStringLiteral(", ") + sentence);
 }
 
-ChallengeOutcomeCard::ChallengeOutcomeCard(ChallengeQuiz::Outcome outcome, qsizetype questionCount, QWidget* parent)
+ChallengeOutcomeCard::ChallengeOutcomeCard(ChallengeQuiz::Outcome outcome, qsizetype questionCount,
+                                           QWidget* parent)
     : Card(Card::soft(outcome == ChallengeQuiz::Outcome::revealed ? &CorvanePalette::trackFill
-                                                                   : &CorvanePalette::insertionFill),
+                                                                  : &CorvanePalette::insertionFill),
            3, parent) {
     const bool revealed = outcome == ChallengeQuiz::Outcome::revealed;
     const QString title = ChallengeQuiz::title(outcome, questionCount);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "results/ResultParts.h"
-
 #include "kit/session/ChallengeQuiz.h"
+#include "results/ResultParts.h"
 
 namespace corvane {
 

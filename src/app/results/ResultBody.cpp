@@ -48,7 +48,9 @@ const RGBA& role(Ink ink, const CorvanePalette& p) {
 
 } // namespace
 
-QColor inkColour(Ink ink, const CorvanePalette& palette) { return toQColor(role(ink, palette)); }
+QColor inkColour(Ink ink, const CorvanePalette& palette) {
+    return toQColor(role(ink, palette));
+}
 
 QColor fillColour(const RunFill& fill, const CorvanePalette& palette) {
     const RGBA& upper = role(fill.upper, palette);

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "results/StyledRun.h"
-
 #include "design/ThemeEnvironment.h"
 #include "kit/models/RephraseStyle.h"
 #include "kit/models/Tone.h"
+#include "results/StyledRun.h"
 
 #include <QWidget>
 

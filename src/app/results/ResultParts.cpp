@@ -1,11 +1,10 @@
 #include "results/ResultParts.h"
 
-#include "results/ResultBody.h"
-#include "results/ResultWording.h"
-
 #include "design/ContinuousCorners.h"
 #include "design/CorvaneType.h"
 #include "design/SymbolIcon.h"
+#include "results/ResultBody.h"
+#include "results/ResultWording.h"
 
 #include <QPainter>
 #include <cmath>
@@ -14,7 +13,9 @@ namespace corvane {
 
 namespace {
 
-const CorvanePalette& paletteOf(const QWidget* widget) { return ResultBody::themeOf(widget).palette; }
+const CorvanePalette& paletteOf(const QWidget* widget) {
+    return ResultBody::themeOf(widget).palette;
+}
 
 QPainterPath shape(const QRectF& rect, qreal radius) {
     return continuousRoundedRect(rect, radius < 0 ? rect.height() / 2 : radius);
@@ -30,7 +31,8 @@ void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::option
         const qreal inset = strokeWidth / 2;
         painter.setPen(QPen(*stroke, strokeWidth));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(shape(rect.adjusted(inset, inset, -inset, -inset), radius < 0 ? radius : radius - inset));
+        painter.drawPath(
+            shape(rect.adjusted(inset, inset, -inset, -inset), radius < 0 ? radius : radius - inset));
     }
 }
 
@@ -42,11 +44,16 @@ void keepFromMouse(QWidget* widget) {
 
 } // namespace
 
-Card::Look Card::result(Role fill) { return Look{fill, &CorvanePalette::cardStroke, 1, 16, {16, 14, 16, 14}}; }
+Card::Look Card::result(Role fill) {
+    return Look{fill, &CorvanePalette::cardStroke, 1, 16, {16, 14, 16, 14}};
+}
 
-Card::Look Card::soft(Role fill) { return Look{fill, std::nullopt, 1, 14, {14, 12, 14, 12}}; }
+Card::Look Card::soft(Role fill) {
+    return Look{fill, std::nullopt, 1, 14, {14, 12, 14, 12}};
+}
 
-Card::Card(Look look, int spacing, QWidget* parent) : QWidget(parent), look_(look), stack_(new QVBoxLayout(this)) {
+Card::Card(Look look, int spacing, QWidget* parent)
+    : QWidget(parent), look_(look), stack_(new QVBoxLayout(this)) {
     stack_->setContentsMargins(look.padding);
     stack_->setSpacing(spacing);
 }
@@ -61,7 +68,8 @@ void Card::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const CorvanePalette& palette = paletteOf(this);
     paintShape(painter, rect(), look_.radius, toQColor(palette.*look_.fill),
-               look_.stroke ? std::optional(toQColor(palette.**look_.stroke)) : std::nullopt, look_.strokeWidth);
+               look_.stroke ? std::optional(toQColor(palette.**look_.stroke)) : std::nullopt,
+               look_.strokeWidth);
 }
 
 Chip::Chip(QString text, Role foreground, Role background, qreal fontSize, QWidget* parent)
@@ -114,7 +122,9 @@ ShapeButton::ShapeButton(Look look, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-void ShapeButton::adopt(QWidget* child) { keepFromMouse(child); }
+void ShapeButton::adopt(QWidget* child) {
+    keepFromMouse(child);
+}
 
 QSize ShapeButton::sizeHint() const {
     QSize hint = row_->sizeHint();
@@ -127,11 +137,14 @@ void ShapeButton::paintEvent(QPaintEvent*) {
     const CorvanePalette& palette = paletteOf(this);
     if (isDown())
         painter.setOpacity(0.9);
-    paintShape(painter, rect(), look_.radius, look_.fill ? std::optional(toQColor(palette.**look_.fill)) : std::nullopt,
-               look_.stroke ? std::optional(toQColor(palette.**look_.stroke)) : std::nullopt, look_.strokeWidth);
+    paintShape(painter, rect(), look_.radius,
+               look_.fill ? std::optional(toQColor(palette.**look_.fill)) : std::nullopt,
+               look_.stroke ? std::optional(toQColor(palette.**look_.stroke)) : std::nullopt,
+               look_.strokeWidth);
 }
 
-SymbolView::SymbolView(QString name, qreal pointSize, QFont::Weight weight, Role colour, QSize box, QWidget* parent)
+SymbolView::SymbolView(QString name, qreal pointSize, QFont::Weight weight, Role colour, QSize box,
+                       QWidget* parent)
     : QWidget(parent), name_(std::move(name)), pointSize_(pointSize), weight_(weight), colour_(colour) {
     setFixedSize(box);
 }
@@ -143,7 +156,8 @@ void SymbolView::paintEvent(QPaintEvent*) {
                       toQColor(paletteOf(this).*colour_));
 }
 
-SkeletonBar::SkeletonBar(qreal widthFraction, int height, QWidget* parent) : QWidget(parent), fraction_(widthFraction) {
+SkeletonBar::SkeletonBar(qreal widthFraction, int height, QWidget* parent)
+    : QWidget(parent), fraction_(widthFraction) {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

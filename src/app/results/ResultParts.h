@@ -1,9 +1,8 @@
 #pragma once
 
-#include "results/RunText.h"
-
 #include "design/CorvanePalette.h"
 #include "kit/learning/RuleStatus.h"
+#include "results/RunText.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -135,7 +134,8 @@ private:
 };
 
 // Text in one colour: a RunText of a single run.
-RunText* textView(const QString& text, qreal size, QFont::Weight weight, Role colour, QWidget* parent = nullptr);
+RunText* textView(const QString& text, qreal size, QFont::Weight weight, Role colour,
+                  QWidget* parent = nullptr);
 // The small upper-case caption of a section.
 RunText* sectionLabel(const QString& text, QWidget* parent = nullptr);
 // A section title with an optional key hint on its trailing side; 18 pt above and 8 below.

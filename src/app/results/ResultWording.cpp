@@ -22,23 +22,30 @@ QString frenchInteger(qint64 value) {
 }
 
 QString corrections(qint64 count) {
-    return count == 1 ? QStringLiteral("1 correction") : QString::number(count) + QStringLiteral(" corrections");
+    return count == 1 ? QStringLiteral("1 correction")
+                      : QString::number(count) + QStringLiteral(" corrections");
 }
 
-QString reviewHeader(qint64 changeCount) { return QStringLiteral("Ton texte · ") + corrections(changeCount); }
+QString reviewHeader(qint64 changeCount) {
+    return QStringLiteral("Ton texte · ") + corrections(changeCount);
+}
 
 QString characterHeader(QStringView original) {
     return QStringLiteral("Ton texte · ") + frenchInteger(text::graphemeCount(original)) +
            QStringLiteral(" caractères");
 }
 
-QString ofCount(qint64 index, qint64 count) { return QStringLiteral("%1 sur %2").arg(index + 1).arg(count); }
+QString ofCount(qint64 index, qint64 count) {
+    return QStringLiteral("%1 sur %2").arg(index + 1).arg(count);
+}
 
 QString correctionPosition(qint64 index, qint64 count) {
     return QStringLiteral("Correction ") + ofCount(index, count);
 }
 
-QString rulePosition(qint64 index, qint64 count) { return QStringLiteral("Règle ") + ofCount(index, count); }
+QString rulePosition(qint64 index, qint64 count) {
+    return QStringLiteral("Règle ") + ofCount(index, count);
+}
 
 QString wordCountLabel(QStringView original, QStringView rephrased) {
     const int from = WordDiff::wordCount(original);
@@ -79,9 +86,13 @@ std::optional<QString> reviewLinkText(RuleStatus::Review review) {
     return std::nullopt;
 }
 
-qreal listHeight(qreal maxGlassHeight) { return std::clamp(maxGlassHeight - 146 - 150, 220.0, 470.0); }
+qreal listHeight(qreal maxGlassHeight) {
+    return std::clamp(maxGlassHeight - 146 - 150, 220.0, 470.0);
+}
 
-qreal columnHeight(qreal maxGlassHeight) { return std::clamp(maxGlassHeight - 146 - 110, 220.0, 470.0); }
+qreal columnHeight(qreal maxGlassHeight) {
+    return std::clamp(maxGlassHeight - 146 - 110, 220.0, 470.0);
+}
 
 QString answerName(const QString& answer, bool isWrongPick) {
     return isWrongPick ? answer + QStringLiteral(", non") : answer;

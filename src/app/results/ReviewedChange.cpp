@@ -5,7 +5,8 @@
 namespace corvane {
 
 QList<ReviewedChange> ReviewedChange::all(const QList<CorrectionReview::Item>& items,
-                                          const CorrectionResult& correction, const QList<RuleStatus>& statuses) {
+                                          const CorrectionResult& correction,
+                                          const QList<RuleStatus>& statuses) {
     const QList<Explanation>& explanations = correction.explanations;
     QSet<qsizetype> used;
     QList<ReviewedChange> changes;

@@ -1,8 +1,7 @@
 #include "results/RewritePlan.h"
 
-#include "results/ResultWording.h"
-
 #include "kit/models/Paragraphs.h"
+#include "results/ResultWording.h"
 
 #include <algorithm>
 

@@ -16,11 +16,12 @@ struct RewritePlan {
     bool pairs = false; // ready, with as many paragraphs on both sides: hover highlights both
     qreal columnHeight = 220;
     std::optional<QString> progressLabel; // "Paragraphe 2 sur 3", until ready
-    double progressRatio = 0;              // of the bar, capped at 1
-    qsizetype placeholderBlocks = 0;       // until ready, at least one
-    bool caretOnLast = false;              // the last result paragraph is being written
+    double progressRatio = 0;             // of the bar, capped at 1
+    qsizetype placeholderBlocks = 0;      // until ready, at least one
+    bool caretOnLast = false;             // the last result paragraph is being written
 
-    static RewritePlan make(const QString& source, const QString& result, ResultStage stage, qreal maxGlassHeight);
+    static RewritePlan make(const QString& source, const QString& result, ResultStage stage,
+                            qreal maxGlassHeight);
 
     // Whether hovering this paragraph moves the paragraph that the listening link reads.
     bool hoverFocuses(bool isResult) const { return isResult || pairs; }

@@ -21,9 +21,10 @@ std::optional<RuleDetailPlan::ReviewCard> reviewCardFor(const std::optional<Rule
     case RuleStatus::Review::inReviews:
         return inReviews;
     case RuleStatus::Review::joinsWhenUsed:
-        return Card{QStringLiteral("Rejoindra tes révisions"),
-                    QStringLiteral("Faute répétée : sa carte est créée dès que tu utilises cette correction."),
-                    RuleDetailPlan::ReviewButton::none};
+        return Card{
+            QStringLiteral("Rejoindra tes révisions"),
+            QStringLiteral("Faute répétée : sa carte est créée dès que tu utilises cette correction."),
+            RuleDetailPlan::ReviewButton::none};
     case RuleStatus::Review::available:
         return Card{QStringLiteral("Pas encore dans tes révisions"),
                     QStringLiteral("Ajoute-la : sa carte reviendra au bon moment pour s'ancrer."),
@@ -50,8 +51,9 @@ RuleDetailPlan RuleDetailPlan::make(const Explanation& explanation, qsizetype in
     for (const QString& example : explanation.examples)
         plan.examples.append({true, {StyledRun::plain(example, Ink::textPrimary)}});
     if (!explanation.right.isEmpty())
-        plan.examples.append(
-            {true, {StyledRun{explanation.right, Ink::textPrimary, std::nullopt, RunLine::none, Ink::textPrimary, true}}});
+        plan.examples.append({true,
+                              {StyledRun{explanation.right, Ink::textPrimary, std::nullopt, RunLine::none,
+                                         Ink::textPrimary, true}}});
     if (!explanation.wrong.isEmpty())
         plan.examples.append({false, {DiffRendering::struck(explanation.wrong)}});
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "results/StyledRun.h"
-
 #include "kit/learning/RuleStatus.h"
 #include "kit/models/Explanation.h"
+#include "results/StyledRun.h"
 
 #include <optional>
 
@@ -41,8 +40,8 @@ struct RuleDetailPlan {
     std::optional<ReviewCard> reviewCard;
 
     static RuleDetailPlan make(const Explanation& explanation, qsizetype index, qsizetype count,
-                               const std::optional<RuleStatus>& status, const std::optional<RuleDetail>& detail,
-                               bool isDetailUnavailable);
+                               const std::optional<RuleStatus>& status,
+                               const std::optional<RuleDetail>& detail, bool isDetailUnavailable);
 };
 
 } // namespace corvane

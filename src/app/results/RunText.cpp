@@ -1,8 +1,7 @@
 #include "results/RunText.h"
 
-#include "results/ResultBody.h"
-
 #include "design/CorvaneType.h"
+#include "results/ResultBody.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -36,7 +35,9 @@ void RunText::setRuns(StyledText runs) {
     invalidate();
 }
 
-void RunText::setPlain(const QString& text) { setRuns({StyledRun::plain(text)}); }
+void RunText::setPlain(const QString& text) {
+    setRuns({StyledRun::plain(text)});
+}
 
 void RunText::setTextFont(const QFont& font) {
     font_ = font;
@@ -62,7 +63,9 @@ void RunText::setSingleLine(bool singleLine) {
     invalidate();
 }
 
-void RunText::setSpoken(const QString& spoken) { setAccessibleName(spoken); }
+void RunText::setSpoken(const QString& spoken) {
+    setAccessibleName(spoken);
+}
 
 void RunText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ParentChange)
@@ -131,7 +134,9 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
     return laid_;
 }
 
-int RunText::heightForWidth(int width) const { return int(std::ceil(laidOut(width).height)); }
+int RunText::heightForWidth(int width) const {
+    return int(std::ceil(laidOut(width).height));
+}
 
 QSize RunText::sizeHint() const {
     // The ideal size: the text on as few lines as its explicit breaks allow.
@@ -140,7 +145,9 @@ QSize RunText::sizeHint() const {
     return {w, singleLine_ ? int(std::ceil(natural.height)) : heightForWidth(std::max(w, 1))};
 }
 
-QSize RunText::minimumSizeHint() const { return {0, singleLine_ ? sizeHint().height() : 0}; }
+QSize RunText::minimumSizeHint() const {
+    return {0, singleLine_ ? sizeHint().height() : 0};
+}
 
 void RunText::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "results/StyledRun.h"
-
 #include "design/CorvanePalette.h"
+#include "results/StyledRun.h"
 
 #include <QTextLayout>
 #include <QWidget>

@@ -11,9 +11,13 @@ WrappingRow::WrappingRow(qreal spacing, QWidget* parent) : QLayout(parent), spac
     setContentsMargins(0, 0, 0, 0);
 }
 
-WrappingRow::~WrappingRow() { qDeleteAll(items_); }
+WrappingRow::~WrappingRow() {
+    qDeleteAll(items_);
+}
 
-void WrappingRow::addItem(QLayoutItem* item) { items_.append(item); }
+void WrappingRow::addItem(QLayoutItem* item) {
+    items_.append(item);
+}
 
 QLayoutItem* WrappingRow::itemAt(int index) const {
     return index >= 0 && index < items_.size() ? items_[index] : nullptr;

@@ -8,7 +8,8 @@ QList<Row> rows(const QList<QSizeF>& sizes, std::optional<qreal> width, qreal sp
     QList<Row> result{Row{}};
     for (qsizetype i = 0; i < sizes.size(); ++i) {
         const QSizeF size = sizes[i];
-        if (!result.last().indices.isEmpty() && width && *width < result.last().width + spacing + size.width())
+        if (!result.last().indices.isEmpty() && width &&
+            *width < result.last().width + spacing + size.width())
             result.append(Row{});
         Row& row = result.last();
         row.width = row.indices.isEmpty() ? size.width() : row.width + spacing + size.width();

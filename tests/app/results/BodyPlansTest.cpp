@@ -26,16 +26,18 @@ TEST(CorrectionBodyPlan, SentenceFromTrimmedTextThenLiveDiffThenFinalDiff) {
     EXPECT_EQ(pending.segments, (QList<DiffSegment>{{DiffSegment::Kind::equal, "Il a raison."}}));
     EXPECT_FALSE(pending.count);
 
-    CorrectionBodyInput writing = input(CorrectionResult::draft("Il a raison. Il fait beau.", "Il à raison",
-                                                                Language::french),
-                                        ResultStage::writing);
+    CorrectionBodyInput writing =
+        input(CorrectionResult::draft("Il a raison. Il fait beau.", "Il à raison", Language::french),
+              ResultStage::writing);
     writing.original = "Il a raison. Il fait beau.";
     const CorrectionBodyPlan live = CorrectionBodyPlan::make(writing);
-    EXPECT_TRUE(plainText(live.sentence).endsWith(" Il fait beau.")) << "the tail beyond the draft stays plain";
+    EXPECT_TRUE(plainText(live.sentence).endsWith(" Il fait beau."))
+        << "the tail beyond the draft stays plain";
     EXPECT_EQ(live.segments.last().kind, DiffSegment::Kind::equal);
     EXPECT_TRUE(live.spokenSentence.contains("ajouté : à"));
 
-    const CorrectionResult done("Il a raison.", "Il à raison.", Language::french, {explanation("Préposition")});
+    const CorrectionResult done("Il a raison.", "Il à raison.", Language::french,
+                                {explanation("Préposition")});
     const CorrectionBodyPlan ready = CorrectionBodyPlan::make(input(done, ResultStage::ready));
     EXPECT_EQ(ready.segments, done.diff);
     EXPECT_EQ(ready.spokenSentence, "Il, supprimé : a, ajouté : à, raison.");
@@ -77,8 +79,8 @@ TEST(CorrectionBodyPlan, ExplanationSectionByPhase) {
 }
 
 TEST(CorrectionBodyPlan, CleanResultShowsOnlyTheCleanTextCard) {
-    CorrectionBodyInput in = input(CorrectionResult("Il a raison.\n", "Il a raison.\n", Language::french),
-                                   ResultStage::ready);
+    CorrectionBodyInput in =
+        input(CorrectionResult("Il a raison.\n", "Il a raison.\n", Language::french), ResultStage::ready);
     in.outcome = ChallengeQuiz::Outcome::perfect;
     const CorrectionBodyPlan plan = CorrectionBodyPlan::make(in);
     EXPECT_EQ(plan.cleanText, "Il a raison.");
@@ -89,9 +91,12 @@ TEST(CorrectionBodyPlan, CleanResultShowsOnlyTheCleanTextCard) {
 TEST(ChallengeOutcome, TitlesByOutcomeAndQuestionCount) {
     using O = ChallengeQuiz::Outcome;
     const std::tuple<O, qsizetype, const char*> cases[] = {
-        {O::perfect, 1, "Trouvé, du premier coup"},      {O::perfect, 2, "Deux sur deux, du premier coup"},
-        {O::perfect, 3, "Trois sur trois, du premier coup"}, {O::perfect, 4, "Tout trouvé, du premier coup"},
-        {O::perfect, 0, "Tout trouvé, du premier coup"}, {O::helped, 1, "Trouvé, avec un indice"},
+        {O::perfect, 1, "Trouvé, du premier coup"},
+        {O::perfect, 2, "Deux sur deux, du premier coup"},
+        {O::perfect, 3, "Trois sur trois, du premier coup"},
+        {O::perfect, 4, "Tout trouvé, du premier coup"},
+        {O::perfect, 0, "Tout trouvé, du premier coup"},
+        {O::helped, 1, "Trouvé, avec un indice"},
         {O::revealed, 2, "Réponse affichée"},
     };
     for (const auto& [outcome, count, title] : cases)
@@ -115,8 +120,9 @@ TEST(RuleDetailPlan, ExamplesMistakesAndHistoryStates) {
     EXPECT_EQ(plainText(loading.mistakes[0].change), "a  →  à");
 
     EXPECT_TRUE(RuleDetailPlan::make(explanation("t", "", ""), 0, 1, {}, {}, false).examples.isEmpty());
-    EXPECT_EQ(plainText(RuleDetailPlan::make(explanation("t", "", "très"), 0, 1, {}, {}, false).mistakes[0].change),
-              "très");
+    EXPECT_EQ(
+        plainText(RuleDetailPlan::make(explanation("t", "", "très"), 0, 1, {}, {}, false).mistakes[0].change),
+        "très");
     EXPECT_EQ(RuleDetailPlan::make(e, 0, 1, {}, {}, true).history, RuleDetailPlan::History::unavailable);
 
     RuleDetail detail;
@@ -143,9 +149,11 @@ TEST(RuleDetailPlan, ReviewCardByStatusAndHistory) {
         {"no status", std::nullopt, std::nullopt, std::nullopt, B::none},
         {"unavailable", RuleStatus{1, R::unavailable}, std::nullopt, std::nullopt, B::none},
         {"joins", RuleStatus{2, R::joinsWhenUsed}, std::nullopt, "Rejoindra tes révisions", B::none},
-        {"available", RuleStatus{1, R::available}, std::nullopt, "Pas encore dans tes révisions", B::reviseLater},
+        {"available", RuleStatus{1, R::available}, std::nullopt, "Pas encore dans tes révisions",
+         B::reviseLater},
         {"in reviews", RuleStatus{1, R::inReviews}, std::nullopt, "Dans tes révisions", B::reviewNow},
-        {"history says in reviews", RuleStatus{1, R::available}, inReviews, "Dans tes révisions", B::reviewNow},
+        {"history says in reviews", RuleStatus{1, R::available}, inReviews, "Dans tes révisions",
+         B::reviewNow},
     };
     for (const Case& c : cases) {
         const auto card = RuleDetailPlan::make(explanation("t"), 0, 1, c.status, c.detail, false).reviewCard;
@@ -153,7 +161,8 @@ TEST(RuleDetailPlan, ReviewCardByStatusAndHistory) {
         if (card)
             EXPECT_EQ(card->button, c.button) << c.name;
     }
-    EXPECT_EQ(RuleDetailPlan::make(explanation("t"), 0, 1, RuleStatus{1, R::inReviews}, {}, false).reviewCard->subtitle,
+    EXPECT_EQ(RuleDetailPlan::make(explanation("t"), 0, 1, RuleStatus{1, R::inReviews}, {}, false)
+                  .reviewCard->subtitle,
               "Sa carte reviendra au bon moment.");
     EXPECT_EQ(RuleDetailPlan::make(explanation("t"), 0, 1, {}, inReviews, false).reviewCard->subtitle,
               inReviews.reviewLabel());
@@ -201,7 +210,8 @@ TEST(NotesPlan, ReviewStateHeadingAndSectionState) {
     const LearningNote plainNote{"get along", "s'entendre", std::nullopt};
     const LearningNote rewritten{"very big", "**huge**", QString("huge")};
     EXPECT_EQ(NotesPlan::review(0, plainNote, {0}, true, true), R::inReviews);
-    EXPECT_EQ(NotesPlan::review(0, plainNote, {}, true, true), R::unavailable) << "a rephrasing needs a rewrite";
+    EXPECT_EQ(NotesPlan::review(0, plainNote, {}, true, true), R::unavailable)
+        << "a rephrasing needs a rewrite";
     EXPECT_EQ(NotesPlan::review(0, plainNote, {}, true, false), R::available);
     EXPECT_EQ(NotesPlan::review(0, rewritten, {}, false, true), R::unavailable);
 

@@ -1,6 +1,6 @@
-#include "ResultRender.h"
-
 #include "results/CorrectionBody.h"
+
+#include "ResultRender.h"
 #include "results/RunText.h"
 
 #include <QAbstractButton>
@@ -18,12 +18,13 @@ Explanation explanation(MistakeCategory category, QString title, QString detail,
 }
 
 CorrectionResult sample() {
-    return CorrectionResult("Il a raison, je pense que on doit partir maintenant.",
-                            "Il a raison, je pense qu'on doit partir maintenant.", Language::french,
-                            {explanation(MistakeCategory::spelling, "Élision devant une voyelle",
-                                         "« que » devient « qu' » devant un mot qui commence par une voyelle.",
-                                         {"Je pense qu'il vient.", "Qu'on se le dise."}),
-                             explanation(MistakeCategory::agreement, "Accord du participe", "")});
+    return CorrectionResult(
+        "Il a raison, je pense que on doit partir maintenant.",
+        "Il a raison, je pense qu'on doit partir maintenant.", Language::french,
+        {explanation(MistakeCategory::spelling, "Élision devant une voyelle",
+                     "« que » devient « qu' » devant un mot qui commence par une voyelle.",
+                     {"Je pense qu'il vient.", "Qu'on se le dise."}),
+         explanation(MistakeCategory::agreement, "Accord du participe", "")});
 }
 
 CorrectionBodyInput inputFor(std::optional<CorrectionResult> correction, ResultStage stage) {
@@ -58,13 +59,15 @@ TEST_P(CorrectionBodyRender, StreamingReadyAndCleanPhases) {
     renderBody(body, 480, "correction-pending" + suffix);
     EXPECT_TRUE(texts(body).contains("POURQUOI ?"));
 
-    body.setState(inputFor(CorrectionResult::draft(pending.original, "Il a raison, je pense qu'on doit", Language::french),
-                           ResultStage::writing));
+    body.setState(inputFor(
+        CorrectionResult::draft(pending.original, "Il a raison, je pense qu'on doit", Language::french),
+        ResultStage::writing));
     renderBody(body, 480, "correction-writing" + suffix);
     EXPECT_TRUE(body.sentence()->accessibleName().contains("ajouté : qu'on"));
 
     CorrectionBodyInput ready = inputFor(sample(), ResultStage::ready);
-    ready.statuses = {RuleStatus{3, RuleStatus::Review::joinsWhenUsed}, RuleStatus{1, RuleStatus::Review::available}};
+    ready.statuses = {RuleStatus{3, RuleStatus::Review::joinsWhenUsed},
+                      RuleStatus{1, RuleStatus::Review::available}};
     ready.outcome = ChallengeQuiz::Outcome::perfect;
     ready.challengeQuestionCount = 2;
     body.setState(ready);
@@ -84,7 +87,8 @@ TEST_P(CorrectionBodyRender, StreamingReadyAndCleanPhases) {
     ASSERT_EQ(revise.size(), 1);
     EXPECT_EQ(revise[0][0].toInt(), 1);
 
-    body.setState(inputFor(CorrectionResult("Il a raison.\n", "Il a raison.\n", Language::french), ResultStage::ready));
+    body.setState(
+        inputFor(CorrectionResult("Il a raison.\n", "Il a raison.\n", Language::french), ResultStage::ready));
     renderBody(body, 480, "correction-clean" + suffix);
     EXPECT_EQ(body.sentence(), nullptr);
     EXPECT_TRUE(texts(body).contains("Il a raison."));
@@ -96,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Palettes, CorrectionBodyRender,
 TEST(CorrectionBody, StreamingUpdatesTheSentenceInPlace) {
     CorrectionBody body(staticTheme(CorvanePalette::graphite()));
     const QString original = "Il a raison, je pense que on doit partir maintenant.";
-    body.setState(inputFor(CorrectionResult::draft(original, "Il a raison,", Language::french), ResultStage::writing));
+    body.setState(
+        inputFor(CorrectionResult::draft(original, "Il a raison,", Language::french), ResultStage::writing));
     RunText* sentence = body.sentence();
     body.setState(
         inputFor(CorrectionResult::draft(original, "Il a raison, je pense qu'on doit", Language::french),

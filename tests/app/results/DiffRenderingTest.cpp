@@ -47,9 +47,10 @@ TEST(DiffRendering, SpaceRunOnlyBetweenADeletionAndAFollowingInsertion) {
 }
 
 TEST(DiffRendering, SpokenDiffTrimsSkipsBlanksAndPrefixesChanges) {
-    EXPECT_EQ(DiffRendering::spoken(QList<DiffSegment>{
-                  {Kind::equal, "Il "}, {Kind::deletion, "a"}, {Kind::insertion, "à"}, {Kind::equal, " raison."}}),
-              "Il, supprimé : a, ajouté : à, raison.");
+    EXPECT_EQ(
+        DiffRendering::spoken(QList<DiffSegment>{
+            {Kind::equal, "Il "}, {Kind::deletion, "a"}, {Kind::insertion, "à"}, {Kind::equal, " raison."}}),
+        "Il, supprimé : a, ajouté : à, raison.");
     const QList<DiffSegment> blank{{Kind::equal, "  \n"}, {Kind::insertion, "\t"}};
     EXPECT_EQ(DiffRendering::attributed(blank).size(), 2) << "blank segments are still drawn";
     EXPECT_EQ(DiffRendering::spoken(blank), "");
@@ -57,9 +58,9 @@ TEST(DiffRendering, SpokenDiffTrimsSkipsBlanksAndPrefixesChanges) {
 }
 
 TEST(DiffRendering, ChallengeSentenceUnderlinesTheCurrentMistake) {
-    const StyledText runs = DiffRendering::challenge(
-        {ChallengeQuiz::Plain{"Je "}, ChallengeQuiz::Current{"suis"}, ChallengeQuiz::Plain{" allé."},
-         ChallengeQuiz::Fixed{"bien"}});
+    const StyledText runs =
+        DiffRendering::challenge({ChallengeQuiz::Plain{"Je "}, ChallengeQuiz::Current{"suis"},
+                                  ChallengeQuiz::Plain{" allé."}, ChallengeQuiz::Fixed{"bien"}});
     ASSERT_EQ(texts(runs), (QStringList{"Je ", "suis", " allé.", "bien"}));
     EXPECT_EQ(runs[0].foreground, Ink::textStrong);
     EXPECT_EQ(runs[1], (StyledRun{"suis", Ink::deletionText, RunFill{Ink::deletionFill}, RunLine::underline,
@@ -129,8 +130,8 @@ TEST(DiffRendering, CurrentChangeLaysItsFillsOverTheFocusFill) {
     review.currentIndex = 0;
     EXPECT_EQ(backgrounds(review),
               (QList<std::optional<RunFill>>{F{Ink::deletionFill, Ink::focusFill}, F{Ink::focusFill},
-                                             F{Ink::insertionFill, Ink::focusFill}, std::nullopt, std::nullopt,
-                                             F{Ink::insertionFill}}));
+                                             F{Ink::insertionFill, Ink::focusFill}, std::nullopt,
+                                             std::nullopt, F{Ink::insertionFill}}));
     review.currentIndex = 1;
     EXPECT_EQ(backgrounds(review),
               (QList<std::optional<RunFill>>{F{Ink::deletionFill}, std::nullopt, F{Ink::insertionFill},

@@ -26,8 +26,9 @@ inline void layOut(QWidget& body, int width) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (QLayout* layout : body.findChildren<QLayout*>())
         layout->invalidate();
-    const int height = body.layout() && body.layout()->hasHeightForWidth() ? body.layout()->totalHeightForWidth(width)
-                                                                            : body.sizeHint().height();
+    const int height = body.layout() && body.layout()->hasHeightForWidth()
+                           ? body.layout()->totalHeightForWidth(width)
+                           : body.sizeHint().height();
     body.resize(width, std::max(height, 1));
     if (body.layout())
         body.layout()->activate();
@@ -48,6 +49,8 @@ inline QImage renderBody(ResultBody& body, int width, const QString& name) {
     return image;
 }
 
-inline const char* paletteName(const CorvanePalette& palette) { return palette.isDark ? "graphite" : "givre"; }
+inline const char* paletteName(const CorvanePalette& palette) {
+    return palette.isDark ? "graphite" : "givre";
+}
 
 } // namespace corvane::test

@@ -1,4 +1,5 @@
 #include "results/ResultWording.h"
+
 #include "results/RewritePlan.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,8 @@ TEST(RewritePlan, ProgressPlaceholdersAndPairingByStage) {
         EXPECT_EQ(plan.placeholderBlocks, c.blocks) << c.name;
         EXPECT_EQ(plan.pairs, c.pairs) << c.name;
     }
-    EXPECT_EQ(RewritePlan::make("Sans saut", "", ResultStage::pending, 720).progressLabel, "Paragraphe 1 sur 1");
+    EXPECT_EQ(RewritePlan::make("Sans saut", "", ResultStage::pending, 720).progressLabel,
+              "Paragraphe 1 sur 1");
     EXPECT_EQ(RewritePlan::make(source, "", ResultStage::pending, 400).columnHeight, 220);
 }
 

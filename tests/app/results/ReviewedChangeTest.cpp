@@ -1,5 +1,6 @@
-#include "results/ChangeListPlan.h"
 #include "results/ReviewedChange.h"
+
+#include "results/ChangeListPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,8 @@ TEST(ReviewedChange, PairsItemsWithExplanationPositionsAndStatuses) {
     EXPECT_EQ(changes[1].status, s0);
     EXPECT_FALSE(changes[2].status);
 
-    const auto duplicates = ReviewedChange::all({item(0, e0), item(1, e0), item(2, e0)},
-                                                withExplanations({e0, e0}), {});
+    const auto duplicates =
+        ReviewedChange::all({item(0, e0), item(1, e0), item(2, e0)}, withExplanations({e0, e0}), {});
     EXPECT_EQ(ruleIndices(duplicates), (QList<std::optional<qsizetype>>{0, 1, 0}));
 
     const auto shortStatuses = ReviewedChange::all({item(0, e1)}, withExplanations({e0, e1}), {s0});
@@ -64,12 +65,18 @@ TEST(ReviewedChange, PairsItemsWithExplanationPositionsAndStatuses) {
 
 TEST(ReviewedChange, FamiliesOfEveryCategory) {
     const std::pair<MistakeCategory, const char*> cases[] = {
-        {MistakeCategory::tense, "Grammaire"},      {MistakeCategory::conjugation, "Grammaire"},
-        {MistakeCategory::agreement, "Grammaire"},  {MistakeCategory::preposition, "Grammaire"},
-        {MistakeCategory::article, "Grammaire"},    {MistakeCategory::wordOrder, "Grammaire"},
-        {MistakeCategory::grammar, "Grammaire"},    {MistakeCategory::spelling, "Orthographe"},
-        {MistakeCategory::punctuation, "Orthographe"}, {MistakeCategory::falseFriend, "Vocabulaire"},
-        {MistakeCategory::vocabulary, "Vocabulaire"},  {MistakeCategory::register_, "Style"},
+        {MistakeCategory::tense, "Grammaire"},
+        {MistakeCategory::conjugation, "Grammaire"},
+        {MistakeCategory::agreement, "Grammaire"},
+        {MistakeCategory::preposition, "Grammaire"},
+        {MistakeCategory::article, "Grammaire"},
+        {MistakeCategory::wordOrder, "Grammaire"},
+        {MistakeCategory::grammar, "Grammaire"},
+        {MistakeCategory::spelling, "Orthographe"},
+        {MistakeCategory::punctuation, "Orthographe"},
+        {MistakeCategory::falseFriend, "Vocabulaire"},
+        {MistakeCategory::vocabulary, "Vocabulaire"},
+        {MistakeCategory::register_, "Style"},
         {MistakeCategory::other, "Style"},
     };
     for (const auto& [category, name] : cases)
@@ -90,10 +97,10 @@ TEST(ReviewedChange, SubtitleNamesTheCategoryOrTheRepetition) {
 TEST(ChangeListPlan, FamiliesFilterAndRepeatedChangesFirst) {
     const Explanation grammar = explanation(MistakeCategory::tense, "G");
     const Explanation style = explanation(MistakeCategory::register_, "S");
-    QList<ReviewedChange> changes{change(item(0, grammar)),
-                                  change(item(1, grammar), 0, RuleStatus{3, RuleStatus::Review::joinsWhenUsed}),
-                                  change(item(2, std::nullopt)),
-                                  change(item(3, style))};
+    QList<ReviewedChange> changes{
+        change(item(0, grammar)),
+        change(item(1, grammar), 0, RuleStatus{3, RuleStatus::Review::joinsWhenUsed}),
+        change(item(2, std::nullopt)), change(item(3, style))};
     const auto ids = [](const QList<ReviewedChange>& list) {
         QList<qint64> out;
         for (const auto& c : list)

@@ -1,5 +1,6 @@
-#include "results/WrappingRow.h"
 #include "results/WrappingRows.h"
+
+#include "results/WrappingRow.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -27,7 +28,11 @@ TEST(WrappingRows, BreaksOnlyWhenTheNextItemWouldEndPastTheWidth) {
         {"three 40s in 100", {{40, 20}, {40, 24}, {40, 10}}, 100, {86, 40}, {100, 24 + 6 + 10}},
         {"ending exactly at the width stays", {{40, 20}, {40, 20}}, 86, {86}, {86, 20}},
         {"an oversize item sits alone", {{150, 20}}, 100, {150}, {100, 20}},
-        {"oversize after others", {{40, 10}, {150, 20}, {40, 10}}, 100, {40, 150, 40}, {100, 10 + 20 + 10 + 12}},
+        {"oversize after others",
+         {{40, 10}, {150, 20}, {40, 10}},
+         100,
+         {40, 150, 40},
+         {100, 10 + 20 + 10 + 12}},
         {"no width: one row", {{40, 10}, {50, 12}, {60, 8}}, std::nullopt, {162}, {162, 12}},
         {"no items", {}, std::nullopt, {0}, {0, 0}},
     };
