@@ -19,6 +19,7 @@ QWidget* ruleTags(const QString& category, const std::optional<RuleStatus>& stat
                                 repeated ? &CorvanePalette::xpText : &CorvanePalette::toneOffText,
                                 repeated ? &CorvanePalette::amberChipFill : &CorvanePalette::trackFill));
     }
+    row->addStretch(1);
     return tags;
 }
 

@@ -239,3 +239,49 @@ QWidget* reviewStatusLink(RuleStatus::Review review, std::function<void()> onAdd
 }
 
 } // namespace corvane
+
+namespace corvane {
+
+ShapeButton* secondaryButton(const QString& title, int height, qreal radius, qreal fontSize,
+                             int horizontalPadding, const QString& keyHint) {
+    auto* button = new ShapeButton({&CorvanePalette::controlFill,
+                                    &CorvanePalette::controlStroke,
+                                    1,
+                                    radius,
+                                    {horizontalPadding, 0, horizontalPadding, 0},
+                                    height});
+    auto* label = textView(title, fontSize, FontWeight::semibold, &CorvanePalette::textBody);
+    label->setSingleLine(true);
+    button->row()->addWidget(label, 0, Qt::AlignVCenter);
+    if (!keyHint.isEmpty())
+        button->row()->addWidget(new KeyCap(keyHint), 0, Qt::AlignVCenter);
+    button->adopt(label);
+    button->setFixedHeight(height);
+    button->setAccessibleName(title);
+    return button;
+}
+
+ShapeButton* inkButton(const QString& title, int height, const QString& keyHint) {
+    auto* button =
+        new ShapeButton({&CorvanePalette::inkButtonFill, std::nullopt, 1, 12, {12, 0, 12, 0}, height});
+    auto* label = textView(title, 13, FontWeight::semibold, &CorvanePalette::inkButtonText);
+    label->setSingleLine(true);
+    button->row()->addWidget(label, 0, Qt::AlignVCenter);
+    if (!keyHint.isEmpty()) {
+        auto* key = textView(keyHint, 12, FontWeight::semibold, &CorvanePalette::inkButtonText);
+        key->setSingleLine(true);
+        button->row()->addWidget(key, 0, Qt::AlignVCenter);
+        button->adopt(key);
+    }
+    button->adopt(label);
+    button->setFixedHeight(height);
+    button->setAccessibleName(title);
+    return button;
+}
+
+void addFlexibleSpace(QBoxLayout* layout, int minimum) {
+    layout->addSpacing(minimum);
+    layout->addStretch(1);
+}
+
+} // namespace corvane

@@ -19,6 +19,7 @@ using Role = RGBA CorvanePalette::*;
 
 // A rounded card holding a vertical stack: the result card (card fill, bordered) or the soft card.
 class Card : public QWidget {
+    Q_OBJECT
 public:
     struct Look {
         Role fill = &CorvanePalette::cardFill;
@@ -44,6 +45,7 @@ private:
 
 // A pill of text.
 class Chip : public QWidget {
+    Q_OBJECT
 public:
     Chip(QString text, Role foreground, Role background, qreal fontSize = 11, QWidget* parent = nullptr);
     QString text() const { return text_; }
@@ -79,6 +81,7 @@ private:
 // A button painted as a rounded shape (fill, optional border) around a row of child widgets, which
 // take no mouse events of their own: the whole rectangle is the hit area.
 class ShapeButton : public QAbstractButton {
+    Q_OBJECT
 public:
     struct Look {
         std::optional<Role> fill;
@@ -122,6 +125,7 @@ private:
 
 // A rounded placeholder bar spanning a fraction of the available width; hidden from accessibility.
 class SkeletonBar : public QWidget {
+    Q_OBJECT
 public:
     SkeletonBar(qreal widthFraction, int height, QWidget* parent = nullptr);
     qreal widthFraction() const { return fraction_; }
@@ -159,4 +163,14 @@ inline constexpr QFont::Weight bold = QFont::Bold;
 inline constexpr QFont::Weight heavy = QFont::ExtraBold;
 } // namespace FontWeight
 
+} // namespace corvane
+
+namespace corvane {
+// A secondary button (control fill and stroke) with a title and an optional key cap.
+ShapeButton* secondaryButton(const QString& title, int height, qreal radius, qreal fontSize,
+                             int horizontalPadding, const QString& keyHint = {});
+// The solid, high-contrast action button with an optional key cap beside its title.
+ShapeButton* inkButton(const QString& title, int height, const QString& keyHint = {});
+// A row that takes the whole width: a stretch of at least `minimum` between its leading and trailing parts.
+void addFlexibleSpace(QBoxLayout* layout, int minimum = 8);
 } // namespace corvane

@@ -1,6 +1,7 @@
 #include "results/CorrectionBody.h"
 
 #include "ResultRender.h"
+#include "WidgetQueries.h"
 #include "results/RunText.h"
 
 #include <QAbstractButton>
@@ -37,14 +38,7 @@ CorrectionBodyInput inputFor(std::optional<CorrectionResult> correction, ResultS
 }
 
 QStringList texts(const QWidget& root) {
-    QStringList out;
-    for (const QWidget* widget : root.findChildren<QWidget*>()) {
-        if (const auto* text = qobject_cast<const RunText*>(widget))
-            out << text->text();
-        else if (!widget->accessibleName().isEmpty())
-            out << widget->accessibleName();
-    }
-    return out;
+    return test::shownTexts(root);
 }
 
 class CorrectionBodyRender : public testing::TestWithParam<const CorvanePalette*> {};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "results/ChangeListPlan.h"
+#include "results/ResultBody.h"
+
+namespace corvane {
+
+class ReviewedText;
+class ScrollingText;
+
+// A long correction reviewed side by side on a wide screen:
+//
+//   TON TEXTE · 1 234 CARACTÈRES  Correction 2 sur 9 │ 9 CORRECTIONS          [←][→] pour parcourir
+//   ┌ the text, always listHeight high ┐            │ [Toutes 9] [Grammaire 5] [Style 2]
+//   │                                  │            │ [Fautes répétées · 2] à regarder en premier
+//   └──────────────────────────────────┘            │   rows…   DANS L'ORDRE DU TEXTE   rows…
+//   ( tags, explanation      Ignorer  Accepter ↵ )   │
+//
+// The family filter is the body's only state: it starts absent and changes only through its chips.
+// Intents: selectChange(id), then ignoreChange/acceptChange from a row's buttons; ignore/accept from the
+// card. Threads: GUI thread.
+class LongReviewBody : public ResultBody {
+    Q_OBJECT
+public:
+    explicit LongReviewBody(ThemeEnvironment theme, QWidget* parent = nullptr);
+
+    void setState(const CorrectionReview& review, const CorrectionResult& correction,
+                  const QList<RuleStatus>& statuses, bool isEnriching);
+    const std::optional<QString>& familyFilter() const { return family_; }
+    void setFamilyFilter(std::optional<QString> family);
+    const ChangeListPlan& listPlan() const { return list_; }
+    ReviewedText* reviewedText() const { return text_; }
+
+protected:
+    void themeChanged() override;
+
+private:
+    void rebuild();
+    QWidget* changeList(const QList<ReviewedChange>& changes, double listHeight);
+    QWidget* row(const ReviewedChange& change);
+
+    CorrectionReview review_;
+    CorrectionResult correction_;
+    QList<RuleStatus> statuses_;
+    bool isEnriching_ = false;
+    std::optional<QString> family_;
+    ChangeListPlan list_;
+    QWidget* content_ = nullptr;
+    ReviewedText* text_ = nullptr;
+    ScrollingText* listScroller_ = nullptr;
+};
+
+} // namespace corvane
