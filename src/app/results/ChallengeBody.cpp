@@ -25,7 +25,7 @@ ShapeButton* answerButton(const ChallengePlan::Option& option) {
         no->setSingleLine(true);
         button->row()->addWidget(no, 0, Qt::AlignVCenter);
     } else {
-        button->row()->addWidget(new KeyCap(QString::number(option.number)), 0, Qt::AlignVCenter);
+        button->row()->addWidget(keyCap(QString::number(option.number)), 0, Qt::AlignVCenter);
     }
     for (QWidget* child : button->findChildren<QWidget*>())
         button->adopt(child);
@@ -36,12 +36,18 @@ ShapeButton* answerButton(const ChallengePlan::Option& option) {
 
 } // namespace
 
-ChallengeBody::ChallengeBody(ThemeEnvironment theme, QWidget* parent) : ResultBody(std::move(theme), parent) {
+ChallengeBody::ChallengeBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {
     setLayout(vbox(0));
 }
 
 void ChallengeBody::setState(const std::optional<ChallengeQuiz>& quiz, const QString& original) {
-    plan_ = ChallengePlan::make(quiz, original);
+    quiz_ = quiz;
+    original_ = original;
+    rebuild();
+}
+
+void ChallengeBody::rebuild() {
+    plan_ = ChallengePlan::make(quiz_, original_);
     delete content_;
     content_ = new QWidget(this);
     auto* column = vbox(0);
@@ -52,7 +58,7 @@ void ChallengeBody::setState(const std::optional<ChallengeQuiz>& quiz, const QSt
     header->addWidget(sectionLabel(plan_.headline));
     header->addStretch(1);
     header->addWidget(
-        new Chip(ChallengePlan::xpChip, &CorvanePalette::xpText, &CorvanePalette::amberChipFill));
+        new RoleChip(ChallengePlan::xpChip, &CorvanePalette::xpText, &CorvanePalette::amberChipFill));
     column->addLayout(header);
 
     column->addSpacing(10);
@@ -88,6 +94,7 @@ void ChallengeBody::setState(const std::optional<ChallengeQuiz>& quiz, const QSt
         column->addLayout(bars);
     }
     column->addStretch(1);
+    adopt(content_);
     content_->show();
 }
 

@@ -19,12 +19,17 @@ namespace corvane {
 class ChallengeBody : public ResultBody {
     Q_OBJECT
 public:
-    explicit ChallengeBody(ThemeEnvironment theme, QWidget* parent = nullptr);
+    explicit ChallengeBody(const ThemeEnvironment& theme, QWidget* parent = nullptr);
 
     void setState(const std::optional<ChallengeQuiz>& quiz, const QString& original);
     const ChallengePlan& plan() const { return plan_; }
 
+protected:
+    void rebuild() override;
+
 private:
+    std::optional<ChallengeQuiz> quiz_;
+    QString original_;
     ChallengePlan plan_;
     QWidget* content_ = nullptr;
 };

@@ -6,12 +6,13 @@
 
 namespace corvane {
 
-CorrectionBody::CorrectionBody(ThemeEnvironment theme, QWidget* parent)
-    : ResultBody(std::move(theme), parent), stack_(vbox(0)) {
+CorrectionBody::CorrectionBody(const ThemeEnvironment& theme, QWidget* parent)
+    : ResultBody(theme, parent), stack_(vbox(0)) {
     setLayout(stack_);
 }
 
 void CorrectionBody::setState(const CorrectionBodyInput& input) {
+    input_ = input;
     CorrectionBodyPlan plan = CorrectionBodyPlan::make(input);
     const bool sameShape = content_ && sentence_ && plan.cleanText == plan_.cleanText &&
                            plan.outcome == plan_.outcome && plan.count == plan_.count &&
@@ -28,10 +29,11 @@ void CorrectionBody::setState(const CorrectionBodyInput& input) {
             w->updateGeometry();
         return;
     }
-    rebuild(input);
+    rebuild();
 }
 
-void CorrectionBody::rebuild(const CorrectionBodyInput& input) {
+void CorrectionBody::rebuild() {
+    const CorrectionBodyInput& input = input_;
     delete content_;
     sentence_ = nullptr;
     content_ = new QWidget(this);
@@ -42,6 +44,7 @@ void CorrectionBody::rebuild(const CorrectionBodyInput& input) {
     if (plan_.cleanText) {
         column->addWidget(new CleanTextCard(*plan_.cleanText));
         column->addStretch(1);
+        adopt(content_);
         content_->show();
         return;
     }
@@ -100,6 +103,7 @@ void CorrectionBody::rebuild(const CorrectionBodyInput& input) {
     }
     }
     column->addStretch(1);
+    adopt(content_);
     content_->show();
 }
 

@@ -23,16 +23,18 @@ class RunText;
 class CorrectionBody : public ResultBody {
     Q_OBJECT
 public:
-    explicit CorrectionBody(ThemeEnvironment theme, QWidget* parent = nullptr);
+    explicit CorrectionBody(const ThemeEnvironment& theme, QWidget* parent = nullptr);
 
     void setState(const CorrectionBodyInput& input);
     const CorrectionBodyPlan& plan() const { return plan_; }
     // The sentence (hidden behind its spoken form for accessibility); null for the clean-text card.
     RunText* sentence() const { return sentence_; }
 
-private:
-    void rebuild(const CorrectionBodyInput& input);
+protected:
+    void rebuild() override;
 
+private:
+    CorrectionBodyInput input_;
     CorrectionBodyPlan plan_;
     QVBoxLayout* stack_;
     QWidget* content_ = nullptr;

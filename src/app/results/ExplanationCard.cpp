@@ -12,12 +12,12 @@ QWidget* ruleTags(const QString& category, const std::optional<RuleStatus>& stat
     auto* tags = new QWidget;
     auto* row = hbox(6);
     tags->setLayout(row);
-    row->addWidget(new Chip(category, &CorvanePalette::accentTintText, &CorvanePalette::accentTintFill));
+    row->addWidget(new RoleChip(category, &CorvanePalette::accentTintText, &CorvanePalette::accentTintFill));
     if (status) {
         const bool repeated = status->isRepeated();
-        row->addWidget(new Chip(status->repetitionLabel(),
-                                repeated ? &CorvanePalette::xpText : &CorvanePalette::toneOffText,
-                                repeated ? &CorvanePalette::amberChipFill : &CorvanePalette::trackFill));
+        row->addWidget(new RoleChip(status->repetitionLabel(),
+                                    repeated ? &CorvanePalette::xpText : &CorvanePalette::toneOffText,
+                                    repeated ? &CorvanePalette::amberChipFill : &CorvanePalette::trackFill));
     }
     row->addStretch(1);
     return tags;

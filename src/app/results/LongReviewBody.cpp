@@ -44,8 +44,7 @@ ShapeButton* filterChip(const QString& text, bool isOn) {
 
 } // namespace
 
-LongReviewBody::LongReviewBody(ThemeEnvironment theme, QWidget* parent)
-    : ResultBody(std::move(theme), parent) {
+LongReviewBody::LongReviewBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {
     setLayout(vbox(0));
 }
 
@@ -61,11 +60,6 @@ void LongReviewBody::setState(const CorrectionReview& review, const CorrectionRe
 void LongReviewBody::setFamilyFilter(std::optional<QString> family) {
     family_ = std::move(family);
     rebuild();
-}
-
-void LongReviewBody::themeChanged() {
-    if (!review_.items.isEmpty())
-        rebuild();
 }
 
 QWidget* LongReviewBody::row(const ReviewedChange& change) {
@@ -145,8 +139,8 @@ QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double
     header->addWidget(sectionLabel(ResultWording::corrections(changes.size())));
     header->addStretch(1);
     auto* keys = hbox(4);
-    keys->addWidget(new KeyCap(QStringLiteral("←")));
-    keys->addWidget(new KeyCap(QStringLiteral("→")));
+    keys->addWidget(keyCap(QStringLiteral("←")));
+    keys->addWidget(keyCap(QStringLiteral("→")));
     keys->addWidget(
         textView(QStringLiteral("pour parcourir"), 12, FontWeight::regular, &CorvanePalette::textMuted));
     header->addLayout(keys);
@@ -178,8 +172,8 @@ QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double
     if (!list_.repeated.isEmpty()) {
         auto* group = hbox(6);
         group->setContentsMargins(0, 14 - 5, 0, 1);
-        group->addWidget(new Chip(QStringLiteral("Fautes répétées · %1").arg(list_.repeated.size()),
-                                  &CorvanePalette::xpText, &CorvanePalette::amberChipFill));
+        group->addWidget(new RoleChip(QStringLiteral("Fautes répétées · %1").arg(list_.repeated.size()),
+                                      &CorvanePalette::xpText, &CorvanePalette::amberChipFill));
         group->addWidget(textView(QStringLiteral("à regarder en premier"), 11.5, FontWeight::regular,
                                   &CorvanePalette::textLabel),
                          1);
@@ -204,6 +198,8 @@ QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double
 }
 
 void LongReviewBody::rebuild() {
+    if (review_.items.isEmpty())
+        return;
     const QList<ReviewedChange> changes = ReviewedChange::all(review_.items, correction_, statuses_);
     list_ = ChangeListPlan::make(changes, review_.currentIndex, family_);
     const double listHeight = ResultWording::listHeight(theme().maxGlassHeight);
@@ -237,6 +233,7 @@ void LongReviewBody::rebuild() {
     delete content_;
     content_ = content;
     layout()->addWidget(content_);
+    adopt(content_);
     content_->show();
 }
 

@@ -22,7 +22,7 @@ class ScrollingText;
 class LongReviewBody : public ResultBody {
     Q_OBJECT
 public:
-    explicit LongReviewBody(ThemeEnvironment theme, QWidget* parent = nullptr);
+    explicit LongReviewBody(const ThemeEnvironment& theme, QWidget* parent = nullptr);
 
     void setState(const CorrectionReview& review, const CorrectionResult& correction,
                   const QList<RuleStatus>& statuses, bool isEnriching);
@@ -32,10 +32,9 @@ public:
     ReviewedText* reviewedText() const { return text_; }
 
 protected:
-    void themeChanged() override;
+    void rebuild() override;
 
 private:
-    void rebuild();
     QWidget* changeList(const QList<ReviewedChange>& changes, double listHeight);
     QWidget* row(const ReviewedChange& change);
 

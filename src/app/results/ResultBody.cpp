@@ -2,20 +2,26 @@
 
 namespace corvane {
 
-ResultBody::ResultBody(ThemeEnvironment theme, QWidget* parent) : QWidget(parent), theme_(std::move(theme)) {}
+ResultBody::ResultBody(const ThemeEnvironment& theme, QWidget* parent) : ThemedWidget(parent) {
+    setEnvironment(theme);
+}
 
-void ResultBody::setTheme(ThemeEnvironment theme) {
-    if (theme == theme_)
-        return;
-    theme_ = std::move(theme);
-    themeChanged();
-    update();
+void ResultBody::setTheme(const ThemeEnvironment& theme) {
+    setThemeEnvironment(this, theme);
+}
+
+void ResultBody::environmentChanged(const ThemeEnvironment&) {
+    rebuild();
+}
+
+void ResultBody::adopt(QWidget* content) {
+    setThemeEnvironment(content, environment());
 }
 
 const ThemeEnvironment& ResultBody::themeOf(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (const auto* body = qobject_cast<const ResultBody*>(w))
-            return body->theme_;
+        if (const auto* themed = dynamic_cast<const ThemeReceiver*>(w))
+            return themed->environment();
     static const ThemeEnvironment fallback;
     return fallback;
 }

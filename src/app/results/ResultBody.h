@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/ThemeEnvironment.h"
+#include "designsystem/ThemedWidget.h"
 #include "kit/models/RephraseStyle.h"
 #include "kit/models/Tone.h"
 #include "results/StyledRun.h"
@@ -13,16 +13,16 @@ namespace corvane {
 // carries the user's intents as signals, which the panel connects to its actions once per body. A body
 // keeps no state of the session: the panel gives it new values (each body's update) at every change.
 // Threads: GUI thread.
-class ResultBody : public QWidget {
+class ResultBody : public ThemedWidget {
     Q_OBJECT
 public:
-    explicit ResultBody(ThemeEnvironment theme, QWidget* parent = nullptr);
+    explicit ResultBody(const ThemeEnvironment& theme, QWidget* parent = nullptr);
 
-    const ThemeEnvironment& theme() const { return theme_; }
-    // A new palette, height limit or backdrop: repaints (and relays out for a new height limit).
-    void setTheme(ThemeEnvironment theme);
+    const ThemeEnvironment& theme() const { return environment(); }
+    // A new palette, height limit or backdrop reaches every part of the body and rebuilds it.
+    void setTheme(const ThemeEnvironment& theme);
 
-    // The theme of the body holding a widget; the default theme for a widget outside any body.
+    // The theme of the nearest themed widget holding a widget (the default theme outside any).
     static const ThemeEnvironment& themeOf(const QWidget* widget);
 
 signals:
@@ -43,10 +43,11 @@ signals:
     void focusParagraph(int index);
 
 protected:
-    virtual void themeChanged() {}
-
-private:
-    ThemeEnvironment theme_;
+    // Hands the body's theme down to parts built after it was set.
+    void adopt(QWidget* content);
+    // Builds the body again from its last state (for a new theme).
+    virtual void rebuild() {}
+    void environmentChanged(const ThemeEnvironment& previous) override;
 };
 
 // A palette role of the styled runs as a colour; a fill laid over another becomes one blended colour.

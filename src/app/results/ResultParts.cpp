@@ -3,6 +3,7 @@
 #include "design/ContinuousCorners.h"
 #include "design/CorvaneType.h"
 #include "design/SymbolIcon.h"
+#include "designsystem/ActionButtons.h"
 #include "results/ResultBody.h"
 #include "results/ResultWording.h"
 
@@ -72,46 +73,26 @@ void Card::paintEvent(QPaintEvent*) {
                look_.strokeWidth);
 }
 
-Chip::Chip(QString text, Role foreground, Role background, qreal fontSize, QWidget* parent)
-    : QWidget(parent), text_(std::move(text)), foreground_(foreground), background_(background),
-      font_(CorvaneType::font(fontSize, FontWeight::semibold)) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+RoleChip::RoleChip(QString text, Role foreground, Role background, qreal fontSize, QWidget* parent)
+    : ChipView(ChipSpec{text}, parent), text_(std::move(text)), foreground_(foreground),
+      background_(background), fontSize_(fontSize) {
+    setSpec(specFor(environment().palette));
     setAccessibleName(text_);
 }
 
-QSize Chip::sizeHint() const {
-    const QFontMetricsF metrics(font_);
-    return {int(std::ceil(metrics.horizontalAdvance(text_) + 16)), int(std::ceil(metrics.height() + 6))};
+ChipSpec RoleChip::specFor(const CorvanePalette& palette) const {
+    return ChipSpec{text_, palette.*foreground_, palette.*background_, fontSize_, FontWeight::semibold};
 }
 
-void Chip::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const CorvanePalette& palette = paletteOf(this);
-    paintShape(painter, rect(), -1, toQColor(palette.*background_), std::nullopt, 0);
-    painter.setFont(font_);
-    painter.setPen(toQColor(palette.*foreground_));
-    painter.drawText(rect(), Qt::AlignCenter, text_);
+void RoleChip::environmentChanged(const ThemeEnvironment& previous) {
+    ChipView::environmentChanged(previous);
+    setSpec(specFor(environment().palette));
 }
 
-KeyCap::KeyCap(QString label, qreal height, qreal minWidth, qreal fontSize, QWidget* parent)
-    : QWidget(parent), label_(std::move(label)), height_(height), minWidth_(minWidth),
-      font_(CorvaneType::font(fontSize, FontWeight::semibold)) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(label_);
-}
-
-QSize KeyCap::sizeHint() const {
-    const qreal text = QFontMetricsF(font_).horizontalAdvance(label_) + 10;
-    return {int(std::ceil(std::max(minWidth_, text))), int(std::ceil(height_))};
-}
-
-void KeyCap::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const CorvanePalette& palette = paletteOf(this);
-    paintShape(painter, rect(), 6, toQColor(palette.keyFill), toQColor(palette.keyStroke), 1);
-    painter.setFont(font_);
-    painter.setPen(toQColor(palette.keyText));
-    painter.drawText(rect(), Qt::AlignCenter, label_);
+KeyCapView* keyCap(const QString& label) {
+    auto* cap = new KeyCapView(KeyCapSpec{label, false, 20, 20, 11});
+    cap->setAccessibleName(label);
+    return cap;
 }
 
 ShapeButton::ShapeButton(Look look, QWidget* parent)
@@ -208,7 +189,7 @@ QWidget* sectionHeader(const QString& title, const QString& key, const QString& 
     row->addWidget(sectionLabel(title));
     row->addStretch(1);
     if (!key.isEmpty()) {
-        row->addWidget(new KeyCap(key));
+        row->addWidget(keyCap(key));
         row->addWidget(textView(hint, 12, FontWeight::regular, &CorvanePalette::textMuted));
     }
     return header;
@@ -242,21 +223,11 @@ QWidget* reviewStatusLink(RuleStatus::Review review, std::function<void()> onAdd
 
 namespace corvane {
 
-ShapeButton* secondaryButton(const QString& title, int height, qreal radius, qreal fontSize,
-                             int horizontalPadding, const QString& keyHint) {
-    auto* button = new ShapeButton({&CorvanePalette::controlFill,
-                                    &CorvanePalette::controlStroke,
-                                    1,
-                                    radius,
-                                    {horizontalPadding, 0, horizontalPadding, 0},
-                                    height});
-    auto* label = textView(title, fontSize, FontWeight::semibold, &CorvanePalette::textBody);
-    label->setSingleLine(true);
-    button->row()->addWidget(label, 0, Qt::AlignVCenter);
-    if (!keyHint.isEmpty())
-        button->row()->addWidget(new KeyCap(keyHint), 0, Qt::AlignVCenter);
-    button->adopt(label);
-    button->setFixedHeight(height);
+QAbstractButton* secondaryButton(const QString& title, int height, qreal radius, qreal fontSize,
+                                 int horizontalPadding) {
+    auto* button =
+        new SecondaryActionButton(ActionButtonSpec{title, std::nullopt, qreal(height), radius, fontSize,
+                                                   QFont::DemiBold, qreal(horizontalPadding), false});
     button->setAccessibleName(title);
     return button;
 }

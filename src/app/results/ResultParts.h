@@ -1,6 +1,8 @@
 #pragma once
 
 #include "design/CorvanePalette.h"
+#include "designsystem/Chip.h"
+#include "designsystem/KeyCap.h"
 #include "kit/learning/RuleStatus.h"
 #include "results/RunText.h"
 
@@ -43,40 +45,27 @@ private:
     QVBoxLayout* stack_;
 };
 
-// A pill of text.
-class Chip : public QWidget {
+// A chip whose colours are palette roles: it follows the theme it is handed.
+class RoleChip : public ChipView {
     Q_OBJECT
 public:
-    Chip(QString text, Role foreground, Role background, qreal fontSize = 11, QWidget* parent = nullptr);
-    QString text() const { return text_; }
-    QSize sizeHint() const override;
+    RoleChip(QString text, Role foreground, Role background, qreal fontSize = 11, QWidget* parent = nullptr);
+    QString text() const { return spec().text; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void environmentChanged(const ThemeEnvironment& previous) override;
 
 private:
+    ChipSpec specFor(const CorvanePalette& palette) const;
+
     QString text_;
     Role foreground_;
     Role background_;
-    QFont font_;
+    qreal fontSize_;
 };
 
-// A keyboard key cap with a short label.
-class KeyCap : public QWidget {
-public:
-    explicit KeyCap(QString label, qreal height = 20, qreal minWidth = 20, qreal fontSize = 11,
-                    QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString label_;
-    qreal height_;
-    qreal minWidth_;
-    QFont font_;
-};
+// A key cap off the accent, 20 pt high, at least 20 wide, label 11 pt.
+KeyCapView* keyCap(const QString& label);
 
 // A button painted as a rounded shape (fill, optional border) around a row of child widgets, which
 // take no mouse events of their own: the whole rectangle is the hit area.
@@ -166,9 +155,9 @@ inline constexpr QFont::Weight heavy = QFont::ExtraBold;
 } // namespace corvane
 
 namespace corvane {
-// A secondary button (control fill and stroke) with a title and an optional key cap.
-ShapeButton* secondaryButton(const QString& title, int height, qreal radius, qreal fontSize,
-                             int horizontalPadding, const QString& keyHint = {});
+// A secondary button without key hint.
+QAbstractButton* secondaryButton(const QString& title, int height, qreal radius, qreal fontSize,
+                                 int horizontalPadding);
 // The solid, high-contrast action button with an optional key cap beside its title.
 ShapeButton* inkButton(const QString& title, int height, const QString& keyHint = {});
 // A row that takes the whole width: a stretch of at least `minimum` between its leading and trailing parts.

@@ -5,13 +5,25 @@
 
 namespace corvane {
 
-ReviewBody::ReviewBody(ThemeEnvironment theme, QWidget* parent) : ResultBody(std::move(theme), parent) {
+ReviewBody::ReviewBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {
     setLayout(vbox(0));
 }
 
 void ReviewBody::setState(const CorrectionReview& review, const CorrectionResult& correction,
                           const QList<RuleStatus>& statuses, bool isEnriching) {
-    const QList<ReviewedChange> changes = ReviewedChange::all(review.items, correction, statuses);
+    review_ = review;
+    correction_ = correction;
+    statuses_ = statuses;
+    isEnriching_ = isEnriching;
+    rebuild();
+}
+
+void ReviewBody::rebuild() {
+    if (review_.items.isEmpty())
+        return;
+    const CorrectionReview& review = review_;
+    const bool isEnriching = isEnriching_;
+    const QList<ReviewedChange> changes = ReviewedChange::all(review_.items, correction_, statuses_);
     QWidget* content = new QWidget(this);
     auto* column = vbox(0);
     content->setLayout(column);
@@ -38,6 +50,7 @@ void ReviewBody::setState(const CorrectionReview& review, const CorrectionResult
     delete content_;
     content_ = content;
     layout()->addWidget(content_);
+    adopt(content_);
     content_->show();
 }
 

@@ -18,13 +18,20 @@ class ReviewedText;
 class ReviewBody : public ResultBody {
     Q_OBJECT
 public:
-    explicit ReviewBody(ThemeEnvironment theme, QWidget* parent = nullptr);
+    explicit ReviewBody(const ThemeEnvironment& theme, QWidget* parent = nullptr);
 
     void setState(const CorrectionReview& review, const CorrectionResult& correction,
                   const QList<RuleStatus>& statuses, bool isEnriching);
     ReviewedText* reviewedText() const { return text_; }
 
+protected:
+    void rebuild() override;
+
 private:
+    CorrectionReview review_;
+    CorrectionResult correction_;
+    QList<RuleStatus> statuses_;
+    bool isEnriching_ = false;
     QWidget* content_ = nullptr;
     ReviewedText* text_ = nullptr;
 };

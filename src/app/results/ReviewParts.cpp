@@ -89,7 +89,7 @@ CurrentChangeCard::CurrentChangeCard(const ReviewedChange& change, bool isEnrich
     }
 
     auto* buttons = hbox(8);
-    ShapeButton* ignore = secondaryButton(QStringLiteral("Ignorer"), 32, 12, 13, 12);
+    QAbstractButton* ignore = secondaryButton(QStringLiteral("Ignorer"), 32, 12, 13, 12);
     ShapeButton* accept = inkButton(QStringLiteral("Accepter"), 32, plan_.acceptKeyHint.value_or(QString()));
     connect(ignore, &QAbstractButton::clicked, this, [onIgnore = std::move(onIgnore)] { onIgnore(); });
     connect(accept, &QAbstractButton::clicked, this, [onAccept = std::move(onAccept)] { onAccept(); });

@@ -35,16 +35,24 @@ QWidget* mistakeRow(const RuleDetailPlan::MistakeLine& line) {
 
 } // namespace
 
-RuleDetailBody::RuleDetailBody(ThemeEnvironment theme, QWidget* parent)
-    : ResultBody(std::move(theme), parent) {
+RuleDetailBody::RuleDetailBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {
     setLayout(vbox(0));
 }
 
 void RuleDetailBody::setState(const Explanation& explanation, qsizetype index, qsizetype count,
                               const std::optional<RuleStatus>& status,
                               const std::optional<RuleDetail>& detail, bool isDetailUnavailable) {
-    plan_ = RuleDetailPlan::make(explanation, index, count, status, detail, isDetailUnavailable);
+    make_ = [=] {
+        return RuleDetailPlan::make(explanation, index, count, status, detail, isDetailUnavailable);
+    };
     index_ = index;
+    rebuild();
+}
+
+void RuleDetailBody::rebuild() {
+    if (!make_)
+        return;
+    plan_ = make_();
     delete content_;
     content_ = new QWidget(this);
     auto* column = vbox(0);
@@ -53,7 +61,7 @@ void RuleDetailBody::setState(const Explanation& explanation, qsizetype index, q
 
     auto* header = hbox(8);
     auto* back = new ShapeButton({std::nullopt, std::nullopt, 1, 8, {0, 0, 0, 0}, 0});
-    back->row()->addWidget(new KeyCap(QStringLiteral("E")));
+    back->row()->addWidget(keyCap(QStringLiteral("E")));
     back->row()->addWidget(textView(QStringLiteral("Retour à la correction"), 12.5, FontWeight::semibold,
                                     &CorvanePalette::accentTintText));
     for (QWidget* child : back->findChildren<QWidget*>())
@@ -111,9 +119,9 @@ void RuleDetailBody::setState(const Explanation& explanation, qsizetype index, q
         row->addLayout(texts, 1);
         if (plan_.reviewCard->button != RuleDetailPlan::ReviewButton::none) {
             const bool now = plan_.reviewCard->button == RuleDetailPlan::ReviewButton::reviewNow;
-            ShapeButton* button = secondaryButton(now ? QStringLiteral("Réviser maintenant")
-                                                      : QStringLiteral("Réviser plus tard"),
-                                                  38, 12, 13, 12);
+            QAbstractButton* button = secondaryButton(now ? QStringLiteral("Réviser maintenant")
+                                                          : QStringLiteral("Réviser plus tard"),
+                                                      38, 12, 13, 12);
             if (now)
                 connect(button, &QAbstractButton::clicked, this, &ResultBody::reviewNow);
             else
@@ -125,6 +133,7 @@ void RuleDetailBody::setState(const Explanation& explanation, qsizetype index, q
         column->addWidget(card);
     }
     column->addStretch(1);
+    adopt(content_);
     content_->show();
 }
 

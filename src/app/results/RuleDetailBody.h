@@ -3,6 +3,8 @@
 #include "results/ResultBody.h"
 #include "results/RuleDetailPlan.h"
 
+#include <functional>
+
 namespace corvane {
 
 // The rule pane of a correction, one explained mistake:
@@ -21,14 +23,18 @@ namespace corvane {
 class RuleDetailBody : public ResultBody {
     Q_OBJECT
 public:
-    explicit RuleDetailBody(ThemeEnvironment theme, QWidget* parent = nullptr);
+    explicit RuleDetailBody(const ThemeEnvironment& theme, QWidget* parent = nullptr);
 
     void setState(const Explanation& explanation, qsizetype index, qsizetype count,
                   const std::optional<RuleStatus>& status, const std::optional<RuleDetail>& detail,
                   bool isDetailUnavailable);
     const RuleDetailPlan& plan() const { return plan_; }
 
+protected:
+    void rebuild() override;
+
 private:
+    std::function<RuleDetailPlan()> make_;
     RuleDetailPlan plan_;
     qsizetype index_ = 0;
     QWidget* content_ = nullptr;
