@@ -48,6 +48,8 @@ const RGBA& role(Ink ink, const CorvanePalette& p) {
         return p.insertionFill;
     case Ink::focusFill:
         return p.focusFill;
+    case Ink::accent:
+        return p.accent;
     }
     return p.textBody;
 }

@@ -18,6 +18,7 @@ enum class Ink {
     insertionText,
     insertionFill,
     focusFill,
+    accent,
 };
 
 // A background: one role, or one role laid over another (source-over), which paints as one blended fill.
