@@ -9,7 +9,8 @@ QWidget* toneRow(Tone selection, std::function<void(Tone)> onSelect) {
     auto* row = new QWidget;
     auto* layout = hbox(12);
     row->setLayout(layout);
-    layout->addWidget(textView(QStringLiteral("Ton"), 13, FontWeight::medium, &CorvanePalette::textPrimary));
+    layout->addWidget(textView(QStringLiteral("Ton"), 13, FontWeight::medium, &CorvanePalette::textPrimary),
+                      0, Qt::AlignVCenter);
     layout->addSpacing(8);
     SegmentedTrackSpec spec;
     spec.label = QStringLiteral("Ton");
