@@ -36,9 +36,7 @@ ShapeButton* answerButton(const ChallengePlan::Option& option) {
 
 } // namespace
 
-ChallengeBody::ChallengeBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {
-    setLayout(vbox(0));
-}
+ChallengeBody::ChallengeBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {}
 
 void ChallengeBody::setState(const std::optional<ChallengeQuiz>& quiz, const QString& original) {
     quiz_ = quiz;
@@ -48,11 +46,8 @@ void ChallengeBody::setState(const std::optional<ChallengeQuiz>& quiz, const QSt
 
 void ChallengeBody::rebuild() {
     plan_ = ChallengePlan::make(quiz_, original_);
-    delete content_;
-    content_ = new QWidget(this);
     auto* column = vbox(0);
-    content_->setLayout(column);
-    layout()->addWidget(content_);
+    QWidget* content = newContent(column);
 
     auto* header = hbox(8);
     header->addWidget(sectionLabel(plan_.headline));
@@ -94,8 +89,7 @@ void ChallengeBody::rebuild() {
         column->addLayout(bars);
     }
     column->addStretch(1);
-    adopt(content_);
-    content_->show();
+    showContent(content);
 }
 
 } // namespace corvane

@@ -31,7 +31,6 @@ private:
     std::optional<ChallengeQuiz> quiz_;
     QString original_;
     ChallengePlan plan_;
-    QWidget* content_ = nullptr;
 };
 
 } // namespace corvane

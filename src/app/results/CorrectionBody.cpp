@@ -6,15 +6,12 @@
 
 namespace corvane {
 
-CorrectionBody::CorrectionBody(const ThemeEnvironment& theme, QWidget* parent)
-    : ResultBody(theme, parent), stack_(vbox(0)) {
-    setLayout(stack_);
-}
+CorrectionBody::CorrectionBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {}
 
 void CorrectionBody::setState(const CorrectionBodyInput& input) {
     input_ = input;
     CorrectionBodyPlan plan = CorrectionBodyPlan::make(input);
-    const bool sameShape = content_ && sentence_ && plan.cleanText == plan_.cleanText &&
+    const bool sameShape = content() && sentence_ && plan.cleanText == plan_.cleanText &&
                            plan.outcome == plan_.outcome && plan.count == plan_.count &&
                            plan.title == plan_.title && plan.explanations == plan_.explanations &&
                            plan.placeholderCount == plan_.placeholderCount &&
@@ -34,18 +31,14 @@ void CorrectionBody::setState(const CorrectionBodyInput& input) {
 
 void CorrectionBody::rebuild() {
     const CorrectionBodyInput& input = input_;
-    delete content_;
     sentence_ = nullptr;
-    content_ = new QWidget(this);
     auto* column = vbox(0);
-    content_->setLayout(column);
-    stack_->addWidget(content_);
+    QWidget* content = newContent(column);
 
     if (plan_.cleanText) {
         column->addWidget(new CleanTextCard(*plan_.cleanText));
         column->addStretch(1);
-        adopt(content_);
-        content_->show();
+        showContent(content);
         return;
     }
     if (plan_.outcome) {
@@ -103,8 +96,7 @@ void CorrectionBody::rebuild() {
     }
     }
     column->addStretch(1);
-    adopt(content_);
-    content_->show();
+    showContent(content);
 }
 
 } // namespace corvane

@@ -36,8 +36,6 @@ protected:
 private:
     CorrectionBodyInput input_;
     CorrectionBodyPlan plan_;
-    QVBoxLayout* stack_;
-    QWidget* content_ = nullptr;
     RunText* sentence_ = nullptr;
 };
 

@@ -44,16 +44,10 @@ ShapeButton* filterChip(const QString& text, bool isOn) {
 
 } // namespace
 
-LongReviewBody::LongReviewBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {
-    setLayout(vbox(0));
-}
+LongReviewBody::LongReviewBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {}
 
-void LongReviewBody::setState(const CorrectionReview& review, const CorrectionResult& correction,
-                              const QList<RuleStatus>& statuses, bool isEnriching) {
-    review_ = review;
-    correction_ = correction;
-    statuses_ = statuses;
-    isEnriching_ = isEnriching;
+void LongReviewBody::setState(const ReviewInput& input) {
+    input_ = input;
     rebuild();
 }
 
@@ -64,7 +58,7 @@ void LongReviewBody::setFamilyFilter(std::optional<QString> family) {
 
 QWidget* LongReviewBody::row(const ReviewedChange& change) {
     const qint64 id = change.item.id;
-    const bool isCurrent = id == review_.currentIndex;
+    const bool isCurrent = id == input_.review.currentIndex;
     auto* card = new Card({isCurrent ? &CorvanePalette::focusFill : &CorvanePalette::softCardFill,
                            isCurrent ? std::optional<Role>(&CorvanePalette::focusStroke) : std::nullopt,
                            1.5,
@@ -198,10 +192,11 @@ QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double
 }
 
 void LongReviewBody::rebuild() {
-    if (review_.items.isEmpty())
+    if (input_.review.items.isEmpty())
         return;
-    const QList<ReviewedChange> changes = ReviewedChange::all(review_.items, correction_, statuses_);
-    list_ = ChangeListPlan::make(changes, review_.currentIndex, family_);
+    const QList<ReviewedChange> changes =
+        ReviewedChange::all(input_.review.items, input_.correction, input_.statuses);
+    list_ = ChangeListPlan::make(changes, input_.review.currentIndex, family_);
     const double listHeight = ResultWording::listHeight(theme().maxGlassHeight);
 
     auto* content = new QWidget(this);
@@ -211,30 +206,27 @@ void LongReviewBody::rebuild() {
 
     auto* left = vbox(0);
     auto* header = hbox(8);
-    header->addWidget(sectionLabel(ResultWording::characterHeader(correction_.original)));
+    header->addWidget(sectionLabel(ResultWording::characterHeader(input_.correction.original)));
     header->addStretch(1);
-    header->addWidget(textView(ResultWording::correctionPosition(review_.currentIndex, review_.items.size()),
-                               12, FontWeight::semibold, &CorvanePalette::toneOffText));
+    header->addWidget(
+        textView(ResultWording::correctionPosition(input_.review.currentIndex, input_.review.items.size()),
+                 12, FontWeight::semibold, &CorvanePalette::toneOffText));
     left->addLayout(header);
     if (text_)
-        text_->setReview(review_);
+        text_->setReview(input_.review);
     else
-        text_ = new ReviewedText(review_, listHeight, true);
+        text_ = new ReviewedText(input_.review, listHeight, true);
     left->addSpacing(10);
     left->addWidget(text_);
     left->addSpacing(10);
     left->addWidget(new CurrentChangeCard(
-        changes[review_.currentIndex], isEnriching_, true, [this] { emit ignoreChange(); },
+        changes[input_.review.currentIndex], input_.isEnriching, true, [this] { emit ignoreChange(); },
         [this] { emit acceptChange(); }));
     left->addStretch(1);
     columns->addLayout(left, 1);
     columns->addWidget(changeList(changes, listHeight), 0, Qt::AlignTop);
 
-    delete content_;
-    content_ = content;
-    layout()->addWidget(content_);
-    adopt(content_);
-    content_->show();
+    showContent(content);
 }
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "results/ChangeListPlan.h"
 #include "results/ResultBody.h"
+#include "results/ReviewParts.h"
 
 namespace corvane {
 
@@ -24,8 +25,7 @@ class LongReviewBody : public ResultBody {
 public:
     explicit LongReviewBody(const ThemeEnvironment& theme, QWidget* parent = nullptr);
 
-    void setState(const CorrectionReview& review, const CorrectionResult& correction,
-                  const QList<RuleStatus>& statuses, bool isEnriching);
+    void setState(const ReviewInput& input);
     const std::optional<QString>& familyFilter() const { return family_; }
     void setFamilyFilter(std::optional<QString> family);
     const ChangeListPlan& listPlan() const { return list_; }
@@ -38,13 +38,9 @@ private:
     QWidget* changeList(const QList<ReviewedChange>& changes, double listHeight);
     QWidget* row(const ReviewedChange& change);
 
-    CorrectionReview review_;
-    CorrectionResult correction_;
-    QList<RuleStatus> statuses_;
-    bool isEnriching_ = false;
+    ReviewInput input_;
     std::optional<QString> family_;
     ChangeListPlan list_;
-    QWidget* content_ = nullptr;
     ReviewedText* text_ = nullptr;
     ScrollingText* listScroller_ = nullptr;
 };

@@ -85,20 +85,13 @@ private:
 };
 
 QWidget* placeholderBlock() {
-    auto* block = new QWidget;
-    auto* column = vbox(10);
-    column->setContentsMargins(8, 6, 8, 6);
-    block->setLayout(column);
-    for (qreal fraction : {0.94, 0.9, 0.4})
-        column->addWidget(new SkeletonBar(fraction, 12));
-    return block;
+    return skeletonBlock({0.94, 0.9, 0.4}, 12, 10, {8, 6, 8, 6});
 }
 
 } // namespace
 
-LongRewriteBody::LongRewriteBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {
-    setLayout(vbox(0));
-}
+LongRewriteBody::LongRewriteBody(const ThemeEnvironment& theme, QWidget* parent)
+    : ResultBody(theme, parent) {}
 
 void LongRewriteBody::setState(const Input& input) {
     const bool newRun =
@@ -212,11 +205,7 @@ void LongRewriteBody::rebuild() {
     stack->addStretch(1);
     refreshHighlight();
 
-    delete content_;
-    content_ = content;
-    layout()->addWidget(content_);
-    adopt(content_);
-    content_->show();
+    showContent(content);
 }
 
 } // namespace corvane

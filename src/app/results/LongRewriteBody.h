@@ -59,7 +59,6 @@ private:
     ParagraphHover hover_;
     bool hasState_ = false;
     QList<ParagraphView*> paragraphs_;
-    QWidget* content_ = nullptr;
 };
 
 } // namespace corvane

@@ -1,9 +1,12 @@
 #include "results/ResultBody.h"
 
+#include "results/ResultParts.h"
+
 namespace corvane {
 
 ResultBody::ResultBody(const ThemeEnvironment& theme, QWidget* parent) : ThemedWidget(parent) {
     setEnvironment(theme);
+    setLayout(vbox(0));
 }
 
 void ResultBody::setTheme(const ThemeEnvironment& theme) {
@@ -14,8 +17,18 @@ void ResultBody::environmentChanged(const ThemeEnvironment&) {
     rebuild();
 }
 
-void ResultBody::adopt(QWidget* content) {
-    setThemeEnvironment(content, environment());
+QWidget* ResultBody::newContent(QLayout* layout) {
+    auto* content = new QWidget(this);
+    content->setLayout(layout);
+    return content;
+}
+
+void ResultBody::showContent(QWidget* content) {
+    delete content_;
+    content_ = content;
+    layout()->addWidget(content_);
+    setThemeEnvironment(content_, environment()); // parts built after the theme was handed down
+    content_->show();
 }
 
 const ThemeEnvironment& ResultBody::themeOf(const QWidget* widget) {

@@ -43,11 +43,17 @@ signals:
     void focusParagraph(int index);
 
 protected:
-    // Hands the body's theme down to parts built after it was set.
-    void adopt(QWidget* content);
+    // Each build of a body goes into a fresh content widget that replaces the previous one (parts kept
+    // between builds are moved into the new one before the old one goes): one build shows at a time.
+    QWidget* newContent(QLayout* layout);
+    void showContent(QWidget* content);
+    QWidget* content() const { return content_; }
     // Builds the body again from its last state (for a new theme).
     virtual void rebuild() {}
     void environmentChanged(const ThemeEnvironment& previous) override;
+
+private:
+    QWidget* content_ = nullptr;
 };
 
 // A palette role of the styled runs as a colour; a fill laid over another becomes one blended colour.

@@ -195,6 +195,16 @@ QWidget* sectionHeader(const QString& title, const QString& key, const QString& 
     return header;
 }
 
+QWidget* skeletonBlock(std::initializer_list<qreal> fractions, int barHeight, int spacing, QMargins margins) {
+    auto* block = new QWidget;
+    auto* column = vbox(spacing);
+    column->setContentsMargins(margins);
+    block->setLayout(column);
+    for (qreal fraction : fractions)
+        column->addWidget(new SkeletonBar(fraction, barHeight));
+    return block;
+}
+
 QWidget* skeletonCard(const QString& caption) {
     auto* card = new Card(Card::soft(), 10);
     for (qreal fraction : {0.9, 0.75, 0.45})

@@ -133,6 +133,8 @@ RunText* textView(const QString& text, qreal size, QFont::Weight weight, Role co
 RunText* sectionLabel(const QString& text, QWidget* parent = nullptr);
 // A section title with an optional key hint on its trailing side; 18 pt above and 8 below.
 QWidget* sectionHeader(const QString& title, const QString& key = {}, const QString& hint = {});
+// Placeholder bars of the given width fractions stacked with a spacing, inside margins.
+QWidget* skeletonBlock(std::initializer_list<qreal> fractions, int barHeight, int spacing, QMargins margins);
 // A soft card of three placeholder lines, read as its caption (which is not drawn).
 QWidget* skeletonCard(const QString& caption);
 // The review state of a rule or note; the "+ Réviser plus tard" button calls onAdd. None for nothing.

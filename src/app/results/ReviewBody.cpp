@@ -5,25 +5,20 @@
 
 namespace corvane {
 
-ReviewBody::ReviewBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {
-    setLayout(vbox(0));
-}
+ReviewBody::ReviewBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {}
 
-void ReviewBody::setState(const CorrectionReview& review, const CorrectionResult& correction,
-                          const QList<RuleStatus>& statuses, bool isEnriching) {
-    review_ = review;
-    correction_ = correction;
-    statuses_ = statuses;
-    isEnriching_ = isEnriching;
+void ReviewBody::setState(const ReviewInput& input) {
+    input_ = input;
     rebuild();
 }
 
 void ReviewBody::rebuild() {
-    if (review_.items.isEmpty())
+    if (input_.review.items.isEmpty())
         return;
-    const CorrectionReview& review = review_;
-    const bool isEnriching = isEnriching_;
-    const QList<ReviewedChange> changes = ReviewedChange::all(review_.items, correction_, statuses_);
+    const CorrectionReview& review = input_.review;
+    const bool isEnriching = input_.isEnriching;
+    const QList<ReviewedChange> changes =
+        ReviewedChange::all(input_.review.items, input_.correction, input_.statuses);
     QWidget* content = new QWidget(this);
     auto* column = vbox(0);
     content->setLayout(column);
@@ -47,11 +42,7 @@ void ReviewBody::rebuild() {
         [this] { emit acceptChange(); }));
     column->addStretch(1);
 
-    delete content_;
-    content_ = content;
-    layout()->addWidget(content_);
-    adopt(content_);
-    content_->show();
+    showContent(content);
 }
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "results/ResultBody.h"
+#include "results/ReviewParts.h"
 #include "results/ReviewedChange.h"
 
 namespace corvane {
@@ -20,19 +21,14 @@ class ReviewBody : public ResultBody {
 public:
     explicit ReviewBody(const ThemeEnvironment& theme, QWidget* parent = nullptr);
 
-    void setState(const CorrectionReview& review, const CorrectionResult& correction,
-                  const QList<RuleStatus>& statuses, bool isEnriching);
+    void setState(const ReviewInput& input);
     ReviewedText* reviewedText() const { return text_; }
 
 protected:
     void rebuild() override;
 
 private:
-    CorrectionReview review_;
-    CorrectionResult correction_;
-    QList<RuleStatus> statuses_;
-    bool isEnriching_ = false;
-    QWidget* content_ = nullptr;
+    ReviewInput input_;
     ReviewedText* text_ = nullptr;
 };
 

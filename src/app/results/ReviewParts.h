@@ -10,6 +10,15 @@ namespace corvane {
 
 class ScrollingText;
 
+// What both review bodies are built from: the session's review, the correction shown, the rule statuses (one
+// per explanation, by position) and whether the explanations are still being written.
+struct ReviewInput {
+    CorrectionReview review;
+    CorrectionResult correction;
+    QList<RuleStatus> statuses;
+    bool isEnriching = false;
+};
+
 // The user's text with every change drawn by its decision and the current one highlighted and kept in view.
 class ReviewedText : public Card {
     Q_OBJECT

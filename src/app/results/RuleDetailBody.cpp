@@ -35,9 +35,7 @@ QWidget* mistakeRow(const RuleDetailPlan::MistakeLine& line) {
 
 } // namespace
 
-RuleDetailBody::RuleDetailBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {
-    setLayout(vbox(0));
-}
+RuleDetailBody::RuleDetailBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {}
 
 void RuleDetailBody::setState(const Explanation& explanation, qsizetype index, qsizetype count,
                               const std::optional<RuleStatus>& status,
@@ -53,11 +51,8 @@ void RuleDetailBody::rebuild() {
     if (!make_)
         return;
     plan_ = make_();
-    delete content_;
-    content_ = new QWidget(this);
     auto* column = vbox(0);
-    content_->setLayout(column);
-    layout()->addWidget(content_);
+    QWidget* content = newContent(column);
 
     auto* header = hbox(8);
     auto* back = new ShapeButton({std::nullopt, std::nullopt, 1, 8, {0, 0, 0, 0}, 0});
@@ -133,8 +128,7 @@ void RuleDetailBody::rebuild() {
         column->addWidget(card);
     }
     column->addStretch(1);
-    adopt(content_);
-    content_->show();
+    showContent(content);
 }
 
 } // namespace corvane

@@ -37,7 +37,6 @@ private:
     std::function<RuleDetailPlan()> make_;
     RuleDetailPlan plan_;
     qsizetype index_ = 0;
-    QWidget* content_ = nullptr;
 };
 
 } // namespace corvane

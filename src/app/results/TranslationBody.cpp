@@ -28,20 +28,13 @@ QWidget* sourceText(const QString& label, const QString& text) {
 }
 
 QWidget* resultSkeleton() {
-    auto* skeleton = new QWidget;
-    auto* column = vbox(10);
-    column->setContentsMargins(0, 4, 0, 4);
-    skeleton->setLayout(column);
-    column->addWidget(new SkeletonBar(0.96, 16));
-    column->addWidget(new SkeletonBar(0.62, 16));
-    return skeleton;
+    return skeletonBlock({0.96, 0.62}, 16, 10, {0, 4, 0, 4});
 }
 
 } // namespace
 
-TranslationBody::TranslationBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {
-    setLayout(vbox(0));
-}
+TranslationBody::TranslationBody(const ThemeEnvironment& theme, QWidget* parent)
+    : ResultBody(theme, parent) {}
 
 void TranslationBody::setTranslation(const RewriteBodyInput& input,
                                      const std::optional<TranslationResult>& translation, Tone tone,
@@ -66,7 +59,7 @@ void TranslationBody::setRephrase(const RewriteBodyInput& input,
 }
 
 void TranslationBody::rebuild() {
-    if (content_)
+    if (content())
         build();
 }
 
@@ -159,11 +152,7 @@ void TranslationBody::build() {
                     [this](int index) { emit reviseNote(index); });
     column->addStretch(1);
 
-    delete content_;
-    content_ = content;
-    layout()->addWidget(content_);
-    adopt(content_);
-    content_->show();
+    showContent(content);
 }
 
 } // namespace corvane

@@ -65,7 +65,6 @@ private:
     Tone tone_ = Tone::natural;
     RephraseStyle style_ = RephraseStyle::professional;
     ReadingState reading_;
-    QWidget* content_ = nullptr;
 };
 
 } // namespace corvane

@@ -89,7 +89,7 @@ TEST_P(ReviewRender, CompactBodyAcrossDecisionsAndEnrichment) {
     const QString suffix = QString("-") + test::paletteName(palette);
     const Fixture f = paragraph();
     ReviewBody body(staticTheme(palette));
-    body.setState(f.review, f.correction, f.statuses, false);
+    body.setState({f.review, f.correction, f.statuses, false});
     renderBody(body, 560, "review-compact" + suffix);
     const QStringList shown = shownTexts(body);
     EXPECT_TRUE(shown.contains("TON TEXTE · 4 CORRECTIONS"));
@@ -104,17 +104,17 @@ TEST_P(ReviewRender, CompactBodyAcrossDecisionsAndEnrichment) {
 
     CorrectionReview unexplained = f.review;
     unexplained.currentIndex = 3;
-    body.setState(unexplained, f.correction, f.statuses, true);
+    body.setState({unexplained, f.correction, f.statuses, true});
     renderBody(body, 560, "review-compact-enriching" + suffix);
     EXPECT_EQ(body.findChildren<SkeletonBar*>().size(), 2)
         << "two placeholder lines while explanations arrive";
     EXPECT_FALSE(shownTexts(body).contains("Correction"));
-    body.setState(unexplained, f.correction, f.statuses, false);
+    body.setState({unexplained, f.correction, f.statuses, false});
     EXPECT_TRUE(shownTexts(body).contains("Correction")) << "after the second pass, the bare tag";
 
     CorrectionReview accepted = f.review;
     accepted.currentIndex = 0;
-    body.setState(accepted, f.correction, f.statuses, false);
+    body.setState({accepted, f.correction, f.statuses, false});
     renderBody(body, 560, "review-compact-accepted" + suffix);
     EXPECT_TRUE(shownTexts(body).contains("✓ Acceptée"));
     EXPECT_FALSE(shownTexts(body).contains("↵")) << "a decided change loses the Return hint";
@@ -125,7 +125,7 @@ TEST_P(ReviewRender, WideBodyWithAndWithoutAFilter) {
     const QString suffix = QString("-") + test::paletteName(palette);
     const Fixture f = paragraph();
     LongReviewBody body(staticTheme(palette));
-    body.setState(f.review, f.correction, f.statuses, false);
+    body.setState({f.review, f.correction, f.statuses, false});
     renderBody(body, 1100, "review-wide" + suffix);
     QStringList names = test::buttonNames(body);
     EXPECT_TRUE(names.contains("Toutes 4"));
@@ -142,7 +142,7 @@ TEST_P(ReviewRender, WideBodyWithAndWithoutAFilter) {
     renderBody(body, 1100, "review-wide-filtered" + suffix);
     EXPECT_EQ(body.findChild<QWidget*>("current-row"), nullptr) << "the filter hides the current change";
     EXPECT_EQ(body.listPlan().rows().size(), 1);
-    body.setState(f.review, f.correction, f.statuses, false);
+    body.setState({f.review, f.correction, f.statuses, false});
     EXPECT_EQ(body.familyFilter(), "Style") << "updates keep the filter";
 }
 
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Palettes, ReviewRender,
 TEST(ReviewBodies, IntentsOfTheStepperCardAndRows) {
     const Fixture f = paragraph();
     ReviewBody compact(staticTheme(CorvanePalette::graphite()));
-    compact.setState(f.review, f.correction, f.statuses, false);
+    compact.setState({f.review, f.correction, f.statuses, false});
     QSignalSpy move(&compact, &ResultBody::moveChange);
     QSignalSpy accept(&compact, &ResultBody::acceptChange);
     test::buttonNamed(compact, "Correction précédente")->click();
@@ -164,7 +164,7 @@ TEST(ReviewBodies, IntentsOfTheStepperCardAndRows) {
     EXPECT_EQ(accept.size(), 1);
 
     LongReviewBody wide(staticTheme(CorvanePalette::graphite()));
-    wide.setState(f.review, f.correction, f.statuses, false);
+    wide.setState({f.review, f.correction, f.statuses, false});
     QStringList order;
     QObject::connect(&wide, &ResultBody::selectChange,
                      [&](int id) { order << QString("select %1").arg(id); });
@@ -186,7 +186,7 @@ TEST(ReviewBodies, TextCardHeightsFollowTheLimit) {
     ThemeEnvironment theme = staticTheme(CorvanePalette::graphite());
     theme.maxGlassHeight = 600;
     wide.setTheme(theme);
-    wide.setState(f.review, f.correction, f.statuses, false);
+    wide.setState({f.review, f.correction, f.statuses, false});
     test::layOut(wide, 1100);
     EXPECT_EQ(wide.reviewedText()->height(), 304) << "the wide text card is always listHeight high";
 }
