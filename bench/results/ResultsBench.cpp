@@ -1,7 +1,8 @@
 // The correction body for a 4000-character selection with 70 changes, at pixel ratio 2. Goal: under 8 ms per
 // frame once it is laid out.
 //
-// CorrectionBodyFrame paints the laid-out body into a pixel-ratio-2 image, as a repaint of the panel does.
+// CorrectionBodyFrame paints the whole laid-out body (about 2170 pt high) into a pixel-ratio-2 image;
+// CorrectionBodyVisibleFrame paints the 720 pt that the panel's glass shows at most.
 // CorrectionBodyBuild builds the body from the session's values, lays it out and paints its first frame.
 // CorrectionBodyDraft gives a laid-out body the next streamed draft (the sentence changes in place) and
 // paints it.
@@ -83,6 +84,21 @@ void CorrectionBodyFrame(benchmark::State& state) {
     state.counters["height"] = body.height();
 }
 BENCHMARK(CorrectionBodyFrame)->Unit(benchmark::kMillisecond);
+
+// What a panel frame shows of it: the glass is at most 720 pt high.
+void CorrectionBodyVisibleFrame(benchmark::State& state) {
+    CorrectionBody body(theme());
+    body.setState(readyInput());
+    layOut(body);
+    QImage image(QSize(560, 720) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::black);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        body.render(&painter, QPoint(), QRegion(0, 0, 560, 720), QWidget::DrawChildren);
+    }
+}
+BENCHMARK(CorrectionBodyVisibleFrame)->Unit(benchmark::kMillisecond);
 
 void CorrectionBodyBuild(benchmark::State& state) {
     const CorrectionBodyInput input = readyInput();
