@@ -1,0 +1,64 @@
+#pragma once
+
+#include "kit/models/RephraseStyle.h"
+#include "kit/models/Tone.h"
+#include "results/ResultBody.h"
+#include "results/RewritePlan.h"
+
+#include <variant>
+
+namespace corvane {
+
+class ParagraphView;
+
+// A long translation or rephrasing in two columns of paragraphs, each result paragraph level with its
+// source:
+//
+//   Ton [Naturel|Formel|…]                         Paragraphe 2 sur 3 [████░░░░]
+//   ┌ TON TEXTE · ANGLAIS ─────────┐ ┌ TRADUCTION · FRANÇAIS   Écouter ce paragraphe [L] ┐
+//   │ paragraph 1                  │ │ paragraph 1                                       │
+//   │ paragraph 2 (hovered: both)  │ │ paragraph 2▏ / placeholder blocks                 │
+//
+// Hover is the body's only state. Hovering a result paragraph (or, when the columns pair up, any paragraph)
+// emits focusParagraph(i), the paragraph the listening link reads; a new run (another source, or a request
+// starting again) clears it with focusParagraph(-1), so a new text never shows an old paragraph as read.
+// Threads: GUI thread.
+class LongRewriteBody : public ResultBody {
+    Q_OBJECT
+public:
+    struct Input {
+        QString source;
+        QString sourceTitle;
+        QString result;
+        QString resultTitle;
+        ResultStage stage = ResultStage::pending;
+        bool canRead = false;   // a player and a voice for the result's language
+        bool isPlaying = false; // the player is playing, whatever it reads
+        std::variant<Tone, RephraseStyle> options = Tone::natural;
+    };
+
+    explicit LongRewriteBody(const ThemeEnvironment& theme, QWidget* parent = nullptr);
+
+    void setState(const Input& input);
+    const RewritePlan& plan() const { return plan_; }
+    std::optional<qsizetype> hovered() const { return hover_.hovered; }
+
+    // Pointer tracking of the paragraph views.
+    void paragraphEntered(qsizetype index, bool isResult);
+    void paragraphLeft(qsizetype index);
+
+protected:
+    void rebuild() override;
+
+private:
+    QWidget* column(const QString& title, QWidget* trailing, QWidget* rows);
+    void refreshHighlight();
+
+    Input input_;
+    RewritePlan plan_;
+    ParagraphHover hover_;
+    bool hasState_ = false;
+    QList<ParagraphView*> paragraphs_;
+};
+
+} // namespace corvane

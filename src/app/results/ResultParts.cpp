@@ -1,0 +1,268 @@
+#include "results/ResultParts.h"
+
+#include "design/ContinuousCorners.h"
+#include "design/CorvaneType.h"
+#include "design/SymbolIcon.h"
+#include "designsystem/ActionButtons.h"
+#include "results/ResultBody.h"
+#include "results/ResultWording.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+const CorvanePalette& paletteOf(const QWidget* widget) {
+    return ResultBody::themeOf(widget).palette;
+}
+
+QPainterPath shape(const QRectF& rect, qreal radius) {
+    return continuousRoundedRect(rect, radius < 0 ? rect.height() / 2 : radius);
+}
+
+// Fills a shape and strokes its border inside its edge.
+void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
+                std::optional<QColor> stroke, qreal strokeWidth) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (fill)
+        painter.fillPath(shape(rect, radius), *fill);
+    if (stroke) {
+        const qreal inset = strokeWidth / 2;
+        painter.setPen(QPen(*stroke, strokeWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(
+            shape(rect.adjusted(inset, inset, -inset, -inset), radius < 0 ? radius : radius - inset));
+    }
+}
+
+void keepFromMouse(QWidget* widget) {
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+} // namespace
+
+Card::Look Card::result(Role fill) {
+    return Look{fill, &CorvanePalette::cardStroke, 1, 16, {16, 14, 16, 14}};
+}
+
+Card::Look Card::soft(Role fill) {
+    return Look{fill, std::nullopt, 1, 14, {14, 12, 14, 12}};
+}
+
+Card::Card(Look look, int spacing, QWidget* parent)
+    : QWidget(parent), look_(look), stack_(new QVBoxLayout(this)) {
+    stack_->setContentsMargins(look.padding);
+    stack_->setSpacing(spacing);
+}
+
+void Card::setLook(Look look) {
+    look_ = look;
+    stack_->setContentsMargins(look.padding);
+    update();
+}
+
+void Card::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const CorvanePalette& palette = paletteOf(this);
+    paintShape(painter, rect(), look_.radius, toQColor(palette.*look_.fill),
+               look_.stroke ? std::optional(toQColor(palette.**look_.stroke)) : std::nullopt,
+               look_.strokeWidth);
+}
+
+RoleChip::RoleChip(QString text, Role foreground, Role background, qreal fontSize, QWidget* parent)
+    : ChipView(ChipSpec{text}, parent), text_(std::move(text)), foreground_(foreground),
+      background_(background), fontSize_(fontSize) {
+    setSpec(specFor(environment().palette));
+    setAccessibleName(text_);
+}
+
+ChipSpec RoleChip::specFor(const CorvanePalette& palette) const {
+    return ChipSpec{text_, palette.*foreground_, palette.*background_, fontSize_, FontWeight::semibold};
+}
+
+void RoleChip::environmentChanged(const ThemeEnvironment& previous) {
+    ChipView::environmentChanged(previous);
+    setSpec(specFor(environment().palette));
+}
+
+KeyCapView* keyCap(const QString& label) {
+    auto* cap = new KeyCapView(KeyCapSpec{label, false, 20, 20, 11});
+    cap->setAccessibleName(label);
+    return cap;
+}
+
+ShapeButton::ShapeButton(Look look, QWidget* parent)
+    : QAbstractButton(parent), look_(look), row_(new QHBoxLayout(this)) {
+    row_->setContentsMargins(look.padding);
+    row_->setSpacing(6);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ShapeButton::adopt(QWidget* child) {
+    keepFromMouse(child);
+}
+
+QSize ShapeButton::sizeHint() const {
+    QSize hint = row_->sizeHint();
+    hint.setHeight(std::max(hint.height(), look_.minHeight));
+    return hint;
+}
+
+void ShapeButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const CorvanePalette& palette = paletteOf(this);
+    if (isDown())
+        painter.setOpacity(0.9);
+    paintShape(painter, rect(), look_.radius,
+               look_.fill ? std::optional(toQColor(palette.**look_.fill)) : std::nullopt,
+               look_.stroke ? std::optional(toQColor(palette.**look_.stroke)) : std::nullopt,
+               look_.strokeWidth);
+}
+
+SymbolView::SymbolView(QString name, qreal pointSize, QFont::Weight weight, Role colour, QSize box,
+                       QWidget* parent)
+    : QWidget(parent), name_(std::move(name)), pointSize_(pointSize), weight_(weight), colour_(colour) {
+    setFixedSize(box);
+}
+
+void SymbolView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    SymbolIcon::paint(painter, name_, QRectF(rect()).center(), pointSize_, weight_,
+                      toQColor(paletteOf(this).*colour_));
+}
+
+SkeletonBar::SkeletonBar(qreal widthFraction, int height, QWidget* parent)
+    : QWidget(parent), fraction_(widthFraction) {
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SkeletonBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRectF bar(0, 0, width() * fraction_, height());
+    paintShape(painter, bar, std::min<qreal>(6, height() / 2.0), toQColor(paletteOf(this).skeletonFill),
+               std::nullopt, 0);
+}
+
+RunText* textView(const QString& text, qreal size, QFont::Weight weight, Role colour, QWidget* parent) {
+    return new RunText({StyledRun::plain(text)}, CorvaneType::font(size, weight), colour, parent);
+}
+
+RunText* sectionLabel(const QString& text, QWidget* parent) {
+    auto* label = new RunText({StyledRun::plain(CorvaneType::sectionLabelText(text))},
+                              CorvaneType::sectionLabelFont(), &CorvanePalette::textLabel, parent);
+    label->setAccessibleName(text);
+    return label;
+}
+
+QHBoxLayout* hbox(int spacing) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    return row;
+}
+
+QVBoxLayout* vbox(int spacing) {
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return column;
+}
+
+void addWithTopPadding(QBoxLayout* layout, QWidget* widget, int padding) {
+    if (padding > 0)
+        layout->addSpacing(padding);
+    layout->addWidget(widget);
+}
+
+QWidget* sectionHeader(const QString& title, const QString& key, const QString& hint) {
+    auto* header = new QWidget;
+    auto* row = hbox(6);
+    row->setContentsMargins(0, 18, 0, 8);
+    header->setLayout(row);
+    row->addWidget(sectionLabel(title));
+    row->addStretch(1);
+    if (!key.isEmpty()) {
+        row->addWidget(keyCap(key));
+        row->addWidget(textView(hint, 12, FontWeight::regular, &CorvanePalette::textMuted));
+    }
+    return header;
+}
+
+QWidget* skeletonBlock(std::initializer_list<qreal> fractions, int barHeight, int spacing, QMargins margins) {
+    auto* block = new QWidget;
+    auto* column = vbox(spacing);
+    column->setContentsMargins(margins);
+    block->setLayout(column);
+    for (qreal fraction : fractions)
+        column->addWidget(new SkeletonBar(fraction, barHeight));
+    return block;
+}
+
+QWidget* skeletonCard(const QString& caption) {
+    auto* card = new Card(Card::soft(), 10);
+    for (qreal fraction : {0.9, 0.75, 0.45})
+        card->stack()->addWidget(new SkeletonBar(fraction, 10));
+    card->setAccessibleName(caption);
+    return card;
+}
+
+QWidget* reviewStatusLink(RuleStatus::Review review, std::function<void()> onAdd) {
+    const std::optional<QString> text = ResultWording::reviewLinkText(review);
+    if (!text)
+        return nullptr;
+    if (review != RuleStatus::Review::available)
+        return textView(*text, 12, FontWeight::semibold, &CorvanePalette::accentTintText);
+    auto* button = new ShapeButton({std::nullopt, std::nullopt, 1, 8, {0, 0, 0, 0}, 0});
+    auto* label = textView(*text, 12, FontWeight::semibold, &CorvanePalette::accentTintText);
+    label->setSingleLine(true);
+    button->row()->addWidget(label);
+    button->adopt(label);
+    button->setAccessibleName(*text);
+    QObject::connect(button, &QAbstractButton::clicked, button, [onAdd = std::move(onAdd)] { onAdd(); });
+    return button;
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+QAbstractButton* secondaryButton(const QString& title, int height, qreal radius, qreal fontSize,
+                                 int horizontalPadding) {
+    auto* button =
+        new SecondaryActionButton(ActionButtonSpec{title, std::nullopt, qreal(height), radius, fontSize,
+                                                   QFont::DemiBold, qreal(horizontalPadding), false});
+    button->setAccessibleName(title);
+    return button;
+}
+
+ShapeButton* inkButton(const QString& title, int height, const QString& keyHint) {
+    auto* button =
+        new ShapeButton({&CorvanePalette::inkButtonFill, std::nullopt, 1, 12, {12, 0, 12, 0}, height});
+    auto* label = textView(title, 13, FontWeight::semibold, &CorvanePalette::inkButtonText);
+    label->setSingleLine(true);
+    button->row()->addWidget(label, 0, Qt::AlignVCenter);
+    if (!keyHint.isEmpty()) {
+        auto* key = textView(keyHint, 12, FontWeight::semibold, &CorvanePalette::inkButtonText);
+        key->setSingleLine(true);
+        button->row()->addWidget(key, 0, Qt::AlignVCenter);
+        button->adopt(key);
+    }
+    button->adopt(label);
+    button->setFixedHeight(height);
+    button->setAccessibleName(title);
+    return button;
+}
+
+void addFlexibleSpace(QBoxLayout* layout, int minimum) {
+    layout->addSpacing(minimum);
+    layout->addStretch(1);
+}
+
+} // namespace corvane

@@ -1,0 +1,20 @@
+#include "results/ScrollingGeometry.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+double ScrollingGeometry::viewportHeight(bool usesStaticBackdrop) const {
+    if (fillsHeight)
+        return maxHeight;
+    if (usesStaticBackdrop || contentHeight <= 0)
+        return contentHeight;
+    return std::min(maxHeight, contentHeight);
+}
+
+double ScrollingGeometry::offset(double focus, double visibleHeight) const {
+    const double range = std::max(0.0, contentHeight - visibleHeight);
+    return std::clamp(focus * contentHeight - focus * visibleHeight, 0.0, range);
+}
+
+} // namespace corvane

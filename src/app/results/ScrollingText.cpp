@@ -1,0 +1,95 @@
+#include "results/ScrollingText.h"
+
+#include "results/ResultBody.h"
+
+#include <QEasingCurve>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+constexpr int focusScrollMilliseconds = 200; // ease-in-out, like the panel's other short moves
+}
+
+ScrollingText::ScrollingText(QWidget* content, double maxHeight, bool fillsHeight, QWidget* parent)
+    : QWidget(parent), content_(content), area_(new QScrollArea(this)),
+      animation_(new QVariantAnimation(this)), maxHeight_(maxHeight), fillsHeight_(fillsHeight) {
+    area_->setFrameShape(QFrame::NoFrame);
+    area_->setWidgetResizable(true);
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area_->setWidget(content_);
+    area_->viewport()->setAutoFillBackground(false);
+    area_->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    animation_->setDuration(focusScrollMilliseconds);
+    animation_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { area_->verticalScrollBar()->setValue(value.toInt()); });
+}
+
+ScrollingGeometry ScrollingText::geometryAt(int width) const {
+    const int contentHeight =
+        content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+    return {maxHeight_, fillsHeight_, double(std::max(contentHeight, 0))};
+}
+
+int ScrollingText::heightForWidth(int width) const {
+    const bool still = ResultBody::themeOf(this).usesStaticBackdrop;
+    return int(std::ceil(geometryAt(width).viewportHeight(still)));
+}
+
+QSize ScrollingText::sizeHint() const {
+    const int width = std::max(content_->sizeHint().width(), 1);
+    return {width, heightForWidth(width)};
+}
+
+void ScrollingText::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    area_->setGeometry(rect());
+    const bool still = ResultBody::themeOf(this).usesStaticBackdrop;
+    const bool scrolls = !still && geometryAt(width()).isScrollable();
+    area_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (!scrolls)
+        area_->verticalScrollBar()->setValue(0); // cut at the limit (or at full height) from the top
+    else if (scrollPending_)
+        scrollToFocus(false);
+    scrollPending_ = false;
+}
+
+void ScrollingText::setFocusPosition(std::optional<double> focus) {
+    const bool changed = focus && focus != focus_;
+    focus_ = focus;
+    if (!changed)
+        return;
+    if (width() == 0 || !isVisible())
+        scrollPending_ = true;
+    else
+        scrollToFocus(!ResultBody::themeOf(this).reducesMotion);
+}
+
+void ScrollingText::scrollToFocus(bool animated) {
+    const ThemeEnvironment& theme = ResultBody::themeOf(this);
+    if (theme.usesStaticBackdrop || !focus_)
+        return;
+    const int target = int(std::lround(geometryAt(width()).offset(*focus_, height())));
+    animation_->stop();
+    if (!animated) {
+        area_->verticalScrollBar()->setValue(target);
+        return;
+    }
+    animation_->setStartValue(area_->verticalScrollBar()->value());
+    animation_->setEndValue(target);
+    animation_->start();
+}
+
+int ScrollingText::scrollOffset() const {
+    return area_->verticalScrollBar()->value();
+}
+
+} // namespace corvane

@@ -1,0 +1,158 @@
+#include "results/TranslationBody.h"
+
+#include "design/CorvaneType.h"
+#include "designsystem/ActionButtons.h"
+#include "designsystem/RevealingText.h"
+#include "kit/text/TextRules.h"
+#include "results/NotesSection.h"
+#include "results/ResultParts.h"
+#include "results/ResultWording.h"
+#include "results/RewriteOptions.h"
+#include "results/SpokenHighlight.h"
+
+#include <QStackedLayout>
+
+namespace corvane {
+
+namespace {
+
+QWidget* sourceText(const QString& label, const QString& text) {
+    auto* source = new QWidget;
+    auto* column = vbox(6);
+    source->setLayout(column);
+    column->addWidget(sectionLabel(label));
+    auto* body = textView(text::trimmed(text), 15, FontWeight::regular, &CorvanePalette::textSecondary);
+    body->setLineSpacing(5);
+    column->addWidget(body);
+    return source;
+}
+
+QWidget* resultSkeleton() {
+    return skeletonBlock({0.96, 0.62}, 16, 10, {0, 4, 0, 4});
+}
+
+} // namespace
+
+TranslationBody::TranslationBody(const ThemeEnvironment& theme, QWidget* parent)
+    : ResultBody(theme, parent) {}
+
+void TranslationBody::setTranslation(const RewriteBodyInput& input,
+                                     const std::optional<TranslationResult>& translation, Tone tone,
+                                     const ReadingState& reading) {
+    input_ = input;
+    translation_ = translation;
+    rephrase_.reset();
+    isTranslation_ = true;
+    tone_ = tone;
+    reading_ = reading;
+    build();
+}
+
+void TranslationBody::setRephrase(const RewriteBodyInput& input,
+                                  const std::optional<RephraseResult>& rephrase, RephraseStyle style) {
+    input_ = input;
+    rephrase_ = rephrase;
+    translation_.reset();
+    isTranslation_ = false;
+    style_ = style;
+    build();
+}
+
+void TranslationBody::rebuild() {
+    if (content())
+        build();
+}
+
+void TranslationBody::build() {
+    const bool isReady = input_.stage == ResultStage::ready;
+    const CorvanePalette& palette = theme().palette;
+    auto* content = new QWidget(this);
+    auto* column = vbox(0);
+    content->setLayout(column);
+
+    column->addWidget(sourceText(input_.sourceLabel, input_.source));
+    column->addSpacing(14);
+    auto* card = new Card(Card::result(), isTranslation_ ? 8 : 6);
+    auto* header = hbox(8);
+    const QFont resultFont = CorvaneType::font(palette.isDark ? 20 : 19, FontWeight::semibold);
+    QWidget* resultText = nullptr;
+    QList<LearningNote> notes;
+    if (isTranslation_) {
+        header->addWidget(sectionLabel(ResultWording::inLanguage(
+            QStringLiteral("Traduction"),
+            translation_ ? std::optional(translation_->targetLanguage) : std::nullopt)));
+        addFlexibleSpace(header);
+        if (isReady && translation_ && reading_.canRead) {
+            auto* listen = new IconButton(IconButtonSpec{
+                QStringLiteral("waveform"),
+                reading_.isReading ? QStringLiteral("Arrêter la lecture") : QStringLiteral("Écouter"), 28,
+                std::nullopt, 11, std::nullopt});
+            listen->setAccessibleName(reading_.isReading ? QStringLiteral("Arrêter la lecture")
+                                                         : QStringLiteral("Écouter"));
+            connect(listen, &QAbstractButton::clicked, this, &ResultBody::toggleListening);
+            header->addWidget(listen);
+        }
+        if (translation_) {
+            // The karaoke text takes the revealed text's place while the translation is read aloud; both use
+            // the same font, so nothing moves.
+            auto* stack = new QWidget;
+            auto* layers = new QStackedLayout(stack);
+            layers->setStackingMode(QStackedLayout::StackAll);
+            auto* revealing = new RevealingText(text::trimmed(translation_->translation), resultFont,
+                                                palette.textStrong, true);
+            revealing->setObjectName(QStringLiteral("result-text"));
+            layers->addWidget(revealing);
+            const bool reads = isReady && reading_.isReading && reading_.spoken;
+            if (reads) {
+                auto* karaoke = new RunText(spokenHighlight(*reading_.spoken, reading_.location), resultFont,
+                                            &CorvanePalette::textStrong);
+                karaoke->setLineSpacing(RevealingText::lineSpacing);
+                karaoke->setObjectName(QStringLiteral("karaoke"));
+                layers->addWidget(karaoke);
+                layers->setCurrentWidget(karaoke);
+                revealing->setVisible(false); // keeps its place: the stack sizes itself on both
+            }
+            resultText = stack;
+            if (isReady)
+                notes = translation_->notes;
+        }
+    } else {
+        header->addWidget(sectionLabel(ResultWording::rephraseTitle(style_)));
+        addFlexibleSpace(header);
+        if (isReady && rephrase_) {
+            auto* count = textView(ResultWording::wordCountLabel(rephrase_->original, rephrase_->rephrased),
+                                   12, FontWeight::semibold, &CorvanePalette::accentTintText);
+            count->setSingleLine(true);
+            header->addWidget(count);
+        }
+        if (rephrase_) {
+            auto* revealing =
+                new RevealingText(text::trimmed(rephrase_->rephrased), resultFont, palette.textStrong, true);
+            revealing->setObjectName(QStringLiteral("result-text"));
+            resultText = revealing;
+            if (isReady)
+                notes = rephrase_->notes;
+        }
+    }
+    card->stack()->addLayout(header);
+    card->stack()->addWidget(resultText ? resultText : resultSkeleton());
+    column->addWidget(card);
+
+    column->addSpacing(12);
+    if (isTranslation_)
+        column->addWidget(toneRow(tone_, [this](Tone tone) { emit pickTone(tone); }));
+    else
+        column->addWidget(styleChips(style_, [this](RephraseStyle style) { emit pickStyle(style); }));
+
+    const bool waits = isReady ? input_.isEnriching : input_.expectsNotes;
+    const NotesPlan plan =
+        NotesPlan::make(notes, waits, input_.notesInReviews, input_.canReviseLater, !isTranslation_);
+    addNotesSection(column, isTranslation_ ? QStringLiteral("À retenir") : QStringLiteral("Ce qui change"),
+                    isTranslation_ ? QStringLiteral("Vocabulaire") : QStringLiteral("Style"), plan,
+                    [this](int index) { emit reviseNote(index); });
+    column->addStretch(1);
+
+    showContent(content);
+}
+
+} // namespace corvane

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "kit/models/RephraseResult.h"
+#include "kit/models/SpokenText.h"
+#include "kit/models/TranslationResult.h"
+#include "results/ResultBody.h"
+#include "results/ResultStage.h"
+
+#include <QSet>
+
+namespace corvane {
+
+// What the panel's speech player says about the translation shown. The body never speaks: it shows this
+// state and emits toggleListening.
+struct ReadingState {
+    bool canRead = false;   // a voice exists for the target language
+    bool isReading = false; // playing, and the text being read is this translation
+    std::optional<SpokenText> spoken;
+    qsizetype location = 0; // the spoken position, UTF-16
+
+    bool operator==(const ReadingState&) const = default;
+};
+
+struct RewriteBodyInput {
+    QString source;
+    ResultStage stage = ResultStage::pending;
+    bool isEnriching = false;
+    bool expectsNotes = true;
+    QSet<int> notesInReviews;
+    bool canReviseLater = true;
+    QString sourceLabel;
+};
+
+// A translation or a rephrasing in one column:
+//
+//   TON TEXTE · ANGLAIS
+//   the source, trimmed
+//   ┌ TRADUCTION · FRANÇAIS                  (listen) ┐   ┌ REFORMULATION · PLUS PRO   12 mots → 9 ┐
+//   │ the result revealed word by word, or bars      │   │ …                                      │
+//   Ton [Naturel|Formel|Décontracté]                      [Plus pro] [Plus court] …
+//   À RETENIR / CE QUI CHANGE: note cards or a placeholder
+//
+// Intents: pickTone / pickStyle, reviseNote(i), toggleListening.
+// Threads: GUI thread.
+class TranslationBody : public ResultBody {
+    Q_OBJECT
+public:
+    explicit TranslationBody(const ThemeEnvironment& theme, QWidget* parent = nullptr);
+
+    void setTranslation(const RewriteBodyInput& input, const std::optional<TranslationResult>& translation,
+                        Tone tone, const ReadingState& reading);
+    void setRephrase(const RewriteBodyInput& input, const std::optional<RephraseResult>& rephrase,
+                     RephraseStyle style);
+
+protected:
+    void rebuild() override;
+
+private:
+    void build();
+
+    RewriteBodyInput input_;
+    std::optional<TranslationResult> translation_;
+    std::optional<RephraseResult> rephrase_;
+    bool isTranslation_ = true;
+    Tone tone_ = Tone::natural;
+    RephraseStyle style_ = RephraseStyle::professional;
+    ReadingState reading_;
+};
+
+} // namespace corvane

@@ -1,0 +1,148 @@
+#include "ResultRender.h"
+#include "WidgetQueries.h"
+#include "results/LongRewriteBody.h"
+#include "results/SpokenHighlight.h"
+#include "results/TranslationBody.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using test::renderBody;
+using test::shownTexts;
+using test::staticTheme;
+
+TranslationResult translation() {
+    TranslationResult t;
+    t.source = "Je me réjouis de te revoir la semaine prochaine.";
+    t.translation = "\nI look forward to seeing you again next week.\n";
+    t.sourceLanguage = Language::french;
+    t.targetLanguage = Language::english;
+    t.notes = {
+        {"look forward to", "Suivi d'un verbe en **-ing** : *to* est ici une préposition.", std::nullopt},
+        {"next week", "Sans article : **next week**, pas *the next week*.", std::nullopt}};
+    return t;
+}
+
+RewriteBodyInput inputAt(ResultStage stage) {
+    RewriteBodyInput input;
+    input.source = "\n  Je me réjouis de te revoir la semaine prochaine.\n";
+    input.stage = stage;
+    input.sourceLabel = "Ton texte · français";
+    input.notesInReviews = {1};
+    return input;
+}
+
+class RewriteRender : public testing::TestWithParam<const CorvanePalette*> {};
+
+TEST_P(RewriteRender, TranslationPhasesAndBeingRead) {
+    const CorvanePalette& palette = *GetParam();
+    const QString suffix = QString("-") + test::paletteName(palette);
+    TranslationBody body(staticTheme(palette));
+
+    body.setTranslation(inputAt(ResultStage::pending), std::nullopt, Tone::natural, {});
+    renderBody(body, 480, "translation-pending" + suffix);
+    EXPECT_TRUE(shownTexts(body).contains("TRADUCTION"));
+    EXPECT_TRUE(shownTexts(body).contains("Notes en cours d'écriture"));
+    EXPECT_TRUE(shownTexts(body).contains("Je me réjouis de te revoir la semaine prochaine."));
+
+    ReadingState reading{true, false, std::nullopt, 0};
+    body.setTranslation(inputAt(ResultStage::ready), translation(), Tone::formal, reading);
+    renderBody(body, 480, "translation-ready" + suffix);
+    EXPECT_TRUE(shownTexts(body).contains("TRADUCTION · ANGLAIS"));
+    EXPECT_TRUE(shownTexts(body).contains("✓ Dans tes révisions"));
+    EXPECT_TRUE(test::buttonNames(body).contains("+ Réviser plus tard"));
+    QSignalSpy listen(&body, &ResultBody::toggleListening);
+    test::buttonNamed(body, "Écouter")->click();
+    EXPECT_EQ(listen.size(), 1);
+
+    const SpokenText spoken("I look forward to seeing you again next week.");
+    body.setTranslation(inputAt(ResultStage::ready), translation(), Tone::formal,
+                        ReadingState{true, true, spoken, 14});
+    renderBody(body, 480, "translation-being-read" + suffix);
+    auto* karaoke = body.findChild<RunText*>("karaoke");
+    ASSERT_NE(karaoke, nullptr);
+    EXPECT_EQ(karaoke->text(), spoken.text);
+    EXPECT_NE(test::buttonNamed(body, "Arrêter la lecture"), nullptr);
+}
+
+TEST_P(RewriteRender, RephraseWithWordCountAndStyles) {
+    const CorvanePalette& palette = *GetParam();
+    const QString suffix = QString("-") + test::paletteName(palette);
+    RephraseResult rephrase;
+    rephrase.original = "I want that you send me the file quickly please.";
+    rephrase.rephrased = "Could you send me the file soon?";
+    rephrase.style = RephraseStyle::warm;
+    rephrase.notes = {{"I want that you", "Tournure calquée du français ; **could you** est plus naturel.",
+                       QString("Could you")},
+                      {"please", "La demande polie suffit.", std::nullopt}};
+    TranslationBody body(staticTheme(palette));
+    RewriteBodyInput input = inputAt(ResultStage::ready);
+    input.notesInReviews = {};
+    body.setRephrase(input, rephrase, RephraseStyle::warm);
+    renderBody(body, 480, "rephrase-ready" + suffix);
+    EXPECT_TRUE(shownTexts(body).contains("REFORMULATION · PLUS CHALEUREUX"));
+    EXPECT_TRUE(shownTexts(body).contains("10 mots → 7"));
+    const QStringList buttons = test::buttonNames(body);
+    EXPECT_EQ(buttons.count("+ Réviser plus tard"), 1)
+        << "a rephrasing note without a rewrite cannot be added";
+    QSignalSpy style(&body, &ResultBody::pickStyle);
+    test::buttonNamed(body, "Plus direct")->click();
+    ASSERT_EQ(style.size(), 1);
+    EXPECT_EQ(style[0][0].value<RephraseStyle>(), RephraseStyle::direct);
+}
+
+TEST_P(RewriteRender, WideColumnsWritingAndReady) {
+    const CorvanePalette& palette = *GetParam();
+    const QString suffix = QString("-") + test::paletteName(palette);
+    LongRewriteBody body(staticTheme(palette));
+    LongRewriteBody::Input input;
+    input.source = "Premier paragraphe de la lettre.\n\nDeuxième paragraphe, un peu plus long que le "
+                   "premier.\nTroisième.";
+    input.sourceTitle = "Ton texte · français";
+    input.result = "First paragraph of the letter.\nSecond paragraph, a little";
+    input.resultTitle = "Traduction · anglais";
+    input.stage = ResultStage::writing;
+    input.canRead = true;
+    body.setState(input);
+    renderBody(body, 1120, "rewrite-wide-writing" + suffix);
+    EXPECT_TRUE(shownTexts(body).contains("Paragraphe 2 sur 3"));
+    EXPECT_TRUE(shownTexts(body).contains("Second paragraph, a little\u2009\u258F"));
+    EXPECT_FALSE(test::buttonNamed(body, "Écouter ce paragraphe")) << "no listening before ready";
+
+    input.result =
+        "First paragraph of the letter.\nSecond paragraph, a little longer than the first.\nThird.";
+    input.stage = ResultStage::ready;
+    body.setState(input);
+    QSignalSpy focus(&body, &ResultBody::focusParagraph);
+    body.paragraphEntered(1, false);
+    ASSERT_EQ(focus.size(), 1) << "paired columns: a source paragraph moves what the link reads";
+    EXPECT_EQ(focus[0][0].toInt(), 1);
+    renderBody(body, 1120, "rewrite-wide-ready-hovered" + suffix);
+    EXPECT_NE(test::buttonNamed(body, "Écouter ce paragraphe"), nullptr);
+
+    input.source = "Un autre texte.";
+    body.setState(input);
+    EXPECT_FALSE(body.hovered()) << "a new run clears the hover";
+    ASSERT_EQ(focus.size(), 2);
+    EXPECT_EQ(focus[1][0].toInt(), -1) << "and the paragraph being read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, RewriteRender,
+                         testing::Values(&CorvanePalette::graphite(), &CorvanePalette::givre()));
+
+TEST(SpokenHighlight, ReadWordsCurrentWordAndTheRest) {
+    const SpokenText spoken("I look forward.");
+    const StyledText runs = spokenHighlight(spoken, 2);
+    EXPECT_EQ(plainText(runs), spoken.text) << "lies exactly over the text";
+    QList<std::optional<Ink>> inks;
+    for (const StyledRun& run : runs)
+        if (!run.text.trimmed().isEmpty())
+            inks << run.foreground;
+    EXPECT_EQ(inks, (QList<std::optional<Ink>>{Ink::textStrong, Ink::accent, Ink::textLabel}));
+}
+
+} // namespace
+} // namespace corvane
