@@ -14,7 +14,8 @@ FailureCardContent FailureCardContent::make(const CorvaneError& error) {
 
     switch (kind) {
     case Kind::excludedApp:
-        content.detail = error.name() + QStringLiteral(" fait partie des apps exclues dans tes réglages. Rien n'a été lu.");
+        content.detail = error.name() +
+                         QStringLiteral(" fait partie des apps exclues dans tes réglages. Rien n'a été lu.");
         break;
     case Kind::modelNotInstalled:
         content.detail = QStringLiteral("Le modèle tourne sur ton ordinateur : rien ne quitte l'appareil.");

@@ -3,9 +3,7 @@
 namespace corvane {
 
 namespace {
-template <class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
+template <class... F> struct Overloaded : F... { using F::operator()...; };
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 using Button = PanelFooterContent::Button;
@@ -36,10 +34,10 @@ PanelFooterContent PanelFooterContent::make(const PanelFooterKind& kind, const s
             },
             [&](const PanelFooterKind::WritingLongText& writing) {
                 content.leading = Leading::longTextHints;
-                const QString title =
-                    writing.remainingParagraphs == 1
-                        ? QStringLiteral("Remplacer · 1 paragraphe restant")
-                        : QStringLiteral("Remplacer · %1 paragraphes restants").arg(writing.remainingParagraphs);
+                const QString title = writing.remainingParagraphs == 1
+                                          ? QStringLiteral("Remplacer · 1 paragraphe restant")
+                                          : QStringLiteral("Remplacer · %1 paragraphes restants")
+                                                .arg(writing.remainingParagraphs);
                 content.buttons = {{QStringLiteral("Copier ce qui est prêt"), QString(), Action::copy, false,
                                     writing.hasFinishedParagraph},
                                    {title, returnKey, Action::none, true, false}};
@@ -61,10 +59,10 @@ PanelFooterContent PanelFooterContent::make(const PanelFooterKind& kind, const s
                     content.buttons = {{QStringLiteral("Fermer"), returnKey, Action::accept}};
                 } else {
                     const bool showsKey = review.isComplete || review.progress;
-                    content.buttons = {{QStringLiteral("Tout accepter"), QStringLiteral("⌘↵"),
-                                        Action::acceptAllChanges},
-                                       {QStringLiteral("Remplacer le texte"), showsKey ? returnKey : QString(),
-                                        Action::accept, true, review.isComplete}};
+                    content.buttons = {
+                        {QStringLiteral("Tout accepter"), QStringLiteral("⌘↵"), Action::acceptAllChanges},
+                        {QStringLiteral("Remplacer le texte"), showsKey ? returnKey : QString(),
+                         Action::accept, true, review.isComplete}};
                 }
             },
             [&](const PanelFooterKind::Challenge&) {

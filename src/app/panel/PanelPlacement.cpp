@@ -72,7 +72,8 @@ QPointF glassOrigin(PanelPosition position, const std::optional<QRectF>& anchor,
         bool fits;
     };
     const Candidate below{{q.x() - 10, minY(q) - 14 - h}, minY(q) - 14 - h >= minY(a)};
-    const Candidate right{{q.x() + q.width() + 14, maxY(q) - h}, q.x() + q.width() + 14 + w <= a.x() + a.width()};
+    const Candidate right{{q.x() + q.width() + 14, maxY(q) - h},
+                          q.x() + q.width() + 14 + w <= a.x() + a.width()};
     const Candidate left{{q.x() - 14 - w, maxY(q) - h}, q.x() - 14 - w >= a.x()};
     const Candidate above{{q.x() - 10, maxY(q) + 14}, maxY(q) + 14 + h <= maxY(a)};
 
@@ -101,7 +102,8 @@ Decision place(const Request& request) {
         return {inset(kept, -glassMargin), false};
     }
     const QSizeF glass(request.size.width() - 2 * glassMargin, request.size.height() - 2 * glassMargin);
-    const QPointF origin = glassOrigin(request.position, request.anchor, glass, request.cursor, request.visibleFrame);
+    const QPointF origin =
+        glassOrigin(request.position, request.anchor, glass, request.cursor, request.visibleFrame);
     return {inset(clamped(QRectF(origin, glass), request.visibleFrame), -glassMargin), true};
 }
 

@@ -6,12 +6,9 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
-
 #include <optional>
 
 namespace corvane {
-
-
 
 // Where the floating panel goes, as pure functions. Every rectangle here is in "desk" coordinates: points,
 // origin at the bottom-left corner of the primary screen, y growing upwards, so a rectangle's y() is its
@@ -31,8 +28,12 @@ struct Screen {
     bool operator==(const Screen&) const = default;
 };
 
-inline double minY(const QRectF& r) { return r.y(); }
-inline double maxY(const QRectF& r) { return r.y() + r.height(); }
+inline double minY(const QRectF& r) {
+    return r.y();
+}
+inline double maxY(const QRectF& r) {
+    return r.y() + r.height();
+}
 
 // The visible frame of the screen that holds most of the rectangle (the earlier screen wins a tie), or
 // nothing when no screen overlaps it.
@@ -60,11 +61,11 @@ QPointF glassOrigin(PanelPosition position, const std::optional<QRectF>& anchor,
 
 // What one size report does to a placed or unplaced window.
 struct Request {
-    QSizeF size;                      // the reported window size, margins included
-    QRectF frame;                     // the window's current frame
-    bool isPlaced = false;            // a full placement was made in this showing
+    QSizeF size;                       // the reported window size, margins included
+    QRectF frame;                      // the window's current frame
+    bool isPlaced = false;             // a full placement was made in this showing
     std::optional<QRectF> placedFrame; // the frame right after the last placement
-    std::optional<QRectF> anchor;     // desk coordinates
+    std::optional<QRectF> anchor;      // desk coordinates
     PanelPosition position{};
     QRectF visibleFrame;
     QPointF cursor; // the pointer of the showing's first placement

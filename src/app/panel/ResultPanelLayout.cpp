@@ -56,7 +56,8 @@ PanelFooterKind footerKind(const ResultPanelInputs& in, bool isWide, const QStri
         if (isWide && in.isDrafting && in.shownResult) {
             const qsizetype total = Paragraphs::split(source).size();
             const qsizetype finished = Paragraphs::finishedCount(in.shownResult->outputText(), false);
-            return {PanelFooterKind::WritingLongText{int(std::max<qsizetype>(total - finished, 1)), finished > 0}};
+            return {PanelFooterKind::WritingLongText{int(std::max<qsizetype>(total - finished, 1)),
+                                                     finished > 0}};
         }
         return {PanelFooterKind::Busy{in.isSlow}};
     }
@@ -108,7 +109,7 @@ ResultPanelLayout ResultPanelLayout::make(const ResultPanelInputs& in) {
         out.source = in.shownResult->inputText();
 
     const bool isReadOnly = in.banner == SessionBanner::readOnly;
-    const QString baseLabel = isReadOnly ? QStringLiteral("Texte sélectionné")
+    const QString baseLabel = isReadOnly                           ? QStringLiteral("Texte sélectionné")
                               : in.format == PanelFormat::sentence ? QStringLiteral("Ta phrase")
                                                                    : QStringLiteral("Ton texte");
     out.sourceLabel = baseLabel;
@@ -118,7 +119,8 @@ ResultPanelLayout ResultPanelLayout::make(const ResultPanelInputs& in) {
     case WritingMode::correct: {
         const auto* correction = shown<CorrectionResult>(in.shownResult);
         const qsizetype explanationCount = correction ? correction->explanations.size() : 0;
-        if (isReady && correction && in.detailIndex && *in.detailIndex >= 0 && *in.detailIndex < explanationCount) {
+        if (isReady && correction && in.detailIndex && *in.detailIndex >= 0 &&
+            *in.detailIndex < explanationCount) {
             out.body = ResultBodyKind::ruleDetail;
             out.statusIsKnown = *in.detailIndex < in.ruleStatusCount;
         } else if (isReady && in.challenge.isLocking()) {

@@ -55,13 +55,13 @@ struct ResultPanelLayout {
     double width = 480;
     ResultBodyKind body = ResultBodyKind::correction;
     QString source;
-    QString sourceLabel;  // the narrow bodies' label of the source
-    QString sourceTitle;  // the wide body's column titles
+    QString sourceLabel; // the narrow bodies' label of the source
+    QString sourceTitle; // the wide body's column titles
     QString resultTitle;
     QString correctionTitle;
     std::optional<Language> language; // the wide body's reading language
     bool offersSwap = false;
-    bool statusIsKnown = false;       // the rule detail has a status entry
+    bool statusIsKnown = false; // the rule detail has a status entry
     PanelFooterKind footer;
 
     static ResultPanelLayout make(const ResultPanelInputs& in);

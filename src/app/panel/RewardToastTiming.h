@@ -20,7 +20,8 @@ inline constexpr double margin = 44;
 std::optional<QString> subtitle(const Reward& reward);
 // The toast hangs 8 below the top of the panel's frame, centred on it; without a panel it sits 4 above
 // the pointer. Then it is kept inside the visible frame.
-QPointF origin(QSizeF size, const std::optional<QRectF>& panelFrame, QPointF pointer, const QRectF& visibleFrame);
+QPointF origin(QSizeF size, const std::optional<QRectF>& panelFrame, QPointF pointer,
+               const QRectF& visibleFrame);
 
 } // namespace RewardToastLayout
 

@@ -15,15 +15,22 @@ TEST(FailureCardContent, EachErrorItsIconTitleDetailAndWayOut) {
     };
     const Row rows[] = {
         {CorvaneError::selectionTooLong(4000), "exclamationmark.bubble", std::nullopt, false, Action::none},
-        {CorvaneError::excludedApp(QStringLiteral("Notes")), "lock", QStringLiteral("Corvane ne lit rien ici."), true, Action::none},
-        {CorvaneError::modelNotInstalled(QStringLiteral("m")), "exclamationmark.bubble", std::nullopt, true, Action::openModelSettings},
-        {CorvaneError::modelLoadFailed(QStringLiteral("r")), "exclamationmark.bubble", std::nullopt, false, Action::openModelSettings},
-        {CorvaneError::modelDownloadFailed(QStringLiteral("r")), "exclamationmark.bubble", std::nullopt, false, Action::none},
-        {CorvaneError::generationFailed(QStringLiteral("r")), "exclamationmark.bubble", std::nullopt, false, Action::retry},
-        {CorvaneError::storageFailed(QStringLiteral("r")), "exclamationmark.bubble", std::nullopt, false, Action::none},
+        {CorvaneError::excludedApp(QStringLiteral("Notes")), "lock",
+         QStringLiteral("Corvane ne lit rien ici."), true, Action::none},
+        {CorvaneError::modelNotInstalled(QStringLiteral("m")), "exclamationmark.bubble", std::nullopt, true,
+         Action::openModelSettings},
+        {CorvaneError::modelLoadFailed(QStringLiteral("r")), "exclamationmark.bubble", std::nullopt, false,
+         Action::openModelSettings},
+        {CorvaneError::modelDownloadFailed(QStringLiteral("r")), "exclamationmark.bubble", std::nullopt,
+         false, Action::none},
+        {CorvaneError::generationFailed(QStringLiteral("r")), "exclamationmark.bubble", std::nullopt, false,
+         Action::retry},
+        {CorvaneError::storageFailed(QStringLiteral("r")), "exclamationmark.bubble", std::nullopt, false,
+         Action::none},
         {CorvaneError::emptySelection(), "exclamationmark.bubble", std::nullopt, true, Action::none},
         {CorvaneError::secureField(), "lock", QStringLiteral("Corvane ne lit rien ici."), true, Action::none},
-        {CorvaneError::accessibilityDenied(), "exclamationmark.bubble", std::nullopt, true, Action::openAccessibilitySettings},
+        {CorvaneError::accessibilityDenied(), "exclamationmark.bubble", std::nullopt, true,
+         Action::openAccessibilitySettings},
         {CorvaneError::replacementFailed(), "exclamationmark.bubble", std::nullopt, false, Action::none},
         {CorvaneError::malformedResponse(), "exclamationmark.bubble", std::nullopt, false, Action::retry},
     };
@@ -37,9 +44,11 @@ TEST(FailureCardContent, EachErrorItsIconTitleDetailAndWayOut) {
         EXPECT_EQ(content.primaryTitle.isEmpty(), row.primary == Action::none) << name;
     }
     // The technical reason and the model's name never reach the card.
-    const auto missing = FailureCardContent::make(CorvaneError::modelNotInstalled(QStringLiteral("secret-model")));
+    const auto missing =
+        FailureCardContent::make(CorvaneError::modelNotInstalled(QStringLiteral("secret-model")));
     EXPECT_FALSE(missing.title.contains(u"secret") || missing.detail->contains(u"secret"));
-    const auto failed = FailureCardContent::make(CorvaneError::generationFailed(QStringLiteral("secret reason")));
+    const auto failed =
+        FailureCardContent::make(CorvaneError::generationFailed(QStringLiteral("secret reason")));
     EXPECT_FALSE(failed.title.contains(u"secret") || failed.detail);
     EXPECT_EQ(FailureCardContent::make(CorvaneError::excludedApp(QStringLiteral("Notes"))).detail,
               QStringLiteral("Notes fait partie des apps exclues dans tes réglages. Rien n'a été lu."));

@@ -5,7 +5,8 @@
 using namespace corvane;
 
 namespace {
-const CorrectionResult correction(QStringLiteral("I has a cat."), QStringLiteral("I have a cat."), Language::english);
+const CorrectionResult correction(QStringLiteral("I has a cat."), QStringLiteral("I have a cat."),
+                                  Language::english);
 const TranslationResult translation{QStringLiteral("Hello"), QStringLiteral("Bonjour")};
 } // namespace
 
@@ -27,8 +28,8 @@ TEST(PanelAnnouncement, DraftStartAndResultAfterDraftOnly) {
         {"failure", drafting, P::failed(CorvaneError::malformedResponse()), std::nullopt},
         {"translation draft", P::loading(), P::drafting(AssistDraft{translation}),
          QStringLiteral("Traduction en cours d'écriture")},
-        {"rephrasing ready", P::drafting(AssistDraft{RephraseResult{}}), P::result(AssistResult{RephraseResult{}}),
-         QStringLiteral("Reformulation prête")},
+        {"rephrasing ready", P::drafting(AssistDraft{RephraseResult{}}),
+         P::result(AssistResult{RephraseResult{}}), QStringLiteral("Reformulation prête")},
     };
     for (const Row& row : rows)
         EXPECT_EQ(PanelAnnouncement::message(row.from, row.to), row.text) << row.name;

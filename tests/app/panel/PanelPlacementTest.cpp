@@ -10,7 +10,8 @@ namespace {
 const QRectF screenFrame(0, 0, 1440, 900);
 const QRectF visible(0, 0, 1440, 875); // a top bar of 25
 
-Request request(QSizeF size, std::optional<QRectF> anchor, PanelPosition position = PanelPosition::belowSelection) {
+Request request(QSizeF size, std::optional<QRectF> anchor,
+                PanelPosition position = PanelPosition::belowSelection) {
     Request r;
     r.size = size;
     r.anchor = anchor;

@@ -49,9 +49,9 @@ TEST(ReplacementTimeline, TintAtItsCheckPoints) {
     struct Row {
         double t, opacity, tolerance;
     };
-    for (const Row& row : {Row{0, 0, 0}, Row{0.5, 0, 0}, Row{0.8, 0.5, 0.01}, Row{1.1, 1, 1e-9}, Row{1.5, 1, 0},
-                           Row{2, 1, 0}, Row{2.18, 1, 1e-9}, Row{2.54, 0.5, 0.01}, Row{2.9, 0, 0}, Row{5, 0, 0},
-                           Row{std::nan(""), 0, 0}})
+    for (const Row& row :
+         {Row{0, 0, 0}, Row{0.5, 0, 0}, Row{0.8, 0.5, 0.01}, Row{1.1, 1, 1e-9}, Row{1.5, 1, 0}, Row{2, 1, 0},
+          Row{2.18, 1, 1e-9}, Row{2.54, 0.5, 0.01}, Row{2.9, 0, 0}, Row{5, 0, 0}, Row{std::nan(""), 0, 0}})
         EXPECT_NEAR(tintOpacity(row.t), row.opacity, row.tolerance) << row.t;
 }
 

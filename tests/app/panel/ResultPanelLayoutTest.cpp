@@ -31,7 +31,8 @@ CorrectionReview reviewOf(int total, int accepted, int ignored) {
         before << QStringLiteral("aa%1").arg(i);
         after << QStringLiteral("bb%1").arg(i);
     }
-    auto review = *CorrectionReview::make(CorrectionResult(before.join(u"  . "), after.join(u"  . "), Language::english));
+    auto review = *CorrectionReview::make(
+        CorrectionResult(before.join(u"  . "), after.join(u"  . "), Language::english));
     for (int i = 0; i < accepted; ++i)
         review = review.accepting();
     for (int i = 0; i < ignored; ++i)
@@ -48,8 +49,9 @@ TEST(ResultPanelLayout, CardWidthAndWideLayoutByFormatAndViewport) {
         double width;
         bool wide;
     };
-    for (const Row& row : {Row{PanelFormat::sentence, 1424, 480, false}, Row{PanelFormat::paragraph, 1424, 560, false},
-                           Row{PanelFormat::long_, 1159, 560, false}, Row{PanelFormat::long_, 1160, 1160, true}}) {
+    for (const Row& row :
+         {Row{PanelFormat::sentence, 1424, 480, false}, Row{PanelFormat::paragraph, 1424, 560, false},
+          Row{PanelFormat::long_, 1159, 560, false}, Row{PanelFormat::long_, 1160, 1160, true}}) {
         ResultPanelInputs in;
         in.format = row.format;
         in.maxGlassWidth = row.maxWidth;
@@ -87,7 +89,8 @@ TEST(ResultPanelLayout, FooterKindAndBodyPerPhase) {
     wideDraft.format = PanelFormat::long_;
     wideDraft.selectionText = fourParagraphs;
     wideDraft.isDrafting = true;
-    wideDraft.shownResult = AssistResult{CorrectionResult::draft(fourParagraphs, QStringLiteral("One is here.\nTwo"), Language::english)};
+    wideDraft.shownResult = AssistResult{
+        CorrectionResult::draft(fourParagraphs, QStringLiteral("One is here.\nTwo"), Language::english)};
     ResultPanelInputs wideLastParagraph = wideDraft;
     wideLastParagraph.shownResult = AssistResult{CorrectionResult::draft(
         fourParagraphs, QStringLiteral("One.\nTwo.\nThree.\nFour is"), Language::english)};
@@ -97,15 +100,28 @@ TEST(ResultPanelLayout, FooterKindAndBodyPerPhase) {
         {"loading slowly", slow, ResultBodyKind::correction, {Kind::Busy{true}}, ResultStage::pending},
         {"drafting", drafting, ResultBodyKind::correction, {Kind::Busy{false}}, ResultStage::writing},
         {"result", result, ResultBodyKind::correction, {Kind::Result{true}}, ResultStage::ready},
-        {"result, copy only", copyOnly, ResultBodyKind::correction, {Kind::Result{false}}, ResultStage::ready},
+        {"result, copy only",
+         copyOnly,
+         ResultBodyKind::correction,
+         {Kind::Result{false}},
+         ResultStage::ready},
         {"clean text", clean, ResultBodyKind::review, {Kind::CleanText{}}, ResultStage::ready},
         {"challenge", challenge, ResultBodyKind::challenge, {Kind::Challenge{}}, ResultStage::ready},
-        {"review", reviewing, ResultBodyKind::review,
-         {Kind::Review{reviewOf(3, 1, 0).statusLabel(0), false, true, std::nullopt}}, ResultStage::ready},
-        {"wide draft, one paragraph done", wideDraft, ResultBodyKind::longRewrite, {Kind::WritingLongText{3, true}},
+        {"review",
+         reviewing,
+         ResultBodyKind::review,
+         {Kind::Review{reviewOf(3, 1, 0).statusLabel(0), false, true, std::nullopt}},
+         ResultStage::ready},
+        {"wide draft, one paragraph done",
+         wideDraft,
+         ResultBodyKind::longRewrite,
+         {Kind::WritingLongText{3, true}},
          ResultStage::writing},
-        {"wide draft, last paragraph", wideLastParagraph, ResultBodyKind::longRewrite,
-         {Kind::WritingLongText{1, true}}, ResultStage::writing},
+        {"wide draft, last paragraph",
+         wideLastParagraph,
+         ResultBodyKind::longRewrite,
+         {Kind::WritingLongText{1, true}},
+         ResultStage::writing},
     };
     for (const Row& row : rows) {
         const auto layout = ResultPanelLayout::make(row.in);
@@ -176,7 +192,8 @@ TEST(ResultPanelLayout, TitlesLabelsAndSwap) {
     rephrase.mode = WritingMode::rephrase;
     rephrase.format = PanelFormat::long_;
     rephrase.style = RephraseStyle::warm;
-    EXPECT_EQ(ResultPanelLayout::make(rephrase).resultTitle, QStringLiteral("Reformulation · plus chaleureux"));
+    EXPECT_EQ(ResultPanelLayout::make(rephrase).resultTitle,
+              QStringLiteral("Reformulation · plus chaleureux"));
     EXPECT_EQ(ResultPanelLayout::make(ResultPanelInputs{}).source, QString()) << "no selection, no result";
 
     struct Row {
@@ -191,7 +208,8 @@ TEST(ResultPanelLayout, TitlesLabelsAndSwap) {
                            Row{ResultStage::ready, PanelFormat::paragraph, true, "Texte corrigé"},
                            Row{ResultStage::ready, PanelFormat::sentence, false, "Ta phrase corrigée"},
                            Row{ResultStage::ready, PanelFormat::long_, false, "Ton texte corrigé"}})
-        EXPECT_EQ(PanelWording::correctionCardTitle(row.stage, row.format, row.readOnly), QString::fromUtf8(row.title));
+        EXPECT_EQ(PanelWording::correctionCardTitle(row.stage, row.format, row.readOnly),
+                  QString::fromUtf8(row.title));
 }
 
 TEST(PanelFooterContent, LeadingPartAndButtonsPerKind) {
@@ -205,31 +223,82 @@ TEST(PanelFooterContent, LeadingPartAndButtonsPerKind) {
         QList<Button> buttons;
     };
     const Row rows[] = {
-        {"busy", {Kind::Busy{false}}, std::nullopt, std::nullopt, Leading::nothing,
+        {"busy",
+         {Kind::Busy{false}},
+         std::nullopt,
+         std::nullopt,
+         Leading::nothing,
          {{"Copier", "⌘C", Act::none, false, false}, {"Remplacer", "↵", Act::none, true, false}}},
-        {"busy and slow", {Kind::Busy{true}}, status, std::nullopt, Leading::statusPill, {{"Annuler", "esc", Act::dismiss}}},
-        {"long text, one left, none finished", {Kind::WritingLongText{1, false}}, status, std::nullopt,
+        {"busy and slow",
+         {Kind::Busy{true}},
+         status,
+         std::nullopt,
+         Leading::statusPill,
+         {{"Annuler", "esc", Act::dismiss}}},
+        {"long text, one left, none finished",
+         {Kind::WritingLongText{1, false}},
+         status,
+         std::nullopt,
          Leading::longTextHints,
          {{"Copier ce qui est prêt", "", Act::copy, false, false},
           {"Remplacer · 1 paragraphe restant", "↵", Act::none, true, false}}},
-        {"long text, three left", {Kind::WritingLongText{3, true}}, std::nullopt, std::nullopt, Leading::longTextHints,
+        {"long text, three left",
+         {Kind::WritingLongText{3, true}},
+         std::nullopt,
+         std::nullopt,
+         Leading::longTextHints,
          {{"Copier ce qui est prêt", "", Act::copy, false, true},
           {"Remplacer · 3 paragraphes restants", "↵", Act::none, true, false}}},
-        {"result with status", {Kind::Result{true}}, status, 12, Leading::statusPill,
+        {"result with status",
+         {Kind::Result{true}},
+         status,
+         12,
+         Leading::statusPill,
          {{"Copier", "⌘C", Act::copy}, {"Remplacer", "↵", Act::accept, true}}},
-        {"result settled", {Kind::Result{false}}, std::nullopt, 12, Leading::xpChip, {{"Copier", "⌘C", Act::copy, true}}},
-        {"review, narrow, pending", {Kind::Review{"1 acceptée · 2 à voir", false, true, std::nullopt}}, std::nullopt, 12,
+        {"result settled",
+         {Kind::Result{false}},
+         std::nullopt,
+         12,
+         Leading::xpChip,
+         {{"Copier", "⌘C", Act::copy, true}}},
+        {"review, narrow, pending",
+         {Kind::Review{"1 acceptée · 2 à voir", false, true, std::nullopt}},
+         std::nullopt,
+         12,
          Leading::reviewProgress,
-         {{"Tout accepter", "⌘↵", Act::acceptAllChanges}, {"Remplacer le texte", "", Act::accept, true, false}}},
-        {"review complete, none accepted", {Kind::Review{"Rien à remplacer", true, false, 1.0}}, std::nullopt, 0,
-         Leading::reviewProgress, {{"Fermer", "↵", Act::accept}}},
-        {"review complete", {Kind::Review{"s", true, true, 1.0}}, std::nullopt, 12, Leading::reviewProgress,
-         {{"Tout accepter", "⌘↵", Act::acceptAllChanges}, {"Remplacer le texte", "↵", Act::accept, true, true}}},
-        {"challenge with status", {Kind::Challenge{}}, status, std::nullopt, Leading::statusPill,
+         {{"Tout accepter", "⌘↵", Act::acceptAllChanges},
+          {"Remplacer le texte", "", Act::accept, true, false}}},
+        {"review complete, none accepted",
+         {Kind::Review{"Rien à remplacer", true, false, 1.0}},
+         std::nullopt,
+         0,
+         Leading::reviewProgress,
+         {{"Fermer", "↵", Act::accept}}},
+        {"review complete",
+         {Kind::Review{"s", true, true, 1.0}},
+         std::nullopt,
+         12,
+         Leading::reviewProgress,
+         {{"Tout accepter", "⌘↵", Act::acceptAllChanges},
+          {"Remplacer le texte", "↵", Act::accept, true, true}}},
+        {"challenge with status",
+         {Kind::Challenge{}},
+         status,
+         std::nullopt,
+         Leading::statusPill,
          {{"Révéler", "", Act::revealChallenge}}},
-        {"challenge", {Kind::Challenge{}}, std::nullopt, std::nullopt, Leading::challengeHint,
+        {"challenge",
+         {Kind::Challenge{}},
+         std::nullopt,
+         std::nullopt,
+         Leading::challengeHint,
          {{"Révéler", "", Act::revealChallenge}}},
-        {"clean text", {Kind::CleanText{}}, std::nullopt, std::nullopt, Leading::nothing, {{"Fermer", "esc", Act::dismiss}}},
+        {"clean text",
+         {Kind::CleanText{}},
+         std::nullopt,
+         std::nullopt,
+         Leading::nothing,
+         {{"Fermer", "esc", Act::dismiss}}},
     };
     for (const Row& row : rows) {
         const auto content = PanelFooterContent::make(row.kind, row.status, row.xp);
@@ -238,6 +307,7 @@ TEST(PanelFooterContent, LeadingPartAndButtonsPerKind) {
     }
     const auto wide = PanelFooterContent::make({Kind::Review{"s", false, true, 0.4}}, std::nullopt, 12);
     EXPECT_TRUE(wide.showsProgressBar && wide.showsReviewChip);
-    const auto narrow = PanelFooterContent::make({Kind::Review{"s", false, true, std::nullopt}}, std::nullopt, 12);
+    const auto narrow =
+        PanelFooterContent::make({Kind::Review{"s", false, true, std::nullopt}}, std::nullopt, 12);
     EXPECT_FALSE(narrow.showsProgressBar || narrow.showsReviewChip);
 }

@@ -20,7 +20,8 @@ struct Toasts {
     QStringList events;
     RewardToastTiming timing{timer,
                              {[this](const Reward& r) { events << QStringLiteral("show %1").arg(r.xp); },
-                              [this] { events << QStringLiteral("fade"); }, [this] { events << QStringLiteral("hide"); }}};
+                              [this] { events << QStringLiteral("fade"); },
+                              [this] { events << QStringLiteral("hide"); }}};
 };
 
 } // namespace
@@ -76,7 +77,8 @@ TEST(RewardToast, LivesOnePointSixSecondsFadesAQuarterAndANewToastRestartsItsLif
     // A new toast during the fade: the old fade never hides it, and it lives its own full 1.6 s.
     t.timing.show(reward(20));
     t.timer->advance(1.59);
-    EXPECT_EQ(t.events, (QStringList{QStringLiteral("show 10"), QStringLiteral("fade"), QStringLiteral("show 20")}));
+    EXPECT_EQ(t.events,
+              (QStringList{QStringLiteral("show 10"), QStringLiteral("fade"), QStringLiteral("show 20")}));
     t.timer->advance(0.01 + 0.25);
     EXPECT_EQ(t.events.mid(3), (QStringList{QStringLiteral("fade"), QStringLiteral("hide")}));
 }
