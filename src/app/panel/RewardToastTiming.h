@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/CorvaneMotion.h"
 #include "kit/learning/Reward.h"
 #include "kit/session/SessionTimer.h"
 
@@ -30,8 +31,8 @@ QPointF origin(QSizeF size, const std::optional<QRectF>& panelFrame, QPointF poi
 // tests move time by hand. GUI thread only.
 class RewardToastTiming {
 public:
-    static constexpr double settle = 1.2;   // wait behind a playing replacement animation
-    static constexpr double lifetime = 1.6; // on screen at full opacity
+    static constexpr double settle = CorvaneMotion::replaceSettle;
+    static constexpr double lifetime = CorvaneMotion::toastLifetime;
     static constexpr double fade = 0.25;
 
     struct Hooks {
