@@ -1,0 +1,162 @@
+#pragma once
+
+#include "design/CorvanePalette.h"
+#include "kit/learning/RuleStatus.h"
+#include "results/RunText.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace corvane {
+
+// The small painted pieces the result bodies are built from: cards, chips, key caps, buttons, placeholder
+// bars and captions. Each paints with palette roles of the body that holds it.
+
+using Role = RGBA CorvanePalette::*;
+
+// A rounded card holding a vertical stack: the result card (card fill, bordered) or the soft card.
+class Card : public QWidget {
+public:
+    struct Look {
+        Role fill = &CorvanePalette::cardFill;
+        std::optional<Role> stroke = &CorvanePalette::cardStroke;
+        qreal strokeWidth = 1;
+        qreal radius = 16;
+        QMargins padding{16, 14, 16, 14};
+    };
+    static Look result(Role fill = &CorvanePalette::cardFill);
+    static Look soft(Role fill = &CorvanePalette::softCardFill);
+
+    Card(Look look, int spacing, QWidget* parent = nullptr);
+    QVBoxLayout* stack() const { return stack_; }
+    void setLook(Look look);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Look look_;
+    QVBoxLayout* stack_;
+};
+
+// A pill of text.
+class Chip : public QWidget {
+public:
+    Chip(QString text, Role foreground, Role background, qreal fontSize = 11, QWidget* parent = nullptr);
+    QString text() const { return text_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    Role foreground_;
+    Role background_;
+    QFont font_;
+};
+
+// A keyboard key cap with a short label.
+class KeyCap : public QWidget {
+public:
+    explicit KeyCap(QString label, qreal height = 20, qreal minWidth = 20, qreal fontSize = 11,
+                    QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString label_;
+    qreal height_;
+    qreal minWidth_;
+    QFont font_;
+};
+
+// A button painted as a rounded shape (fill, optional border) around a row of child widgets, which
+// take no mouse events of their own: the whole rectangle is the hit area.
+class ShapeButton : public QAbstractButton {
+public:
+    struct Look {
+        std::optional<Role> fill;
+        std::optional<Role> stroke;
+        qreal strokeWidth = 1;
+        qreal radius = 12; // a negative radius draws a capsule
+        QMargins padding{12, 0, 12, 0};
+        int minHeight = 0;
+    };
+    ShapeButton(Look look, QWidget* parent = nullptr);
+    QHBoxLayout* row() const { return row_; }
+    // Children added to the row after construction must be made transparent to the mouse.
+    void adopt(QWidget* child);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Look look_;
+    QHBoxLayout* row_;
+};
+
+// A painted symbol of the shared symbol table, as a fixed-size widget.
+class SymbolView : public QWidget {
+public:
+    SymbolView(QString name, qreal pointSize, QFont::Weight weight, Role colour, QSize box,
+               QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString name_;
+    qreal pointSize_;
+    QFont::Weight weight_;
+    Role colour_;
+};
+
+// A rounded placeholder bar spanning a fraction of the available width; hidden from accessibility.
+class SkeletonBar : public QWidget {
+public:
+    SkeletonBar(qreal widthFraction, int height, QWidget* parent = nullptr);
+    qreal widthFraction() const { return fraction_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal fraction_;
+};
+
+// Text in one colour: a RunText of a single run.
+RunText* textView(const QString& text, qreal size, QFont::Weight weight, Role colour,
+                  QWidget* parent = nullptr);
+// The small upper-case caption of a section.
+RunText* sectionLabel(const QString& text, QWidget* parent = nullptr);
+// A section title with an optional key hint on its trailing side; 18 pt above and 8 below.
+QWidget* sectionHeader(const QString& title, const QString& key = {}, const QString& hint = {});
+// A soft card of three placeholder lines, read as its caption (which is not drawn).
+QWidget* skeletonCard(const QString& caption);
+// The review state of a rule or note; the "+ Réviser plus tard" button calls onAdd. None for nothing.
+QWidget* reviewStatusLink(RuleStatus::Review review, std::function<void()> onAdd);
+// Rows and columns with given spacing and no margins.
+QHBoxLayout* hbox(int spacing = 8);
+QVBoxLayout* vbox(int spacing = 0);
+// Adds a widget with padding above it (spacing in a stack whose own spacing is 0).
+void addWithTopPadding(QBoxLayout* layout, QWidget* widget, int padding);
+
+// Weights of the design's type ramp.
+namespace FontWeight {
+inline constexpr QFont::Weight regular = QFont::Normal;
+inline constexpr QFont::Weight medium = QFont::Medium;
+inline constexpr QFont::Weight semibold = QFont::DemiBold;
+inline constexpr QFont::Weight bold = QFont::Bold;
+inline constexpr QFont::Weight heavy = QFont::ExtraBold;
+} // namespace FontWeight
+
+} // namespace corvane
