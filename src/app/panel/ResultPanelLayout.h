@@ -6,6 +6,7 @@
 #include "kit/models/RephraseStyle.h"
 #include "kit/session/AssistSessionState.h"
 #include "panel/PanelFooterKind.h"
+#include "results/ResultStage.h"
 
 #include <optional>
 
@@ -35,8 +36,6 @@ struct ResultPanelInputs {
 
     static ResultPanelInputs from(const AssistSession& session, double maxGlassWidth);
 };
-
-enum class ResultStage { pending, writing, ready };
 
 enum class ResultBodyKind {
     ruleDetail,
