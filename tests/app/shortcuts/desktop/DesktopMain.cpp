@@ -1,0 +1,20 @@
+#include "DesktopSession.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+// Runs on a real X server: scripts/test starts it under dbus-run-session and xvfb-run.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (at build time) needs no display.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    corvane::test::ensureWindowManager();
+    const int status = RUN_ALL_TESTS();
+    corvane::test::stopWindowManager();
+    return status;
+}
