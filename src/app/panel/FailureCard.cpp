@@ -29,7 +29,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(toQColor(palette.trackFill));
         painter.drawRoundedRect(QRectF(rect()), 18, 18);
-        SymbolIcon::paint(painter, m_symbol, QRectF(rect()).center(), 22, QFont::DemiBold, toQColor(palette.textPrimary));
+        SymbolIcon::paint(painter, m_symbol, QRectF(rect()).center(), 22, QFont::DemiBold,
+                          toQColor(palette.textPrimary));
     }
 
 private:

@@ -55,7 +55,8 @@ void StatusText::paint(QPainter& painter, const QRectF& rect, const QString& tex
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
-void OrbDisc::paint(QPainter& painter, const QRectF& disc, double orbSize, const ThemeEnvironment& environment) {
+void OrbDisc::paint(QPainter& painter, const QRectF& disc, double orbSize,
+                    const ThemeEnvironment& environment) {
     const double d = disc.width();
     const ShadowSpec shadow{d / 2, 0.25 * d, QPointF(0, 0.22 * d), toQColor(CorvaneBrand::orbDiscShadow)};
     GaussianShadow::paint(painter, disc, shadow);
@@ -65,7 +66,8 @@ void OrbDisc::paint(QPainter& painter, const QRectF& disc, double orbSize, const
 
     using namespace orb;
     const ResolvedPreset preset = resolvePreset(OrbState::composing, OrbSize::px64);
-    const std::optional<double> frozen = environment.usesStaticBackdrop ? std::optional(frozenOrbTime) : std::nullopt;
+    const std::optional<double> frozen =
+        environment.usesStaticBackdrop ? std::optional(frozenOrbTime) : std::nullopt;
     const OrbTime time = orbTime(preset.speed, 1.0, environment.reducesMotion, frozen, environment.now());
     const QRectF target(disc.center() - QPointF(orbSize / 2, orbSize / 2), QSizeF(orbSize, orbSize));
     paintOrbFrame(painter, orbFrame(preset, 64, time.t), 64, target, true);
@@ -112,7 +114,8 @@ protected:
                     continue;
                 painter.save();
                 painter.setOpacity(a.opacity);
-                StatusText::paint(painter, text.translated(0, a.offsetY), m_words[i], CorvaneType::orbStatus, env);
+                StatusText::paint(painter, text.translated(0, a.offsetY), m_words[i], CorvaneType::orbStatus,
+                                  env);
                 painter.restore();
             }
         }

@@ -125,8 +125,8 @@ protected:
         LogoTile::paint(painter, QRectF(0, 0, CorvaneMetrics::logoTile, CorvaneMetrics::logoTile));
         painter.setFont(CorvaneType::font(14, QFont::DemiBold));
         painter.setPen(toQColor(environment().palette.textPrimary));
-        painter.drawText(QRectF(CorvaneMetrics::logoTile + 8, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         name());
+        painter.drawText(QRectF(CorvaneMetrics::logoTile + 8, 0, width(), height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, name());
     }
 };
 
@@ -134,8 +134,9 @@ protected:
 
 PanelCard::PanelCard(const PanelActions& actions, QWidget* parent)
     : GlassCard(GlassStyle{CorvaneMetrics::panelRadius, 30, 18, std::nullopt}, parent), m_actions(actions),
-      m_content(new QWidget(this)), m_header(new QWidget(m_content)), m_headerLayout(new QHBoxLayout(m_header)),
-      m_scroll(new QScrollArea(m_content)), m_bodyFrame(new QWidget), m_footerFrame(new QWidget(m_content)) {
+      m_content(new QWidget(this)), m_header(new QWidget(m_content)),
+      m_headerLayout(new QHBoxLayout(m_header)), m_scroll(new QScrollArea(m_content)),
+      m_bodyFrame(new QWidget), m_footerFrame(new QWidget(m_content)) {
     m_content->setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -147,13 +148,16 @@ PanelCard::PanelCard(const PanelActions& actions, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The glass shows through the scroll area.
+    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAttribute(Qt::WA_TranslucentBackground);
     auto* bodyLayout = new QVBoxLayout(m_bodyFrame);
     bodyLayout->setContentsMargins(20, 16, 20, 0);
     bodyLayout->setSpacing(0);
-    m_bodyFrame->setAutoFillBackground(false);
     m_scroll->setWidget(m_bodyFrame);
+    m_bodyFrame->setAutoFillBackground(false);
     column->addWidget(m_scroll);
 
     auto* footerLayout = new QVBoxLayout(m_footerFrame);
@@ -195,14 +199,18 @@ void PanelCard::rebuildHeader() {
         m_headerLayout->addWidget(new Brand(m_header));
     m_headerLayout->addStretch(1);
     if (m_offersSwap) {
-        auto* swap = new IconButton(
-            IconButtonSpec{QStringLiteral("arrow.left.arrow.right"), QStringLiteral("Inverser les langues"), 28, {}, 10, {}},
-            m_header);
+        auto* swap = new IconButton(IconButtonSpec{QStringLiteral("arrow.left.arrow.right"),
+                                                   QStringLiteral("Inverser les langues"),
+                                                   28,
+                                                   {},
+                                                   10,
+                                                   {}},
+                                    m_header);
         connect(swap, &QAbstractButton::clicked, this, [this] { m_actions.swapLanguages(); });
         m_headerLayout->addWidget(swap);
     }
-    auto* close = new IconButton(IconButtonSpec{QStringLiteral("xmark"), QStringLiteral("Fermer (Échap)"), 28, {}, 11, {}},
-                                 m_header);
+    auto* close = new IconButton(
+        IconButtonSpec{QStringLiteral("xmark"), QStringLiteral("Fermer (Échap)"), 28, {}, 11, {}}, m_header);
     connect(close, &QAbstractButton::clicked, this, [this] { m_actions.dismiss(); });
     m_headerLayout->addWidget(close);
     fitBody();
@@ -211,16 +219,20 @@ void PanelCard::rebuildHeader() {
 void PanelCard::setBody(QWidget* body) {
     delete m_body;
     m_body = body;
-    if (body)
+    if (body) {
         m_bodyFrame->layout()->addWidget(body);
+        body->show(); // a widget moved to another parent comes hidden
+    }
     fitBody();
 }
 
 void PanelCard::setFooter(QWidget* footer) {
     delete m_footer;
     m_footer = footer;
-    if (footer)
+    if (footer) {
         m_footerFrame->layout()->addWidget(footer);
+        footer->show();
+    }
     fitBody();
 }
 
@@ -229,13 +241,14 @@ double PanelCard::contentLimit() const {
     const auto measured = [width](QWidget* w) {
         return double(w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height());
     };
-    return PanelCardLayout::contentLimit(environment().maxGlassHeight, measured(m_header), measured(m_footerFrame));
+    return PanelCardLayout::contentLimit(environment().maxGlassHeight, measured(m_header),
+                                         measured(m_footerFrame));
 }
 
 double PanelCard::scrollHeight() const {
     const int width = m_content->minimumWidth();
-    const double bodyHeight =
-        m_bodyFrame->hasHeightForWidth() ? m_bodyFrame->heightForWidth(width) : m_bodyFrame->sizeHint().height();
+    const double bodyHeight = m_bodyFrame->hasHeightForWidth() ? m_bodyFrame->heightForWidth(width)
+                                                               : m_bodyFrame->sizeHint().height();
     if (environment().usesStaticBackdrop)
         return bodyHeight;
     return std::min(bodyHeight, contentLimit());
@@ -248,13 +261,19 @@ bool PanelCard::scrolls() const {
 
 void PanelCard::fitBody() {
     const int width = m_content->minimumWidth();
-    const double bodyHeight =
-        m_bodyFrame->hasHeightForWidth() ? m_bodyFrame->heightForWidth(width) : m_bodyFrame->sizeHint().height();
+    const double bodyHeight = m_bodyFrame->hasHeightForWidth() ? m_bodyFrame->heightForWidth(width)
+                                                               : m_bodyFrame->sizeHint().height();
     const double height = scrollHeight();
     const bool overflows = !environment().usesStaticBackdrop && bodyHeight > height;
     m_scroll->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_scroll->setFixedHeight(int(std::ceil(height)));
+    // Nothing is shown yet when a card is built: settle the layouts now so that the size is right at once.
+    for (QWidget* w : {m_header, m_footerFrame, m_content})
+        if (w->layout())
+            w->layout()->activate();
     m_content->adjustSize();
+    if (layout())
+        layout()->activate();
     adjustSize();
 }
 

@@ -9,8 +9,8 @@
 #include "designsystem/WindowTimeline.h"
 #include "panel/LoadingPill.h"
 
-#include <QHBoxLayout>
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -65,7 +65,8 @@ protected:
         QLinearGradient gradient(track.topLeft(), track.topRight());
         const QList<RGBA>& stops = palette.successGradient;
         for (qsizetype i = 0; i < stops.size(); ++i)
-            gradient.setColorAt(stops.size() > 1 ? double(i) / double(stops.size() - 1) : 0, toQColor(stops[i]));
+            gradient.setColorAt(stops.size() > 1 ? double(i) / double(stops.size() - 1) : 0,
+                                toQColor(stops[i]));
         painter.setClipRect(QRectF(track.x(), track.y(), track.width() * share, track.height()));
         painter.setBrush(gradient);
         painter.drawRoundedRect(track, 3, 3);
@@ -92,8 +93,9 @@ PanelStatusPill::PanelStatusPill(const QString& text, QWidget* parent) : ThemedW
 
 QSize PanelStatusPill::sizeHint() const {
     const QFontMetricsF metrics(StatusText::font(12));
-    return QSize(int(std::ceil(4 + CorvaneMetrics::statusOrbDisc + 7 + metrics.horizontalAdvance(m_text) + 10)),
-                 int(CorvaneMetrics::statusOrbDisc + 6));
+    return QSize(
+        int(std::ceil(4 + CorvaneMetrics::statusOrbDisc + 7 + metrics.horizontalAdvance(m_text) + 10)),
+        int(CorvaneMetrics::statusOrbDisc + 6));
 }
 
 void PanelStatusPill::paintEvent(QPaintEvent*) {
@@ -106,7 +108,8 @@ void PanelStatusPill::paintEvent(QPaintEvent*) {
     const double d = CorvaneMetrics::statusOrbDisc;
     const QRectF disc(4, (height() - d) / 2, d, d);
     OrbDisc::paint(painter, disc, CorvaneMetrics::statusOrb, env);
-    StatusText::paint(painter, QRectF(disc.right() + 7, 0, width() - disc.right() - 17, height()), m_text, 12, env);
+    StatusText::paint(painter, QRectF(disc.right() + 7, 0, width() - disc.right() - 17, height()), m_text, 12,
+                      env);
     if (env.animates())
         WindowTimeline::of(this)->requestFrame(this, 1.0 / 30.0);
 }
@@ -177,8 +180,9 @@ PanelFooter::PanelFooter(const Model& model, const PanelActions& actions, QWidge
         if (!button.key.isEmpty())
             spec.keyHint = button.key;
         spec.horizontalPadding = button.isPrimary ? 14 : 12;
-        PressableButton* widget = button.isPrimary ? static_cast<PressableButton*>(new PrimaryActionButton(spec, this))
-                                                   : new SecondaryActionButton(spec, this);
+        PressableButton* widget = button.isPrimary
+                                      ? static_cast<PressableButton*>(new PrimaryActionButton(spec, this))
+                                      : new SecondaryActionButton(spec, this);
         widget->setEnabled(button.isEnabled);
         if (!button.isEnabled) {
             auto* dim = new QGraphicsOpacityEffect(widget);

@@ -47,7 +47,8 @@ private:
 
 } // namespace
 
-ResultPanel::ResultPanel(const PanelActions& actions, QWidget* parent) : PanelCard(actions, parent), m_actions(actions) {}
+ResultPanel::ResultPanel(const PanelActions& actions, QWidget* parent)
+    : PanelCard(actions, parent), m_actions(actions) {}
 
 void ResultPanel::connectBody(ResultBody* body) {
     const PanelActions& a = m_actions;
@@ -108,8 +109,8 @@ void ResultPanel::update(const AssistSession& session, const AppSettings& settin
     m_bodyKind = m_layout.body;
     m_bodyMode = session.mode();
 
-    PanelFooter::Model footer{m_layout.footer, session.statusLabel(), in.pendingXP, session.challenge().isWon(),
-                              session.notice()};
+    PanelFooter::Model footer{m_layout.footer, session.statusLabel(), in.pendingXP,
+                              session.challenge().isWon(), session.notice()};
     auto* current = qobject_cast<PanelFooter*>(findChild<PanelFooter*>());
     if (!current || !(current->model() == footer))
         setFooter(new PanelFooter(footer, m_actions, this));
