@@ -147,7 +147,7 @@ TEST(PanelRender, EveryFailureCard) {
             EXPECT_EQ(scene.root.content(), PanelRootView::Content::failure);
         }
         // Every card, built directly, in one sheet per palette.
-        QImage sheet(QSize(560, 12 * 300) * 2, QImage::Format_ARGB32_Premultiplied);
+        QImage sheet(QSize(560, 12 * 400) * 2, QImage::Format_ARGB32_Premultiplied);
         sheet.setDevicePixelRatio(2);
         sheet.fill(QColor(128, 128, 128));
         QPainter painter(&sheet);
@@ -156,6 +156,7 @@ TEST(PanelRender, EveryFailureCard) {
             ThemedWidget host;
             setThemeEnvironment(&host, test::stillEnvironment(*palette));
             FailureCard card(error, PanelActions{}, &host);
+            setThemeEnvironment(&host, test::stillEnvironment(*palette)); // reaches the parts built inside
             card.adjustSize();
             const QImage image = test::renderWidget(card);
             painter.drawImage(QPointF(0, y), image);
