@@ -3,6 +3,7 @@
 #include "kit/models/QuickCommand.h"
 #include "kit/session/AssistSessionState.h"
 #include "kit/settings/SettingChoices.h"
+#include "panel/Announcer.h"
 #include "panel/PanelActions.h"
 
 #include <QObject>
@@ -15,7 +16,6 @@
 
 namespace corvane {
 
-class Announcer;
 class AppSettings;
 class AssistSession;
 class CanberraSound;
