@@ -2,6 +2,7 @@
 // painted: the coalesced change signal, the root view choosing and updating the result panel (card,
 // correction body with its diff, footer), and one paint of the whole panel at pixel ratio 2. Goal: under
 // 8 ms, half a 60 Hz frame. Run offscreen (QT_QPA_PLATFORM=offscreen).
+#include "kit/engine/WritingAssisting.h"
 #include "kit/learning/InMemoryLearningStore.h"
 #include "kit/session/AssistSession.h"
 #include "kit/session/InMemorySelectionService.h"
