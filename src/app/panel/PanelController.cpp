@@ -442,11 +442,7 @@ void PanelController::contentSizeChanged(QSizeF size) {
     request.visibleFrame = visible.value_or(desk.toDesk(QRectF(target->availableGeometry())));
     if (m_session.selection() && m_session.selection()->anchor) {
         // Accessibility rectangles are device pixels from the top-left: to logical, then to desk space.
-        const QRectF device = *m_session.selection()->anchor;
-        const QPoint topLeft = RawInputMonitor::toLogical(device.topLeft().toPoint());
-        QScreen* holder = QGuiApplication::screenAt(topLeft);
-        const double ratio = holder ? holder->devicePixelRatio() : 1.0;
-        request.anchor = desk.toDesk(QRectF(QPointF(topLeft), device.size() / ratio));
+        request.anchor = desk.toDesk(RawInputMonitor::toLogical(*m_session.selection()->anchor));
     }
     request.position = m_settings.panelPosition();
     if (!m_placementCursor)

@@ -22,14 +22,6 @@ namespace {
 
 constexpr double interruptedFade = 0.15;
 
-// Device pixels of the accessibility interface to Qt's logical coordinates.
-QRectF toLogical(const QRectF& device) {
-    const QPoint topLeft = RawInputMonitor::toLogical(device.topLeft().toPoint());
-    QScreen* screen = QGuiApplication::screenAt(topLeft);
-    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
-    return QRectF(QPointF(topLeft), device.size() / ratio);
-}
-
 class OverlayView : public ThemedWidget {
 public:
     OverlayView(ReplacementScene scene, QPointF origin, double start, QWidget* parent)
@@ -106,9 +98,9 @@ bool ReplacementOverlayController::play(const ReplacementScene& deviceScene,
         return false; // no alpha over other windows: the animation is skipped
     ReplacementScene scene = deviceScene;
     for (auto& ghost : scene.ghosts)
-        ghost.frame = toLogical(ghost.frame);
+        ghost.frame = RawInputMonitor::toLogical(ghost.frame);
     for (QRectF& arrival : scene.arrivals)
-        arrival = toLogical(arrival);
+        arrival = RawInputMonitor::toLogical(arrival);
     if (!ReplacementTimeline::isDrawable(scene) || !QGuiApplication::primaryScreen())
         return false;
     const double m = ReplacementTimeline::margin(scene);
