@@ -4,6 +4,7 @@
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewport.h"
 #include "panel/ResultPanel.h"
+#include "panel/RewardToast.h"
 #include "session/SessionHarness.h"
 
 #include <QAbstractButton>
@@ -167,5 +168,26 @@ TEST(PanelRender, EveryFailureCard) {
         painter.end();
         test::keepRender(sheet.copy(0, 0, 560 * 2, y * 2),
                          u"panel-failures-"_s + QString::fromLatin1(test::paletteName(*palette)));
+    }
+}
+
+TEST(PanelRender, RewardToastWithAndWithoutItsSecondLine) {
+    for (const CorvanePalette* palette : palettes) {
+        Reward reward;
+        reward.xp = 15;
+        reward.todayCount = 5;
+        reward.dailyGoal = 5;
+        ThemedWidget host;
+        RewardToastView withGoal(reward, &host);
+        reward.todayCount = 6;
+        RewardToastView plain(reward, &host);
+        setThemeEnvironment(&host, test::stillEnvironment(*palette));
+        for (RewardToastView* view : {&withGoal, &plain})
+            view->resize(view->wholeSize());
+        EXPECT_GT(withGoal.wholeSize().height(), plain.wholeSize().height()) << "the daily-goal line";
+        EXPECT_EQ(plain.style().radius, 17);
+        EXPECT_EQ(withGoal.style().radius, 16);
+        test::keepRender(test::renderWidget(withGoal, 2, QColor(128, 128, 128)),
+                         u"panel-toast-"_s + QString::fromLatin1(test::paletteName(*palette)));
     }
 }
