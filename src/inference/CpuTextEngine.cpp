@@ -29,14 +29,17 @@ lm::GenerateParameters parametersFor(const GenerationRequest& request) {
     return parameters;
 }
 
-// Cancelled and CorvaneError pass unchanged; any other failure becomes generationFailed.
+// A cancellation stays one; any other failure becomes generationFailed with its description.
 [[noreturn]] void throwAsGenerationFailure(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const Cancelled&) {
         throw Cancelled();
-    } catch (const CorvaneError&) {
-        throw;
+    } catch (const CorvaneError& failure) {
+        if (failure.kind() == CorvaneError::Kind::generationFailed) {
+            throw;
+        }
+        throw CorvaneError::generationFailed(failure.userMessage());
     } catch (const std::exception& failure) {
         throw CorvaneError::generationFailed(QString::fromUtf8(failure.what()));
     } catch (...) {
@@ -124,7 +127,8 @@ GenerationOutput run(LoadedModel& model, const GenerationRequest& request, Promp
     return output;
 }
 
-// The worker's side of a generation: only Cancelled and CorvaneError leave it (QtConcurrent carries those).
+// The worker's side of a generation: only Cancelled and generationFailed leave it (QtConcurrent carries
+// those).
 GenerationOutput runJob(const std::shared_ptr<LoadedModel>& model, const GenerationRequest& request,
                         const std::shared_ptr<PromptPrefixStore>& prefixes,
                         const std::shared_ptr<PartialHandoff>& handoff, std::stop_token stop) {
@@ -153,7 +157,7 @@ void warmUp(LoadedModel& model) {
     try {
         run(model, request, nullptr, {}, {});
     } catch (const std::exception& error) {
-        qCWarning(lcEngine, "Warm-up skipped: %s", error.what());
+        qCInfo(lcEngine, "Warm-up skipped: %s", error.what());
     }
 }
 
@@ -243,7 +247,7 @@ QCoro::Task<GenerationOutput> CpuTextEngine::generate(GenerationRequest request,
         throwAsGenerationFailure(callbackError);
     }
     if (jobError) {
-        std::rethrow_exception(jobError);
+        throwAsGenerationFailure(jobError);
     }
 
     if (const auto& m = output.metrics) {

@@ -1,59 +1,53 @@
 #include "inference/RuntimeDiagnostics.h"
 
-#include <QSet>
-#include <array>
-#include <utility>
-#include <vector>
+#include "lm/Gemma4Model.h"
+#include "lm/testing/FixtureWriter.h"
+
+#include <QTemporaryDir>
+#include <exception>
 
 namespace corvane::RuntimeDiagnostics {
 
 namespace {
 
-// A linear layer as the runtime describes one: its parameters, listed by name.
-struct LinearProbe {
-    LinearProbe(int inputs, int outputs, bool bias)
-        : weight(size_t(inputs * outputs)), bias(bias ? size_t(outputs) : 0) {}
-
-    std::vector<std::pair<const char*, const std::vector<float>*>> parameters() const {
-        std::vector<std::pair<const char*, const std::vector<float>*>> list{{"weight", &weight}};
-        if (!bias.empty()) {
-            list.emplace_back("bias", &bias);
-        }
-        return list;
+// Empty when the folder loads; otherwise what stopped it.
+QStringList loadFailures(const QString& folder) {
+    try {
+        lm::RuntimeOptions options;
+        options.threads = 1;
+        options.maxChunk = 8;
+        lm::Gemma4Model::load(folder.toStdString(), options);
+        return {};
+    } catch (const std::exception& error) {
+        static const QString missing = QStringLiteral("missing tensor ");
+        const QString reason = QString::fromUtf8(error.what());
+        return {reason.startsWith(missing) ? reason.mid(missing.size()) : reason};
     }
+}
 
-    std::vector<float> weight;
-    std::vector<float> bias;
-};
-
-struct Probe {
-    int alpha = 0;
-    int beta = 0;
-
-    // The record's fields in declaration order, with their labels.
-    std::array<std::pair<const char*, int>, 2> fields() const { return {{{"alpha", alpha}, {"beta", beta}}}; }
-};
+QStringList probeModelFailures() {
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        return {QStringLiteral("no temporary folder: ") + folder.errorString()};
+    }
+    try {
+        lm::testing::FixtureSpec spec;
+        spec.withVisionTensors = false;
+        lm::testing::writeModelFolder(folder.path().toStdString(), spec);
+    } catch (const std::exception& error) {
+        return {QString::fromUtf8(error.what())};
+    }
+    return loadFailures(folder.path());
+}
 
 } // namespace
 
-bool layerParametersAreVisible() {
-    const LinearProbe layer(2, 2, true);
-    QSet<QString> names;
-    for (const auto& [name, values] : layer.parameters()) {
-        names.insert(QString::fromLatin1(name));
-    }
-    return names.contains(QStringLiteral("weight")) && names.contains(QStringLiteral("bias"));
-}
+bool layerParametersAreVisible() { return probeModelFailures().isEmpty(); }
 
-QStringList reflectedLabels() {
-    const Probe probe{1, 2};
-    QStringList labels;
-    for (const auto& [label, value] : probe.fields()) {
-        if (label && *label) {
-            labels.append(QString::fromLatin1(label));
-        }
-    }
-    return labels;
-}
+bool layerParametersAreVisible(const QString& modelFolder) { return loadFailures(modelFolder).isEmpty(); }
+
+QStringList reflectedLabels() { return probeModelFailures(); }
+
+QStringList reflectedLabels(const QString& modelFolder) { return loadFailures(modelFolder); }
 
 } // namespace corvane::RuntimeDiagnostics

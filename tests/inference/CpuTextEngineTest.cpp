@@ -206,15 +206,63 @@ TEST_F(LocalEngine, UnloadDuringAGenerationLetsItFinishAndDropsThePrefixes) {
     EXPECT_EQ(after.metrics->reusedPromptTokens, 0);
 }
 
-TEST_F(LocalEngine, RuntimeFailuresBecomeGenerationFailed) {
+TEST_F(LocalEngine, EveryFailureButACancellationBecomesGenerationFailed) {
     runTask(engine->prepare());
-    runtime->onForward = [](size_t) { throw std::runtime_error("out of memory"); };
-    try {
-        generate(request("", QString(100, 'x'), GenerationPriority::background));
-        FAIL() << "no failure";
-    } catch (const CorvaneError& error) {
-        EXPECT_EQ(error, CorvaneError::generationFailed("out of memory"));
+    const CorvaneError storage = CorvaneError::storageFailed("disk full");
+    struct Case {
+        const char* name;
+        std::function<void(size_t)> onForward;
+        std::function<void()> onPartial;
+        CorvaneError expected;
+    };
+    const Case cases[] = {
+        {"runtime error in a run", [](size_t) { throw std::runtime_error("out of memory"); }, {},
+         CorvaneError::generationFailed("out of memory")},
+        {"core error in a run", [storage](size_t) { throw storage; }, {},
+         CorvaneError::generationFailed(storage.userMessage())},
+        {"runtime error in the partial callback", {}, [] { throw std::runtime_error("view gone"); },
+         CorvaneError::generationFailed("view gone")},
+        {"core error in the partial callback", {}, [storage] { throw storage; },
+         CorvaneError::generationFailed(storage.userMessage())},
+    };
+    for (const Case& c : cases) {
+        runtime->onForward = c.onForward;
+        PartialCallback onPartial;
+        if (c.onPartial) {
+            onPartial = [&c](QString) -> QCoro::Task<> {
+                c.onPartial();
+                co_return;
+            };
+        }
+        try {
+            generate(request("", QString(100, 'x'), GenerationPriority::background), {}, onPartial);
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const CorvaneError& error) {
+            EXPECT_EQ(error, c.expected) << c.name;
+        }
     }
+}
+
+TEST_F(LocalEngine, AFailingWarmUpIsLoggedAndTheModelStillLoads) {
+    runtime->failingWarmUp = true;
+    LogCapture log("org.corvane.Corvane.engine");
+    runTask(engine->prepare());
+    EXPECT_EQ(log.count("info Warm-up skipped: warm-up broke"), 1);
+    EXPECT_EQ(log.count("info Model fixture loaded"), 1);
+    EXPECT_EQ(generate(request("s", "u", GenerationPriority::interactive)).text, "Bonjour");
+    EXPECT_EQ(runtime->loads, 1);
+}
+
+TEST_F(LocalEngine, AStoredPrefixThatNoLongerStartsThePromptIsReadAgain) {
+    generate(request(correctionSystem, "un", GenerationPriority::interactive)); // stores the prefix
+    {
+        std::lock_guard lock(runtime->mutex);
+        runtime->firstId = 9; // the same system text now tokenises differently
+    }
+    forget();
+    const GenerationOutput output = generate(request(correctionSystem, "deux", GenerationPriority::interactive));
+    EXPECT_EQ(output.metrics->reusedPromptTokens, 0);
+    EXPECT_EQ(lastGeneration().cachedBefore, chunks().front()); // read from the first token
 }
 
 } // namespace

@@ -13,7 +13,10 @@ public:
         job();
     }
     std::vector<int32_t> chatTokens(const std::string& system, const std::string& user) override {
-        return FakeModelRuntime::tokens(system, user);
+        std::vector<int32_t> ids = FakeModelRuntime::tokens(system, user);
+        std::lock_guard lock(m_runtime.mutex);
+        ids.front() = m_runtime.firstId;
+        return ids;
     }
     std::unique_ptr<ModelCaches> newCaches() override { return std::make_unique<FakeModelRuntime::Caches>(); }
     void forward(std::span<const int32_t> ids, ModelCaches& caches) override {
@@ -40,6 +43,9 @@ public:
             m_runtime.generations.push_back({parameters.maxTokens,
                                              static_cast<FakeModelRuntime::Caches&>(caches).ids.size(),
                                              tail.size()});
+            if (warmUp && m_runtime.failingWarmUp) {
+                throw std::runtime_error("warm-up broke");
+            }
             pieces = warmUp ? QStringList{"Hi"} : m_runtime.pieces;
             if (!warmUp) {
                 gate = m_runtime.generateGate;

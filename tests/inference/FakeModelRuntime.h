@@ -49,6 +49,8 @@ struct FakeModelRuntime : ModelRuntime {
     std::mutex mutex;
     int loads = 0;
     int failingLoads = 0;                        // the next loads that fail
+    bool failingWarmUp = false;                  // the one-token warm-up throws
+    int32_t firstId = 1;                         // the id chatTokens() starts a prompt with
     std::shared_ptr<Gate> loadGate;              // a load waits for it
     std::shared_ptr<Gate> generateGate;          // a generation (not the warm-up) waits for it once started
     std::shared_ptr<Gate> generating;            // opened when a generation (not the warm-up) starts

@@ -2,7 +2,7 @@
 
 #include "design/ContinuousCorners.h"
 #include "designsystem/DevicePixelRatio.h"
-#include "designsystem/GaussianBlur.h"
+#include "design/GaussianBlur.h"
 
 #include <QCache>
 #include <QDataStream>

@@ -29,7 +29,12 @@ void ShapeShadowEffect::draw(QPainter* painter) {
         painter->setTransform(m_transform(shape), true);
     GaussianShadow::paint(*painter, shape, m_spec);
     painter->restore();
-    drawSource(painter);
+    // The source is drawn from a logical pixmap: drawSource() misplaces a widget rendered into an image of
+    // another pixel ratio (its device offset is scaled twice).
+    QPoint offset;
+    const QPixmap source =
+        sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    painter->drawPixmap(offset, source);
 }
 
 } // namespace corvane

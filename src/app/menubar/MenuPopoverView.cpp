@@ -5,6 +5,11 @@
 #include "design/CorvaneWindowPalette.h"
 #include "design/Gradients.h"
 #include "design/SymbolIcon.h"
+#include "designsystem/ActionButtons.h"
+#include "designsystem/CorvaneMenu.h"
+#include "designsystem/GlassSurface.h"
+#include "designsystem/PopIn.h"
+#include "designsystem/ThemedWidget.h"
 #include "kit/settings/AppSettings.h"
 #include "menubar/GaugeWidgets.h"
 #include "menubar/MenuPopoverText.h"
@@ -139,41 +144,6 @@ private:
     CorvanePalette m_palette;
 };
 
-// The filled call to action of the banners: vertical primary gradient, 32 high, radius 12, 12 pt
-// semibold title, 12 pt side padding, no shadow.
-class BannerButton : public QWidget {
-public:
-    BannerButton(const QString& title, const CorvanePalette& palette, std::function<void()> action,
-                 QWidget* parent)
-        : QWidget(parent), m_title(title), m_palette(palette), m_action(std::move(action)) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setAccessibleName(title);
-        const int textWidth = QFontMetrics(CorvaneType::font(12, QFont::DemiBold)).horizontalAdvance(title);
-        setFixedSize(textWidth + 24, 32);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(continuousRoundedRect(rect(), 12),
-                   verticalGradient(m_palette.primaryButtonGradient, rect()));
-        p.setFont(CorvaneType::font(12, QFont::DemiBold));
-        p.setPen(toQColor(m_palette.primaryButtonText));
-        p.drawText(rect(), Qt::AlignCenter, m_title);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (rect().contains(e->position().toPoint()))
-            m_action();
-    }
-
-private:
-    QString m_title;
-    CorvanePalette m_palette;
-    std::function<void()> m_action;
-};
-
 // A command row: title, and the shortcut label at the right; hover fill; 34 high.
 class MenuRow : public QWidget {
 public:
@@ -212,19 +182,18 @@ private:
     std::function<void()> m_action;
 };
 
-// The target language's name and an up-down chevron, opening the list of languages.
-class LanguageButton : public QWidget {
+// The label of the language menu: the target language's name and an up-down chevron.
+class LanguageLabel : public QWidget {
 public:
-    LanguageButton(AppSettings& settings, const CorvanePalette& palette, QWidget* parent)
+    LanguageLabel(AppSettings& settings, const CorvanePalette& palette, QWidget* parent)
         : QWidget(parent), m_settings(settings), m_palette(palette) {
-        setAccessibleName(MenuPopoverText::languageTitle());
-        setCursor(Qt::PointingHandCursor);
         const QFontMetrics metrics(CorvaneType::font(13, QFont::DemiBold));
         int widest = 0;
         for (Language l : allCases<Language>())
             widest = std::max(widest, metrics.horizontalAdvance(displayName(l)));
-        setFixedSize(widest + 4 + int(SymbolIcon::side(9)) + 2, 24);
+        m_size = QSize(widest + 4 + int(SymbolIcon::side(9)) + 2, 24);
     }
+    QSize sizeHint() const override { return m_size; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -242,18 +211,24 @@ protected:
         SymbolIcon::paint(p, u"chevron.up.chevron.down", QPointF(width() - chevron / 2, height() / 2.0), 9,
                           QFont::Bold, colour);
     }
-    void mouseReleaseEvent(QMouseEvent*) override {
-        QMenu menu(this);
-        for (Language language : MenuPopoverText::targetChoices(m_settings.nativeLanguage()))
-            menu.addAction(displayName(language),
-                           [this, language] { m_settings.setTargetLanguage(language); });
-        menu.exec(mapToGlobal(QPoint(0, height())));
-    }
 
 private:
     AppSettings& m_settings;
     CorvanePalette m_palette;
+    QSize m_size;
 };
+
+ActionButtonSpec bannerButton(const QString& title) {
+    ActionButtonSpec spec;
+    spec.title = title;
+    spec.height = 32;
+    spec.radius = 12;
+    spec.fontSize = 12;
+    spec.weight = QFont::DemiBold;
+    spec.horizontalPadding = 12;
+    spec.hasShadow = false;
+    return spec;
+}
 
 } // namespace
 
@@ -340,7 +315,7 @@ void MenuPopoverView::refresh() {
 
 void MenuPopoverView::build() {
     const CorvanePalette& palette = m_environment.palette;
-    m_content = new QWidget(this);
+    m_content = new ThemedWidget(this);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -401,50 +376,42 @@ void MenuPopoverView::build() {
     goalRow->addLayout(goalText, 1);
     goal->setAccessibleName(goalAccessibleName());
     headerRow->addWidget(goal, 1);
+    popIn(header, 1);
     column->addWidget(header);
 
-    // Review banner, always there; the button only with cards due.
-    auto* reviewHolder = new QWidget(m_content);
-    auto* reviewMargins = new QVBoxLayout(reviewHolder);
-    reviewMargins->setContentsMargins(2, 8, 2, 0);
-    auto* review = new ReviewBanner(reviewHolder);
-    auto* reviewRow = new QHBoxLayout(review);
-    reviewRow->setContentsMargins(12, 12, 12, 12);
-    reviewRow->setSpacing(10);
-    auto* reviewText = new QVBoxLayout;
-    reviewText->setSpacing(2);
-    reviewText->addWidget(
-        label(MenuPopoverText::reviewTitle(), 13, QFont::Bold, palette.textPrimary, review));
-    auto* summary = label(m_snapshot.reviewSummary(), 12, QFont::Normal, palette.textSecondary, review);
-    summary->setWordWrap(true);
-    reviewText->addWidget(summary);
-    reviewRow->addLayout(reviewText, 1);
-    if (showsStartButton())
-        reviewRow->addWidget(new BannerButton(
-            MenuPopoverText::startReview(), palette, [this] { m_actions.startReview(); }, review));
-    reviewMargins->addWidget(review);
-    column->addWidget(reviewHolder);
-
-    if (m_updateVersion) {
-        auto* updateHolder = new QWidget(m_content);
-        auto* updateMargins = new QVBoxLayout(updateHolder);
-        updateMargins->setContentsMargins(2, 8, 2, 0);
-        auto* update = new Tile(palette, updateHolder);
-        auto* updateRow = new QHBoxLayout(update);
-        updateRow->setContentsMargins(12, 12, 12, 12);
-        updateRow->setSpacing(10);
-        auto* updateText = new QVBoxLayout;
-        updateText->setSpacing(2);
-        updateText->addWidget(
-            label(MenuPopoverText::updateTitle(), 13, QFont::Bold, palette.textPrimary, update));
-        updateText->addWidget(label(MenuPopoverText::updateVersion(*m_updateVersion), 12, QFont::Normal,
-                                    palette.textSecondary, update));
-        updateRow->addLayout(updateText, 1);
-        updateRow->addWidget(new BannerButton(
-            MenuPopoverText::installUpdate(), palette, [this] { m_actions.installUpdate(); }, update));
-        updateMargins->addWidget(update);
-        column->addWidget(updateHolder);
-    }
+    // Review banner, always there; the button only with cards due. Update banner only with a reminder.
+    const auto addBanner = [&](QWidget* plate, const QString& title, const QString& detail,
+                               std::optional<QString> button, std::function<void()> action) {
+        auto* holder = new QWidget(m_content);
+        auto* margins = new QVBoxLayout(holder);
+        margins->setContentsMargins(2, 8, 2, 0);
+        plate->setParent(holder);
+        auto* row = new QHBoxLayout(plate);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(10);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(2);
+        text->addWidget(label(title, 13, QFont::Bold, palette.textPrimary, plate));
+        auto* second = label(detail, 12, QFont::Normal, palette.textSecondary, plate);
+        second->setWordWrap(true);
+        text->addWidget(second);
+        row->addLayout(text, 1);
+        if (button) {
+            auto* primary = new PrimaryActionButton(bannerButton(*button), plate);
+            connect(primary, &QAbstractButton::clicked, this, std::move(action));
+            row->addWidget(primary);
+        }
+        margins->addWidget(plate);
+        popIn(holder, 2);
+        column->addWidget(holder);
+    };
+    addBanner(new ReviewBanner(nullptr), MenuPopoverText::reviewTitle(), m_snapshot.reviewSummary(),
+              showsStartButton() ? std::optional(MenuPopoverText::startReview()) : std::nullopt,
+              [this] { m_actions.startReview(); });
+    if (m_updateVersion)
+        addBanner(new Tile(palette, nullptr), MenuPopoverText::updateTitle(),
+                  MenuPopoverText::updateVersion(*m_updateVersion), MenuPopoverText::installUpdate(),
+                  [this] { m_actions.installUpdate(); });
 
     auto* divider = new QWidget(m_content);
     divider->setFixedHeight(8 + 1 + 6);
@@ -467,7 +434,12 @@ void MenuPopoverView::build() {
     languageRow->addWidget(
         label(MenuPopoverText::languageTitle(), 13, QFont::Normal, palette.textPrimary, language));
     languageRow->addStretch(1);
-    languageRow->addWidget(new LanguageButton(m_settings, palette, language));
+    auto* languageMenu = new CorvaneMenu(new LanguageLabel(m_settings, palette, nullptr), language);
+    languageMenu->setAccessibleName(MenuPopoverText::languageTitle());
+    for (Language choice : MenuPopoverText::targetChoices(m_settings.nativeLanguage()))
+        languageMenu->menu()->addAction(displayName(choice), this,
+                                        [this, choice] { m_settings.setTargetLanguage(choice); });
+    languageRow->addWidget(languageMenu);
     commandColumn->addWidget(language);
     for (const auto& row : MenuPopoverText::commandRows()) {
         std::function<void()> action;
@@ -484,8 +456,10 @@ void MenuPopoverView::build() {
         }
         commandColumn->addWidget(new MenuRow(row, palette, action, commands));
     }
+    popIn(commands, 3);
     column->addWidget(commands);
     m_column->addWidget(m_content);
+    setThemeEnvironment(m_content, m_environment);
     m_content->show();
 }
 
@@ -493,10 +467,10 @@ void MenuPopoverView::paintEvent(QPaintEvent*) {
     // The popover's own surface; the window around it decides whether it may be translucent.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const RGBA fill = m_environment.palette.glassFill.composited(m_environment.palette.referenceBackdrop());
-    p.fillPath(continuousRoundedRect(rect(), 14), toQColor(fill));
-    p.setPen(QPen(toQColor(m_environment.palette.glassStrokeDim), 1));
-    p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13.5));
+    const GlassStyle style{14, 0, 0, std::nullopt};
+    const auto backdrop = GlassSurface::backdrop(m_environment, testAttribute(Qt::WA_TranslucentBackground));
+    GlassSurface::paintBackground(p, rect(), style, m_environment.palette, backdrop);
+    GlassSurface::paintBorder(p, rect(), style, m_environment.palette);
 }
 
 } // namespace corvane

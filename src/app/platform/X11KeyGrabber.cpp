@@ -125,6 +125,8 @@ X11KeyGrabber::~X11KeyGrabber() {
     m_notifier.reset();
     for (const Grab& grab : m_grabs)
         grabVariants(grab, false);
+    // Released before the connection goes: the server may notice a closed connection only later.
+    XSync(m_display, False);
     XCloseDisplay(m_display);
 }
 

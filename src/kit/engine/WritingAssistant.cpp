@@ -7,6 +7,9 @@
 #include "kit/engine/ResponseParser.h"
 #include "kit/text/TextRules.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcorofuture.h>
+
 #include <mutex>
 
 namespace corvane {
@@ -31,10 +34,16 @@ private:
 
 using DraftReader = std::function<std::optional<QString>(const QString&)>;
 
+// Detection and reply parsing can take milliseconds on a long text: they run on a worker so that the
+// caller's (GUI) thread keeps painting, and the caller awaits them in order.
+template <typename Work> auto offThread(Work work) -> QCoro::Task<std::invoke_result_t<Work>> {
+    co_return co_await QtConcurrent::run(std::move(work));
+}
+
 template <typename Result>
 QCoro::Task<> publishDraft(QString partial, std::shared_ptr<ShownDraft> shown, DraftReader read,
                            std::function<Result(const QString&)> make, DraftCallback<Result> onDraft) {
-    const auto text = read(partial);
+    const auto text = co_await offThread([read, partial] { return read(partial); });
     if (!text || !shown->replace(*text))
         co_return;
     co_await onDraft(make(*text));
@@ -80,15 +89,17 @@ Language WritingAssistant::resolvedTarget(Language source, Language to, Language
     return source == Language::english ? Language::french : Language::english;
 }
 
-std::optional<Language> WritingAssistant::detect(const QString& text) const {
-    return m_detector ? m_detector->detect(text) : std::nullopt;
+QCoro::Task<std::optional<Language>> WritingAssistant::detect(const QString& text) const {
+    if (!m_detector)
+        co_return std::nullopt;
+    co_return co_await offThread([detector = m_detector, text] { return detector->detect(text); });
 }
 
 QCoro::Task<CorrectionResult> WritingAssistant::correct(QString text, AssistContext context,
                                                         std::stop_token stop,
                                                         DraftCallback<CorrectionResult> onDraft) {
     validate(text);
-    const auto detected = detect(text);
+    const auto detected = co_await detect(text);
     const Language language = detected.value_or(context.nativeLanguage);
     auto engine = m_engine;
     const GenerationRequest request = PromptBuilder::correction(text, detected, context);
@@ -97,7 +108,7 @@ QCoro::Task<CorrectionResult> WritingAssistant::correct(QString text, AssistCont
         [text](const QString& partial) { return ResponseParser::correctionDraft(partial, text); },
         [text, language](const QString& draft) { return CorrectionResult::draft(text, draft, language); });
     const GenerationOutput output = co_await engine->generate(request, stop, std::move(onPartial));
-    co_return ResponseParser::correction(output.text, text, language);
+    co_return co_await offThread([output, text, language] { return ResponseParser::correction(output.text, text, language); });
 }
 
 QCoro::Task<QList<Explanation>> WritingAssistant::explain(CorrectionResult result, AssistContext context,
@@ -109,7 +120,9 @@ QCoro::Task<QList<Explanation>> WritingAssistant::explain(CorrectionResult resul
     const GenerationRequest request =
         PromptBuilder::explanations(result.original, result.corrected, hunks, result.language, context);
     const GenerationOutput output = co_await engine->generate(request, stop);
-    co_return ResponseParser::explanations(output.text, result.original, result.corrected, hunks);
+    co_return co_await offThread([output, result, hunks] {
+        return ResponseParser::explanations(output.text, result.original, result.corrected, hunks);
+    });
 }
 
 QCoro::Task<TranslationResult> WritingAssistant::translate(QString text, std::optional<Language> from,
@@ -117,7 +130,7 @@ QCoro::Task<TranslationResult> WritingAssistant::translate(QString text, std::op
                                                            std::stop_token stop,
                                                            DraftCallback<TranslationResult> onDraft) {
     validate(text);
-    const Language source = from ? *from : detect(text).value_or(context.nativeLanguage);
+    const Language source = from ? *from : (co_await detect(text)).value_or(context.nativeLanguage);
     const Language target = resolvedTarget(source, to, context.nativeLanguage);
     auto engine = m_engine;
     const GenerationRequest request = PromptBuilder::translation(text, source, target, tone, context);
@@ -128,14 +141,15 @@ QCoro::Task<TranslationResult> WritingAssistant::translate(QString text, std::op
             return TranslationResult{text, draft, source, target, tone, {}};
         });
     const GenerationOutput output = co_await engine->generate(request, stop, std::move(onPartial));
-    co_return ResponseParser::translation(output.text, text, source, target, tone);
+    co_return co_await offThread(
+        [output, text, source, target, tone] { return ResponseParser::translation(output.text, text, source, target, tone); });
 }
 
 QCoro::Task<RephraseResult> WritingAssistant::rephrase(QString text, RephraseStyle style,
                                                        AssistContext context, std::stop_token stop,
                                                        DraftCallback<RephraseResult> onDraft) {
     validate(text);
-    const auto detected = detect(text);
+    const auto detected = co_await detect(text);
     const Language language = detected.value_or(context.nativeLanguage);
     auto engine = m_engine;
     const GenerationRequest request = PromptBuilder::rephrase(text, detected, style, context);
@@ -146,7 +160,7 @@ QCoro::Task<RephraseResult> WritingAssistant::rephrase(QString text, RephraseSty
             return RephraseResult{text, draft, language, style, {}};
         });
     const GenerationOutput output = co_await engine->generate(request, stop, std::move(onPartial));
-    co_return ResponseParser::rephrase(output.text, text, language, style);
+    co_return co_await offThread([output, text, language, style] { return ResponseParser::rephrase(output.text, text, language, style); });
 }
 
 QCoro::Task<QList<LearningNote>> WritingAssistant::notes(TranslationResult result, AssistContext context,
@@ -155,7 +169,7 @@ QCoro::Task<QList<LearningNote>> WritingAssistant::notes(TranslationResult resul
     const GenerationRequest request = PromptBuilder::translationNotes(
         result.source, result.translation, result.sourceLanguage, result.targetLanguage, context);
     const GenerationOutput output = co_await engine->generate(request, stop);
-    co_return ResponseParser::notes(output.text);
+    co_return co_await offThread([output] { return ResponseParser::notes(output.text); });
 }
 
 QCoro::Task<QList<LearningNote>> WritingAssistant::notes(RephraseResult result, AssistContext context,
@@ -164,7 +178,7 @@ QCoro::Task<QList<LearningNote>> WritingAssistant::notes(RephraseResult result, 
     const GenerationRequest request =
         PromptBuilder::rephraseNotes(result.original, result.rephrased, result.language, context);
     const GenerationOutput output = co_await engine->generate(request, stop);
-    co_return ResponseParser::notes(output.text);
+    co_return co_await offThread([output] { return ResponseParser::notes(output.text); });
 }
 
 } // namespace corvane

@@ -10,7 +10,9 @@ namespace corvane {
 
 // Validates the text, finds its language, builds the request, runs it on the engine (drafts while it
 // streams) and parses the reply. Holds no state between calls, logs nothing, and passes every engine
-// failure on unchanged. Callable from any thread.
+// failure on unchanged. Callable from any thread with an event loop: language detection and reply parsing
+// run on the global thread pool and are awaited, so the caller's thread stays free while they run; drafts
+// and results are delivered on the caller's thread, in order.
 class WritingAssistant final : public WritingAssisting {
 public:
     // The most characters (grapheme clusters, counted before trimming) one text may have.
@@ -44,7 +46,7 @@ public:
                                            std::stop_token stop) override;
 
 private:
-    std::optional<Language> detect(const QString& text) const;
+    QCoro::Task<std::optional<Language>> detect(const QString& text) const;
 
     std::shared_ptr<TextGenerationEngine> m_engine;
     std::shared_ptr<const LanguageDetecting> m_detector;

@@ -23,9 +23,23 @@ QDateTime Calendar::startOfDay(const QDateTime& instant) const { return startOfD
 QDateTime Calendar::startOfDay(QDate date) const { return date.startOfDay(m_zone).toUTC(); }
 
 std::optional<QDateTime> Calendar::addingDays(const QDateTime& instant, qint64 days) const {
-    const QDateTime moved = instant.toTimeZone(m_zone).addDays(days);
-    if (!moved.isValid())
+    if (!instant.isValid())
         return std::nullopt;
+    // Step the date, never the clock: where a clock change skips midnight, time arithmetic lands in the
+    // day before.
+    const QDateTime local = instant.toTimeZone(m_zone);
+    const QDate target = local.date().addDays(days);
+    const QDateTime targetStart = target.isValid() ? target.startOfDay(m_zone) : QDateTime();
+    if (!targetStart.isValid())
+        return std::nullopt;
+    if (instant == startOfDay(local.date()))
+        return targetStart.toUTC();
+    QDateTime moved(target, local.time(), m_zone);
+    if (!moved.isValid()) {
+        // The time of day is skipped on that date: read it with the offset in force before the change.
+        const int offsetBefore = targetStart.addSecs(-1).toTimeZone(m_zone).offsetFromUtc();
+        moved = QDateTime(target, local.time(), Qt::OffsetFromUTC, offsetBefore);
+    }
     return moved.toUTC();
 }
 

@@ -28,7 +28,9 @@ public:
     // The first instant of the instant's local day.
     QDateTime startOfDay(const QDateTime& instant) const;
     QDateTime startOfDay(QDate date) const;
-    // n calendar days later (earlier for a negative n) at the same local time; none when it cannot be formed.
+    // n calendar days later (earlier for a negative n) at the same local time; the start of a day steps to
+    // the start of the other day, and a time of day that a clock change skips on the other day is read with
+    // the offset before the change. None when it cannot be formed.
     std::optional<QDateTime> addingDays(const QDateTime& instant, qint64 days) const;
     // 1 for Sunday, 2 for Monday, up to 7 for Saturday.
     int weekday(const QDateTime& instant) const;

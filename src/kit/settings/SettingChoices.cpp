@@ -1,5 +1,7 @@
 #include "kit/settings/SettingChoices.h"
 
+#include "kit/learning/Calendar.h"
+
 namespace corvane {
 
 QString title(PanelPosition value) {
@@ -64,13 +66,7 @@ std::optional<QDateTime> cutoff(HistoryRetention retention, const QDateTime& fro
     case HistoryRetention::days90: days = 90; break;
     case HistoryRetention::forever_: return std::nullopt;
     }
-    if (!from.isValid())
-        return std::nullopt;
-    const QDateTime local = from.toTimeZone(zone);
-    const QDateTime result(local.date().addDays(-days), local.time(), zone);
-    if (!result.isValid())
-        return std::nullopt;
-    return result;
+    return Calendar(zone).addingDays(from, -days);
 }
 
 } // namespace corvane

@@ -1,7 +1,7 @@
 #include "designsystem/GaussianShadow.h"
 
 #include "design/ContinuousCorners.h"
-#include "designsystem/GaussianBlur.h"
+#include "design/GaussianBlur.h"
 
 #include <QImage>
 #include <QPainter>

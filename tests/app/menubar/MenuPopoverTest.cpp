@@ -191,6 +191,7 @@ TEST(MenuPopoverView, Renders) {
         p.view.setUpdateReminder(c.update);
         p.view.show();
         auto env = stillEnvironment(200);
+        env.usesStaticBackdrop = true; // entrances finished, flame still
         p.view.setEnvironment(env);
         for (auto* ring : p.view.findChildren<ProgressRing*>()) {
             auto later = ring->environment();

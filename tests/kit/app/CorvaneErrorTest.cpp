@@ -4,15 +4,28 @@
 
 using namespace corvane;
 
-TEST(CorvaneError, MessagesShowOnlyLimitAndApplicationName) {
-    EXPECT_EQ(CorvaneError::selectionTooLong(4000).userMessage(),
-              QStringLiteral("La sélection est trop longue (4000 caractères maximum)."));
-    EXPECT_EQ(CorvaneError::excludedApp("Terminal").userMessage(),
-              QStringLiteral("Corvane est désactivée dans Terminal."));
+TEST(CorvaneError, EveryCaseHasItsFrenchMessage) {
+    const std::pair<CorvaneError, const char*> cases[] = {
+        {CorvaneError::selectionTooLong(4000), "La sélection est trop longue (4000 caractères maximum)."},
+        {CorvaneError::excludedApp("Terminal"), "Corvane est désactivée dans Terminal."},
+        {CorvaneError::modelNotInstalled("Gemma"), "Le modèle de langue n'est pas encore téléchargé."},
+        {CorvaneError::modelLoadFailed("broken"), "Le modèle n'a pas pu être chargé."},
+        {CorvaneError::modelDownloadFailed("HTTP 404"), "Le téléchargement du modèle a échoué."},
+        {CorvaneError::generationFailed("boom"), "Le modèle n'a pas pu répondre."},
+        {CorvaneError::storageFailed("disk full"), "Ta progression n'a pas pu être enregistrée."},
+        {CorvaneError::emptySelection(), "Rien à traiter : sélectionne du texte, puis relance le raccourci."},
+        {CorvaneError::secureField(), "Corvane ne lit jamais les champs sécurisés."},
+        // The desktop's accessibility setting stands for the Mac's permission.
+        {CorvaneError::accessibilityDenied(),
+         "Corvane a besoin de l'accessibilité du bureau pour lire et remplacer ta sélection."},
+        {CorvaneError::replacementFailed(), "Impossible de remplacer le texte ici. La version corrigée a été copiée."},
+        {CorvaneError::malformedResponse(), "La réponse du modèle est inexploitable. Réessaie."},
+    };
+    for (const auto& [error, message] : cases)
+        EXPECT_EQ(error.userMessage(), QString::fromUtf8(message)) << kindName(error.kind());
+    // The reason never reaches the person.
     EXPECT_EQ(CorvaneError::modelDownloadFailed("HTTP 404").userMessage(),
               CorvaneError::modelDownloadFailed("other").userMessage());
-    EXPECT_EQ(CorvaneError::emptySelection().userMessage(),
-              QStringLiteral("Rien à traiter : sélectionne du texte, puis relance le raccourci."));
 }
 
 TEST(CorvaneError, ReasonOnlyForTheFourFailureCases) {

@@ -6,6 +6,7 @@
 #include "support/Printers.h"
 #include "support/RunTask.h"
 
+#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -19,9 +20,11 @@ public:
     explicit FixedDetector(std::optional<Language> answer) : m_answer(answer) {}
     std::optional<Language> detect(QStringView) const override {
         ++calls;
+        thread = QThread::currentThread();
         return m_answer;
     }
     mutable std::atomic<int> calls = 0;
+    mutable std::atomic<QThread*> thread = nullptr;
 
 private:
     std::optional<Language> m_answer;
@@ -180,6 +183,29 @@ TEST_F(WritingAssistantTest, DraftsArePublishedOnceEachAsTheReplyStreams) {
     EXPECT_EQ(translation.translation, QStringLiteral("Bonjour tout le monde"));
 }
 
+TEST_F(WritingAssistantTest, DetectionAndParsingLeaveTheCallersThreadFree) {
+    const QString reply = QStringLiteral("{\"corrected\": \"I have a cat.\"}");
+    engine->add(ScriptedReply::streamed({"{\"corrected\": \"I have "}, reply));
+    QList<QThread*> draftThreads;
+    runTask(assistant().correct("I has a cat.", french, {}, [&](CorrectionResult) -> QCoro::Task<> {
+        draftThreads.append(QThread::currentThread());
+        co_return;
+    }));
+    EXPECT_NE(detector->thread.load(), nullptr);
+    EXPECT_NE(detector->thread.load(), QThread::currentThread());
+    EXPECT_EQ(draftThreads, QList<QThread*>{QThread::currentThread()});
+
+    // Without a detector and with an engine that answers at once, the result still waits for the parse.
+    engine->add(ScriptedReply::withText(reply));
+    WritingAssistant undetected(engine, nullptr);
+    const auto task = start(undetected.correct("I has a cat.", french, {}));
+    EXPECT_FALSE(task->done);
+    while (!task->done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(task->value);
+    EXPECT_EQ(task->value->corrected, QStringLiteral("I have a cat."));
+}
+
 TEST_F(WritingAssistantTest, RepeatedDraftTextsAreShownOnceAndUnreadableStreamsShowNone) {
     engine->add(ScriptedReply::streamed({"{\"rephrased\": \"I have ", "{\"rephrased\": \"I have a",
                                          "{\"rephrased\": \"I have a ", "{\"rephrased\": \"I have a cat"},
@@ -191,6 +217,14 @@ TEST_F(WritingAssistantTest, RepeatedDraftTextsAreShownOnceAndUnreadableStreamsS
     };
     runTask(assistant().rephrase("I has a cat.", RephraseStyle::warm, french, {}, collect));
     EXPECT_EQ(shown, (QStringList{"I have", "I have a"}));
+
+    // Only a repeat of the text shown last is dropped: a draft may come back to an earlier text.
+    shown.clear();
+    engine->add(ScriptedReply::streamed({"{\"rephrased\": \"A b ", "{\"rephrased\": \"A c ",
+                                         "{\"rephrased\": \"A b "},
+                                        "{\"rephrased\": \"A b.\"}"));
+    runTask(assistant().rephrase("A b.", RephraseStyle::warm, french, {}, collect));
+    EXPECT_EQ(shown, (QStringList{"A b", "A c", "A b"}));
 
     shown.clear();
     engine->add(ScriptedReply::streamed({"<think>", "<think>x"}, "Plain reply"));

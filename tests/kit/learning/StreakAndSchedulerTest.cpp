@@ -1,5 +1,6 @@
 #include "LearningFixtures.h"
 
+#include "kit/learning/ActivityHeatmap.h"
 #include "kit/learning/ReviewScheduler.h"
 #include "kit/learning/StreakCalculator.h"
 
@@ -31,6 +32,42 @@ TEST(Calendar, DaysAreCalendarDaysAcrossADaylightSavingChange) {
     EXPECT_TRUE(calendar.isWeekend(paris("2024-03-30T00:30:00")));
     EXPECT_FALSE(calendar.isWeekend(paris("2024-04-01T00:30:00")));
     EXPECT_EQ(calendar.daysBetween(paris("2024-03-30T23:00:00"), paris("2024-04-01T01:00:00")), 2);
+}
+
+// Zones whose clock change skips midnight: the day of the change starts at 01:00.
+TEST(Calendar, DaysStepByDateWhereAClockChangeSkipsMidnight) {
+    struct Case {
+        const char* zone;
+        QDate change;
+    };
+    const Case cases[] = {{"America/Santiago", QDate(2024, 9, 8)}, {"America/Havana", QDate(2024, 3, 10)},
+                          {"Asia/Beirut", QDate(2024, 3, 31)}, {"Africa/Cairo", QDate(2024, 4, 26)},
+                          {"Atlantic/Azores", QDate(2024, 3, 31)}};
+    for (const Case& c : cases) {
+        const Calendar calendar{QTimeZone(c.zone)};
+        const QDateTime before = calendar.startOfDay(c.change.addDays(-1));
+        const QDateTime changeDay = calendar.startOfDay(c.change);
+        ASSERT_TRUE(changeDay.isValid()) << c.zone;
+        EXPECT_EQ(calendar.addingDays(before, 1), changeDay) << c.zone;
+        EXPECT_EQ(calendar.addingDays(changeDay, -1), before) << c.zone;
+        EXPECT_EQ(calendar.addingDays(changeDay, 1), calendar.startOfDay(c.change.addDays(1))) << c.zone;
+
+        // Six consecutive active days through the change.
+        QSet<QDateTime> active;
+        for (int i = -3; i <= 2; ++i)
+            active.insert(calendar.startOfDay(c.change.addDays(i)));
+        const QDateTime now = calendar.startOfDay(c.change.addDays(2)).addSecs(10 * 3600);
+        const StreakStatus s = StreakCalculator::status(active, now, false, calendar);
+        EXPECT_EQ(s.current, 6) << c.zone;
+        EXPECT_EQ(s.longest, 6) << c.zone;
+
+        const auto counts = ActivityHeatmap::countsByDay(
+            {completion(changeDay.addSecs(3600))}, {}, calendar);
+        const QList<HeatCell> cells = ActivityHeatmap::cells(counts, now, calendar);
+        const auto cell = std::find_if(cells.cbegin(), cells.cend(), [&](const HeatCell& h) { return h.date == changeDay; });
+        ASSERT_NE(cell, cells.cend()) << c.zone;
+        EXPECT_EQ(cell->count, 1) << c.zone;
+    }
 }
 
 TEST(StreakCalculator, CurrentAndLongestStreaks) {

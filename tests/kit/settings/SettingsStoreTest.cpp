@@ -114,4 +114,10 @@ TEST(SettingChoices, RetentionCutoffUsesCalendarDays) {
     // Across the spring change the local time of day is kept.
     EXPECT_EQ(cutoff(HistoryRetention::days30, at(2025, 4, 15), paris), at(2025, 3, 16));
     EXPECT_EQ(cutoff(HistoryRetention::forever_, at(2025, 3, 15), paris), std::nullopt);
+    // 02:30 does not exist on 30 March 2025: the cut-off is read with the offset before the change.
+    const QDateTime night(QDate(2025, 4, 29), QTime(2, 30), paris);
+    EXPECT_EQ(cutoff(HistoryRetention::days30, night, paris), QDateTime(QDate(2025, 3, 30), QTime(3, 30), paris));
+    const QTimeZone santiago("America/Santiago");
+    EXPECT_EQ(cutoff(HistoryRetention::days30, QDateTime(QDate(2024, 10, 8), QTime(0, 30), santiago), santiago),
+              QDateTime(QDate(2024, 9, 8), QTime(1, 30), santiago));
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QThreadPool>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -40,9 +41,11 @@ template <typename T> T runTask(QCoro::Task<T> task) {
         return std::move(*value);
 }
 
-// Delivers the events posted so far, then those they posted, a fixed number of rounds. Each round delivers
-// only what was posted before it began, so a test can also advance one hop at a time with step().
+// Delivers the events posted so far, then those they posted, a fixed number of rounds. Each round first lets
+// the work running on the global thread pool (detection, parsing) finish, so its results are among the posted
+// events, then delivers only what was posted before it began: a test can advance one hop at a time with step().
 inline void step() {
+    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
 }
 

@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <X11/Xatom.h>
@@ -70,6 +71,49 @@ void pump(int ms) {
     }
 }
 
+QRect windowOfProcess(qint64 pid) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return {};
+    const Atom clients = XInternAtom(d, "_NET_CLIENT_LIST", False);
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    QRect found;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), clients, 0, 1024, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+        const Window* windows = reinterpret_cast<Window*>(data);
+        for (unsigned long i = 0; i < count && found.isEmpty(); ++i) {
+            unsigned char* pidData = nullptr;
+            unsigned long pidCount = 0;
+            if (XGetWindowProperty(d, windows[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                   &pidCount, &after, &pidData) == Success &&
+                pidData) {
+                if (pidCount == 1 && qint64(*reinterpret_cast<unsigned long*>(pidData)) == pid) {
+                    XWindowAttributes attributes;
+                    Window child = 0;
+                    int x = 0, y = 0;
+                    XGetWindowAttributes(d, windows[i], &attributes);
+                    XTranslateCoordinates(d, windows[i], DefaultRootWindow(d), 0, 0, &x, &y, &child);
+                    found = QRect(x, y, attributes.width, attributes.height);
+                }
+                XFree(pidData);
+            }
+        }
+        XFree(data);
+    }
+    XCloseDisplay(d);
+    return found;
+}
+
+int openDescriptorCount() {
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
 ScopedProcess::ScopedProcess(const QString& program, const QStringList& arguments)
     : m_process(std::make_unique<QProcess>()) {
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -117,6 +161,19 @@ void FakeInput::click(int b) {
 void FakeInput::moveTo(int x, int y) {
     XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
     XFlush(m_display);
+}
+
+ForeignKeyGrab::ForeignKeyGrab(unsigned long keysym, unsigned modifiers)
+    : m_display(XOpenDisplay(nullptr)), m_keysym(keysym), m_modifiers(modifiers) {
+    XGrabKey(m_display, XKeysymToKeycode(m_display, keysym), modifiers, DefaultRootWindow(m_display), False,
+             GrabModeAsync, GrabModeAsync);
+    XSync(m_display, False);
+}
+
+ForeignKeyGrab::~ForeignKeyGrab() {
+    XUngrabKey(m_display, XKeysymToKeycode(m_display, m_keysym), m_modifiers, DefaultRootWindow(m_display));
+    XSync(m_display, False);
+    XCloseDisplay(m_display);
 }
 
 } // namespace corvane::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -32,6 +33,12 @@ private:
     std::unique_ptr<QProcess> m_process;
 };
 
+// The client area of the managed window of a process, in root coordinates; empty when not found.
+QRect windowOfProcess(qint64 pid);
+
+// The file descriptors this process holds open (an X connection is one).
+int openDescriptorCount();
+
 // Synthetic keyboard and pointer input.
 class FakeInput {
 public:
@@ -47,6 +54,19 @@ public:
 
 private:
     Display* m_display;
+};
+
+// Another X client holding a key grab on the root window, as a window manager does for its own keys.
+class ForeignKeyGrab {
+public:
+    static constexpr unsigned alt = 1u << 3; // Mod1
+    ForeignKeyGrab(unsigned long keysym, unsigned modifiers);
+    ~ForeignKeyGrab();
+
+private:
+    Display* m_display;
+    unsigned long m_keysym;
+    unsigned m_modifiers;
 };
 
 } // namespace corvane::test

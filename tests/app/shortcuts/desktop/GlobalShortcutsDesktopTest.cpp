@@ -4,7 +4,6 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "shortcuts/HotkeyBinder.h"
 
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -30,31 +29,32 @@ struct Bound {
 } // namespace
 
 TEST(GlobalShortcutsDesktop, ACombinationAnotherClientHoldsIsNotSetWhileTheOthersBind) {
-    // Another program grabs Alt+Space first, as window managers do for their window menu.
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
-    const int space = XKeysymToKeycode(other, XK_space);
-    XGrabKey(other, space, Mod1Mask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
-    XSync(other, False);
+    // Another program grabs Alt+R first, as window managers and desktop services do for their own keys.
+    auto other = std::make_unique<ForeignKeyGrab>(XK_r, ForeignKeyGrab::alt);
 
     Bound b;
-    EXPECT_EQ(b.shortcuts.state(ShortcutName::correct), GlobalShortcuts::State::unavailable);
+    EXPECT_EQ(b.shortcuts.state(ShortcutName::rephrase), GlobalShortcuts::State::unavailable);
     EXPECT_EQ(b.shortcuts.state(ShortcutName::translate), GlobalShortcuts::State::active);
-    EXPECT_EQ(b.shortcuts.state(ShortcutName::rephrase), GlobalShortcuts::State::active);
     EXPECT_EQ(b.shortcuts.state(ShortcutName::dailyReview), GlobalShortcuts::State::active);
 
-    // The others really work.
+    // The others really work, and the held one does not reach us.
     FakeInput input;
     input.key(XK_Alt_L, true);
     input.tap(XK_r);
     input.key(XK_Alt_L, false);
+    input.key(XK_Alt_L, true);
+    input.key(XK_Shift_L, true);
+    input.tap(XK_r);
+    input.key(XK_Shift_L, false);
+    input.key(XK_Alt_L, false);
     EXPECT_TRUE(waitUntil([&] { return !b.calls.empty(); }));
-    EXPECT_EQ(b.calls, std::vector<QString>{"rephrase"});
+    pump(200);
+    EXPECT_EQ(b.calls, std::vector<QString>{"review"});
 
-    XCloseDisplay(other);
-    // Once the other program is gone the combination can be recorded again and works.
-    b.shortcuts.setCombination(ShortcutName::correct, defaultCombination(ShortcutName::correct));
-    EXPECT_EQ(b.shortcuts.state(ShortcutName::correct), GlobalShortcuts::State::active);
+    // Once the other program lets go, recording the same keys again takes them.
+    other.reset();
+    b.shortcuts.setCombination(ShortcutName::rephrase, defaultCombination(ShortcutName::rephrase));
+    EXPECT_EQ(b.shortcuts.state(ShortcutName::rephrase), GlobalShortcuts::State::active);
 }
 
 TEST(GlobalShortcutsDesktop, OneReleaseFiresOnceEvenWhenTheKeyIsHeldWithAutoRepeat) {

@@ -1,4 +1,4 @@
-#include "designsystem/GaussianBlur.h"
+#include "design/GaussianBlur.h"
 
 #include <QImage>
 #include <algorithm>
