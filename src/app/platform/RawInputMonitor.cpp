@@ -102,4 +102,11 @@ QPoint RawInputMonitor::toLogical(QPoint devicePixels) {
     return devicePixels;
 }
 
+QRectF RawInputMonitor::toLogical(const QRectF& devicePixels) {
+    const QPoint topLeft = toLogical(devicePixels.topLeft().toPoint());
+    QScreen* screen = QGuiApplication::screenAt(topLeft);
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    return QRectF(QPointF(topLeft), devicePixels.size() / ratio);
+}
+
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRectF>
 
 class QSocketNotifier;
 typedef struct _XDisplay Display;
@@ -35,6 +36,8 @@ public:
 
     // Root-window device pixels to Qt's logical global coordinates, through the screen that holds them.
     static QPoint toLogical(QPoint devicePixels);
+    // A device-pixel rectangle (accessibility frames too) in logical coordinates, scaled by its screen.
+    static QRectF toLogical(const QRectF& devicePixels);
 
 Q_SIGNALS:
     // Any key press, Escape included, whatever the modifiers.

@@ -10,6 +10,8 @@
 #include "kit/settings/AppSettings.h"
 #include "kit/telemetry/TelemetryReporting.h"
 
+#include <QMetaMethod>
+
 namespace corvane {
 
 AssistSession::AssistSession(std::shared_ptr<WritingAssisting> assistant,
@@ -19,7 +21,29 @@ AssistSession::AssistSession(std::shared_ptr<WritingAssisting> assistant,
                              std::shared_ptr<TelemetryReporting> telemetry, QObject* parent)
     : QObject(parent), m_assistant(std::move(assistant)), m_selections(std::move(selections)),
       m_recorder(std::move(recorder)), m_progress(std::move(progress)), m_settings(settings),
-      m_timer(std::move(timer)), m_telemetry(std::move(telemetry)) {}
+      m_timer(std::move(timer)), m_telemetry(std::move(telemetry)) {
+    // Every property signal feeds the one coalesced change signal.
+    const QMetaObject& meta = staticMetaObject;
+    const int changedIndex = meta.indexOfSignal("changed()");
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        if (method.methodType() == QMetaMethod::Signal && i != changedIndex && method.parameterCount() == 0)
+            connect(this, method, this, meta.method(meta.indexOfMethod("noteChange()")));
+    }
+}
+
+void AssistSession::noteChange() {
+    if (m_isChangePending)
+        return;
+    m_isChangePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_isChangePending = false;
+            Q_EMIT changed();
+        },
+        Qt::QueuedConnection);
+}
 
 // Releasing the session cancels nothing: its background work holds it weakly and ends without effect.
 AssistSession::~AssistSession() = default;

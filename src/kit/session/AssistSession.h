@@ -105,8 +105,8 @@ public:
     bool canReplace() const;
     // What a use would record now: the shown result of the current mode, or under a per-change review the
     // correction of the accepted changes.
-    std::optional<AssistResult> recordable();
-    std::optional<qint64> pendingXP();
+    std::optional<AssistResult> recordable() const;
+    std::optional<qint64> pendingXP() const;
     // Names the result the current mode, tone, style and direction would produce.
     QString cacheKey() const;
 
@@ -152,6 +152,10 @@ public:
     QCoro::Task<> reviseLaterNote(int index);
 
 Q_SIGNALS:
+    // Once per turn of the event loop after any of the changes below, derived values included: what views
+    // follow instead of the single properties.
+    void changed();
+
     void phaseChanged();
     void modeChanged();
     void toneChanged();
@@ -173,6 +177,9 @@ Q_SIGNALS:
     void replacementSceneChanged();
     void replacementSerialChanged();
     void hasReplacedChanged();
+
+private Q_SLOTS:
+    void noteChange();
 
 private:
     // The departure of the replacement animation, measured before the host text changes.
@@ -325,7 +332,9 @@ private:
     QList<std::shared_ptr<SessionTimerToken>> m_timerTokens;
     std::set<WritingMode> m_rewardedModes;
     std::map<RecordingKey, std::shared_ptr<Recording>> m_recordings;
-    std::optional<Composed> m_composed;
+    // Cache of recordable(), rebuilt when the review or the correction changes.
+    mutable std::optional<Composed> m_composed;
+    bool m_isChangePending = false;
     std::optional<std::pair<Language, Language>> m_forcedDirection;
     std::optional<Language> m_targetOverride;
     Intent m_intent = Intent::standard;

@@ -48,7 +48,7 @@ bool AssistSession::canReplace() const {
     return m_selection && m_selection->isEditable && !m_hasReplaced;
 }
 
-std::optional<AssistResult> AssistSession::recordable() {
+std::optional<AssistResult> AssistSession::recordable() const {
     const AssistResult* shown = m_phase.result();
     if (!shown || shown->mode() != m_mode)
         return std::nullopt;
@@ -60,7 +60,7 @@ std::optional<AssistResult> AssistSession::recordable() {
     return AssistResult{m_composed->result};
 }
 
-std::optional<qint64> AssistSession::pendingXP() {
+std::optional<qint64> AssistSession::pendingXP() const {
     const auto result = recordable();
     if (!result)
         return std::nullopt;

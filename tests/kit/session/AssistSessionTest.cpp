@@ -711,3 +711,26 @@ TEST(AssistSession, RulePaneOpensMovesAroundAndCloses) {
     EXPECT_EQ(h.session.detailIndex(), 1);
     EXPECT_TRUE(h.session.isRuleDetailUnavailable());
 }
+
+TEST(AssistSession, ChangesOfOneTurnReachViewsAsOneChangeSignal) {
+    SessionHarness h;
+    h.settings.setExplainsCorrections(false);
+    int changes = 0;
+    QObject::connect(&h.session, &AssistSession::changed, [&] { ++changes; });
+    h.select(sentence);
+    h.reply(correctionReply(fixedSentence));
+    runTask(h.session.start(WritingMode::correct));
+    settle();
+    ASSERT_TRUE(h.session.phase().isResult());
+    const int afterRun = changes;
+    EXPECT_GE(afterRun, 1);
+    // Several properties change in one synchronous step (phase, selection, challenge...): one signal.
+    h.session.dismiss();
+    EXPECT_EQ(changes, afterRun) << "the signal waits for the event loop";
+    settle();
+    EXPECT_EQ(changes, afterRun + 1);
+    // Const access to the derived values a view reads.
+    const AssistSession& view = h.session;
+    EXPECT_FALSE(view.pendingXP());
+    EXPECT_FALSE(view.recordable());
+}

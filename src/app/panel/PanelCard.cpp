@@ -1,0 +1,285 @@
+#include "panel/PanelCard.h"
+
+#include "design/CorvaneMark.h"
+#include "design/CorvaneMetrics.h"
+#include "design/CorvaneType.h"
+#include "designsystem/ActionButtons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace corvane {
+
+double PanelCardLayout::contentLimit(double maxGlassHeight, std::optional<double> header,
+                                     std::optional<double> footer) {
+    if (!header || !footer)
+        return maxGlassHeight - 146;
+    const double limit = maxGlassHeight - *header - *footer;
+    return std::isnan(limit) ? 80 : std::max(limit, 80.0);
+}
+
+namespace {
+
+QString modeTitle(WritingMode mode) {
+    switch (mode) {
+    case WritingMode::correct:
+        return QStringLiteral("Corriger");
+    case WritingMode::translate:
+        return QStringLiteral("Traduire");
+    case WritingMode::rephrase:
+        return QStringLiteral("Reformuler");
+    }
+    return {};
+}
+
+// The header's mode picker: a track with one segment per mode, the selected one raised. Picking a
+// segment, the selected one included, reports its mode.
+class ModePicker : public ThemedWidget {
+public:
+    ModePicker(WritingMode mode, std::function<void(WritingMode)> onSelect, QWidget* parent)
+        : ThemedWidget(parent), m_mode(mode), m_onSelect(std::move(onSelect)) {
+        setAccessibleName(QStringLiteral("Mode"));
+        setCursor(Qt::PointingHandCursor);
+        const QFontMetricsF metrics(font());
+        double width = 2 * inset;
+        for (WritingMode m : allModes())
+            width += metrics.horizontalAdvance(modeTitle(m)) + 2 * padding;
+        setFixedSize(int(std::ceil(width)), int(CorvaneMetrics::headerSegmentHeight));
+    }
+
+    static std::array<WritingMode, 3> allModes() {
+        return {WritingMode::correct, WritingMode::translate, WritingMode::rephrase};
+    }
+    QFont font() const { return CorvaneType::font(CorvaneType::headerSegment, QFont::DemiBold); }
+
+    QList<QRectF> segments() const {
+        const QFontMetricsF metrics(font());
+        QList<QRectF> out;
+        double x = inset;
+        for (WritingMode m : allModes()) {
+            const double w = metrics.horizontalAdvance(modeTitle(m)) + 2 * padding;
+            out << QRectF(x, inset, w, height() - 2 * inset);
+            x += w;
+        }
+        return out;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const CorvanePalette& palette = environment().palette;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(toQColor(palette.trackFill));
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.setFont(font());
+        const QList<QRectF> rects = segments();
+        for (int i = 0; i < 3; ++i) {
+            const bool selected = allModes()[i] == m_mode;
+            if (selected) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(toQColor(palette.segmentSelectedFill));
+                painter.drawRoundedRect(rects[i], rects[i].height() / 2, rects[i].height() / 2);
+            }
+            painter.setPen(toQColor(selected ? palette.segmentSelectedText : palette.textSecondary));
+            painter.drawText(rects[i], Qt::AlignCenter, modeTitle(allModes()[i]));
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const QList<QRectF> rects = segments();
+        for (int i = 0; i < 3; ++i) {
+            if (rects[i].contains(event->position()) && m_onSelect)
+                m_onSelect(allModes()[i]);
+        }
+    }
+
+private:
+    static constexpr double inset = 2;
+    static constexpr double padding = 12;
+    WritingMode m_mode;
+    std::function<void(WritingMode)> m_onSelect;
+};
+
+// The brand in place of the picker: the logo tile and the product's name.
+class Brand : public ThemedWidget {
+public:
+    explicit Brand(QWidget* parent) : ThemedWidget(parent) {
+        const QFontMetricsF metrics(CorvaneType::font(14, QFont::DemiBold));
+        setFixedSize(int(std::ceil(CorvaneMetrics::logoTile + 8 + metrics.horizontalAdvance(name()))),
+                     int(CorvaneMetrics::logoTile));
+        setAccessibleName(name());
+    }
+    static QString name() { return QStringLiteral("Corvane"); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        LogoTile::paint(painter, QRectF(0, 0, CorvaneMetrics::logoTile, CorvaneMetrics::logoTile));
+        painter.setFont(CorvaneType::font(14, QFont::DemiBold));
+        painter.setPen(toQColor(environment().palette.textPrimary));
+        painter.drawText(QRectF(CorvaneMetrics::logoTile + 8, 0, width(), height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, name());
+    }
+};
+
+} // namespace
+
+PanelCard::PanelCard(const PanelActions& actions, QWidget* parent)
+    : GlassCard(GlassStyle{CorvaneMetrics::panelRadius, 30, 18, std::nullopt}, parent), m_actions(actions),
+      m_content(new QWidget(this)), m_header(new QWidget(m_content)),
+      m_headerLayout(new QHBoxLayout(m_header)), m_scroll(new QScrollArea(m_content)),
+      m_bodyFrame(new QWidget), m_footerFrame(new QWidget(m_content)) {
+    m_content->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_headerLayout->setContentsMargins(16, 12, 12, 2);
+    m_headerLayout->setSpacing(8);
+    column->addWidget(m_header);
+
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The glass shows through the scroll area.
+    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    auto* bodyLayout = new QVBoxLayout(m_bodyFrame);
+    bodyLayout->setContentsMargins(20, 16, 20, 0);
+    bodyLayout->setSpacing(0);
+    m_scroll->setWidget(m_bodyFrame);
+    m_bodyFrame->setAutoFillBackground(false);
+    column->addWidget(m_scroll);
+
+    auto* footerLayout = new QVBoxLayout(m_footerFrame);
+    footerLayout->setContentsMargins(16, 20, 16, 16);
+    column->addWidget(m_footerFrame);
+
+    setContent(m_content);
+    setCardWidth(CorvaneMetrics::panelWidth);
+    rebuildHeader();
+}
+
+void PanelCard::setMode(std::optional<WritingMode> mode) {
+    if (mode == m_mode && m_headerLayout->count() > 0)
+        return;
+    m_mode = mode;
+    rebuildHeader();
+}
+
+void PanelCard::setOffersSwap(bool offers) {
+    if (offers == m_offersSwap)
+        return;
+    m_offersSwap = offers;
+    rebuildHeader();
+}
+
+void PanelCard::setCardWidth(double width) {
+    m_content->setFixedWidth(int(std::round(width)));
+    fitBody();
+}
+
+void PanelCard::rebuildHeader() {
+    while (QLayoutItem* item = m_headerLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_mode)
+        m_headerLayout->addWidget(new ModePicker(*m_mode, m_actions.switchMode, m_header));
+    else
+        m_headerLayout->addWidget(new Brand(m_header));
+    m_headerLayout->addStretch(1);
+    if (m_offersSwap) {
+        auto* swap = new IconButton(IconButtonSpec{QStringLiteral("arrow.left.arrow.right"),
+                                                   QStringLiteral("Inverser les langues"),
+                                                   28,
+                                                   {},
+                                                   10,
+                                                   {}},
+                                    m_header);
+        connect(swap, &QAbstractButton::clicked, this, [this] { m_actions.swapLanguages(); });
+        m_headerLayout->addWidget(swap);
+    }
+    auto* close = new IconButton(
+        IconButtonSpec{QStringLiteral("xmark"), QStringLiteral("Fermer (Échap)"), 28, {}, 11, {}}, m_header);
+    connect(close, &QAbstractButton::clicked, this, [this] { m_actions.dismiss(); });
+    m_headerLayout->addWidget(close);
+    fitBody();
+}
+
+void PanelCard::setBody(QWidget* body) {
+    delete m_body;
+    m_body = body;
+    if (body) {
+        m_bodyFrame->layout()->addWidget(body);
+        body->show(); // a widget moved to another parent comes hidden
+    }
+    fitBody();
+}
+
+void PanelCard::setFooter(QWidget* footer) {
+    delete m_footer;
+    m_footer = footer;
+    if (footer) {
+        m_footerFrame->layout()->addWidget(footer);
+        footer->show();
+    }
+    fitBody();
+}
+
+double PanelCard::contentLimit() const {
+    const int width = m_content->width() > 0 ? m_content->width() : m_content->minimumWidth();
+    const auto measured = [width](QWidget* w) {
+        return double(w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height());
+    };
+    return PanelCardLayout::contentLimit(environment().maxGlassHeight, measured(m_header),
+                                         measured(m_footerFrame));
+}
+
+double PanelCard::scrollHeight() const {
+    const int width = m_content->minimumWidth();
+    const double bodyHeight = m_bodyFrame->hasHeightForWidth() ? m_bodyFrame->heightForWidth(width)
+                                                               : m_bodyFrame->sizeHint().height();
+    if (environment().usesStaticBackdrop)
+        return bodyHeight;
+    return std::min(bodyHeight, contentLimit());
+}
+
+bool PanelCard::scrolls() const {
+    return !environment().usesStaticBackdrop && scrollHeight() < m_bodyFrame->sizeHint().height() &&
+           m_scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+}
+
+void PanelCard::fitBody() {
+    const int width = m_content->minimumWidth();
+    const double bodyHeight = m_bodyFrame->hasHeightForWidth() ? m_bodyFrame->heightForWidth(width)
+                                                               : m_bodyFrame->sizeHint().height();
+    const double height = scrollHeight();
+    const bool overflows = !environment().usesStaticBackdrop && bodyHeight > height;
+    m_scroll->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_scroll->setFixedHeight(int(std::ceil(height)));
+    // Nothing is shown yet when a card is built: settle the layouts now so that the size is right at once.
+    for (QWidget* w : {m_header, m_footerFrame, m_content})
+        if (w->layout())
+            w->layout()->activate();
+    m_content->adjustSize();
+    if (layout())
+        layout()->activate();
+    adjustSize();
+}
+
+void PanelCard::environmentChanged(const ThemeEnvironment& previous) {
+    GlassCard::environmentChanged(previous);
+    fitBody();
+}
+
+} // namespace corvane

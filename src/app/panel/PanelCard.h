@@ -1,0 +1,71 @@
+#pragma once
+
+#include "designsystem/GlassSurface.h"
+#include "kit/models/WritingMode.h"
+#include "panel/PanelActions.h"
+
+#include <optional>
+
+class QScrollArea;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace corvane {
+
+class IconButton;
+
+namespace PanelCardLayout {
+// The body's height limit: the glass height less the header and the footer, never below 80; before they
+// are measured, a fixed allowance of 146.
+double contentLimit(double maxGlassHeight, std::optional<double> header, std::optional<double> footer);
+} // namespace PanelCardLayout
+
+// The glass card of a request: header (mode picker or brand, swap, close), the body in a scroll area that
+// takes the body's height up to the limit, and the footer. The card's width is fixed; its height follows
+// the body. On a static backdrop the body is shown whole, without a scroll area.
+//
+//   ┌──────────────────────────────────────────┐
+//   │16 [Corriger|Traduire|Reformuler]  ⇄  ✕ 12│ header, 12 above, 2 below
+//   │20  body (scrolls beyond the limit)     20│ 16 above
+//   │16  footer                              16│ 20 above, 16 below
+//   └──────────────────────────────────────────┘
+class PanelCard : public GlassCard {
+    Q_OBJECT
+
+public:
+    explicit PanelCard(const PanelActions& actions, QWidget* parent = nullptr);
+
+    void setMode(std::optional<WritingMode> mode);
+    void setCardWidth(double width);
+    void setOffersSwap(bool offers);
+    // Takes ownership; the previous body or footer is deleted.
+    void setBody(QWidget* body);
+    void setFooter(QWidget* footer);
+    QWidget* body() const { return m_body; }
+
+    // The body's height limit at the moment, and the height its scroll area takes.
+    double contentLimit() const;
+    double scrollHeight() const;
+    bool scrolls() const;
+
+protected:
+    void environmentChanged(const ThemeEnvironment& previous) override;
+
+private:
+    void rebuildHeader();
+    void fitBody();
+
+    PanelActions m_actions;
+    std::optional<WritingMode> m_mode;
+    bool m_offersSwap = false;
+    QWidget* m_content;
+    QWidget* m_header;
+    QHBoxLayout* m_headerLayout;
+    QScrollArea* m_scroll;
+    QWidget* m_bodyFrame;
+    QWidget* m_body = nullptr;
+    QWidget* m_footerFrame;
+    QWidget* m_footer = nullptr;
+};
+
+} // namespace corvane

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "kit/models/QuickCommand.h"
+#include "kit/session/AssistSessionState.h"
+#include "kit/settings/SettingChoices.h"
+#include "panel/Announcer.h"
+#include "panel/PanelActions.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvane {
+
+class AppSettings;
+class AssistSession;
+class CanberraSound;
+class Compositor;
+class PanelRootView;
+class PanelViewport;
+class RawInputMonitor;
+class ReplacementOverlayController;
+class SessionTimer;
+class SpeechEngine;
+class SpeechPlayer;
+class ToastController;
+struct Reward;
+
+// The one window of the panel: frameless, above other windows, shown without activation. It takes the
+// keyboard only when the controller asks (a result or a failure). Every key pressed in it, whichever of
+// its widgets has the focus (Tab included), is offered to the controller first; what the controller does
+// not use goes on to the widget.
+class FloatingPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FloatingPanel(std::function<bool(QKeyEvent*)> onKey);
+    ~FloatingPanel() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<bool(QKeyEvent*)> m_onKey;
+};
+
+// The spine of the floating panel: follows the assist session and, after each change, reconciles the
+// window with it (sync): plays the replacement animation, schedules the reward toast, stops speech whose
+// text has gone, announces the phase, and shows, focuses or hides the window. It places the window next
+// to the selection, turns keys into session operations, and dismisses on Escape or a click in another
+// application (watched through XInput2 while the panel is on screen, never when driven remotely).
+//
+// Focus: from the first result or failure on, the panel takes the X input focus (the host keeps its
+// selection: GTK and Qt text fields keep it when their window loses focus); before that typing stays
+// with the host. Write-back re-activates the host window before any synthetic paste.
+//
+// Threads: GUI thread; every callback it hands out holds it through a QPointer.
+class PanelController : public QObject {
+    Q_OBJECT
+
+public:
+    struct Shell {
+        std::function<void(int /*SettingsSection*/)> openSettings = [](int) {};
+        std::function<void()> openReview = [] {};
+        std::function<void()> onActivity = [] {};
+        std::function<void()> openAccessibilitySettings = [] {};
+    };
+    struct Platform {
+        std::shared_ptr<SessionTimer> timer;
+        std::shared_ptr<Compositor> compositor;
+        SpeechEngine* speech = nullptr;
+        std::unique_ptr<Announcer> announcer;  // built on the panel when absent
+        std::function<void()> playRewardSound; // absent: the desktop's "complete" sound
+    };
+
+    // The settings section of the model, passed to openSettings.
+    static constexpr int modelSettingsSection = 4;
+
+    PanelController(AssistSession& session, AppSettings& settings, bool isDrivenRemotely, Shell shell,
+                    Platform platform, QObject* parent = nullptr);
+    ~PanelController() override;
+
+    // Run entry points: fit the viewport to the screen under the pointer, then start the session.
+    void run(WritingMode mode);
+    void run(QuickCommand command);
+    void run(WritingMode mode, const QString& text);
+
+    void accept();
+    void toggleListening();
+
+    FloatingPanel* panel() const { return m_panel.get(); }
+    PanelRootView* rootView() const { return m_root; }
+    SpeechPlayer* player() const { return m_player.get(); }
+    ToastController* toast() const { return m_toast.get(); }
+    ReplacementOverlayController* overlay() const { return m_overlay.get(); }
+    const PanelActions& actions() const { return m_actions; }
+    bool monitorsInstalled() const;
+    bool isPlaced() const { return m_isPlaced; }
+
+    // The reconciliation step (also run after each coalesced session change).
+    void sync();
+    // Handles a key press on the panel; true when it was used.
+    bool handleKey(QKeyEvent* event);
+
+private:
+    PanelActions makeActions();
+    void hide();
+    void installMonitors();
+    void removeMonitors();
+    void contentSizeChanged(QSizeF size);
+    void fitViewportToScreen();
+    void rewardEarned(const Reward& reward);
+    void stopReadingWhatIsGone();
+    bool reducesMotion() const;
+    void clickedAt(int button, QPoint devicePosition);
+
+    AssistSession& m_session;
+    AppSettings& m_settings;
+    bool m_isDrivenRemotely;
+    Shell m_shell;
+    std::shared_ptr<SessionTimer> m_timer;
+    std::shared_ptr<Compositor> m_compositor;
+    std::function<void()> m_playRewardSound;
+    std::unique_ptr<CanberraSound> m_sound;
+
+    std::unique_ptr<FloatingPanel> m_panel;
+    std::unique_ptr<PanelViewport> m_viewport;
+    std::unique_ptr<SpeechPlayer> m_player;
+    std::unique_ptr<ToastController> m_toast;
+    std::unique_ptr<ReplacementOverlayController> m_overlay;
+    std::unique_ptr<Announcer> m_announcer;
+    std::unique_ptr<RawInputMonitor> m_monitor;
+    PanelActions m_actions;
+    PanelRootView* m_root = nullptr;
+
+    qint64 m_lastRewardSerial = 0;
+    qint64 m_lastReplacementSerial = 0;
+    SessionPhase m_lastPhase = SessionPhase::idle();
+    bool m_isPlaced = false;
+    std::optional<QSizeF> m_lastContentSize;
+    std::optional<QRect> m_placedFrame;
+    std::optional<QPointF> m_placementCursor; // desk coordinates
+    bool m_isAccepting = false;
+};
+
+} // namespace corvane

@@ -1,0 +1,222 @@
+#include "panel/PanelFooter.h"
+
+#include "design/CorvaneMetrics.h"
+#include "design/CorvaneType.h"
+#include "design/Gradients.h"
+#include "designsystem/ActionButtons.h"
+#include "designsystem/Chip.h"
+#include "designsystem/KeyCap.h"
+#include "designsystem/WindowTimeline.h"
+#include "panel/LoadingPill.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+
+constexpr double dimmedOpacity = 0.42;
+
+QLabel* hint(const QString& text, const CorvanePalette& palette, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(CorvaneType::font(CorvaneType::caption));
+    label->setWordWrap(true);
+    label->setMaximumWidth(260);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, toQColor(palette.textMuted));
+    label->setPalette(p);
+    return label;
+}
+
+QWidget* escapeHint(const QString& text, const CorvanePalette& palette, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    layout->addWidget(new KeyCapView(KeyCapSpec{QStringLiteral("esc"), false, 20, 20, 11}, row));
+    layout->addWidget(hint(text, palette, row));
+    return row;
+}
+
+// The review's progress bar: a 200 x 6 track with the decided share in the success gradient.
+class ProgressBar : public ThemedWidget {
+public:
+    ProgressBar(double progress, QWidget* parent) : ThemedWidget(parent), m_progress(progress) {
+        setFixedSize(200, 6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const CorvanePalette& palette = environment().palette;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(toQColor(palette.trackFill));
+        const QRectF track(rect());
+        painter.drawRoundedRect(track, 3, 3);
+        const double share = std::clamp(m_progress, 0.0, 1.0);
+        if (share <= 0)
+            return;
+        QLinearGradient gradient(track.topLeft(), track.topRight());
+        const QList<RGBA>& stops = palette.successGradient;
+        for (qsizetype i = 0; i < stops.size(); ++i)
+            gradient.setColorAt(stops.size() > 1 ? double(i) / double(stops.size() - 1) : 0,
+                                toQColor(stops[i]));
+        painter.setClipRect(QRectF(track.x(), track.y(), track.width() * share, track.height()));
+        painter.setBrush(gradient);
+        painter.drawRoundedRect(track, 3, 3);
+    }
+
+private:
+    double m_progress;
+};
+
+QWidget* xpChip(qint64 xp, bool doubled, const CorvanePalette& palette, QWidget* parent) {
+    ChipSpec spec;
+    spec.text = QStringLiteral("+%1 XP").arg(xp) + (doubled ? QStringLiteral(" ×2") : QString());
+    spec.foreground = palette.xpText;
+    spec.background = palette.xpFill;
+    spec.weight = QFont::DemiBold;
+    return new ChipView(spec, parent);
+}
+
+} // namespace
+
+PanelStatusPill::PanelStatusPill(const QString& text, QWidget* parent) : ThemedWidget(parent), m_text(text) {
+    setAccessibleName(text);
+}
+
+QSize PanelStatusPill::sizeHint() const {
+    const QFontMetricsF metrics(StatusText::font(12));
+    return QSize(
+        int(std::ceil(4 + CorvaneMetrics::statusOrbDisc + 7 + metrics.horizontalAdvance(m_text) + 10)),
+        int(CorvaneMetrics::statusOrbDisc + 6));
+}
+
+void PanelStatusPill::paintEvent(QPaintEvent*) {
+    const ThemeEnvironment& env = environment();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(toQColor(env.palette.chipFill));
+    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    const double d = CorvaneMetrics::statusOrbDisc;
+    const QRectF disc(4, (height() - d) / 2, d, d);
+    OrbDisc::paint(painter, disc, CorvaneMetrics::statusOrb, env);
+    StatusText::paint(painter, QRectF(disc.right() + 7, 0, width() - disc.right() - 17, height()), m_text, 12,
+                      env);
+    if (env.animates())
+        WindowTimeline::of(this)->requestFrame(this, 1.0 / 30.0);
+}
+
+PanelFooter::PanelFooter(const Model& model, const PanelActions& actions, QWidget* parent)
+    : ThemedWidget(parent), m_model(model) {
+    const CorvanePalette& palette = environment().palette;
+    const PanelFooterContent content = PanelFooterContent::make(model.kind, model.status, model.xp);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    if (model.notice) {
+        auto* notice = new QLabel(*model.notice, this);
+        notice->setWordWrap(true);
+        notice->setFont(CorvaneType::font(CorvaneType::caption, QFont::Medium));
+        QPalette p = notice->palette();
+        p.setColor(QPalette::WindowText, toQColor(palette.warningText));
+        notice->setPalette(p);
+        column->addWidget(notice);
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    column->addLayout(row);
+
+    using Leading = PanelFooterContent::Leading;
+    switch (content.leading) {
+    case Leading::nothing:
+        break;
+    case Leading::statusPill:
+        row->addWidget(new PanelStatusPill(*model.status, this));
+        break;
+    case Leading::longTextHints: {
+        auto* hints = new QHBoxLayout;
+        hints->setSpacing(5);
+        hints->addWidget(hint(QStringLiteral("Les paragraphes terminés sont déjà lisibles."), palette, this));
+        hints->addWidget(escapeHint(QStringLiteral("pour annuler."), palette, this));
+        row->addLayout(hints);
+        break;
+    }
+    case Leading::challengeHint:
+        row->addWidget(hint(QStringLiteral("Pas d'idée ? La réponse reste à un clic."), palette, this));
+        break;
+    case Leading::reviewProgress: {
+        const auto& review = std::get<PanelFooterKind::Review>(model.kind.value);
+        if (content.showsProgressBar)
+            row->addWidget(new ProgressBar(*review.progress, this));
+        auto* status = new QLabel(review.status, this);
+        status->setFont(CorvaneType::font(12.5, QFont::DemiBold));
+        QPalette p = status->palette();
+        p.setColor(QPalette::WindowText, toQColor(palette.toneOffText));
+        status->setPalette(p);
+        row->addWidget(status);
+        if (content.showsReviewChip)
+            row->addWidget(xpChip(*model.xp, model.xpIsDoubled, palette, this));
+        break;
+    }
+    case Leading::xpChip:
+        row->addWidget(xpChip(*model.xp, model.xpIsDoubled, palette, this));
+        break;
+    }
+    row->addStretch(1);
+    row->addSpacing(8);
+
+    using Action = PanelFooterContent::Action;
+    for (const PanelFooterContent::Button& button : content.buttons) {
+        ActionButtonSpec spec;
+        spec.title = button.title;
+        if (!button.key.isEmpty())
+            spec.keyHint = button.key;
+        spec.horizontalPadding = button.isPrimary ? 14 : 12;
+        PressableButton* widget = button.isPrimary
+                                      ? static_cast<PressableButton*>(new PrimaryActionButton(spec, this))
+                                      : new SecondaryActionButton(spec, this);
+        widget->setEnabled(button.isEnabled);
+        if (!button.isEnabled) {
+            auto* dim = new QGraphicsOpacityEffect(widget);
+            dim->setOpacity(dimmedOpacity);
+            widget->setGraphicsEffect(dim);
+        }
+        std::function<void()> call;
+        switch (button.action) {
+        case Action::none:
+            break;
+        case Action::accept:
+            call = actions.accept;
+            break;
+        case Action::copy:
+            call = actions.copy;
+            break;
+        case Action::dismiss:
+            call = actions.dismiss;
+            break;
+        case Action::revealChallenge:
+            call = actions.revealChallenge;
+            break;
+        case Action::acceptAllChanges:
+            call = actions.acceptAllChanges;
+            break;
+        }
+        if (call)
+            connect(widget, &QAbstractButton::clicked, this, [call] { call(); });
+        row->addWidget(widget);
+    }
+}
+
+QList<QAbstractButton*> PanelFooter::buttons() const {
+    return findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+}
+
+} // namespace corvane

@@ -1,0 +1,175 @@
+#include "DesktopSession.h"
+#include "panel/PanelController.h"
+#include "platform/Compositor.h"
+#include "platform/RawInputMonitor.h"
+#include "session/SessionHarness.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+// After gtest: X11 defines macros (None, Bool) that clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+using namespace corvane;
+using namespace corvane::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The window the window manager says is active.
+unsigned long activeWindow(Display* display) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    unsigned long window = 0;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && count == 1)
+        window = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    return window;
+}
+
+// Nobody holds the keyboard or the pointer: another client can grab both.
+bool nothingGrabbed(Display* display) {
+    const Window root = DefaultRootWindow(display);
+    const bool keyboard =
+        XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    const bool pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                                      None, None, CurrentTime) == GrabSuccess;
+    XUngrabKeyboard(display, CurrentTime);
+    XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return keyboard && pointer;
+}
+
+// An xterm as the host application, active.
+struct Host {
+    test::ScopedProcess xterm{u"xterm"_s, {u"-geometry"_s, u"60x10+40+40"_s, u"-title"_s, u"corvane-host"_s}};
+    test::FakeInput input;
+    unsigned long window = 0;
+
+    Host() {
+        input.moveTo(640, 400); // away from the host, where the panel will open
+        test::waitUntil([&] {
+            window = activeWindow(input.display());
+            return window != 0;
+        });
+        test::pump(300);
+        window = activeWindow(input.display());
+    }
+};
+
+struct Panel {
+    SessionHarness h;
+    std::unique_ptr<PanelController> controller;
+    std::shared_ptr<AsyncEvent> gate = std::make_shared<AsyncEvent>();
+    std::optional<QCoro::Task<>> running;
+
+    Panel() {
+        h.settings.setExplainsCorrections(false);
+        PanelController::Platform platform;
+        platform.timer = h.timer;
+        platform.compositor = systemCompositor();
+        platform.playRewardSound = [] {};
+        controller = std::make_unique<PanelController>(h.session, h.settings, false, PanelController::Shell{},
+                                                       std::move(platform));
+    }
+    ~Panel() {
+        gate->set();
+        if (running)
+            runTask(std::move(*running));
+    }
+    // A correction request held while loading (the reply waits at the gate).
+    void startLoading() {
+        h.select(u"I has a cat."_s);
+        gate = std::make_shared<AsyncEvent>();
+        h.engine->add(ScriptedReply::gated(gate, correctionReply(u"I have a cat."_s)));
+        running = h.session.start(WritingMode::correct);
+        test::waitUntil([&] { return controller->panel()->isVisible(); });
+    }
+    void finish() {
+        gate->set();
+        runTask(std::move(*running));
+        running.reset();
+        test::pump(100);
+    }
+};
+
+} // namespace
+
+TEST(PanelDesktop, AppearsWithoutFocusTakesItAtTheResultAndEscapeDismisses) {
+    Host host;
+    ASSERT_NE(host.window, 0u);
+    Panel panel;
+    panel.startLoading();
+    test::pump(300);
+    EXPECT_EQ(activeWindow(host.input.display()), host.window) << "typing stays with the host while loading";
+    EXPECT_TRUE(panel.controller->monitorsInstalled());
+
+    panel.finish();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return activeWindow(host.input.display()) == panel.controller->panel()->winId();
+    })) << "the panel takes the keyboard at the result";
+
+    host.input.tap(XK_Tab);
+    EXPECT_TRUE(test::waitUntil([&] { return panel.h.session.mode() == WritingMode::translate; }))
+        << "Tab: next mode";
+    host.input.tap(XK_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return panel.h.session.phase().isIdle(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !panel.controller->panel()->isVisible(); }));
+    EXPECT_FALSE(panel.controller->monitorsInstalled());
+    EXPECT_TRUE(nothingGrabbed(host.input.display()));
+}
+
+TEST(PanelDesktop, EscapeInTheHostAndAClickOutsideDismiss) {
+    Host host;
+    Panel panel;
+    panel.startLoading();
+    test::pump(200);
+    host.input.tap(XK_Escape); // typed into the host: seen through the raw monitor
+    EXPECT_TRUE(test::waitUntil([&] { return panel.h.session.phase().isIdle(); })) << "global Escape";
+    panel.finish();
+
+    panel.startLoading();
+    test::pump(200);
+    const QRect frame = panel.controller->panel()->geometry();
+    host.input.moveTo(frame.center().x(), frame.center().y());
+    host.input.click(1);
+    test::pump(300);
+    EXPECT_TRUE(panel.h.session.phase().isLoading()) << "a click on the panel is not outside";
+    host.input.moveTo(60, 60); // inside the host's window
+    host.input.click(1);
+    EXPECT_TRUE(test::waitUntil([&] { return panel.h.session.phase().isIdle(); })) << "click outside";
+    EXPECT_TRUE(test::waitUntil([&] { return !panel.controller->monitorsInstalled(); }));
+    EXPECT_TRUE(nothingGrabbed(host.input.display()));
+}
+
+// Last: run before the panel tests, its session leaves the next panel without keys (to be understood).
+TEST(RawInputMonitorDesktop, ReportsEscapeKeysAndButtonsOnlyWhileStartedAndNeverGrabs) {
+    test::FakeInput input;
+    RawInputMonitor monitor;
+    QSignalSpy escapes(&monitor, &RawInputMonitor::escapePressed);
+    QSignalSpy keys(&monitor, &RawInputMonitor::keyPressed);
+    QSignalSpy buttons(&monitor, &RawInputMonitor::buttonPressed);
+    ASSERT_TRUE(monitor.start());
+    EXPECT_TRUE(nothingGrabbed(input.display()));
+
+    input.tap(XK_a);
+    input.tap(XK_Escape);
+    input.moveTo(300, 200);
+    input.click(2); // on the root window: the middle button opens no window-manager menu
+    EXPECT_TRUE(
+        test::waitUntil([&] { return escapes.size() == 1 && keys.size() == 2 && buttons.size() == 1; }));
+    EXPECT_EQ(buttons.front().at(0).toInt(), 2);
+    EXPECT_EQ(buttons.front().at(1).toPoint(), QPoint(300, 200));
+
+    monitor.stop();
+    input.tap(XK_Escape);
+    test::pump(200);
+    EXPECT_EQ(escapes.size(), 1) << "nothing after stop";
+}
