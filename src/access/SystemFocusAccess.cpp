@@ -134,6 +134,10 @@ void SystemFocusAccess::activate(const FrontmostApp& app) {
     XFlush(display);
 }
 
+QCoro::Task<void> SystemFocusAccess::runLimitedAway(double seconds, std::function<void()> body) {
+    co_await m_bus->runJob(seconds, std::move(body));
+}
+
 void SystemFocusAccess::runLimited(double seconds, const std::function<void()>& body) {
     struct Restore {
         AtspiBus* bus;

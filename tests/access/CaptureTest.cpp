@@ -47,6 +47,13 @@ TEST(Capture, SecureFieldsAreRefusedOnlyWhenAsked) {
     element->selected = QStringLiteral("hunter2");
     EXPECT_EQ(errorKind(outcome(h.service.capture(true, true))), Kind::secureField);
     EXPECT_EQ(value(outcome(h.service.capture(true, false))).text, QStringLiteral("hunter2"));
+
+    // A password field that keeps its text to itself is never copied from, whatever the setting.
+    element->selected.reset();
+    for (bool ignoring : {true, false}) {
+        EXPECT_EQ(errorKind(outcome(h.service.capture(true, ignoring))), Kind::secureField) << ignoring;
+        EXPECT_EQ(h.keyboard->copies, 0) << ignoring;
+    }
 }
 
 TEST(Capture, ExpandsABlankSelectionToTheSentenceUnderTheCaret) {

@@ -18,7 +18,8 @@ public:
     std::optional<QRectF> frameRect;
     std::function<std::optional<QRectF>(TextRange)> boundsOf = [](TextRange) { return std::nullopt; };
     bool acceptsSelect = true;
-    bool acceptsWrite = true;
+    WriteOutcome writeOutcome = WriteOutcome::written;
+    std::function<void()> onWrite = [] {};
 
     QList<TextRange> selectCalls;
     QStringList writes;
@@ -43,9 +44,10 @@ public:
         selectCalls.append(r);
         return acceptsSelect;
     }
-    bool replaceSelection(const QString& newText) override {
+    WriteOutcome replaceSelection(const QString& newText) override {
         writes.append(newText);
-        return acceptsWrite;
+        onWrite();
+        return writeOutcome;
     }
 };
 
@@ -79,6 +81,11 @@ public:
     }
 
 protected:
+    QCoro::Task<void> runLimitedAway(double seconds, std::function<void()> body) override {
+        limits.append(seconds);
+        body();
+        co_return;
+    }
     void runLimited(double seconds, const std::function<void()>& body) override {
         limits.append(seconds);
         body();
