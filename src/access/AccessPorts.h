@@ -84,6 +84,8 @@ public:
     virtual std::shared_ptr<FocusedTextElement> focusedElement(const FrontmostApp& app) = 0;
     // Asks the window manager to bring the application forward and returns at once.
     virtual void activate(const FrontmostApp& app) = 0;
+    // The application's window holds the primary selection (the text last selected with the mouse).
+    virtual bool ownsPrimarySelection(const FrontmostApp& app) { return false; }
 
     // Runs the body away from the calling thread where the port has a thread for it, all the accessibility
     // messages sent inside it together giving up once the given number of seconds has passed, and resumes
@@ -92,7 +94,8 @@ public:
     template <class Body>
     auto awaitLimited(double seconds, Body body) -> QCoro::Task<std::optional<decltype(body())>> {
         auto result = std::make_shared<std::optional<decltype(body())>>();
-        co_await runLimitedAway(seconds, [result, body = std::move(body)]() mutable { result->emplace(body()); });
+        co_await runLimitedAway(seconds,
+                                [result, body = std::move(body)]() mutable { result->emplace(body()); });
         co_return std::move(*result);
     }
 
@@ -121,6 +124,8 @@ public:
     virtual void setTransientString(const QString& text) = 0;
     virtual ClipboardSnapshot snapshot() = 0;
     virtual void restore(const ClipboardSnapshot& snapshot) = 0;
+    // The text of the primary selection, which is apart from the clipboard: reading it changes neither.
+    virtual std::optional<QString> primaryString() { return std::nullopt; }
 };
 
 class KeystrokeSending {

@@ -107,9 +107,8 @@ QDBusMessage AtspiBus::call(const AtspiJob& job, const QString& service, const Q
 
 QVariant AtspiBus::property(const AtspiJob& job, const QString& service, const QString& path,
                             const QString& interface, const QString& name) {
-    const QDBusMessage reply =
-        call(job, service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-             {interface, name});
+    const QDBusMessage reply = call(job, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"), {interface, name});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     return reply.arguments().first().value<QDBusVariant>().variant();
@@ -149,9 +148,8 @@ qint32 AtspiBus::processOf(const QString& service, const AtspiJob& job) {
     if (auto found = m_processes.constFind(service); found != m_processes.constEnd())
         return *found;
     const QDBusMessage reply =
-        call(job, QStringLiteral("org.freedesktop.DBus"),
-             QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-             QStringLiteral("GetConnectionUnixProcessID"), {service});
+        call(job, QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"), {service});
     const qint32 pid = reply.arguments().isEmpty() ? 0 : qint32(reply.arguments().first().toUInt());
     if (pid)
         m_processes.insert(service, pid);
@@ -174,48 +172,47 @@ bool AtspiBus::countsUtf16(const QString& service, const AtspiJob& job) {
 std::optional<AtspiObject> AtspiBus::searchFocused(qint32 processID) {
     constexpr int maxVisited = 400;
     constexpr quint64 focusedState = quint64(1) << 12; // ATSPI_STATE_FOCUSED
-    auto found = run<std::optional<AtspiObject>>(
-        [this, processID](const AtspiJob& job) -> std::optional<AtspiObject> {
-            using Ref = std::pair<QString, QString>;
-            auto children = [&](const Ref& node) {
-                QList<Ref> list;
-                const QDBusMessage reply =
-                    call(job, node.first, node.second, QStringLiteral("org.a11y.atspi.Accessible"),
-                         QStringLiteral("GetChildren"));
-                if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-                    return list;
-                const QDBusArgument array = reply.arguments().first().value<QDBusArgument>();
-                array.beginArray();
-                while (!array.atEnd()) {
-                    QString service;
-                    QDBusObjectPath path;
-                    array.beginStructure();
-                    array >> service >> path;
-                    array.endStructure();
-                    list.append({service, path.path()});
-                }
-                array.endArray();
+    auto found = run<std::optional<AtspiObject>>([this, processID](
+                                                     const AtspiJob& job) -> std::optional<AtspiObject> {
+        using Ref = std::pair<QString, QString>;
+        auto children = [&](const Ref& node) {
+            QList<Ref> list;
+            const QDBusMessage reply =
+                call(job, node.first, node.second, QStringLiteral("org.a11y.atspi.Accessible"),
+                     QStringLiteral("GetChildren"));
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
                 return list;
-            };
-            QList<Ref> queue;
-            for (const Ref& app :
-                 children({registryService, QStringLiteral("/org/a11y/atspi/accessible/root")}))
-                if (processOf(app.first, job) == processID)
-                    queue.append(app);
-            for (int visited = 0; !queue.isEmpty() && visited < maxVisited && !job.isOver(); ++visited) {
-                const Ref node = queue.takeFirst();
-                const QDBusMessage state =
-                    call(job, node.first, node.second, QStringLiteral("org.a11y.atspi.Accessible"),
-                         QStringLiteral("GetState"));
-                if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty()) {
-                    const auto words = qdbus_cast<QList<uint>>(state.arguments().first());
-                    if (words.size() == 2 && ((quint64(words[1]) << 32 | words[0]) & focusedState))
-                        return AtspiObject{node.first, node.second, processID, countsUtf16(node.first, job)};
-                }
-                queue.append(children(node));
+            const QDBusArgument array = reply.arguments().first().value<QDBusArgument>();
+            array.beginArray();
+            while (!array.atEnd()) {
+                QString service;
+                QDBusObjectPath path;
+                array.beginStructure();
+                array >> service >> path;
+                array.endStructure();
+                list.append({service, path.path()});
             }
-            return std::nullopt;
-        });
+            array.endArray();
+            return list;
+        };
+        QList<Ref> queue;
+        for (const Ref& app : children({registryService, QStringLiteral("/org/a11y/atspi/accessible/root")}))
+            if (processOf(app.first, job) == processID)
+                queue.append(app);
+        for (int visited = 0; !queue.isEmpty() && visited < maxVisited && !job.isOver(); ++visited) {
+            const Ref node = queue.takeFirst();
+            const QDBusMessage state =
+                call(job, node.first, node.second, QStringLiteral("org.a11y.atspi.Accessible"),
+                     QStringLiteral("GetState"));
+            if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty()) {
+                const auto words = qdbus_cast<QList<uint>>(state.arguments().first());
+                if (words.size() == 2 && ((quint64(words[1]) << 32 | words[0]) & focusedState))
+                    return AtspiObject{node.first, node.second, processID, countsUtf16(node.first, job)};
+            }
+            queue.append(children(node));
+        }
+        return std::nullopt;
+    });
     return found.value_or(std::nullopt);
 }
 

@@ -82,7 +82,8 @@ QCoro::Task<CapturedSelection> AtspiSelectionService::capture(bool expandingToSe
     co_return co_await capturedByCopy(*app);
 }
 
-AtspiSelectionService::FocusedRead AtspiSelectionService::readFocused(FocusAccess& focus, const FrontmostApp& app,
+AtspiSelectionService::FocusedRead AtspiSelectionService::readFocused(FocusAccess& focus,
+                                                                      const FrontmostApp& app,
                                                                       bool expandingToSentence,
                                                                       bool ignoringSecureFields) {
     const std::shared_ptr<FocusedTextElement> element = focus.focusedElement(app);
@@ -127,11 +128,23 @@ AtspiSelectionService::FocusedRead AtspiSelectionService::readFocused(FocusAcces
 }
 
 QCoro::Task<CapturedSelection> AtspiSelectionService::capturedByCopy(FrontmostApp app) {
-    // Ctrl+C in a terminal interrupts the program running there: nothing is copied from one.
+    // Ctrl+C in a terminal interrupts the program running there: no copy is sent to one. What the person
+    // selected there is the primary selection, when the terminal holds it.
     if (isTerminalEmulator(app.bundleID)) {
-        qCDebug(lcAccess, "No synthetic copy into the terminal %s",
+        std::optional<QString> selected;
+        if (m_focus->ownsPrimarySelection(app))
+            selected = m_clipboard->primaryString();
+        if (!selected || text::isBlank(*selected)) {
+            qCDebug(lcAccess, "No synthetic copy into the terminal %s",
+                    qUtf8Printable(app.bundleID.value_or("?")));
+            throw CorvaneError::emptySelection();
+        }
+        qCDebug(lcAccess, "Selection read from the primary selection of %s",
                 qUtf8Printable(app.bundleID.value_or("?")));
-        throw CorvaneError::emptySelection();
+        // Nothing is written back into a terminal: the result is offered as a copy.
+        CapturedSelection selection{QUuid::createUuid(), *selected, app.name, app.bundleID,
+                                    std::nullopt,        false,     false};
+        co_return remember(std::move(selection), PasteRoute{app});
     }
     if (m_isCopying) {
         int waits = 0;

@@ -17,9 +17,9 @@ class CorvaneError;
 // an accessibility write or a synthetic paste, giving the user's clipboard back. It reaches the desktop only
 // through its four ports, and waits only through `pause`.
 //
-// GUI thread only. `m_routes`, `m_isCopying`, `m_writing` and `m_abandoned` are plain GUI-thread state: a capture suspended in a pause
-// lets other GUI work run, a second capture included, and `m_isCopying` keeps two clipboard captures from
-// interleaving their keystroke, polling and restore.
+// GUI thread only. `m_routes`, `m_isCopying`, `m_writing` and `m_abandoned` are plain GUI-thread state: a
+// capture suspended in a pause lets other GUI work run, a second capture included, and `m_isCopying` keeps
+// two clipboard captures from interleaving their keystroke, polling and restore.
 class AtspiSelectionService : public SelectionService {
 public:
     using Pause = std::function<QCoro::Task<void>(double seconds)>;

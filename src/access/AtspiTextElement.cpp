@@ -64,8 +64,8 @@ struct Remote {
             if (first->first != first->second)
                 return AtspiTextElement::selectionOrCaret(first, -1);
         }
-        const QVariant caret =
-            AtspiBus::property(job, object.service, object.path, textInterface, QStringLiteral("CaretOffset"));
+        const QVariant caret = AtspiBus::property(job, object.service, object.path, textInterface,
+                                                  QStringLiteral("CaretOffset"));
         if (!caret.isValid())
             return std::nullopt;
         return AtspiTextElement::selectionOrCaret(first, caret.toInt());
@@ -119,93 +119,86 @@ bool AtspiTextElement::isSecure() {
 }
 
 bool AtspiTextElement::isReadOnly() {
-    const std::optional<bool> readOnly = m_bus->run<bool>(
-        [object = m_object](const AtspiJob& job) {
-            const Remote remote{job, object};
-            const std::optional<uint> role = remote.role();
-            // Views that show text for reading: labels and web documents.
-            if (!role ||
-                (*role != ATSPI_ROLE_LABEL && *role != ATSPI_ROLE_STATIC && *role != ATSPI_ROLE_DOCUMENT_WEB))
-                return false;
-            if (const auto states = remote.states();
-                states && (*states & (quint64(1) << ATSPI_STATE_EDITABLE)))
-                return false;
-            const QDBusMessage interfaces = remote.call(accessibleInterface, QStringLiteral("GetInterfaces"));
-            if (Remote::ok(interfaces) &&
-                interfaces.arguments().first().toStringList().contains(editableInterface))
-                return false;
-            qCDebug(lcAccess, "Selection in a read-only role %u: copy offered instead of replace", *role);
-            return true;
-        });
+    const std::optional<bool> readOnly = m_bus->run<bool>([object = m_object](const AtspiJob& job) {
+        const Remote remote{job, object};
+        const std::optional<uint> role = remote.role();
+        // Views that show text for reading: labels and web documents.
+        if (!role ||
+            (*role != ATSPI_ROLE_LABEL && *role != ATSPI_ROLE_STATIC && *role != ATSPI_ROLE_DOCUMENT_WEB))
+            return false;
+        if (const auto states = remote.states(); states && (*states & (quint64(1) << ATSPI_STATE_EDITABLE)))
+            return false;
+        const QDBusMessage interfaces = remote.call(accessibleInterface, QStringLiteral("GetInterfaces"));
+        if (Remote::ok(interfaces) &&
+            interfaces.arguments().first().toStringList().contains(editableInterface))
+            return false;
+        qCDebug(lcAccess, "Selection in a read-only role %u: copy offered instead of replace", *role);
+        return true;
+    });
     return readOnly.value_or(false);
 }
 
 std::optional<QString> AtspiTextElement::selectedText() {
     return m_bus
-        ->run<std::optional<QString>>(
-            [object = m_object](const AtspiJob& job) -> std::optional<QString> {
-                const Remote remote{job, object};
-                if (remote.isPassword())
-                    return std::nullopt;
-                const std::optional<QString> text = remote.text();
-                const auto selection = text ? remote.selection() : std::nullopt;
-                if (!selection)
-                    return std::nullopt;
-                const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
-                return text->mid(start, utf16Offset(*text, selection->second, object.countsUtf16) - start);
-            })
+        ->run<std::optional<QString>>([object = m_object](const AtspiJob& job) -> std::optional<QString> {
+            const Remote remote{job, object};
+            if (remote.isPassword())
+                return std::nullopt;
+            const std::optional<QString> text = remote.text();
+            const auto selection = text ? remote.selection() : std::nullopt;
+            if (!selection)
+                return std::nullopt;
+            const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
+            return text->mid(start, utf16Offset(*text, selection->second, object.countsUtf16) - start);
+        })
         .value_or(std::nullopt);
 }
 
 std::optional<QString> AtspiTextElement::value() {
     return m_bus
-        ->run<std::optional<QString>>(
-            [object = m_object](const AtspiJob& job) -> std::optional<QString> {
-                const Remote remote{job, object};
-                return remote.isPassword() ? std::nullopt : remote.text();
-            })
+        ->run<std::optional<QString>>([object = m_object](const AtspiJob& job) -> std::optional<QString> {
+            const Remote remote{job, object};
+            return remote.isPassword() ? std::nullopt : remote.text();
+        })
         .value_or(std::nullopt);
 }
 
 std::optional<TextRange> AtspiTextElement::selectedRange() {
     return m_bus
-        ->run<std::optional<TextRange>>(
-            [object = m_object](const AtspiJob& job) -> std::optional<TextRange> {
-                const Remote remote{job, object};
-                const std::optional<QString> text = remote.text();
-                const auto selection = text ? remote.selection() : std::nullopt;
-                if (!selection)
-                    return std::nullopt;
-                const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
-                return TextRange{start, utf16Offset(*text, selection->second, object.countsUtf16) - start};
-            })
+        ->run<std::optional<TextRange>>([object = m_object](const AtspiJob& job) -> std::optional<TextRange> {
+            const Remote remote{job, object};
+            const std::optional<QString> text = remote.text();
+            const auto selection = text ? remote.selection() : std::nullopt;
+            if (!selection)
+                return std::nullopt;
+            const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
+            return TextRange{start, utf16Offset(*text, selection->second, object.countsUtf16) - start};
+        })
         .value_or(std::nullopt);
 }
 
 std::optional<QRectF> AtspiTextElement::selectionBounds() {
     return m_bus
-        ->run<std::optional<QRectF>>(
-            [object = m_object](const AtspiJob& job) -> std::optional<QRectF> {
-                const Remote remote{job, object};
-                const auto selection = remote.selection();
-                if (!selection)
-                    return std::nullopt;
-                if (selection->first == selection->second) {
-                    // The caret: the height of the character after it, no width.
-                    auto rect =
-                        remote.rectangle(remote.call(textInterface, QStringLiteral("GetCharacterExtents"),
-                                                     {selection->first, screenCoordinates}));
-                    if (rect && rect->height() > 0)
-                        return QRectF(rect->x(), rect->y(), 0, rect->height());
-                    return std::nullopt;
-                }
-                auto rect =
-                    remote.rectangle(remote.call(textInterface, QStringLiteral("GetRangeExtents"),
-                                                 {selection->first, selection->second, screenCoordinates}));
-                if (rect && (rect->width() > 0 || rect->height() > 0))
-                    return rect;
+        ->run<std::optional<QRectF>>([object = m_object](const AtspiJob& job) -> std::optional<QRectF> {
+            const Remote remote{job, object};
+            const auto selection = remote.selection();
+            if (!selection)
                 return std::nullopt;
-            })
+            if (selection->first == selection->second) {
+                // The caret: the height of the character after it, no width.
+                auto rect = remote.rectangle(remote.call(textInterface, QStringLiteral("GetCharacterExtents"),
+                                                         {selection->first, screenCoordinates}));
+                if (rect && rect->height() > 0)
+                    return QRectF(rect->x(), rect->y(), 0, rect->height());
+                return std::nullopt;
+            }
+            auto rect =
+                remote.rectangle(remote.call(textInterface, QStringLiteral("GetRangeExtents"),
+                                             {selection->first, selection->second, screenCoordinates}));
+            if (rect && (rect->width() > 0 || rect->height() > 0))
+                return rect;
+            return std::nullopt;
+        })
         .value_or(std::nullopt);
 }
 
@@ -221,25 +214,25 @@ std::optional<QRectF> AtspiTextElement::frame() {
 
 std::optional<QRectF> AtspiTextElement::bounds(TextRange range) {
     return m_bus
-        ->run<std::optional<QRectF>>(
-            [object = m_object, range](const AtspiJob& job) -> std::optional<QRectF> {
-                const Remote remote{job, object};
-                int start = int(range.location), end = int(range.end());
-                if (!object.countsUtf16) {
-                    // A character is one or two UTF-16 units: the range's end in units is enough characters
-                    // to convert both of its offsets.
-                    const std::optional<QString> head = remote.text(end);
-                    if (!head)
-                        return std::nullopt;
-                    start = characterOffset(*head, range.location, false);
-                    end = characterOffset(*head, range.end(), false);
-                }
-                const auto rect = remote.rectangle(remote.call(
-                    textInterface, QStringLiteral("GetRangeExtents"), {start, end, screenCoordinates}));
-                if (rect && rect->width() > 0 && rect->height() > 0)
-                    return rect;
-                return std::nullopt;
-            })
+        ->run<std::optional<QRectF>>([object = m_object,
+                                      range](const AtspiJob& job) -> std::optional<QRectF> {
+            const Remote remote{job, object};
+            int start = int(range.location), end = int(range.end());
+            if (!object.countsUtf16) {
+                // A character is one or two UTF-16 units: the range's end in units is enough characters
+                // to convert both of its offsets.
+                const std::optional<QString> head = remote.text(end);
+                if (!head)
+                    return std::nullopt;
+                start = characterOffset(*head, range.location, false);
+                end = characterOffset(*head, range.end(), false);
+            }
+            const auto rect = remote.rectangle(remote.call(textInterface, QStringLiteral("GetRangeExtents"),
+                                                           {start, end, screenCoordinates}));
+            if (rect && rect->width() > 0 && rect->height() > 0)
+                return rect;
+            return std::nullopt;
+        })
         .value_or(std::nullopt);
 }
 
@@ -254,7 +247,8 @@ bool AtspiTextElement::select(TextRange range) {
                       end = characterOffset(*text, range.end(), object.countsUtf16);
             const QDBusMessage count = remote.call(textInterface, QStringLiteral("GetNSelections"));
             // Some toolkits apply the selection but never answer: a short wait, then look.
-            const AtspiJob shortJob{job.bus, std::min(job.deadline, QDeadlineTimer(selectAnswerMs)), job.leaving};
+            const AtspiJob shortJob{job.bus, std::min(job.deadline, QDeadlineTimer(selectAnswerMs)),
+                                    job.leaving};
             const Remote asking{shortJob, object};
             const QDBusMessage reply =
                 Remote::ok(count) && count.arguments().first().toInt() > 0
@@ -316,8 +310,8 @@ WriteOutcome AtspiTextElement::replaceSelection(const QString& newText) {
         .value_or(WriteOutcome::refused);
 }
 
-std::optional<std::pair<int, int>> AtspiTextElement::selectionOrCaret(std::optional<std::pair<int, int>> first,
-                                                                      int caret) {
+std::optional<std::pair<int, int>>
+AtspiTextElement::selectionOrCaret(std::optional<std::pair<int, int>> first, int caret) {
     if (first && first->first != first->second)
         return std::pair(std::min(first->first, first->second), std::max(first->first, first->second));
     // -1: the element has no caret at all.

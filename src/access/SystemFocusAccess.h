@@ -18,6 +18,7 @@ public:
     std::optional<FrontmostApp> frontmostApp() override;
     std::shared_ptr<FocusedTextElement> focusedElement(const FrontmostApp& app) override;
     void activate(const FrontmostApp& app) override;
+    bool ownsPrimarySelection(const FrontmostApp& app) override;
 
 protected:
     // On the bus thread, as one job.

@@ -60,6 +60,8 @@ public:
     QList<std::shared_ptr<FocusedTextElement>> elements;
     // What activate() brings forward (nothing when absent).
     std::function<void(const FrontmostApp&)> onActivate = [this](const FrontmostApp& app) { front = app; };
+    // The window that holds the primary selection.
+    quint64 primaryOwner = 0;
 
     int frontmostCalls = 0;
     int focusedCalls = 0;
@@ -78,6 +80,9 @@ public:
     void activate(const FrontmostApp& app) override {
         activated.append(app);
         onActivate(app);
+    }
+    bool ownsPrimarySelection(const FrontmostApp& app) override {
+        return primaryOwner && primaryOwner == app.window;
     }
 
 protected:
@@ -100,6 +105,7 @@ public:
     QStringList transientWrites;
     QStringList plainWrites;
     int restores = 0;
+    std::optional<QString> primary;
 
     void put(const QString& text) {
         contents = ClipboardSnapshot{{{{QStringLiteral("text/plain"), text.toUtf8()}}}};
@@ -121,6 +127,7 @@ public:
         put(text);
     }
     ClipboardSnapshot snapshot() override { return contents; }
+    std::optional<QString> primaryString() override { return primary; }
     void restore(const ClipboardSnapshot& snapshot) override {
         ++restores;
         contents = snapshot;

@@ -1,5 +1,6 @@
-#include "access/AtspiTextElement.h"
 #include "access/SentenceLocator.h"
+
+#include "access/AtspiTextElement.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -32,8 +33,10 @@ TEST(SentenceLocator, FindsTheSentenceAroundTheCaret) {
         {"only spaces and newlines", QStringLiteral("  \n  "), 1, std::nullopt},
         {"emoji before the caret", mixed, mixed.indexOf(u"Très"), QStringLiteral("Très bien.")},
         {"emoji in the sentence", mixed, 2, QStringLiteral("Café 👍🏽 noir.")},
-        {"end of a text ending in CR LF", QStringLiteral("Une phrase.  \r\n"), 15, QStringLiteral("Une phrase.")},
-        {"between the CR and the LF", QStringLiteral("Une phrase.\r\nAutre."), 12, QStringLiteral("Une phrase.")},
+        {"end of a text ending in CR LF", QStringLiteral("Une phrase.  \r\n"), 15,
+         QStringLiteral("Une phrase.")},
+        {"between the CR and the LF", QStringLiteral("Une phrase.\r\nAutre."), 12,
+         QStringLiteral("Une phrase.")},
         {"line after a CR LF", QStringLiteral("Une phrase.\r\nAutre."), 14, QStringLiteral("Autre.")},
     };
     for (const Case& c : cases) {

@@ -122,7 +122,8 @@ TEST(Replace, FailuresAreLoggedAsErrors) {
              c.h.focus->front = FrontmostApp{QStringLiteral("Other"), QStringLiteral("other"), 7, 9};
          },
          QStringLiteral("access/critical: The app the text came from did not come forward: nothing pasted")},
-        {"paste changed nothing", [](AccessibilityCase& c) { c.element->writeOutcome = WriteOutcome::refused; },
+        {"paste changed nothing",
+         [](AccessibilityCase& c) { c.element->writeOutcome = WriteOutcome::refused; },
          QStringLiteral("access/critical: Neither the Accessibility write nor the paste changed the text")},
     };
     for (const Case& k : cases) {
