@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
+#include <QTimer>
 #include <X11/keysym.h>
 
 using namespace corvane;
@@ -171,6 +172,85 @@ INSTANTIATE_TEST_SUITE_P(Toolkits, LiveSelection,
                          ::testing::Values(Toolkit{"Qt", CORVANE_QT_FIELD},
                                            Toolkit{"Gtk", CORVANE_GTK_FIELD}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// An application whose accessibility peer answers slowly, or never.
+class SlowPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(app.isReady());
+        app.send(QStringLiteral("text Hello world"));
+        ASSERT_EQ(app.send(QStringLiteral("focus")), QStringLiteral("done"));
+        ASSERT_TRUE(processUntil([&] {
+            const auto front = focus->frontmostApp();
+            const auto focused = bus->focused();
+            return front && front->processID == app.pid() && focused && focused->processID == app.pid();
+        })) << "the peer never got the focus";
+    }
+
+    // Runs the task while a 20 ms timer ticks, and gives the longest time between two ticks.
+    template <class T> std::pair<std::variant<T, CorvaneError>, qint64> ticking(QCoro::Task<T>&& task) {
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+        sinceTick.start();
+        timer.start(20);
+        auto result = outcome(std::move(task));
+        longest = std::max(longest, sinceTick.elapsed());
+        return {std::move(result), longest};
+    }
+
+    std::shared_ptr<AtspiBus> bus = AtspiBus::shared();
+    std::shared_ptr<SystemFocusAccess> focus = std::make_shared<SystemFocusAccess>(bus);
+    std::shared_ptr<AtspiSelectionService> service = LiveAccess::selectionService();
+    FieldApp app{QStringLiteral(CORVANE_SLOW_PEER)};
+};
+
+} // namespace
+
+TEST_F(SlowPeer, ACaptureNeverHoldsTheInterfaceAndTheNextOneSucceedsAtOnce) {
+    app.send(QStringLiteral("select world"));
+    for (const char* delay : {"3000", "-1"}) {
+        app.send(QStringLiteral("delay GetText ") + QLatin1String(delay));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const auto [result, longestTick] = ticking(service->capture(false, true));
+        EXPECT_EQ(errorKind(result), Kind::emptySelection) << delay;
+        // One read of 1 s, the copy's short waits, and a margin.
+        EXPECT_LT(elapsed.elapsed(), 2500) << delay;
+        EXPECT_LT(longestTick, 250) << delay;
+
+        app.send(QStringLiteral("delay GetText 0"));
+        elapsed.restart();
+        EXPECT_EQ(value(outcome(service->capture(false, true))).text, QStringLiteral("world")) << delay;
+        EXPECT_LT(elapsed.elapsed(), 500) << delay;
+    }
+}
+
+TEST_F(SlowPeer, AWriteWithALateAnswerLandsOnceAndNothingFollowsIt) {
+    app.send(QStringLiteral("select world"));
+    const CapturedSelection selection = value(outcome(service->capture(false, true)));
+    ASSERT_EQ(selection.text, QStringLiteral("world"));
+    // The insertion is applied at once, but answered only after the write's limit.
+    app.send(QStringLiteral("delay InsertText 1800"));
+    auto writing = [&]() -> QCoro::Task<bool> {
+        co_await service->replace(selection, QStringLiteral("there"));
+        co_return true;
+    };
+    const auto [result, longestTick] = ticking(writing());
+    EXPECT_EQ(errorKind(result), Kind::replacementFailed) << "a write with no answer must fail, to be copied";
+    EXPECT_LT(longestTick, 250);
+    EXPECT_EQ(app.text(), QStringLiteral("Hello there"));
+
+    // The person selects another word; the late answer arrives; nothing else reaches the field.
+    app.send(QStringLiteral("select Hello"));
+    QElapsedTimer waited;
+    waited.start();
+    processUntil([&] { return waited.elapsed() > 2000; }, 3000);
+    EXPECT_EQ(app.text(), QStringLiteral("Hello there"));
+}
 
 TEST(SystemKeyboard, FindsCopyAndPasteKeysInTheCurrentLayout) {
     // Xvfb's default layout is US: C and V on their evdev key codes.
