@@ -5,6 +5,12 @@
 #include <gtk/gtk.h>
 
 static GtkWidget *window, *field, *password, *button;
+static int password_keys; /* keys that reached the password field */
+
+static gboolean on_password_key(GtkWidget* widget, GdkEvent* event, gpointer data) {
+    ++password_keys;
+    return FALSE;
+}
 
 static void say(const char* line) {
     fputs(line, stdout);
@@ -49,6 +55,12 @@ static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer d
         /* Move the focus away first, so that the change is announced even when it was there already. */
         gtk_widget_grab_focus(target == field ? password : field);
         gtk_widget_grab_focus(target);
+    } else if (!strcmp(line, "keys")) {
+        gchar* answer = g_strdup_printf("keys:%d", password_keys);
+        say(answer);
+        g_free(answer);
+        g_free(line);
+        return TRUE;
     } else if (!strcmp(line, "get")) {
         gchar* answer = g_strconcat("text:", gtk_entry_get_text(GTK_ENTRY(field)), NULL);
         say(answer);
@@ -74,6 +86,7 @@ int main(int argc, char** argv) {
     password = gtk_entry_new();
     gtk_entry_set_visibility(GTK_ENTRY(password), FALSE);
     gtk_entry_set_text(GTK_ENTRY(password), "secret");
+    g_signal_connect(password, "key-press-event", G_CALLBACK(on_password_key), NULL);
     button = gtk_button_new_with_label("OK");
     gtk_box_pack_start(GTK_BOX(box), field, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), password, FALSE, FALSE, 0);

@@ -123,10 +123,9 @@ TEST_P(LiveSelection, ReadsSelectionsAndTheSentenceUnderTheCaret) {
 TEST_P(LiveSelection, RefusesAPasswordField) {
     focusOn(QStringLiteral("password"));
     EXPECT_EQ(errorKind(outcome(service->capture(true, true))), Kind::secureField);
-    // Even when secure fields are not ignored, the password itself is never read.
-    const auto read = outcome(service->capture(true, false));
-    if (auto* selection = std::get_if<CapturedSelection>(&read))
-        EXPECT_FALSE(selection->text.contains(QStringLiteral("secret")));
+    // Even when secure fields are not ignored, the password is never read, nor copied by a keystroke.
+    EXPECT_EQ(errorKind(outcome(service->capture(true, false))), Kind::secureField);
+    EXPECT_EQ(app->send(QStringLiteral("keys")), QStringLiteral("keys:0"));
 }
 
 TEST_P(LiveSelection, ReplacesByAnAccessibilityWriteAndByAPaste) {

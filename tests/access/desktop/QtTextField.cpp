@@ -2,6 +2,7 @@
 // that a desktop test can set its text and selection. Answers "ready" once shown, and "text:<value>" to
 // "get".
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -28,6 +29,16 @@ int main(int argc, char** argv) {
     window.show();
     window.activateWindow();
     field->setFocus();
+
+    // Counts the keys that reach the password field.
+    struct KeyCounter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            presses += event->type() == QEvent::KeyPress;
+            return false;
+        }
+    } keys;
+    password->installEventFilter(&keys);
 
     auto say = [](const QString& line) {
         if (qEnvironmentVariableIsSet("CORVANE_FIELD_TRACE"))
@@ -65,6 +76,9 @@ int main(int argc, char** argv) {
             target->setFocus();
         } else if (command == u"get") {
             say(QStringLiteral("text:") + field->text());
+            return;
+        } else if (command == u"keys") {
+            say(QStringLiteral("keys:%1").arg(keys.presses));
             return;
         }
         say(QStringLiteral("done"));
