@@ -4,14 +4,20 @@
 #include "access/SystemClipboard.h"
 #include "access/SystemFocusAccess.h"
 #include "access/SystemKeyboard.h"
+#include "access/X11Display.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 using namespace corvane;
@@ -249,6 +255,60 @@ TEST_F(SlowPeer, AWriteWithALateAnswerLandsOnceAndNothingFollowsIt) {
     waited.start();
     processUntil([&] { return waited.elapsed() > 2000; }, 3000);
     EXPECT_EQ(app.text(), QStringLiteral("Hello there"));
+}
+
+// In a terminal, the person's selection is the primary selection: read with no key sent and the clipboard
+// left alone.
+TEST(Terminal, ACaptureReadsThePrimarySelectionTheTerminalHolds) {
+    QTemporaryDir dir;
+    const QString windowFile = dir.filePath(QStringLiteral("window")),
+                  typed = dir.filePath(QStringLiteral("typed"));
+    QProcess xterm;
+    // Raw mode: any key that reached the terminal, Ctrl+C included, ends up in the file.
+    xterm.start(QStringLiteral("xterm"),
+                {QStringLiteral("-geometry"), QStringLiteral("40x4+0+0"), QStringLiteral("-fn"),
+                 QStringLiteral("fixed"), QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("echo bonjour; stty raw -echo; echo $WINDOWID > %1; exec cat > %2")
+                     .arg(windowFile, typed)});
+    ASSERT_TRUE(processUntil([&] { return QFileInfo(windowFile).size() > 0; })) << "xterm did not start";
+    QFile idFile(windowFile);
+    ASSERT_TRUE(idFile.open(QIODevice::ReadOnly));
+    const Window terminal = idFile.readAll().trimmed().toULong();
+    Display* display = x11Display();
+    XSetInputFocus(display, terminal, RevertToParent, CurrentTime);
+    // A double click on the word of the first line selects it.
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, terminal, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    XTestFakeMotionEvent(display, -1, x + 2 + 6 * 2 + 3, y + 2 + 6, CurrentTime);
+    for (int click = 0; click < 2; ++click) {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    }
+    XFlush(display);
+    SystemFocusAccess access(AtspiBus::shared());
+    ASSERT_TRUE(processUntil([&] {
+        const auto front = access.frontmostApp();
+        return front && access.ownsPrimarySelection(*front);
+    })) << "the selection in xterm was not made";
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("à moi"));
+    SystemClipboard clipboard(QGuiApplication::clipboard());
+    const qint64 count = clipboard.changeCount();
+    const CapturedSelection selection = value(outcome(LiveAccess::selectionService()->capture(true, true)));
+    EXPECT_EQ(selection.text, QStringLiteral("bonjour"));
+    EXPECT_EQ(selection.bundleID, QStringLiteral("XTerm"));
+    EXPECT_FALSE(selection.isEditable);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("à moi"));
+    EXPECT_EQ(clipboard.changeCount(), count);
+    EXPECT_EQ(xterm.state(), QProcess::Running);
+    EXPECT_EQ(QFileInfo(typed).size(), 0);
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XFlush(display);
+    xterm.kill();
+    xterm.waitForFinished(3000);
 }
 
 TEST(SystemKeyboard, FindsCopyAndPasteKeysInTheCurrentLayout) {
