@@ -257,6 +257,26 @@ TEST_F(SlowPeer, AWriteWithALateAnswerLandsOnceAndNothingFollowsIt) {
     EXPECT_EQ(app.text(), QStringLiteral("Hello there"));
 }
 
+// GTK 4 applies a selection set over the accessibility bus but never answers the call.
+TEST(Gtk4, TheSentenceUnderTheCaretOfATextViewIsCaptured) {
+    FieldApp app(QStringLiteral(CORVANE_GTK4_VIEW));
+    ASSERT_TRUE(app.isReady());
+    app.send(QStringLiteral("text Première phrase. Deuxième phrase ici.\nAutre ligne."));
+    app.send(QStringLiteral("focus"));
+    app.send(QStringLiteral("caret ici"));
+    SystemFocusAccess access(AtspiBus::shared());
+    ASSERT_TRUE(processUntil([&] {
+        const auto front = access.frontmostApp();
+        return front && front->processID == app.pid() && access.focusedElement(*front);
+    })) << "the text view never got the focus";
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const CapturedSelection selection = value(outcome(LiveAccess::selectionService()->capture(true, true)));
+    EXPECT_EQ(selection.text, QStringLiteral("Deuxième phrase ici."));
+    EXPECT_TRUE(selection.isExpandedFromCaret);
+    EXPECT_LT(elapsed.elapsed(), 1500);
+}
+
 // In a terminal, the person's selection is the primary selection: read with no key sent and the clipboard
 // left alone.
 TEST(Terminal, ACaptureReadsThePrimarySelectionTheTerminalHolds) {
