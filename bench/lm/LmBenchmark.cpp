@@ -31,19 +31,15 @@ std::filesystem::path modelFolder() {
 const std::filesystem::path& ensureModel() {
     static const std::filesystem::path folder = [] {
         const auto dir = modelFolder();
-        if (!std::filesystem::exists(dir / "complete")) {
-            std::cerr << "Writing the E4B-shaped random model to " << dir << " (once)...\n";
-            const auto start = std::chrono::steady_clock::now();
-            const auto staging = dir.string() + ".partial";
-            std::filesystem::remove_all(staging);
-            testing::writeModelFolder(staging, testing::FixtureSpec::e4b());
-            std::ofstream(std::filesystem::path(staging) / "complete") << "ok\n";
-            std::filesystem::remove_all(dir);
-            std::filesystem::create_directories(dir.parent_path());
-            std::filesystem::rename(staging, dir);
-            std::cerr << "  done in "
-                      << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
-                      << " s\n";
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            if (testing::ensureModelFolder(dir, testing::FixtureSpec::e4b()))
+                std::cerr << "Wrote the E4B-shaped random model to " << dir << " in "
+                          << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                          << " s (once)\n";
+        } catch (const std::exception& e) {
+            std::cerr << "CORVANE_BENCH_MODEL: " << e.what() << "\n";
+            std::exit(2);
         }
         return dir;
     }();

@@ -1,6 +1,7 @@
 #include "inference/LocalModelProvisioner.h"
 
 #include "inference/FileDigest.h"
+#include "kit/app/AtomicFile.h"
 #include "kit/app/CorvaneError.h"
 #include "kit/app/Log.h"
 
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace corvane {
 
@@ -70,28 +72,73 @@ struct RunningInstall {
     ~RunningInstall() { RunningInstalls::shared().end(key); }
 };
 
-QCoro::Task<QString> hashOnWorker(QString path, std::stop_token stop) {
-    co_return co_await QtConcurrent::run([path, stop] { return FileDigest::sha256Hex(path, stop); });
+// The branch an install follows when the catalog names no revision.
+constexpr const char* defaultRevision = "main";
+// A hub answer larger than this is no answer of ours.
+constexpr qint64 maxHubAnswer = 16 << 20;
+
+QCoro::Task<QString> hashOnWorker(QString path, ExpectedFile::Digest kind, std::stop_token stop) {
+    co_return co_await QtConcurrent::run([path, kind, stop] {
+        return kind == ExpectedFile::Digest::sha256 ? FileDigest::sha256Hex(path, stop)
+                                                    : FileDigest::gitBlobSha1Hex(path, stop);
+    });
 }
 
-// A staged file that matches its digest; a wrong copy is deleted.
-QCoro::Task<bool> isVerified(QString path, QString expected, std::stop_token stop) {
-    if (!QFileInfo::exists(path)) {
-        co_return false;
-    }
-    if (co_await hashOnWorker(path, stop) == expected) {
-        co_return true;
-    }
+void deleteWrongCopy(const QString& path) {
     QFile wrong(path);
     if (!wrong.remove()) {
         throw CorvaneError::modelDownloadFailed(
             QStringLiteral("cannot delete %1: %2").arg(QFileInfo(path).fileName(), wrong.errorString()));
     }
+}
+
+// A staged file that matches its size and digest; a wrong copy is deleted.
+QCoro::Task<bool> isVerified(QString path, ExpectedFile expected, std::stop_token stop) {
+    if (!QFileInfo::exists(path)) {
+        co_return false;
+    }
+    if ((!expected.size || QFileInfo(path).size() == *expected.size) &&
+        co_await hashOnWorker(path, expected.kind, stop) == expected.hex) {
+        co_return true;
+    }
+    deleteWrongCopy(path);
     co_return false;
 }
 
+// Flushes a file's or a folder's content and entries to the disk, so a rename that follows (or came
+// before) survives a power cut.
+std::optional<QString> syncToDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    const bool synced = ::fsync(fd) == 0;
+    const QString reason = synced ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return synced ? std::nullopt : std::optional(reason);
+}
+
+void syncOrFail(const QString& path) {
+    if (const std::optional<QString> reason = syncToDisk(path)) {
+        throw CorvaneError::modelDownloadFailed(
+            QStringLiteral("cannot flush %1 to disk: %2").arg(QFileInfo(path).fileName(), *reason));
+    }
+}
+
+// After the swap nothing can be undone: a folder that cannot be flushed is only worth a warning.
+void syncAfterSwap(const QString& folder) {
+    if (const std::optional<QString> reason = syncToDisk(folder)) {
+        qCWarning(lcModels, "Cannot flush %s to disk: %s", qUtf8Printable(folder), qUtf8Printable(*reason));
+    }
+}
+
+QString parentOf(const QString& path) {
+    return QFileInfo(path).absolutePath();
+}
+
 // Puts the staged folder at the install folder's place so that a crash at any point leaves one
-// complete install: the two folders are exchanged atomically, and only then is the old one deleted.
+// complete install: the staged files and folder are on disk first, the two folders are exchanged
+// atomically, the exchange itself is flushed, and only then is the old install deleted.
 void moveIntoPlace(const QString& staging, const QString& install) {
     std::error_code error;
     std::filesystem::create_directories(fsPath(install).parent_path(), error);
@@ -99,16 +146,27 @@ void moveIntoPlace(const QString& staging, const QString& install) {
         throw CorvaneError::modelDownloadFailed(QStringLiteral("cannot create the models folder: ") +
                                                 describe(error));
     }
+    for (const QFileInfo& file : QDir(staging).entryInfoList(QDir::Files | QDir::Hidden)) {
+        syncOrFail(file.filePath());
+    }
+    syncOrFail(staging);
+
     const QByteArray from = QFile::encodeName(staging);
     const QByteArray to = QFile::encodeName(install);
+    auto syncParents = [&] {
+        syncAfterSwap(parentOf(install));
+        syncAfterSwap(parentOf(staging));
+    };
     if (!QFileInfo::exists(install)) {
         if (std::rename(from.constData(), to.constData()) != 0) {
             throw CorvaneError::modelDownloadFailed(QStringLiteral("cannot move the model into place: ") +
                                                     QString::fromLocal8Bit(std::strerror(errno)));
         }
+        syncParents();
         return;
     }
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        syncParents();
         removeAll(staging); // now the old install
         return;
     }
@@ -127,6 +185,7 @@ void moveIntoPlace(const QString& staging, const QString& install) {
         throw CorvaneError::modelDownloadFailed(QStringLiteral("cannot move the model into place: ") +
                                                 reason);
     }
+    syncParents();
     removeAll(previous);
 }
 
@@ -141,7 +200,7 @@ ModelInstallState LocalModelProvisioner::state(const LLMModel& model) const {
     }
     const QDir folder(m_paths.directory(model));
     for (const QString& file : model.files) {
-        if (!QFileInfo::exists(folder.filePath(file))) {
+        if (!m_fileCheck.isWhole(folder.filePath(file))) {
             return ModelInstallState::notInstalled();
         }
     }
@@ -206,6 +265,7 @@ QCoro::Task<void> LocalModelProvisioner::installFiles(const LLMModel& model,
         throw CorvaneError::modelDownloadFailed(QStringLiteral("cannot create the staging folder: ") +
                                                 describe(error));
     }
+    const ModelPin pin = co_await pinFiles(model, stop);
 
     const double total = std::max(double(model.downloadSizeBytes), 1.0);
     qint64 done = 0;
@@ -219,15 +279,15 @@ QCoro::Task<void> LocalModelProvisioner::installFiles(const LLMModel& model,
         if (stop.stop_requested()) {
             throw Cancelled();
         }
-        const std::optional<QUrl> url = model.remoteURL(name);
-        const QString expected = model.digests.value(name).toLower();
-        if (!url || expected.isEmpty()) {
+        const std::optional<QUrl> url = model.remoteURL(name, pin.revision);
+        const auto expected = pin.files.constFind(name);
+        if (!url || expected == pin.files.constEnd()) {
             throw CorvaneError::modelDownloadFailed(QStringLiteral("no pinned digest for ") + name);
         }
 
         const QString target = QDir(staging).filePath(name);
         currentFile = target;
-        if (co_await isVerified(target, expected, stop)) {
+        if (co_await isVerified(target, *expected, stop)) {
             done += sizeOf(target);
             report(done);
             currentFile.clear();
@@ -245,7 +305,10 @@ QCoro::Task<void> LocalModelProvisioner::installFiles(const LLMModel& model,
             QFile::remove(download);
             throw CorvaneError::modelDownloadFailed(QStringLiteral("cannot stage %1: %2").arg(name, reason));
         }
-        if (co_await hashOnWorker(target, stop) != expected) {
+        if (expected->size && sizeOf(target) != *expected->size) {
+            throw CorvaneError::modelDownloadFailed(QStringLiteral("size mismatch for ") + name);
+        }
+        if (co_await hashOnWorker(target, expected->kind, stop) != expected->hex) {
             throw CorvaneError::modelDownloadFailed(QStringLiteral("digest mismatch for ") + name);
         }
         done += sizeOf(target);
@@ -253,11 +316,129 @@ QCoro::Task<void> LocalModelProvisioner::installFiles(const LLMModel& model,
         currentFile.clear();
     }
 
-    moveIntoPlace(staging, m_paths.directory(model));
+    // The install folder holds the model's files only; a failed swap re-reads the hub, and every staged
+    // file is checked again against what it answers.
+    const QString pinPath = QDir(staging).filePath(QLatin1String(pinFileName));
+    if (QFileInfo::exists(pinPath) && !QFile::remove(pinPath)) {
+        throw CorvaneError::modelDownloadFailed(QStringLiteral("cannot delete the staged pin"));
+    }
+    // Flushing gigabytes can take seconds: never on the caller's thread.
+    co_await QtConcurrent::run(
+        [staging, install = m_paths.directory(model)] { moveIntoPlace(staging, install); });
     if (onProgress) {
         onProgress(1.0);
     }
     qCInfo(lcModels, "Model %s installed", qUtf8Printable(model.id));
+}
+
+QCoro::Task<ModelPin> LocalModelProvisioner::pinFiles(const LLMModel& model, std::stop_token stop) {
+    auto pinnedInCatalog = [&model](const QString& name) { return !model.digests.value(name).isEmpty(); };
+    ModelPin pin;
+    if (!model.revision.isEmpty() && std::all_of(model.files.begin(), model.files.end(), pinnedInCatalog)) {
+        pin.revision = model.revision;
+    } else if (std::optional<ModelPin> staged = stagedPin(model)) {
+        pin = std::move(*staged);
+    } else {
+        pin = co_await pinFromHub(model, stop);
+    }
+    for (const QString& name : model.files) {
+        if (pinnedInCatalog(name)) {
+            pin.files.insert(name, ExpectedFile{ExpectedFile::Digest::sha256,
+                                                model.digests.value(name).toLower(), std::nullopt});
+        }
+    }
+    co_return pin;
+}
+
+std::optional<ModelPin> LocalModelProvisioner::stagedPin(const LLMModel& model) const {
+    QFile file(QDir(m_paths.stagingDirectory(model)).filePath(QLatin1String(pinFileName)));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const std::optional<ModelPin> staged = ModelPin::fromJson(file.read(maxHubAnswer));
+    // A commit, the catalog's when it names one (never a moving branch), and every file the catalog
+    // leaves to the hub.
+    const bool usable = staged && ModelHubAnswers::isCommit(staged->revision) &&
+                        (!ModelHubAnswers::isCommit(model.revision) || staged->revision == model.revision) &&
+                        std::all_of(model.files.begin(), model.files.end(), [&](const QString& name) {
+                            return !model.digests.value(name).isEmpty() || staged->files.contains(name);
+                        });
+    if (!usable) {
+        qCWarning(lcModels, "Staged pin of %s unusable: asking the hub again", qUtf8Printable(model.id));
+        return std::nullopt;
+    }
+    return staged;
+}
+
+QCoro::Task<ModelPin> LocalModelProvisioner::pinFromHub(const LLMModel& model, std::stop_token stop) {
+    QString commit = model.revision.isEmpty() ? QString::fromLatin1(defaultRevision) : model.revision;
+    if (!ModelHubAnswers::isCommit(commit)) {
+        const QByteArray answer = co_await askHub(model, QStringLiteral("revision/") + commit,
+                                                  QStringLiteral("hub revision lookup"), stop);
+        const std::optional<QString> resolved = ModelHubAnswers::commitOfRevision(answer);
+        if (!resolved) {
+            throw CorvaneError::modelDownloadFailed(
+                QStringLiteral("hub revision lookup failed: malformed answer for ") + commit);
+        }
+        commit = *resolved;
+    }
+    const QByteArray answer =
+        co_await askHub(model, QStringLiteral("tree/") + commit, QStringLiteral("hub file listing"), stop);
+    const auto listed = ModelHubAnswers::listedFiles(answer);
+    if (!listed) {
+        throw CorvaneError::modelDownloadFailed(
+            QStringLiteral("hub file listing failed: malformed answer for ") + commit);
+    }
+
+    ModelPin pin;
+    pin.revision = commit;
+    for (const QString& name : model.files) {
+        if (!model.digests.value(name).isEmpty()) {
+            continue; // pinned in the catalog
+        }
+        const auto entry = listed->constFind(name);
+        if (entry == listed->constEnd()) {
+            throw CorvaneError::modelDownloadFailed(
+                QStringLiteral("%1 is missing from the hub listing of %2").arg(name, commit));
+        }
+        if (!entry->has_value()) {
+            throw CorvaneError::modelDownloadFailed(QStringLiteral("no digest listed for ") + name);
+        }
+        pin.files.insert(name, **entry);
+    }
+    const QString pinPath = QDir(m_paths.stagingDirectory(model)).filePath(QLatin1String(pinFileName));
+    if (const std::optional<QString> failure = writeFileAtomically(pinPath, pin.toJson())) {
+        throw CorvaneError::modelDownloadFailed(QStringLiteral("cannot stage the pin: ") + *failure);
+    }
+    qCInfo(lcModels, "Model %s pinned at %s", qUtf8Printable(model.id), qUtf8Printable(commit));
+    co_return pin;
+}
+
+QCoro::Task<QByteArray> LocalModelProvisioner::askHub(const LLMModel& model, QString path, QString what,
+                                                      std::stop_token stop) {
+    const std::optional<QUrl> url = model.apiURL(path);
+    if (!url) {
+        throw CorvaneError::modelDownloadFailed(what + QStringLiteral(" failed: no address for ") + path);
+    }
+    const QString answerPath = m_paths.stagingDirectory(model) + QStringLiteral(".download");
+    try {
+        co_await m_fetcher->fetch(*url, answerPath, {}, stop);
+    } catch (const CorvaneError& error) {
+        throw CorvaneError::modelDownloadFailed(what + QStringLiteral(" failed: ") +
+                                                error.reason().value_or(error.userMessage()));
+    }
+    QFile answer(answerPath);
+    QByteArray body;
+    const bool read = answer.open(QIODevice::ReadOnly) && answer.size() <= maxHubAnswer;
+    if (read) {
+        body = answer.readAll();
+    }
+    answer.close();
+    answer.remove();
+    if (!read) {
+        throw CorvaneError::modelDownloadFailed(what + QStringLiteral(" failed: unreadable answer"));
+    }
+    co_return body;
 }
 
 } // namespace corvane

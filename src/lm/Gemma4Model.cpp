@@ -31,7 +31,7 @@ std::unique_ptr<Gemma4Model> Gemma4Model::load(const std::filesystem::path& fold
 Gemma4Model::Gemma4Model(ModelConfig config, std::unique_ptr<WeightStore> store,
                          const RuntimeOptions& options)
     : config_(std::move(config)), store_(std::move(store)), pool_(options.threads),
-      maxChunk_(std::max(1, options.maxChunk)) {
+      maxChunk_(std::clamp(options.maxChunk, 1, RuntimeOptions::kMaxChunk)) {
     kernels_ = &portableKernels();
     if (options.kernels == KernelChoice::Best)
         if (const KernelTable* fast = avx2Kernels())

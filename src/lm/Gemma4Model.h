@@ -25,8 +25,9 @@ struct RuntimeOptions {
     int threads = 0; // 0: one per hardware thread
     KernelChoice kernels = KernelChoice::Best;
     // Largest number of tokens one pass processes at once; longer inputs are split. Sliding caches hold
-    // the window plus this many positions.
+    // the window plus this many positions. At most kMaxChunk.
     int maxChunk = 512;
+    static constexpr int kMaxChunk = 4096;
 };
 
 // The Gemma 4 text decoder over a memory-mapped MLX checkpoint. Weights are immutable after load;

@@ -5,20 +5,19 @@
 namespace corvane::lm {
 
 LayerKvCache::LayerKvCache(int kvHeads, int headDim, int ringCapacity)
-    : rowSize_(kvHeads * headDim), capacity_(ringCapacity) {
-    if (capacity_ > 0) {
-        k_.assign(size_t(capacity_) * rowSize_, 0.0f);
-        v_.assign(size_t(capacity_) * rowSize_, 0.0f);
-    }
-}
+    : rowSize_(kvHeads * headDim), capacity_(ringCapacity) {}
 
 void LayerKvCache::reserve(int64_t end) {
+    // A ring grows like a full cache until it holds `capacity_` slots: below that, slot = position, so the
+    // rows already written stay where they are. A wide window costs only what the sequence uses.
     if (capacity_ > 0)
-        return;
-    size_t need = size_t(end) * rowSize_;
+        end = std::min<int64_t>(end, capacity_);
+    const size_t need = size_t(end) * size_t(rowSize_);
     if (k_.size() >= need)
         return;
     size_t grown = std::max(need, k_.size() * 3 / 2);
+    if (capacity_ > 0)
+        grown = std::min(grown, size_t(capacity_) * size_t(rowSize_));
     k_.reserve(grown);
     v_.reserve(grown);
     k_.resize(need);
@@ -28,7 +27,8 @@ void LayerKvCache::reserve(int64_t end) {
 KvCaches::KvCaches(const ModelConfig& config, int maxChunk) : maxChunk_(maxChunk) {
     layers_.resize(size_t(config.numLayers));
     for (int i = 0; i < config.firstSharedLayer(); ++i) {
-        int ring = config.layerTypes[i] == LayerKind::Sliding ? config.slidingWindow + maxChunk : 0;
+        // Both bounded by parsing and by the model: the sum fits an int.
+        const int ring = config.layerTypes[i] == LayerKind::Sliding ? config.slidingWindow + maxChunk : 0;
         layers_[i] = LayerKvCache(config.numKvHeads, config.headDimOf(i), ring);
     }
 }

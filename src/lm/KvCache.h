@@ -10,7 +10,8 @@ namespace corvane::lm {
 // Keys and values of one attention layer, fp32, laid out [slot][kvHead][headDim].
 // A full layer keeps every position (slot = position); a sliding layer keeps a ring of `capacity` slots
 // (slot = position % capacity), large enough that a chunk written before its queries attend never
-// overwrites a key one of those queries still needs.
+// overwrites a key one of those queries still needs. Storage grows with the positions written, up to
+// the ring's capacity.
 class LayerKvCache {
 public:
     LayerKvCache() = default;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace corvane::lm {
 
@@ -15,20 +16,46 @@ namespace {
     throw LmError("config.json: " + why);
 }
 
-int requireInt(const Json& obj, const char* key, int minimum = 0) {
+// The largest values config.json may give. Real checkpoints stay far below them; with them every size the
+// runtime computes from the configuration fits in 32 bits, and a hostile file is refused up front instead
+// of wrapping around or asking for memory no machine has.
+constexpr int64_t kMaxWidth = 1 << 16;        // hidden_size, hidden_size_per_layer_input
+constexpr int64_t kMaxLayers = 1 << 10;       // num_hidden_layers
+constexpr int64_t kMaxIntermediate = 1 << 18; // intermediate_size (twice that for a double-wide MLP)
+constexpr int64_t kMaxHeads = 1 << 10;        // num_attention_heads, num_key_value_heads
+constexpr int64_t kMaxHeadDim = 1 << 13;      // head_dim, global_head_dim
+constexpr int64_t kMaxWindow = 1 << 20;       // sliding_window, in positions
+constexpr int64_t kMaxVocab = 1 << 24;        // vocab_size, vocab_size_per_layer_input
+// Products.
+constexpr int64_t kMaxAttentionWidth = 1 << 18; // heads x head size
+constexpr int64_t kMaxPerLayerWidth = 1 << 18;  // layers x per-layer input size
+constexpr int64_t kMaxTensorElements = int64_t(1) << 33;
+constexpr int64_t kMaxKvBytesPerPosition = int64_t(1) << 24;
+
+std::string range(int64_t minimum, int64_t maximum) {
+    return "an integer from " + std::to_string(minimum) + " to " + std::to_string(maximum);
+}
+
+// An integer field within [minimum, maximum], or `fallback` when absent (no fallback: required).
+int boundedInt(const Json& obj, const char* key, int64_t minimum, int64_t maximum,
+               std::optional<int> fallback = std::nullopt) {
     const Json* v = obj.find(key);
-    if (!v || !v->isInteger() || v->integer() < minimum || v->integer() > (1 << 30))
-        fail(std::string("missing or bad ") + key);
+    if ((!v || v->isNull()) && fallback)
+        return *fallback;
+    if (!v || v->isNull())
+        fail(std::string("missing ") + key + ", " + range(minimum, maximum));
+    if (!v->isInteger())
+        fail(std::string(key) + " must be " + range(minimum, maximum));
+    if (v->integer() < minimum || v->integer() > maximum)
+        fail(std::string(key) + " must be " + range(minimum, maximum) + ", found " +
+             std::to_string(v->integer()));
     return static_cast<int>(v->integer());
 }
 
-int optionalInt(const Json& obj, const char* key, int fallback) {
-    const Json* v = obj.find(key);
-    if (!v || v->isNull())
-        return fallback;
-    if (!v->isInteger() || v->integer() < 0)
-        fail(std::string("bad ") + key);
-    return static_cast<int>(v->integer());
+// Refuses a product of configuration values above `maximum`; `what` names the fields.
+void checkProduct(const std::string& what, int64_t product, int64_t maximum) {
+    if (product > maximum)
+        fail(what + " is " + std::to_string(product) + ", above the supported " + std::to_string(maximum));
 }
 
 double optionalNumber(const Json& obj, const char* key, double fallback) {
@@ -40,12 +67,12 @@ double optionalNumber(const Json& obj, const char* key, double fallback) {
     return v->number();
 }
 
-void addIds(const Json* v, std::vector<int32_t>& out) {
+void addIds(const Json* v, int vocabSize, std::vector<int32_t>& out) {
     if (!v || v->isNull())
         return;
     auto add = [&](const Json& x) {
-        if (!x.isInteger() || x.integer() < 0)
-            fail("bad eos_token_id");
+        if (!x.isInteger() || x.integer() < 0 || x.integer() >= vocabSize)
+            fail("eos_token_id must list token ids below vocab_size (" + std::to_string(vocabSize) + ")");
         if (std::find(out.begin(), out.end(), x.integer()) == out.end())
             out.push_back(static_cast<int32_t>(x.integer()));
     };
@@ -58,23 +85,27 @@ void addIds(const Json* v, std::vector<int32_t>& out) {
 
 QuantSpec parseSpec(const Json& obj, QuantSpec fallback, const std::string& where) {
     QuantSpec s = fallback;
+    // Read unnarrowed: the supported values below are all small.
+    int64_t bits = s.bits, groupSize = s.groupSize;
     if (const Json* b = obj.find("bits")) {
         if (!b->isInteger())
             fail("bad bits in " + where);
-        s.bits = static_cast<int>(b->integer());
+        bits = b->integer();
     }
     if (const Json* g = obj.find("group_size")) {
         if (!g->isInteger())
             fail("bad group_size in " + where);
-        s.groupSize = static_cast<int>(g->integer());
+        groupSize = g->integer();
     }
     if (const Json* m = obj.find("mode"); m && !m->isNull() && !(m->isString() && m->string() == "affine"))
         fail("unsupported quantisation mode in " + where);
-    static const int okBits[] = {2, 3, 4, 5, 6, 8};
-    if (std::find(std::begin(okBits), std::end(okBits), s.bits) == std::end(okBits))
-        fail("unsupported bits " + std::to_string(s.bits) + " in " + where);
-    if (s.groupSize != 32 && s.groupSize != 64 && s.groupSize != 128)
-        fail("unsupported group_size " + std::to_string(s.groupSize) + " in " + where);
+    static const int64_t okBits[] = {2, 3, 4, 5, 6, 8};
+    if (std::find(std::begin(okBits), std::end(okBits), bits) == std::end(okBits))
+        fail("unsupported bits " + std::to_string(bits) + " in " + where);
+    if (groupSize != 32 && groupSize != 64 && groupSize != 128)
+        fail("unsupported group_size " + std::to_string(groupSize) + " in " + where);
+    s.bits = static_cast<int>(bits);
+    s.groupSize = static_cast<int>(groupSize);
     return s;
 }
 
@@ -96,7 +127,30 @@ RopeParameters parseRope(const Json* obj, const char* which, RopeParameters fall
 // The checkpoint names text modules under one of these prefixes.
 constexpr const char* kPrefixes[] = {"language_model.model.", "model.language_model.", "model.", ""};
 
+// Refuses a configuration whose tensors or caches could not fit, each size computed in 64 bits.
+void checkSizes(const ModelConfig& c) {
+    const int64_t widestHead = std::max(c.headDim, c.globalHeadDim);
+    checkProduct("num_attention_heads x head size", int64_t(c.numHeads) * widestHead, kMaxAttentionWidth);
+    checkProduct("num_hidden_layers x hidden_size_per_layer_input",
+                 int64_t(c.numLayers) * c.perLayerInputSize, kMaxPerLayerWidth);
+    checkProduct("vocab_size x hidden_size", int64_t(c.vocabSize) * c.hiddenSize, kMaxTensorElements);
+    checkProduct("vocab_size_per_layer_input x num_hidden_layers x hidden_size_per_layer_input",
+                 int64_t(c.vocabSizePerLayerInput) * c.numLayers * c.perLayerInputSize, kMaxTensorElements);
+    checkProduct("intermediate_size x hidden_size",
+                 int64_t(c.intermediateSizeOf(c.numLayers - 1)) * c.hiddenSize, kMaxTensorElements);
+    checkProduct("num_attention_heads x head size x hidden_size",
+                 int64_t(c.numHeads) * widestHead * c.hiddenSize, kMaxTensorElements);
+    checkProduct("key and value bytes per position", c.kvBytesPerPosition(), kMaxKvBytesPerPosition);
+}
+
 } // namespace
+
+int64_t ModelConfig::kvBytesPerPosition() const {
+    int64_t bytes = 0;
+    for (int i = 0; i < firstSharedLayer(); ++i)
+        bytes += 2 * int64_t(numKvHeads) * headDimOf(i) * int64_t(sizeof(float));
+    return bytes;
+}
 
 QuantSpec QuantizationConfig::specFor(const std::string& modulePath) const {
     if (overrides.empty())
@@ -125,20 +179,20 @@ ModelConfig ModelConfig::parse(const std::string& text) {
     const Json& t = (tcp && tcp->isObject()) ? *tcp : root;
 
     ModelConfig c;
-    c.hiddenSize = requireInt(t, "hidden_size", 1);
-    c.numLayers = requireInt(t, "num_hidden_layers", 1);
-    c.intermediateSize = requireInt(t, "intermediate_size", 1);
+    c.hiddenSize = boundedInt(t, "hidden_size", 1, kMaxWidth);
+    c.numLayers = boundedInt(t, "num_hidden_layers", 1, kMaxLayers);
+    c.intermediateSize = boundedInt(t, "intermediate_size", 1, kMaxIntermediate);
     if (const Json* d = t.find("use_double_wide_mlp"); d && d->isBool())
         c.doubleWideMlp = d->boolean();
-    c.numHeads = requireInt(t, "num_attention_heads", 1);
-    c.numKvHeads = requireInt(t, "num_key_value_heads", 1);
-    c.headDim = requireInt(t, "head_dim", 2);
-    c.globalHeadDim = optionalInt(t, "global_head_dim", c.headDim);
-    c.slidingWindow = requireInt(t, "sliding_window", 1);
-    c.numKvSharedLayers = optionalInt(t, "num_kv_shared_layers", 0);
-    c.perLayerInputSize = optionalInt(t, "hidden_size_per_layer_input", 0);
-    c.vocabSize = requireInt(t, "vocab_size", 1);
-    c.vocabSizePerLayerInput = optionalInt(t, "vocab_size_per_layer_input", c.vocabSize);
+    c.numHeads = boundedInt(t, "num_attention_heads", 1, kMaxHeads);
+    c.numKvHeads = boundedInt(t, "num_key_value_heads", 1, kMaxHeads);
+    c.headDim = boundedInt(t, "head_dim", 2, kMaxHeadDim);
+    c.globalHeadDim = boundedInt(t, "global_head_dim", 2, kMaxHeadDim, c.headDim);
+    c.slidingWindow = boundedInt(t, "sliding_window", 1, kMaxWindow);
+    c.numKvSharedLayers = boundedInt(t, "num_kv_shared_layers", 0, c.numLayers - 1, 0);
+    c.perLayerInputSize = boundedInt(t, "hidden_size_per_layer_input", 0, kMaxWidth, 0);
+    c.vocabSize = boundedInt(t, "vocab_size", 1, kMaxVocab);
+    c.vocabSizePerLayerInput = boundedInt(t, "vocab_size_per_layer_input", 1, kMaxVocab, c.vocabSize);
     c.rmsNormEps = optionalNumber(t, "rms_norm_eps", 1e-6);
     c.finalLogitSoftcap = optionalNumber(t, "final_logit_softcapping", 0.0);
     if (const Json* tie = root.find("tie_word_embeddings"); tie && tie->isBool())
@@ -164,8 +218,6 @@ ModelConfig ModelConfig::parse(const std::string& text) {
         else
             fail("unknown layer type in layer_types");
     }
-    if (c.numKvSharedLayers >= c.numLayers)
-        fail("num_kv_shared_layers must be below num_hidden_layers");
     if (c.numHeads % c.numKvHeads != 0)
         fail("num_attention_heads must be a multiple of num_key_value_heads");
     if (c.headDim % 2 || c.globalHeadDim % 2)
@@ -178,8 +230,8 @@ ModelConfig ModelConfig::parse(const std::string& text) {
         parseRope(rope ? rope->find("sliding_attention") : nullptr, "sliding_attention", slidingDefault);
     c.fullRope = parseRope(rope ? rope->find("full_attention") : nullptr, "full_attention", fullDefault);
 
-    addIds(root.find("eos_token_id"), c.eosTokenIds);
-    addIds(t.find("eos_token_id"), c.eosTokenIds);
+    addIds(root.find("eos_token_id"), c.vocabSize, c.eosTokenIds);
+    addIds(t.find("eos_token_id"), c.vocabSize, c.eosTokenIds);
 
     const Json* q = root.find("quantization");
     if (!q || q->isNull())
@@ -194,6 +246,7 @@ ModelConfig ModelConfig::parse(const std::string& text) {
     }
     for (int i = 0; i < c.numLayers; ++i)
         (void)c.kvSourceLayer(i);
+    checkSizes(c);
     return c;
 }
 

@@ -35,7 +35,9 @@ struct QuantizationConfig {
     QuantSpec specFor(const std::string& modulePath) const;
 };
 
-// config.json of a Gemma 4 checkpoint, text part. Immutable after parsing.
+// config.json of a Gemma 4 checkpoint, text part. Immutable after parsing. Parsing bounds every value, so
+// that each size computed from them (products of heads and head sizes, layers and per-layer sizes) fits
+// in an int, and refuses a configuration whose tensors or caches could not fit.
 struct ModelConfig {
     int hiddenSize = 0;
     int numLayers = 0;
@@ -67,6 +69,8 @@ struct ModelConfig {
     int intermediateSizeOf(int layer) const {
         return doubleWideMlp && layer >= firstSharedLayer() ? 2 * intermediateSize : intermediateSize;
     }
+    // Bytes the key and value caches take for one position, over every layer that owns them.
+    int64_t kvBytesPerPosition() const;
     // The layer whose keys and values a layer attends to: itself, or for a KV-shared layer the last
     // non-shared layer of the same kind. Throws LmError when no such layer exists.
     int kvSourceLayer(int layer) const;

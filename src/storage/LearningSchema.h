@@ -7,6 +7,21 @@ namespace corvane::LearningSchema {
 
 inline constexpr const char* migrationName = "v1-learning-history";
 
+// The columns each table must have for the statements below, space-separated.
+struct TableColumns {
+    const char* table;
+    const char* columns;
+};
+inline constexpr TableColumns tables[] = {
+    {"completion",
+     "id date mode language target_language input output score_before mistake_count xp challenge "
+     "summary_from summary_to"},
+    {"mistake", "id completion_id date language category wrong right title detail"},
+    {"card", "id created_at source_date language sentence answer options explanation rationales box due_date "
+             "lapses last_reviewed_at"},
+    {"review_log", "id card_id date is_correct xp"},
+};
+
 inline constexpr const char* script = "CREATE TABLE completion (\n"
                                       "    id TEXT PRIMARY KEY NOT NULL,\n"
                                       "    date DOUBLE NOT NULL,\n"
@@ -72,14 +87,19 @@ inline constexpr const char* mistakeInsert =
     "INSERT INTO mistake (id, completion_id, date, language, category, wrong, right, title, detail)\n"
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-inline constexpr const char* cardInsert = "INSERT INTO card (id, created_at, source_date, language, sentence, answer,\n"
-                                          "    options, explanation, rationales, box, due_date, lapses, last_reviewed_at)\n"
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+inline constexpr const char* cardInsert =
+    "INSERT INTO card (id, created_at, source_date, language, sentence, answer,\n"
+    "    options, explanation, rationales, box, due_date, lapses, last_reviewed_at)\n"
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 inline constexpr const char* cardReplace =
     "INSERT OR REPLACE INTO card (id, created_at, source_date, language, sentence, answer,\n"
     "    options, explanation, rationales, box, due_date, lapses, last_reviewed_at)\n"
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// Whether a card of the same key (language, sentence, answer) is stored.
+inline constexpr const char* cardKeyStored =
+    "SELECT 1 FROM card WHERE language = ? AND sentence = ? AND answer = ? LIMIT 1";
 
 inline constexpr const char* reviewLogInsert =
     "INSERT INTO review_log (id, card_id, date, is_correct, xp) VALUES (?, ?, ?, ?, ?)";

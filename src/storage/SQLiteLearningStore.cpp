@@ -12,11 +12,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
-
 #include <limits>
+#include <sqlite3.h>
 
 namespace corvane {
 
@@ -27,14 +28,65 @@ using SQLite::Statement;
 
 // ---- Opening -------------------------------------------------------------------------------------------
 
-// Records, in the database itself, which named migrations already ran.
+// How long a statement waits for another connection's write lock (another instance, a backup tool, the
+// sqlite3 shell) before it fails.
+constexpr int busyTimeoutMs = 5000;
+
+// SQLite quietly opens a file it may not write read-only: every save would fail later, and the first read
+// of the file would leave a shared-memory file behind that keeps it unwritable. Checked before any read.
+void refuseReadOnlyFile(Database& db) {
+    if (sqlite3_db_readonly(db.getHandle(), "main") == 1)
+        throw CorvaneError::storageFailed(QStringLiteral("The database file cannot be written"));
+}
+
+// A database a newer version has migrated (a migration this version does not know, a table it cannot fill)
+// would open and then refuse every save. Checked with reads only, so the file stays as it is.
+void refuseUnknownSchema(Database& db) {
+    if (!db.tableExists("schema_migrations"))
+        return;
+    Statement applied(db, "SELECT identifier FROM schema_migrations");
+    while (applied.executeStep()) {
+        const std::string identifier = applied.getColumn(0).getString();
+        if (identifier != LearningSchema::migrationName)
+            throw CorvaneError::storageFailed(
+                QStringLiteral("The database was written by a newer version (migration %1)")
+                    .arg(QString::fromStdString(identifier)));
+    }
+    for (const LearningSchema::TableColumns& table : LearningSchema::tables) {
+        if (!db.tableExists(table.table))
+            continue; // created by the migration below, or its failure says why
+        QSet<QString> expected;
+        for (const QString& column : QString::fromLatin1(table.columns).split(QLatin1Char(' ')))
+            expected.insert(column);
+        Statement info(db, std::string("PRAGMA table_info(") + table.table + ")");
+        while (info.executeStep()) {
+            const QString column = QString::fromStdString(info.getColumn("name").getString());
+            const bool required = info.getColumn("notnull").getInt() != 0 &&
+                                  info.getColumn("dflt_value").isNull() && info.getColumn("pk").getInt() == 0;
+            if (!expected.remove(column) && required)
+                throw CorvaneError::storageFailed(
+                    QStringLiteral("The database was written by a newer version (column %1.%2)")
+                        .arg(QLatin1String(table.table), column));
+        }
+        if (!expected.isEmpty())
+            throw CorvaneError::storageFailed(
+                QStringLiteral("The database has an unknown layout (no column %1.%2)")
+                    .arg(QLatin1String(table.table), *expected.cbegin()));
+    }
+}
+
+// Checks that the file is one this version can write, then records, in the database itself, which named
+// migrations already ran.
 void migrate(Database& db) {
+    db.setBusyTimeout(busyTimeoutMs);
+    refuseReadOnlyFile(db);
+    refuseUnknownSchema(db);
     db.exec("PRAGMA journal_mode=WAL");
     // A commit reaches the write-ahead log without waiting for the disk; the log is synced at each
     // checkpoint. A crash of the application loses nothing; a power cut may lose the last commits, never
     // the file's consistency.
     db.exec("PRAGMA synchronous=NORMAL");
-    SQLite::Transaction transaction(db);
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     db.exec("CREATE TABLE IF NOT EXISTS schema_migrations (identifier TEXT PRIMARY KEY NOT NULL)");
     Statement applied(db, "SELECT COUNT(*) FROM schema_migrations WHERE identifier = ?");
     applied.bind(1, LearningSchema::migrationName);
@@ -60,11 +112,17 @@ std::unique_ptr<DatabaseQueue> openQueue(const QString& path) {
 
 // ---- Encoding ------------------------------------------------------------------------------------------
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
-void bindText(Statement& s, int index, const QString& text) { s.bind(index, utf8(text)); }
+void bindText(Statement& s, int index, const QString& text) {
+    s.bind(index, utf8(text));
+}
 
-QString jsonText(const QJsonArray& array) { return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
+QString jsonText(const QJsonArray& array) {
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
 QString jsonText(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -149,7 +207,9 @@ QByteArrayView bytes(Statement& s, int column) {
     return QByteArrayView(data, value.getBytes());
 }
 
-QString text(Statement& s, int column) { return QString::fromUtf8(bytes(s, column)); }
+QString text(Statement& s, int column) {
+    return QString::fromUtf8(bytes(s, column));
+}
 
 std::optional<double> number(Statement& s, int column) {
     if (s.isColumnNull(column))
@@ -217,9 +277,10 @@ struct CompletionDecoder {
 struct MistakeDecoder {
     int id, completion, date, language, category, wrong, right, title, detail;
     explicit MistakeDecoder(Statement& s)
-        : id(s.getColumnIndex("id")), completion(s.getColumnIndex("completion_id")), date(s.getColumnIndex("date")),
-          language(s.getColumnIndex("language")), category(s.getColumnIndex("category")),
-          wrong(s.getColumnIndex("wrong")), right(s.getColumnIndex("right")), title(s.getColumnIndex("title")),
+        : id(s.getColumnIndex("id")), completion(s.getColumnIndex("completion_id")),
+          date(s.getColumnIndex("date")), language(s.getColumnIndex("language")),
+          category(s.getColumnIndex("category")), wrong(s.getColumnIndex("wrong")),
+          right(s.getColumnIndex("right")), title(s.getColumnIndex("title")),
           detail(s.getColumnIndex("detail")) {}
 
     std::optional<MistakeRecord> operator()(Statement& s) const {
@@ -268,14 +329,16 @@ std::optional<QJsonValue> json(const QString& text) {
 }
 
 struct CardDecoder {
-    int id, created, source, language, sentence, answer, options, explanation, rationales, box, due, lapses, reviewed;
+    int id, created, source, language, sentence, answer, options, explanation, rationales, box, due, lapses,
+        reviewed;
     explicit CardDecoder(Statement& s)
         : id(s.getColumnIndex("id")), created(s.getColumnIndex("created_at")),
           source(s.getColumnIndex("source_date")), language(s.getColumnIndex("language")),
           sentence(s.getColumnIndex("sentence")), answer(s.getColumnIndex("answer")),
           options(s.getColumnIndex("options")), explanation(s.getColumnIndex("explanation")),
-          rationales(s.getColumnIndex("rationales")), box(s.getColumnIndex("box")), due(s.getColumnIndex("due_date")),
-          lapses(s.getColumnIndex("lapses")), reviewed(s.getColumnIndex("last_reviewed_at")) {}
+          rationales(s.getColumnIndex("rationales")), box(s.getColumnIndex("box")),
+          due(s.getColumnIndex("due_date")), lapses(s.getColumnIndex("lapses")),
+          reviewed(s.getColumnIndex("last_reviewed_at")) {}
 
     std::optional<ReviewCard> operator()(Statement& s) const {
         const auto card = decode(s);
@@ -295,7 +358,8 @@ private:
         const auto rationalesJson = json(text(s, rationales));
         const auto cardOptions = optionsJson ? stringListFromJson(*optionsJson) : std::nullopt;
         const auto cardRationales = rationalesJson ? stringMapFromJson(*rationalesJson) : std::nullopt;
-        if (!cardID || !createdAt || !sourceDate || !cardLanguage || !dueDate || !cardOptions || !cardRationales)
+        if (!cardID || !createdAt || !sourceDate || !cardLanguage || !dueDate || !cardOptions ||
+            !cardRationales)
             return std::nullopt;
         return ReviewCard{*cardID,
                           *createdAt,
@@ -359,8 +423,10 @@ QFuture<void> inTransaction(DatabaseQueue& queue, LearningMirror* mirror, Block 
     return queue.submit<void>([mirror, block = std::move(block)](Database& db) {
         LearningMirror::Change change;
         try {
+            // Takes the write lock at once (waiting for another connection's), so no commit of another
+            // connection can come between what the block reads and what it writes.
+            SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
             mirror->follow(db);
-            SQLite::Transaction transaction(db);
             block(db, change);
             transaction.commit();
         } catch (const std::exception& e) {
@@ -435,7 +501,8 @@ void SQLiteLearningStore::warmUp() {
 }
 
 std::shared_ptr<SQLiteLearningStore> SQLiteLearningStore::inMemory() {
-    return std::shared_ptr<SQLiteLearningStore>(new SQLiteLearningStore(QStringLiteral(":memory:"), InMemoryTag{}));
+    return std::shared_ptr<SQLiteLearningStore>(
+        new SQLiteLearningStore(QStringLiteral(":memory:"), InMemoryTag{}));
 }
 
 SQLiteLearningStore::~SQLiteLearningStore() = default;
@@ -474,6 +541,27 @@ QCoro::Task<void> SQLiteLearningStore::append(QList<MistakeRecord> mistakes, QLi
                             cards = std::move(cards)](Database& db, LearningMirror::Change& change) {
                                insertAll(mistakes, cards, db, change);
                            });
+}
+
+QCoro::Task<QList<ReviewCard>> SQLiteLearningStore::addNewCards(QList<ReviewCard> cards) {
+    auto added = std::make_shared<QList<ReviewCard>>();
+    co_await inTransaction(*m_queue, m_mirror.get(),
+                           [cards = std::move(cards), added](Database& db, LearningMirror::Change& change) {
+                               added->clear(); // nothing of a rolled-back attempt counts
+                               for (const ReviewCard& card : cards) {
+                                   Statement stored(db, LearningSchema::cardKeyStored);
+                                   bindText(stored, 1, rawValue(card.language));
+                                   bindText(stored, 2, card.sentence);
+                                   bindText(stored, 3, card.answer);
+                                   if (stored.executeStep())
+                                       continue;
+                                   write(card, db, false);
+                                   takeInsertedRow<CardDecoder>(db, LearningSchema::cardRow, "created_at",
+                                                                change.cards);
+                                   added->append(card);
+                               }
+                           });
+    co_return *added;
 }
 
 QCoro::Task<void> SQLiteLearningStore::save(ReviewCard card, std::optional<ReviewLog> log) {

@@ -36,6 +36,7 @@ public:
     QCoro::Task<QList<MistakeRecord>> mistakes(std::optional<QDateTime> from, std::optional<QDateTime> to) override;
     QCoro::Task<QList<ReviewLog>> reviewLogs(std::optional<QDateTime> from, std::optional<QDateTime> to) override;
     QCoro::Task<QList<ReviewCard>> cards() override;
+    QCoro::Task<QList<ReviewCard>> addNewCards(QList<ReviewCard> cards) override;
     QCoro::Task<void> save(ReviewCard card, std::optional<ReviewLog> log) override;
     QCoro::Task<void> redactHistory(std::optional<QDateTime> before) override;
 

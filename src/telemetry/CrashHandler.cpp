@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -141,9 +143,19 @@ bool install(const QString& directory) {
                                                       .arg(QDateTime::currentMSecsSinceEpoch())
                                                       .arg(::getpid())
                                                       .arg(QLatin1String(recordSuffix)));
-    g_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Created under another name and locked before it takes its own, so that another instance collecting
+    // records never sees it unlocked. The lock lasts until this process ends, however it ends.
+    const QByteArray staging = QFile::encodeName(path + QStringLiteral(".new"));
+    g_fd = ::open(staging.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (g_fd < 0)
         return false;
+    if (::flock(g_fd, LOCK_EX | LOCK_NB) != 0 ||
+        ::rename(staging.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::close(g_fd);
+        g_fd = -1;
+        ::unlink(staging.constData());
+        return false;
+    }
     g_ownPath = new QString(path);
 
     // The first backtrace() loads its unwinder, which allocates: do it now rather than in the handler.
@@ -176,6 +188,32 @@ bool isInstalled() {
 
 QString ownRecordPath() {
     return g_ownPath ? *g_ownPath : QString();
+}
+
+std::optional<QByteArray> takeRecord(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return std::nullopt;
+    // A lock of its own file description: it fails against this process's own record too.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(chunk, n);
+    }
+    // Deleted while still locked: read once, never reported twice.
+    ::unlink(name.constData());
+    ::close(fd);
+    return bytes;
 }
 
 } // namespace corvane::CrashHandler

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace corvane::CrashHandler {
 
@@ -15,8 +17,13 @@ bool install(const QString& directory);
 bool isInstalled();
 
 // The record file of this process, to leave alone when collecting the records of earlier runs; empty
-// before install.
+// before install. The process holds an exclusive lock on it for its whole life.
 QString ownRecordPath();
+
+// The bytes of a record file of an earlier run, which is deleted as it is read. Nothing, and the file is
+// left alone, while a running process (this one or another instance) holds the file's lock: that
+// process may still crash and write its record there.
+std::optional<QByteArray> takeRecord(const QString& path);
 
 // The suffix of record files.
 inline constexpr const char* recordSuffix = ".crash";

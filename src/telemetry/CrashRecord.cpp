@@ -1,7 +1,10 @@
 #include "telemetry/CrashRecord.h"
 
+#include "telemetry/ElfBuildId.h"
+
 #include <QJsonArray>
 #include <QMap>
+#include <QSet>
 #include <csignal>
 
 namespace corvane {
@@ -81,7 +84,7 @@ std::optional<CrashRecord> CrashRecord::parse(const QByteArray& bytes) {
     return record;
 }
 
-QJsonObject CrashRecord::exceptionProperties() const {
+QJsonObject CrashRecord::exceptionProperties(const BuildIdReader& buildId) const {
     // The files the frames fall in, with where each was loaded.
     struct Image {
         quint64 base = ~quint64(0);
@@ -95,20 +98,47 @@ QJsonObject CrashRecord::exceptionProperties() const {
         image.base = qMin(image.base, m.start - qMin(m.start, m.offset));
         image.end = qMax(image.end, m.end);
     }
+    // The first file mapped is the program itself.
+    QString program;
+    for (const Mapping& m : mappings)
+        if (images.contains(m.path)) {
+            program = m.path;
+            break;
+        }
+
     QSet<QString> used;
     QJsonArray frameList;
     for (quint64 address : frames) {
-        frameList.append(QJsonObject{{QStringLiteral("instruction_addr"), hex(address)},
-                                     {QStringLiteral("platform"), QStringLiteral("native")}});
+        QString file;
         for (const Mapping& m : mappings)
-            if (address >= m.start && address < m.end && images.contains(m.path))
-                used.insert(m.path);
+            if (address >= m.start && address < m.end && images.contains(m.path)) {
+                file = m.path;
+                break;
+            }
+        QJsonObject frame{{QStringLiteral("platform"), QStringLiteral("custom")},
+                          {QStringLiteral("lang"), QStringLiteral("native")},
+                          {QStringLiteral("instruction_addr"), hex(address)},
+                          {QStringLiteral("in_app"), !file.isEmpty() && file == program},
+                          {QStringLiteral("resolved"), false}};
+        if (file.isEmpty()) {
+            frame.insert(QStringLiteral("function"), hex(address));
+        } else {
+            used.insert(file);
+            frame.insert(QStringLiteral("function"), hex(address - images[file].base));
+            frame.insert(QStringLiteral("module"), file.mid(file.lastIndexOf(QLatin1Char('/')) + 1));
+        }
+        frameList.append(frame);
     }
     QJsonArray debugImages;
     for (auto it = images.cbegin(); it != images.cend(); ++it) {
         if (!used.contains(it.key()))
             continue;
+        const QByteArray id = buildId ? buildId(it.key()) : elfBuildId(it.key());
+        if (id.isEmpty())
+            continue; // an image without a debug id is refused
         debugImages.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("elf")},
+                                       {QStringLiteral("debug_id"), elfDebugId(id)},
+                                       {QStringLiteral("code_id"), QString::fromLatin1(id.toHex())},
                                        {QStringLiteral("code_file"), it.key()},
                                        {QStringLiteral("image_addr"), hex(it->base)},
                                        {QStringLiteral("image_size"), qint64(it->end - it->base)}});

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -25,10 +26,15 @@ struct CrashRecord {
     // Nothing for an empty or foreign file (the record of a run that did not crash is empty).
     static std::optional<CrashRecord> parse(const QByteArray& bytes);
 
-    // The properties of the "$exception" event: "$exception_list" with the signal and the raw frames,
-    // and "$debug_images" for the files the frames fall in. The message and the paths are cut by the
-    // outgoing filter before anything leaves.
-    QJsonObject exceptionProperties() const;
+    // The build id of a loaded file, by path (elfBuildId by default).
+    using BuildIdReader = std::function<QByteArray(const QString& path)>;
+
+    // The properties of the "$exception" event in the shape the service's error tracking takes:
+    // "$exception_list" with the signal and one generic ("custom") frame per return address, named by its
+    // offset in the file it falls in, so that the same crash groups across runs whatever the load
+    // addresses; and "$debug_images" for those files that carry a build id, each with its debug id. The
+    // message and the paths are cut by the outgoing filter before anything leaves.
+    QJsonObject exceptionProperties(const BuildIdReader& buildId = {}) const;
 
     bool operator==(const CrashRecord&) const = default;
 };

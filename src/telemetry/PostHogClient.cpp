@@ -65,7 +65,9 @@ public:
                 return;
             event = std::move(*kept);
         }
-        m_queue.append(event);
+        // Its id goes with every attempt, so the service counts a retried event once even when an
+        // attempt it did process timed out here.
+        m_queue.append({std::move(event), QUuid::createUuid().toString(QUuid::WithoutBraces)});
         while (m_queue.size() > queueLimit)
             m_queue.removeFirst();
         flush();
@@ -81,14 +83,12 @@ private:
             const QString path = dir.filePath(name);
             if (path == own)
                 continue;
-            QFile file(path);
-            QByteArray bytes;
-            if (file.open(QIODevice::ReadOnly))
-                bytes = file.readAll();
-            file.close();
-            // Read once: a record is never reported twice, whether it is sent or refused.
-            QFile::remove(path);
-            if (auto record = CrashRecord::parse(bytes)) {
+            // A running instance's record is left alone; the others are read once, never reported twice
+            // whether they are sent or refused.
+            const std::optional<QByteArray> bytes = CrashHandler::takeRecord(path);
+            if (!bytes)
+                continue;
+            if (auto record = CrashRecord::parse(*bytes)) {
                 qCInfo(lcApp, "Crash of an earlier run found (signal %d)", record->signal);
                 capture(QStringLiteral("$exception"), record->exceptionProperties(), record->time);
             }
@@ -114,14 +114,19 @@ private:
 
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        // Nothing about the machine or its user: Qt would otherwise send Qt's own agent and the system
+        // locale. Qt always sends an Accept-Language, so it gets the neutral "*".
+        request.setHeader(QNetworkRequest::UserAgentHeader,
+                          QStringLiteral("Corvane/") + QLatin1String(PostHogBuildInfo::version));
+        request.setRawHeader("Accept-Language", "*");
         request.setTransferTimeout(transferTimeoutMs);
         if (!m_network)
             m_network = new QNetworkAccessManager(this);
-        const AnalyticsEvent& event = m_queue.first();
+        const Queued& event = m_queue.first();
         QNetworkReply* reply = m_network->post(request, body(event));
         m_inFlight = reply;
         const quint64 generation = m_generation;
-        const QString name = event.name;
+        const QString name = event.event.name;
         connect(reply, &QNetworkReply::finished, this, [this, reply, generation, name] {
             reply->deleteLater();
             if (generation != m_generation)
@@ -159,10 +164,17 @@ private:
         m_retry->start(m_backoffMs);
     }
 
-    QByteArray body(const AnalyticsEvent& event) const {
+    struct Queued {
+        AnalyticsEvent event;
+        QString uuid;
+    };
+
+    QByteArray body(const Queued& queued) const {
+        const AnalyticsEvent& event = queued.event;
         const QJsonObject object{
             {QStringLiteral("api_key"), m_config->token},
             {QStringLiteral("event"), event.name},
+            {QStringLiteral("uuid"), queued.uuid},
             {QStringLiteral("distinct_id"), m_distinctId},
             {QStringLiteral("properties"), event.properties},
             {QStringLiteral("timestamp"), event.timestamp.toUTC().toString(Qt::ISODateWithMs)},
@@ -186,7 +198,7 @@ private:
     PostHogClient* const m_client;
     const QString m_distinctId;
     std::optional<AnalyticsConfig> m_config;
-    QList<AnalyticsEvent> m_queue;
+    QList<Queued> m_queue;
     QNetworkAccessManager* m_network = nullptr;
     QPointer<QNetworkReply> m_inFlight;
     QTimer* m_retry = nullptr;

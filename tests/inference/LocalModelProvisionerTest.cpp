@@ -3,14 +3,22 @@
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "inference/FileDigest.h"
+#include "inference/ModelPin.h"
 #include "inference/NetworkFileFetcher.h"
 #include "kit/app/CorvaneError.h"
+#include "kit/models/ModelCatalogModel.h"
+#include "lm/testing/FixtureWriter.h"
 #include "support/RunTask.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -27,8 +35,14 @@ namespace {
 class LoopbackFetcher final : public FileFetching {
 public:
     explicit LoopbackFetcher(QUrl base) : m_base(std::move(base)) {}
+    // Called before each fetch with the hub's address.
+    std::function<void(const QUrl&)> beforeFetch;
+
     QCoro::Task<void> fetch(QUrl url, QString destination, BytesCallback onBytes,
                             std::stop_token stop) override {
+        if (beforeFetch) {
+            beforeFetch(url);
+        }
         url.setScheme(m_base.scheme());
         url.setHost(m_base.host());
         url.setPort(m_base.port());
@@ -53,6 +67,33 @@ QString sha256(const QByteArray& data) {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
 }
 
+QString gitBlobSha1(const QByteArray& data) {
+    const QByteArray blob = "blob " + QByteArray::number(data.size()) + '\0' + data;
+    return QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Sha1).toHex());
+}
+
+// A safetensors file of one U8 tensor holding `size` random bytes.
+QByteArray safetensors(qsizetype size, quint32 seed) {
+    QTemporaryDir folder;
+    const QByteArray data = bytes(size, seed);
+    const std::string path = QFile::encodeName(folder.filePath("t.safetensors")).toStdString();
+    lm::testing::writeSafetensors(
+        path, {{"weight", "U8", {size}, std::vector<uint8_t>(data.begin(), data.end()), {}}});
+    QFile file(QString::fromStdString(path));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& body) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(body);
+}
+
+constexpr const char* commitA = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1";
+constexpr const char* commitB = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb2";
+
 struct Progress {
     QMutex mutex;
     QList<double> values;
@@ -69,8 +110,8 @@ public:
         contents = {
             {"chat_template.jinja", "{{ messages }}"},
             {"config.json", R"({"model_type": "fixture", "hidden_size": 8})"},
-            {"model.safetensors", bytes(300'000, 3)},
-            {"tokenizer.json", bytes(20'000, 4)},
+            {"model.safetensors", safetensors(300'000, 3)},
+            {"tokenizer.json", "{\"vocab\": \"" + bytes(10'000, 4).toHex() + "\"}\n"},
         };
         model.id = "fixture-model";
         model.displayName = "Fixture";
@@ -83,12 +124,66 @@ public:
             serve(name);
         }
         paths.root = root.path();
-        provisioner =
-            std::make_unique<LocalModelProvisioner>(paths, std::make_shared<LoopbackFetcher>(server.base()));
+        fetcher = std::make_shared<LoopbackFetcher>(server.base());
+        provisioner = std::make_unique<LocalModelProvisioner>(paths, fetcher);
+    }
+
+    // The catalog pins nothing: the hub's main branch is at commitA, whose listing names every file.
+    // `edit` changes the listing before it is served.
+    void useHub(const std::function<void(QJsonArray&)>& edit = {}) {
+        model.revision.clear();
+        for (auto& digest : model.digests) {
+            digest.clear();
+        }
+        servedRevision = commitA;
+        for (const auto& [name, body] : contents) {
+            serve(name);
+        }
+        serveHub(commitA, edit);
+    }
+    void serveHub(const QString& commit, const std::function<void(QJsonArray&)>& edit = {}) {
+        server.setRoute(
+            revisionRoute,
+            {.body = QJsonDocument(QJsonObject{{"id", "corvane/fixture"}, {"sha", commit}}).toJson()});
+        QJsonArray listing{QJsonObject{{"type", "directory"}, {"path", "docs"}, {"oid", "x"}, {"size", 0}}};
+        for (const auto& [name, body] : contents) {
+            QJsonObject entry{{"type", "file"}, {"path", name}, {"size", double(body.size())}};
+            if (name.endsWith(".safetensors")) {
+                entry["oid"] = gitBlobSha1("pointer file");
+                entry["lfs"] =
+                    QJsonObject{{"oid", sha256(body)}, {"size", double(body.size())}, {"pointerSize", 134}};
+            } else {
+                entry["oid"] = gitBlobSha1(body);
+            }
+            listing.append(entry);
+        }
+        if (edit) {
+            edit(listing);
+        }
+        server.setRoute("/api/models/corvane/fixture/tree/" + commit,
+                        {.body = QJsonDocument(listing).toJson()});
+    }
+    static void editEntry(QJsonArray& listing, const QString& name,
+                          const std::function<void(QJsonObject&)>& edit) {
+        for (QJsonValueRef value : listing) {
+            QJsonObject entry = value.toObject();
+            if (entry["path"] == name) {
+                edit(entry);
+                value = entry;
+            }
+        }
+    }
+    int apiRequests() const {
+        int total = 0;
+        for (const QString& commit : {QString(commitA), QString(commitB)}) {
+            total += server.requests("/api/models/corvane/fixture/tree/" + commit);
+        }
+        return total + server.requests(revisionRoute);
     }
 
     QString route(const QString& name) const {
-        return QStringLiteral("/corvane/fixture/resolve/%1/%2").arg(model.revision, name);
+        return QStringLiteral("/corvane/fixture/resolve/%1/%2")
+            .arg(servedRevision.isEmpty() ? model.revision : servedRevision, name);
     }
     void serve(const QString& name, LoopbackHttpServer::Route route = {}) {
         if (route.body.isEmpty() && route.status == 200) {
@@ -130,11 +225,15 @@ public:
         return CorvaneError::malformedResponse();
     }
 
+    static constexpr const char* revisionRoute = "/api/models/corvane/fixture/revision/main";
+
     std::map<QString, QByteArray> contents;
     QTemporaryDir root;
     CorvanePaths paths;
     LoopbackHttpServer server;
     LLMModel model;
+    QString servedRevision; // the revision files are served at, when not the catalog's
+    std::shared_ptr<LoopbackFetcher> fetcher;
     std::unique_ptr<LocalModelProvisioner> provisioner;
 };
 
@@ -161,6 +260,7 @@ TEST_F(ModelProvisioning, FreshInstallVerifiesEveryFileAndReportsOneOnlyOnceInPl
         EXPECT_EQ(fetches(name), 1) << name.toStdString();
     }
     EXPECT_EQ(server.requests("/cdn/config.json"), 1);
+    EXPECT_EQ(apiRequests(), 0); // everything pinned in the catalog
     EXPECT_FALSE(QFileInfo::exists(paths.stagingDirectory(model)));
     EXPECT_FALSE(QFileInfo::exists(paths.stagingDirectory(model) + ".download"));
 
@@ -280,9 +380,88 @@ INSTANTIATE_TEST_SUITE_P(
                     "digest mismatch for model.safetensors",
                     {"chat_template.jinja", "config.json"}},
         FailureCase{"DigestMissing",
-                    [](ModelProvisioning& t) { t.model.digests.remove("model.safetensors"); },
-                    "no pinned digest for model.safetensors",
-                    {"chat_template.jinja", "config.json"}}),
+                    [](ModelProvisioning& t) {
+                        t.model.revision = commitA; // the listing of this commit lacks it too
+                        t.servedRevision = commitA;
+                        t.model.digests.remove("model.safetensors");
+                        t.serveHub(commitA, [](QJsonArray& listing) {
+                            ModelProvisioning::editEntry(listing, "model.safetensors",
+                                                         [](QJsonObject& entry) {
+                                                             entry.remove("lfs");
+                                                             entry.remove("oid");
+                                                         });
+                        });
+                    },
+                    "no digest listed for model.safetensors",
+                    {}},
+        FailureCase{"HubWrongSha256",
+                    [](ModelProvisioning& t) {
+                        t.useHub([](QJsonArray& listing) {
+                            ModelProvisioning::editEntry(listing, "model.safetensors",
+                                                         [](QJsonObject& entry) {
+                                                             QJsonObject lfs = entry["lfs"].toObject();
+                                                             lfs["oid"] = sha256("other");
+                                                             entry["lfs"] = lfs;
+                                                         });
+                        });
+                    },
+                    "digest mismatch for model.safetensors",
+                    {LocalModelProvisioner::pinFileName, "chat_template.jinja", "config.json"}},
+        FailureCase{"HubWrongBlobSha1",
+                    [](ModelProvisioning& t) {
+                        t.useHub([](QJsonArray& listing) {
+                            ModelProvisioning::editEntry(listing, "config.json", [](QJsonObject& entry) {
+                                entry["oid"] = gitBlobSha1("other");
+                            });
+                        });
+                    },
+                    "digest mismatch for config.json",
+                    {LocalModelProvisioner::pinFileName, "chat_template.jinja"}},
+        FailureCase{
+            "HubWrongSize",
+            [](ModelProvisioning& t) {
+                t.useHub([](QJsonArray& listing) {
+                    ModelProvisioning::editEntry(listing, "tokenizer.json", [](QJsonObject& entry) {
+                        entry["size"] = entry["size"].toDouble() + 1;
+                    });
+                });
+            },
+            "size mismatch for tokenizer.json",
+            {LocalModelProvisioner::pinFileName, "chat_template.jinja", "config.json", "model.safetensors"}},
+        FailureCase{"HubListingLacksAFile",
+                    [](ModelProvisioning& t) {
+                        t.useHub([](QJsonArray& listing) {
+                            for (qsizetype i = 0; i < listing.size(); ++i) {
+                                if (listing[i].toObject()["path"] == "config.json") {
+                                    listing.removeAt(i);
+                                }
+                            }
+                        });
+                    },
+                    QStringLiteral("config.json is missing from the hub listing of ") + commitA,
+                    {}},
+        FailureCase{"HubRevisionError",
+                    [](ModelProvisioning& t) {
+                        t.useHub();
+                        t.server.setRoute(t.revisionRoute, {.status = 500, .body = "busy"});
+                    },
+                    "hub revision lookup failed: HTTP 500 for main",
+                    {}},
+        FailureCase{"HubRevisionMalformed",
+                    [](ModelProvisioning& t) {
+                        t.useHub();
+                        t.server.setRoute(t.revisionRoute, {.body = R"({"sha": "../../../etc"})"});
+                    },
+                    "hub revision lookup failed: malformed answer for main",
+                    {}},
+        FailureCase{"HubListingError",
+                    [](ModelProvisioning& t) {
+                        t.useHub();
+                        t.server.setRoute(QStringLiteral("/api/models/corvane/fixture/tree/") + commitA,
+                                          {.status = 404, .body = "no"});
+                    },
+                    QStringLiteral("hub file listing failed: HTTP 404 for ") + commitA,
+                    {}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.title); });
 
 TEST_F(ModelProvisioning, StagedFilesAreCheckedAndOnlyWrongOnesFetched) {
@@ -332,19 +511,50 @@ TEST_F(ModelProvisioning, SecondInstallOfTheSameModelIsRefusedWhileOneRuns) {
     EXPECT_TRUE(provisioner->state(model).isReady());
 }
 
-TEST_F(ModelProvisioning, StateNeedsEveryFileAndRemoveDeletesOnlyTheInstall) {
+TEST_F(ModelProvisioning, StateCountsWholeFilesOnlySoAHandCopiedModelIsReady) {
     EXPECT_EQ(provisioner->state(model), ModelInstallState::notInstalled());
     EXPECT_NO_THROW(provisioner->remove(model));
-
-    QDir().mkpath(paths.directory(model));
-    for (const QString& name : model.files) {
-        QFile file(installed(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)); // contents play no part
-    }
+    auto copyByHand = [this] {
+        QDir(paths.directory(model)).removeRecursively();
+        for (const auto& [name, body] : contents) {
+            writeFile(installed(name), body);
+        }
+    };
+    copyByHand();
     EXPECT_EQ(provisioner->state(model), ModelInstallState::ready());
-    QFile::remove(installed("tokenizer.json"));
+    writeFile(installed("config.json"), "{}"); // other contents, still whole: digests play no part
+    EXPECT_EQ(provisioner->state(model), ModelInstallState::ready());
+
+    // What a power cut or an interrupted copy leaves behind.
+    const QByteArray weights = contents.at("model.safetensors");
+    const QByteArray tokenizer = contents.at("tokenizer.json");
+    const std::vector<std::pair<QString, std::function<void()>>> damages = {
+        {"weights cut by one byte", [&] { writeFile(installed("model.safetensors"), weights.chopped(1)); }},
+        {"weights header only", [&] { writeFile(installed("model.safetensors"), weights.left(40)); }},
+        {"weights emptied", [&] { writeFile(installed("model.safetensors"), {}); }},
+        {"weights zeroed", [&] { writeFile(installed("model.safetensors"), QByteArray(weights.size(), 0)); }},
+        {"tokenizer cut in half", [&] { writeFile(installed("tokenizer.json"), tokenizer.left(5'000)); }},
+        {"config emptied", [&] { writeFile(installed("config.json"), {}); }},
+        {"template emptied", [&] { writeFile(installed("chat_template.jinja"), {}); }},
+        {"tokenizer missing", [&] { QFile::remove(installed("tokenizer.json")); }},
+        {"config is a folder",
+         [&] {
+             QFile::remove(installed("config.json"));
+             QDir().mkpath(installed("config.json"));
+         }},
+    };
+    for (const auto& [title, damage] : damages) {
+        copyByHand();
+        damage();
+        EXPECT_EQ(provisioner->state(model), ModelInstallState::notInstalled()) << title.toStdString();
+    }
+    // A file found whole before is checked again once it has changed.
+    copyByHand();
+    ASSERT_EQ(provisioner->state(model), ModelInstallState::ready());
+    writeFile(installed("model.safetensors"), weights.chopped(1));
     EXPECT_EQ(provisioner->state(model), ModelInstallState::notInstalled());
 
+    copyByHand();
     stage("config.json", contents.at("config.json"));
     provisioner->remove(model);
     EXPECT_FALSE(QFileInfo::exists(paths.directory(model)));
@@ -353,6 +563,125 @@ TEST_F(ModelProvisioning, StateNeedsEveryFileAndRemoveDeletesOnlyTheInstall) {
     LLMModel empty = model;
     empty.files.clear();
     EXPECT_EQ(provisioner->state(empty), ModelInstallState::notInstalled());
+}
+
+TEST_F(ModelProvisioning, HubInstallPinsTheCommitBeforeTheFirstFileAndVerifiesEachFile) {
+    useHub();
+    QList<std::optional<ModelPin>> pinsSeenByFetches;
+    fetcher->beforeFetch = [&](const QUrl& url) {
+        if (url.path().contains("/resolve/")) {
+            QFile pin(QDir(paths.stagingDirectory(model)).filePath(LocalModelProvisioner::pinFileName));
+            pinsSeenByFetches.append(pin.open(QIODevice::ReadOnly) ? ModelPin::fromJson(pin.readAll())
+                                                                   : std::nullopt);
+        }
+    };
+
+    install();
+
+    EXPECT_TRUE(provisioner->state(model).isReady());
+    EXPECT_EQ(server.requests(revisionRoute), 1);
+    EXPECT_EQ(server.requests(QStringLiteral("/api/models/corvane/fixture/tree/") + commitA), 1);
+    for (const auto& [name, body] : contents) {
+        EXPECT_EQ(fetches(name), 1) << name.toStdString(); // at the resolved commit, never at "main"
+        QFile file(installed(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), body) << name.toStdString();
+    }
+    ASSERT_EQ(pinsSeenByFetches.size(), 4);
+    const std::optional<ModelPin> pin = pinsSeenByFetches.first();
+    ASSERT_TRUE(pin.has_value());
+    EXPECT_EQ(pin->revision, commitA);
+    EXPECT_EQ(pin->files.value("model.safetensors"),
+              (ExpectedFile{ExpectedFile::Digest::sha256, sha256(contents.at("model.safetensors")),
+                            contents.at("model.safetensors").size()}));
+    EXPECT_EQ(pin->files.value("config.json"),
+              (ExpectedFile{ExpectedFile::Digest::gitBlobSha1, gitBlobSha1(contents.at("config.json")),
+                            contents.at("config.json").size()}));
+    for (const std::optional<ModelPin>& seen : pinsSeenByFetches) {
+        EXPECT_EQ(seen, pin);
+    }
+    // The install folder holds the model's files and nothing else.
+    EXPECT_EQ(QDir(paths.directory(model)).entryList(QDir::Files | QDir::Hidden, QDir::Name), model.files);
+    EXPECT_FALSE(QFileInfo::exists(paths.stagingDirectory(model)));
+}
+
+TEST_F(ModelProvisioning, ResumedHubInstallKeepsItsCommitWhenTheBranchHasMoved) {
+    useHub();
+    serve("model.safetensors", {.body = contents.at("model.safetensors"), .dropAfter = 50'000});
+    const CorvaneError error = failedInstall();
+    EXPECT_TRUE(error.reason()->contains("model.safetensors")) << error.reason()->toStdString();
+    EXPECT_EQ(stagedFiles(),
+              (QStringList{LocalModelProvisioner::pinFileName, "chat_template.jinja", "config.json"}));
+
+    // main now points at another commit, whose files are not served.
+    serveHub(commitB);
+    serve("model.safetensors");
+    install();
+
+    EXPECT_TRUE(provisioner->state(model).isReady());
+    EXPECT_EQ(server.requests(revisionRoute), 1);
+    EXPECT_EQ(server.requests(QStringLiteral("/api/models/corvane/fixture/tree/") + commitB), 0);
+    EXPECT_EQ(fetches("chat_template.jinja"), 1);
+    EXPECT_EQ(fetches("config.json"), 1);
+    EXPECT_EQ(fetches("model.safetensors"), 2);
+}
+
+TEST_F(ModelProvisioning, StagedPinThatNamesNoCommitIsReplacedByTheHubs) {
+    useHub();
+    ModelPin branch;
+    branch.revision = "main";
+    for (const auto& [name, body] : contents) {
+        branch.files.insert(name, {ExpectedFile::Digest::sha256, sha256(body), body.size()});
+    }
+    stage(LocalModelProvisioner::pinFileName, branch.toJson());
+
+    install();
+    EXPECT_TRUE(provisioner->state(model).isReady());
+    EXPECT_EQ(server.requests(revisionRoute), 1);
+    EXPECT_EQ(server.requests("/corvane/fixture/resolve/main/config.json"), 0);
+    EXPECT_EQ(fetches("config.json"), 1); // at commitA
+}
+
+TEST_F(ModelProvisioning, PinnedRevisionIsListedWithoutLookupAndCatalogDigestsWin) {
+    // The listing is wrong about config.json, which the catalog pins.
+    useHub([](QJsonArray& listing) {
+        editEntry(listing, "config.json", [](QJsonObject& entry) { entry["oid"] = gitBlobSha1("other"); });
+    });
+    model.revision = commitA;
+    model.digests["config.json"] = sha256(contents.at("config.json"));
+
+    install();
+    EXPECT_TRUE(provisioner->state(model).isReady());
+    EXPECT_EQ(server.requests(revisionRoute), 0);
+    EXPECT_EQ(server.requests(QStringLiteral("/api/models/corvane/fixture/tree/") + commitA), 1);
+}
+
+TEST_F(ModelProvisioning, CatalogModelShowsTheHubInstallFromStartToReady) {
+    useHub();
+    std::shared_ptr<LocalModelProvisioner> shared = std::move(provisioner);
+    auto catalog = ModelCatalogModel::create(shared, model);
+    QList<ModelInstallState> shown;
+    QObject::connect(catalog.get(), &ModelCatalogModel::stateChanged,
+                     [&] { shown.append(catalog->state()); });
+    int installed = 0;
+    catalog->setOnInstalled([&] { ++installed; });
+
+    catalog->startInstall();
+    const QDeadlineTimer deadline(30'000);
+    while (catalog->hasInstallTask() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+
+    EXPECT_TRUE(catalog->isReady());
+    EXPECT_EQ(catalog->errorMessage(), std::nullopt);
+    EXPECT_EQ(installed, 1);
+    ASSERT_GE(shown.size(), 3); // downloading(0), at least one report, ready
+    EXPECT_EQ(shown.first(), ModelInstallState::downloading(0));
+    EXPECT_EQ(shown.last(), ModelInstallState::ready());
+    for (qsizetype i = 1; i + 1 < shown.size(); ++i) {
+        EXPECT_TRUE(shown[i].kind == ModelInstallState::Kind::downloading);
+        EXPECT_GT(shown[i].fraction, shown[i - 1].fraction);
+    }
 }
 
 TEST(NetworkFileFetcher, RefusesPlainHttpOutsideTests) {
@@ -383,9 +712,18 @@ TEST(FileDigest, HashesInBlocksAndStopsWhenCancelled) {
     EXPECT_EQ(FileDigest::sha256Hex(abc.fileName()),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 
+    // git's blob ids ("git hash-object"): of "abc", of an empty file, and of a file of several blocks.
+    EXPECT_EQ(FileDigest::gitBlobSha1Hex(abc.fileName()), "f2ba8f84ab5c1bce84a7b441cb1959cfc7093b7f");
+    QFile empty(folder.filePath("empty"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    EXPECT_EQ(FileDigest::gitBlobSha1Hex(empty.fileName()), "e69de29bb2d1d6434b8b29ae775ad8c2e48c5391");
+    EXPECT_EQ(FileDigest::gitBlobSha1Hex(file.fileName()), gitBlobSha1(data));
+
     std::stop_source cancel;
     cancel.request_stop();
     EXPECT_THROW(FileDigest::sha256Hex(file.fileName(), cancel.get_token()), Cancelled);
+    EXPECT_THROW(FileDigest::gitBlobSha1Hex(file.fileName(), cancel.get_token()), Cancelled);
     EXPECT_THROW(FileDigest::sha256Hex(folder.filePath("missing")), CorvaneError);
 }
 

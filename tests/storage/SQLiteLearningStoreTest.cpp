@@ -1,36 +1,44 @@
+#include "storage/SQLiteLearningStore.h"
+
 #include "LearningFixtures.h"
 #include "LearningStoreContract.h"
-#include "support/RunTask.h"
-
 #include "kit/app/CorvaneError.h"
 #include "kit/app/Log.h"
+#include "kit/learning/LearningRecorder.h"
 #include "kit/learning/RecordEncoding.h"
-#include "storage/SQLiteLearningStore.h"
+#include "support/RunTask.h"
 
 #include <QFile>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
 
 using corvane::testing::runTask;
 using namespace corvane;
 using namespace corvane::test;
 
 INSTANTIATE_TEST_SUITE_P(SQLite, LearningStoreContract,
-                         ::testing::Values(LearningStoreFactory{"SQLite",
-                                                              [](const QString& folder) {
-                                                                  return std::make_shared<SQLiteLearningStore>(
-                                                                      folder + QStringLiteral("/corvane.sqlite"));
-                                                              },
-                                                              true}),
+                         ::testing::Values(LearningStoreFactory{
+                             "SQLite",
+                             [](const QString& folder) {
+                                 return std::make_shared<SQLiteLearningStore>(
+                                     folder + QStringLiteral("/corvane.sqlite"));
+                             },
+                             true}),
                          storeName);
 
 namespace {
 
 const QDateTime t0 = utc("2024-05-01T08:00:00Z");
 
-QString databasePath(const QTemporaryDir& dir) { return dir.path() + QStringLiteral("/data/corvane.sqlite"); }
+QString databasePath(const QTemporaryDir& dir) {
+    return dir.path() + QStringLiteral("/data/corvane.sqlite");
+}
 
 void expectStorageFailed(const std::function<void()>& action) {
     try {
@@ -80,7 +88,8 @@ TEST(SQLiteLearningStore, KeepsEverythingAcrossReopeningAndMigratesOnce) {
         SQLiteLearningStore store(path);
         for (int i = 0; i < 5; ++i) {
             recorded.prepend(completion(t0.addSecs(i)));
-            runTask(store.save(recorded.first(), {mistake(t0, MistakeCategory::tense, Language::french, recorded.first().id)},
+            runTask(store.save(recorded.first(),
+                               {mistake(t0, MistakeCategory::tense, Language::french, recorded.first().id)},
                                i == 0 ? QList<ReviewCard>{kept} : QList<ReviewCard>{}));
         }
         runTask(store.save(kept, reviewLog(t0, true, kept.id)));
@@ -92,7 +101,9 @@ TEST(SQLiteLearningStore, KeepsEverythingAcrossReopeningAndMigratesOnce) {
     EXPECT_EQ(runTask(reopened.reviewLogs(std::nullopt, std::nullopt)).size(), 1);
 
     SQLite::Database db(path.toStdString());
-    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM schema_migrations WHERE identifier = 'v1-learning-history'").getInt(), 1);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM schema_migrations WHERE identifier = 'v1-learning-history'")
+                  .getInt(),
+              1);
     EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
 }
 
@@ -107,7 +118,10 @@ TEST(SQLiteLearningStore, AFailingWriteLeavesNothingOfItselfBehind) {
     ReviewCard duplicate = card(t0, QStringLiteral("autre"));
     duplicate.id = stored.id;
     StorageLog log;
-    expectStorageFailed([&] { runTask(store.save(use, {mistake(t0, MistakeCategory::tense, Language::french, use.id)}, {duplicate})); });
+    expectStorageFailed([&] {
+        runTask(
+            store.save(use, {mistake(t0, MistakeCategory::tense, Language::french, use.id)}, {duplicate}));
+    });
     EXPECT_TRUE(runTask(store.completions(std::nullopt, std::nullopt)).isEmpty());
     EXPECT_TRUE(runTask(store.mistakes(std::nullopt, std::nullopt)).isEmpty());
     EXPECT_EQ(runTask(store.cards()), QList<ReviewCard>{stored});
@@ -131,10 +145,13 @@ TEST(SQLiteLearningStore, SkipsRowsThatDoNotDecode) {
     runTask(store.save(good, {}, {goodCard}));
     {
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-        db.exec("INSERT INTO completion VALUES ('11111111-2222-3333-4444-555555555555', 10, 'summarize', 'fr', NULL,"
+        db.exec("INSERT INTO completion VALUES ('11111111-2222-3333-4444-555555555555', 10, 'summarize', "
+                "'fr', NULL,"
                 " '', '', NULL, 0, 5, 0, '', '')");
-        db.exec("INSERT INTO completion VALUES ('not-a-uuid', 10, 'correct', 'fr', NULL, '', '', NULL, 0, 5, 0, '', '')");
-        db.exec("INSERT INTO completion VALUES ('11111111-2222-3333-4444-aaaaaaaaaaaa', 10, 'translate', 'fr', 'xx',"
+        db.exec("INSERT INTO completion VALUES ('not-a-uuid', 10, 'correct', 'fr', NULL, '', '', NULL, 0, 5, "
+                "0, '', '')");
+        db.exec("INSERT INTO completion VALUES ('11111111-2222-3333-4444-aaaaaaaaaaaa', 10, 'translate', "
+                "'fr', 'xx',"
                 " '', '', NULL, 0, 5, 0, '', '')");
         db.exec("INSERT INTO mistake VALUES ('21111111-2222-3333-4444-555555555555', "
                 "'31111111-2222-3333-4444-555555555555', 10, 'de', 'idiom', 'w', 'r', 't', 'd')");
@@ -161,7 +178,8 @@ TEST(SQLiteLearningStore, SkipsRowsThatDoNotDecode) {
 
     EXPECT_TRUE(log.lines().isEmpty()); // skipped uses and mistakes are not logged
     EXPECT_EQ(runTask(store.cards()), QList<ReviewCard>{goodCard});
-    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("Unreadable card skipped"), QStringLiteral("Unreadable card skipped")}));
+    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("Unreadable card skipped"),
+                                        QStringLiteral("Unreadable card skipped")}));
     EXPECT_TRUE(runTask(store.reviewLogs(std::nullopt, std::nullopt)).isEmpty());
 }
 
@@ -254,4 +272,134 @@ TEST(SQLiteLearningStore, ServesOverlappingCallsInTheOrderTheyCame) {
     for (const CompletionRecord& c : runTask(std::move(read)))
         ids.append(c.id);
     EXPECT_EQ(ids, expected);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList companionFiles(const QString& path) {
+    QStringList found;
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        if (QFile::exists(path + QLatin1String(suffix)))
+            found << QLatin1String(suffix);
+    return found;
+}
+
+// A database of this version, closed again.
+void createDatabase(const QString& path) {
+    SQLiteLearningStore store(path);
+    runTask(store.save(card(t0), std::nullopt));
+}
+
+} // namespace
+
+TEST(SQLiteLearningStore, ASaveWaitsForAnotherConnectionsWriteTransaction) {
+    QTemporaryDir dir;
+    const QString path = databasePath(dir);
+    SQLiteLearningStore store(path);
+    // Another writer (a second instance, a backup tool) holds the write lock for a second.
+    SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("CREATE TABLE other_tool (x INTEGER)");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        other.exec("COMMIT");
+    });
+    const CompletionRecord saved = completion(t0);
+    EXPECT_NO_THROW(runTask(store.save(saved, {}, {card(t0)})));
+    release.join();
+    const QList<CompletionRecord> completions = runTask(store.completions(std::nullopt, std::nullopt));
+    ASSERT_EQ(completions.size(), 1);
+    EXPECT_EQ(completions[0].id, saved.id);
+}
+
+TEST(SQLiteLearningStore, RefusesASchemaItDoesNotKnowAndLeavesTheFileAsItWas) {
+    const struct {
+        const char* name;
+        const char* change;
+    } cases[] = {
+        {"a newer migration", "INSERT INTO schema_migrations (identifier) VALUES ('v2-card-difficulty');"
+                              "ALTER TABLE card ADD COLUMN difficulty INTEGER NOT NULL DEFAULT 0"},
+        {"a column saves cannot fill",
+         "DROP TABLE card; CREATE TABLE card (id TEXT PRIMARY KEY NOT NULL, created_at DOUBLE NOT NULL, "
+         "source_date DOUBLE NOT NULL, language TEXT NOT NULL, sentence TEXT NOT NULL, answer TEXT NOT NULL, "
+         "options TEXT NOT NULL, explanation TEXT NOT NULL, rationales TEXT NOT NULL, box INTEGER NOT NULL, "
+         "due_date DOUBLE NOT NULL, lapses INTEGER NOT NULL, last_reviewed_at DOUBLE, "
+         "difficulty INTEGER NOT NULL)"},
+        {"a missing column", "ALTER TABLE review_log DROP COLUMN xp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = databasePath(dir);
+        createDatabase(path);
+        {
+            SQLite::Database newer(path.toStdString(), SQLite::OPEN_READWRITE);
+            newer.exec(c.change);
+        }
+        const QByteArray before = fileBytes(path);
+        ASSERT_FALSE(before.isEmpty());
+        expectStorageFailed([&] { SQLiteLearningStore store(path); });
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(companionFiles(path), QStringList());
+    }
+}
+
+TEST(SQLiteLearningStoreDeathTest, AFileThatCannotBeWrittenIsRefusedAtOpenLeavingNothingBehind) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/corvane.sqlite");
+    createDatabase(path);
+    ASSERT_EQ(companionFiles(path), QStringList());
+    // A writable folder, a read-only file.
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+    // Permissions do not bind root: the opening runs in a child process as an ordinary user.
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                std::_Exit(3);
+            try {
+                SQLiteLearningStore store(path);
+            } catch (const CorvaneError& error) {
+                std::_Exit(error.kind() == CorvaneError::Kind::storageFailed ? 0 : 2);
+            }
+            std::_Exit(1); // opened as if it could be written
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(companionFiles(path), QStringList());
+
+    // Once the permission is fixed, the file opens and takes saves.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    SQLiteLearningStore store(path);
+    EXPECT_NO_THROW(runTask(store.save(completion(t0), {}, {})));
+}
+
+TEST(SQLiteLearningStore, OverlappingReviewAdditionsStoreOneCard) {
+    QTemporaryDir dir;
+    auto store = std::make_shared<SQLiteLearningStore>(databasePath(dir));
+    const QDateTime now = paris("2024-04-01T10:00:00");
+    LearningRecorder recorder(store, parisCalendar(), [now] { return now; });
+    Explanation agreement;
+    agreement.category = MistakeCategory::agreement;
+    agreement.title = QStringLiteral("Accord du participe");
+    agreement.detail = QStringLiteral("Le participe s'accorde avec le sujet.");
+    agreement.wrong = QStringLiteral("allé");
+    agreement.right = QStringLiteral("allée");
+    const CorrectionResult correction(QStringLiteral("Elle est allé au marché."),
+                                      QStringLiteral("Elle est allée au marché."), Language::french,
+                                      {agreement});
+
+    // Both start before either is awaited: each reads the cards before the other has saved.
+    auto first = recorder.addToReviews(agreement, correction);
+    auto second = recorder.addToReviews(agreement, correction);
+    auto whole = recorder.addToReviews(AssistResult{correction});
+    const qint64 added = runTask(std::move(first)) + runTask(std::move(second)) + runTask(std::move(whole));
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(runTask(store->cards()).size(), 1);
 }

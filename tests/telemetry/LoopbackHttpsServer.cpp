@@ -70,8 +70,14 @@ void LoopbackHttpsServer::serve(QTcpSocket* socket) {
             if (buffer->size() < headerEnd + 4 + length)
                 return;
             const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-            Request request{requestLine.value(0), requestLine.value(1),
-                            QJsonDocument::fromJson(buffer->mid(headerEnd + 4, length)).object()};
+            Request request{requestLine.value(0),
+                            requestLine.value(1),
+                            QJsonDocument::fromJson(buffer->mid(headerEnd + 4, length)).object(),
+                            {}};
+            for (const QByteArray& line : lines.mid(1))
+                if (const qsizetype colon = line.indexOf(':'); colon > 0)
+                    request.headers.insert(line.left(colon).trimmed().toLower(),
+                                           line.mid(colon + 1).trimmed());
             buffer->remove(0, headerEnd + 4 + length);
             m_requests.append(request);
             if (m_status != 0)

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QSslCertificate>
 #include <QSslServer>
 #include <QUrl>
@@ -18,6 +19,7 @@ public:
         QByteArray method;
         QByteArray path;
         QJsonObject body;
+        QMap<QByteArray, QByteArray> headers; // names in lower case
     };
 
     LoopbackHttpsServer();

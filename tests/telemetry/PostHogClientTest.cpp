@@ -1,6 +1,7 @@
 #include "telemetry/PostHogClient.h"
 
 #include "LoopbackHttpsServer.h"
+#include "telemetry/PostHogBuildInfo.h"
 #include "telemetry/PostHogTelemetry.h"
 
 #include <QSignalSpy>
@@ -58,7 +59,15 @@ TEST(PostHogClientEndToEnd, RequestsCarryExactlyTheAllowedPropertiesAndTheJourna
     const auto& first = server.requests()[0];
     EXPECT_EQ(first.method, "POST");
     EXPECT_EQ(first.path, "/i/v0/e/");
-    EXPECT_EQ(first.body.keys(), (QStringList{"api_key", "distinct_id", "event", "properties", "timestamp"}));
+    // As the service's own clients send it: an id per event, so that a retry is counted once.
+    EXPECT_EQ(first.body.keys(),
+              (QStringList{"api_key", "distinct_id", "event", "properties", "timestamp", "uuid"}));
+    const QUuid firstId = QUuid::fromString(first.body["uuid"].toString());
+    EXPECT_FALSE(firstId.isNull());
+    EXPECT_NE(QUuid::fromString(server.requests()[1].body["uuid"].toString()), firstId);
+    // Headers that say nothing of the machine or its user.
+    EXPECT_EQ(first.headers.value("user-agent"), "Corvane/" + QByteArray(PostHogBuildInfo::version));
+    EXPECT_EQ(first.headers.value("accept-language"), "*"); // Qt always sends one: the neutral one
     EXPECT_EQ(first.body["api_key"], "phc_test_token");
     EXPECT_EQ(first.body["event"], "assist_used");
     EXPECT_EQ(first.body["distinct_id"], live.client->distinctId());
@@ -121,6 +130,9 @@ TEST(PostHogClientEndToEnd, ServerErrorKeepsTheEventAndTheJournalEntry) {
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[1].body["event"], "assist_used");
     EXPECT_EQ(requests[2].body["event"], "assist_started");
+    // The retry is the same event to the service: same id.
+    EXPECT_EQ(requests[1].body["uuid"], requests[0].body["uuid"]);
+    EXPECT_NE(requests[2].body["uuid"], requests[1].body["uuid"]);
     EXPECT_EQ(live.journalNames(), (QStringList{"assist_started", "assist_used"}));
 }
 

@@ -86,4 +86,16 @@ QString CorvaneError::logDescription() const {
     return text;
 }
 
+QString describeError(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CorvaneError& e) {
+        return e.logDescription();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 } // namespace corvane

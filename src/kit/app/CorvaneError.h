@@ -3,6 +3,7 @@
 #include <QException>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace corvane {
@@ -68,6 +69,9 @@ private:
 };
 
 const char* kindName(CorvaneError::Kind kind);
+
+// A failure as the logs name it: the case and reason of a CorvaneError, else the exception's message.
+QString describeError(std::exception_ptr error);
 
 // The caller's own cancellation: travels unchanged through every layer and is never a CorvaneError.
 class Cancelled : public QException {

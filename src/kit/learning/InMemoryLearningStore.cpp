@@ -1,14 +1,15 @@
 #include "kit/learning/InMemoryLearningStore.h"
 
 #include <QMutexLocker>
-
+#include <QSet>
 #include <algorithm>
 
 namespace corvane {
 
 namespace {
 
-bool inWindow(const QDateTime& date, const std::optional<QDateTime>& from, const std::optional<QDateTime>& to) {
+bool inWindow(const QDateTime& date, const std::optional<QDateTime>& from,
+              const std::optional<QDateTime>& to) {
     return (!from || date >= *from) && (!to || date < *to);
 }
 
@@ -66,9 +67,27 @@ QCoro::Task<QList<ReviewCard>> InMemoryLearningStore::cards() {
     co_return window(m_cards, std::nullopt, std::nullopt, [](const ReviewCard& c) { return c.createdAt; });
 }
 
+QCoro::Task<QList<ReviewCard>> InMemoryLearningStore::addNewCards(QList<ReviewCard> cards) {
+    QMutexLocker lock(&m_mutex);
+    QSet<QString> keys;
+    for (const ReviewCard& stored : std::as_const(m_cards))
+        keys.insert(stored.key());
+    QList<ReviewCard> added;
+    for (ReviewCard& card : cards) {
+        const QString key = card.key();
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        m_cards.append(card);
+        added.append(std::move(card));
+    }
+    co_return added;
+}
+
 QCoro::Task<void> InMemoryLearningStore::save(ReviewCard card, std::optional<ReviewLog> log) {
     QMutexLocker lock(&m_mutex);
-    const auto stored = std::find_if(m_cards.begin(), m_cards.end(), [&](const ReviewCard& c) { return c.id == card.id; });
+    const auto stored =
+        std::find_if(m_cards.begin(), m_cards.end(), [&](const ReviewCard& c) { return c.id == card.id; });
     if (stored != m_cards.end())
         *stored = std::move(card);
     else

@@ -20,14 +20,17 @@ namespace {
 
 constexpr qsizetype summaryLimit = 22;
 
-const CorrectionResult* correctionOf(const AssistResult& result) { return std::get_if<CorrectionResult>(&result.value); }
+const CorrectionResult* correctionOf(const AssistResult& result) {
+    return std::get_if<CorrectionResult>(&result.value);
+}
 
 // Unchanged when empty or already ending with ".", "!", "?" or "…"; else a full stop is added.
 QString closed(const QString& text) {
     if (text.isEmpty())
         return text;
     const QChar last = text.back();
-    if (last == QLatin1Char('.') || last == QLatin1Char('!') || last == QLatin1Char('?') || last == QChar(0x2026))
+    if (last == QLatin1Char('.') || last == QLatin1Char('!') || last == QLatin1Char('?') ||
+        last == QChar(0x2026))
         return text;
     return text + QLatin1Char('.');
 }
@@ -44,8 +47,8 @@ QList<MistakeRecord> LearningRecorder::mistakes(const AssistResult& result, cons
     QList<MistakeRecord> out;
     if (const CorrectionResult* correction = correctionOf(result))
         for (const Explanation& e : correction->explanations)
-            out.append({QUuid::createUuid(), completionID, date, correction->language, e.category, e.wrong, e.right,
-                        e.title, e.detail});
+            out.append({QUuid::createUuid(), completionID, date, correction->language, e.category, e.wrong,
+                        e.right, e.title, e.detail});
     return out;
 }
 
@@ -85,7 +88,8 @@ std::pair<QString, QString> LearningRecorder::summary(const AssistResult& result
     return shortened(r.original, r.rephrased);
 }
 
-QCoro::Task<LearningRecorder::MadeCards> LearningRecorder::cards(const AssistResult& result, const QDateTime& date,
+QCoro::Task<LearningRecorder::MadeCards> LearningRecorder::cards(const AssistResult& result,
+                                                                 const QDateTime& date,
                                                                  std::optional<qsizetype> onlyNote) const {
     const QList<ReviewCard> stored = co_await m_store->cards();
     QRandomGenerator& random = *QRandomGenerator::global();
@@ -99,7 +103,8 @@ QCoro::Task<LearningRecorder::MadeCards> LearningRecorder::cards(const AssistRes
                 known.append(card.answer);
         out.made = ReviewCardFactory::cards(*t, known, onlyNote, date, m_calendar, random);
     } else if (onlyNote) {
-        out.made = ReviewCardFactory::cards(std::get<RephraseResult>(result.value), *onlyNote, date, m_calendar, random);
+        out.made = ReviewCardFactory::cards(std::get<RephraseResult>(result.value), *onlyNote, date,
+                                            m_calendar, random);
     }
     // Only the stored keys that a made card could share are built: equal keys have equal lengths.
     QSet<qsizetype> madeLengths;
@@ -107,7 +112,8 @@ QCoro::Task<LearningRecorder::MadeCards> LearningRecorder::cards(const AssistRes
         madeLengths.insert(card.key().size());
     QSet<QString> keys;
     for (const ReviewCard& card : stored)
-        if (madeLengths.contains(rawValue(card.language).size() + card.sentence.size() + card.answer.size() + 2))
+        if (madeLengths.contains(rawValue(card.language).size() + card.sentence.size() + card.answer.size() +
+                                 2))
             keys.insert(card.key());
     for (const ReviewCard& card : out.made) {
         const QString key = card.key();
@@ -119,7 +125,8 @@ QCoro::Task<LearningRecorder::MadeCards> LearningRecorder::cards(const AssistRes
     co_return out;
 }
 
-QCoro::Task<QList<ReviewCard>> LearningRecorder::repeatedMistakeCards(const AssistResult& result, const QDateTime& date,
+QCoro::Task<QList<ReviewCard>> LearningRecorder::repeatedMistakeCards(const AssistResult& result,
+                                                                      const QDateTime& date,
                                                                       const LearningPreferences& preferences,
                                                                       std::optional<QUuid> excluding) const {
     const CorrectionResult* correction = correctionOf(result);
@@ -127,8 +134,8 @@ QCoro::Task<QList<ReviewCard>> LearningRecorder::repeatedMistakeCards(const Assi
         !preferences.addsRepeatedMistakes)
         co_return QList<ReviewCard>{};
 
-    QList<MistakeRecord> recent = co_await m_store->mistakes(
-        m_calendar.addingDays(date, -MistakeRepetition::windowDays), std::nullopt);
+    QList<MistakeRecord> recent =
+        co_await m_store->mistakes(m_calendar.addingDays(date, -MistakeRepetition::windowDays), std::nullopt);
     if (excluding)
         recent.removeIf([&](const MistakeRecord& m) { return m.completionID == *excluding; });
 
@@ -145,9 +152,11 @@ QCoro::Task<QList<ReviewCard>> LearningRecorder::repeatedMistakeCards(const Assi
 }
 
 QCoro::Task<qint64> LearningRecorder::save(QList<ReviewCard> cards) const {
-    for (const ReviewCard& card : cards)
-        co_await m_store->save(card, std::nullopt);
-    co_return cards.size();
+    if (cards.isEmpty())
+        co_return 0;
+    // The store has the last word on which cards are new: another addition may have stored one of them
+    // since they were chosen.
+    co_return (co_await m_store->addNewCards(std::move(cards))).size();
 }
 
 // ---- Recording a use -----------------------------------------------------------------------------------
@@ -157,8 +166,8 @@ QCoro::Task<Reward> LearningRecorder::record(AssistResult result, bool challenge
     return recordIn(*this, std::move(result), challengeSucceeded, preferences);
 }
 
-QCoro::Task<Reward> LearningRecorder::recordIn(LearningRecorder self, AssistResult result, bool challengeSucceeded,
-                                               LearningPreferences preferences) {
+QCoro::Task<Reward> LearningRecorder::recordIn(LearningRecorder self, AssistResult result,
+                                               bool challengeSucceeded, LearningPreferences preferences) {
     const QDateTime now = self.m_now();
     const Calendar& calendar = self.m_calendar;
     const QDateTime today = calendar.startOfDay(now);
@@ -168,7 +177,8 @@ QCoro::Task<Reward> LearningRecorder::recordIn(LearningRecorder self, AssistResu
     QSet<QDateTime> activeDays;
     qint64 todayCount = 0;
     {
-        const QList<CompletionRecord> completions = co_await self.m_store->completions(std::nullopt, std::nullopt);
+        const QList<CompletionRecord> completions =
+            co_await self.m_store->completions(std::nullopt, std::nullopt);
         const QList<ReviewLog> logs = co_await self.m_store->reviewLogs(std::nullopt, std::nullopt);
         activeDays = ActivityHeatmap::activeDays(ActivityHeatmap::countsByDay(completions, logs, calendar));
         for (const CompletionRecord& c : completions) {
@@ -179,7 +189,8 @@ QCoro::Task<Reward> LearningRecorder::recordIn(LearningRecorder self, AssistResu
         for (const ReviewLog& log : logs)
             tally.add(log);
     }
-    const StreakStatus streakBefore = StreakCalculator::status(activeDays, now, preferences.protectsWeekend, calendar);
+    const StreakStatus streakBefore =
+        StreakCalculator::status(activeDays, now, preferences.protectsWeekend, calendar);
     const LearningTotals before = tally.totals(streakBefore);
 
     const qint64 points = XPRules::xp(result, challengeSucceeded);
@@ -206,7 +217,8 @@ QCoro::Task<Reward> LearningRecorder::recordIn(LearningRecorder self, AssistResu
     }
 
     const QList<MistakeRecord> mistakeRecords = mistakes(result, completion.id, now);
-    const QList<ReviewCard> newCards = co_await self.repeatedMistakeCards(result, now, preferences, std::nullopt);
+    const QList<ReviewCard> newCards =
+        co_await self.repeatedMistakeCards(result, now, preferences, std::nullopt);
     co_await self.m_store->save(completion, mistakeRecords, newCards);
 
     // The same history with this use: its day joins the active days (the streak changes only when the day is
@@ -216,7 +228,8 @@ QCoro::Task<Reward> LearningRecorder::recordIn(LearningRecorder self, AssistResu
     const bool isNewDay = !activeDays.contains(useDay);
     activeDays.insert(useDay);
     const LearningTotals after = tally.totals(
-        isNewDay ? StreakCalculator::status(activeDays, now, preferences.protectsWeekend, calendar) : streakBefore);
+        isNewDay ? StreakCalculator::status(activeDays, now, preferences.protectsWeekend, calendar)
+                 : streakBefore);
     if (completion.date >= today)
         ++todayCount;
 
@@ -241,19 +254,22 @@ QCoro::Task<qint64> LearningRecorder::enrich(QUuid completionID, CorrectionResul
     return enrichIn(*this, completionID, std::move(correction), preferences);
 }
 
-QCoro::Task<qint64> LearningRecorder::enrichIn(LearningRecorder self, QUuid completionID, CorrectionResult correction,
-                                               LearningPreferences preferences) {
+QCoro::Task<qint64> LearningRecorder::enrichIn(LearningRecorder self, QUuid completionID,
+                                               CorrectionResult correction, LearningPreferences preferences) {
     const QDateTime now = self.m_now();
     const AssistResult result{correction};
     const QList<MistakeRecord> mistakeRecords = mistakes(result, completionID, now);
-    const QList<ReviewCard> newCards = co_await self.repeatedMistakeCards(result, now, preferences, completionID);
+    const QList<ReviewCard> newCards =
+        co_await self.repeatedMistakeCards(result, now, preferences, completionID);
     if (mistakeRecords.isEmpty() && newCards.isEmpty())
         co_return 0;
     co_await self.m_store->append(mistakeRecords, newCards);
     co_return newCards.size();
 }
 
-QCoro::Task<qint64> LearningRecorder::addToReviews(AssistResult result) const { return addResultIn(*this, std::move(result)); }
+QCoro::Task<qint64> LearningRecorder::addToReviews(AssistResult result) const {
+    return addResultIn(*this, std::move(result));
+}
 
 QCoro::Task<qint64> LearningRecorder::addResultIn(LearningRecorder self, AssistResult result) {
     const QDateTime now = self.m_now();
@@ -261,14 +277,16 @@ QCoro::Task<qint64> LearningRecorder::addResultIn(LearningRecorder self, AssistR
     co_return co_await self.save(made.fresh);
 }
 
-QCoro::Task<qint64> LearningRecorder::addToReviews(Explanation explanation, CorrectionResult correction) const {
+QCoro::Task<qint64> LearningRecorder::addToReviews(Explanation explanation,
+                                                   CorrectionResult correction) const {
     return addExplanationIn(*this, std::move(explanation), std::move(correction));
 }
 
 QCoro::Task<qint64> LearningRecorder::addExplanationIn(LearningRecorder self, Explanation explanation,
                                                        CorrectionResult correction) {
     const QDateTime now = self.m_now();
-    const MadeCards made = co_await self.cards(AssistResult{correction.with({explanation})}, now, std::nullopt);
+    const MadeCards made =
+        co_await self.cards(AssistResult{correction.with({explanation})}, now, std::nullopt);
     co_return co_await self.save(made.fresh);
 }
 
@@ -283,7 +301,8 @@ QCoro::Task<bool> LearningRecorder::addToReviews(qsizetype noteIndex, RephraseRe
     return saveNoteCard(*this, AssistResult{std::move(rephrase)}, noteIndex);
 }
 
-QCoro::Task<bool> LearningRecorder::saveNoteCard(LearningRecorder self, AssistResult result, qsizetype noteIndex) {
+QCoro::Task<bool> LearningRecorder::saveNoteCard(LearningRecorder self, AssistResult result,
+                                                 qsizetype noteIndex) {
     const QDateTime now = self.m_now();
     const MadeCards made = co_await self.cards(result, now, noteIndex);
     co_await self.save(made.fresh);
@@ -296,21 +315,23 @@ QCoro::Task<ReviewOutcome> LearningRecorder::answer(ReviewCard card, QString pic
     return answerIn(*this, std::move(card), std::move(picked));
 }
 
-QCoro::Task<ReviewOutcome> LearningRecorder::answerIn(LearningRecorder self, ReviewCard card, QString picked) {
+QCoro::Task<ReviewOutcome> LearningRecorder::answerIn(LearningRecorder self, ReviewCard card,
+                                                      QString picked) {
     const QDateTime now = self.m_now();
     const bool isCorrect = text::canonicallyEqual(picked, card.answer);
     const ReviewCard updated = ReviewScheduler::reviewed(card, isCorrect, now, self.m_calendar);
     const qint64 points = XPRules::review(isCorrect);
     co_await self.m_store->save(updated, ReviewLog{QUuid::createUuid(), card.id, now, isCorrect, points});
 
-    QString feedback;
+    co_return ReviewOutcome{isCorrect, points, updated, feedback(card, picked, isCorrect)};
+}
+
+QString LearningRecorder::feedback(const ReviewCard& card, const QString& picked, bool isCorrect) {
     if (isCorrect)
-        feedback = QStringLiteral("Exact. ") + closed(card.explanation);
-    else if (const auto rationale = card.rationales.constFind(picked); rationale != card.rationales.cend())
-        feedback = closed(*rationale);
-    else
-        feedback = ReviewCardFactory::notExpectedHere();
-    co_return ReviewOutcome{isCorrect, points, updated, feedback};
+        return QStringLiteral("Exact. ") + closed(card.explanation);
+    if (const auto rationale = card.rationales.constFind(picked); rationale != card.rationales.cend())
+        return closed(*rationale);
+    return ReviewCardFactory::notExpectedHere();
 }
 
 } // namespace corvane

@@ -7,7 +7,6 @@
 
 #include <QCoroTask>
 #include <QList>
-
 #include <optional>
 
 namespace corvane {
@@ -29,9 +28,14 @@ public:
                                                              std::optional<QDateTime> to) = 0;
     virtual QCoro::Task<QList<MistakeRecord>> mistakes(std::optional<QDateTime> from,
                                                        std::optional<QDateTime> to) = 0;
-    virtual QCoro::Task<QList<ReviewLog>> reviewLogs(std::optional<QDateTime> from, std::optional<QDateTime> to) = 0;
+    virtual QCoro::Task<QList<ReviewLog>> reviewLogs(std::optional<QDateTime> from,
+                                                     std::optional<QDateTime> to) = 0;
     // Every card, the most recently created first.
     virtual QCoro::Task<QList<ReviewCard>> cards() = 0;
+    // Stores, as one unit, each card whose key (language, sentence, answer) no stored card and no earlier
+    // card of the list has; returns those stored, in order. Choosing and storing are one step, so
+    // overlapping calls never store the same key twice.
+    virtual QCoro::Task<QList<ReviewCard>> addNewCards(QList<ReviewCard> cards) = 0;
     // Adds the card or replaces the stored one of the same id, with the log of an answer when given.
     virtual QCoro::Task<void> save(ReviewCard card, std::optional<ReviewLog> log) = 0;
     // Blanks the texts of completions dated before the cut-off and deletes older mistakes and cards

@@ -2,13 +2,23 @@
 
 namespace corvane {
 
-std::optional<QUrl> LLMModel::remoteURL(const QString& fileName) const {
-    const QString text = QString::fromLatin1(LLMModelCatalog::hubBaseAddress) + huggingFaceRepo +
-                         QStringLiteral("/resolve/") + revision + QLatin1Char('/') + fileName;
-    QUrl url(text, QUrl::StrictMode);
+namespace {
+
+std::optional<QUrl> hubURL(const QString& path) {
+    QUrl url(QString::fromLatin1(LLMModelCatalog::hubBaseAddress) + path, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return std::nullopt;
     return url;
+}
+
+} // namespace
+
+std::optional<QUrl> LLMModel::remoteURL(const QString& fileName, const QString& atRevision) const {
+    return hubURL(huggingFaceRepo + QStringLiteral("/resolve/") + atRevision + QLatin1Char('/') + fileName);
+}
+
+std::optional<QUrl> LLMModel::apiURL(const QString& path) const {
+    return hubURL(QStringLiteral("api/models/") + huggingFaceRepo + QLatin1Char('/') + path);
 }
 
 QString LLMModel::downloadSizeLabel() const {
@@ -22,8 +32,8 @@ const LLMModel& LLMModelCatalog::main() {
         m.id = QStringLiteral("gemma-4-e4b");
         m.displayName = QStringLiteral("Gemma 4 E4B");
         m.huggingFaceRepo = QStringLiteral("mlx-community/gemma-4-e4b-it-4bit");
-        // The pinned revision and digests could not be read when this was built: left empty here, so
-        // an install stops at the first file with "no pinned digest" instead of trusting unverified bytes.
+        // No revision or digests pinned here: the install resolves the hub's main branch to a commit and
+        // verifies every file against the digests the hub lists for that commit.
         m.revision = QString();
         m.files = {QStringLiteral("chat_template.jinja"),     QStringLiteral("config.json"),
                    QStringLiteral("generation_config.json"),  QStringLiteral("model.safetensors"),

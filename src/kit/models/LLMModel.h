@@ -24,7 +24,11 @@ struct LLMModel {
     bool operator==(const LLMModel&) const = default;
 
     // hub base + repo + "/resolve/" + revision + "/" + file name, parsed as a URL (no escaping of ours).
-    std::optional<QUrl> remoteURL(const QString& fileName) const;
+    std::optional<QUrl> remoteURL(const QString& fileName) const { return remoteURL(fileName, revision); }
+    // The same address at another revision (a commit the hub resolved).
+    std::optional<QUrl> remoteURL(const QString& fileName, const QString& atRevision) const;
+    // hub base + "api/models/" + repo + "/" + path: the hub's answers about this repository.
+    std::optional<QUrl> apiURL(const QString& path) const;
     // "4,2 Go": decimal gigabytes, one decimal, comma separator.
     QString downloadSizeLabel() const;
 };

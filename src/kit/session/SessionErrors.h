@@ -7,19 +7,6 @@
 
 namespace corvane {
 
-// A failure as the logs name it: the case and reason of a CorvaneError, else the exception's message.
-inline QString describeError(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CorvaneError& e) {
-        return e.logDescription();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // The outcome of an awaited step: its value, or the error it threw.
 template <typename T> struct Attempt {
     std::optional<T> value;

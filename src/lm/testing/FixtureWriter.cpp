@@ -538,3 +538,40 @@ void writeSafetensors(const std::filesystem::path& path, const std::vector<RawTe
 }
 
 } // namespace corvane::lm::testing
+
+namespace corvane::lm::testing {
+
+namespace {
+constexpr const char* kCompleteMarker = "complete";
+constexpr const char* kStagingMarker = "corvane-fixture-staging";
+} // namespace
+
+bool ensureModelFolder(const std::filesystem::path& folder, const FixtureSpec& spec) {
+    namespace fs = std::filesystem;
+    if (fs::exists(folder / kCompleteMarker))
+        return false;
+    if (fs::exists(folder))
+        throw std::runtime_error(folder.string() +
+                                 " exists but is not a finished fixture model; it is left as "
+                                 "it is: move it away or name another folder");
+    const fs::path staging = folder.string() + ".partial";
+    if (fs::exists(staging)) {
+        // Only the leftover of an interrupted run of this writer is removed.
+        if (!fs::exists(staging / kStagingMarker))
+            throw std::runtime_error(staging.string() +
+                                     " exists and was not made by this writer; it is left as it is");
+        fs::remove_all(staging);
+    }
+    if (!folder.parent_path().empty())
+        fs::create_directories(folder.parent_path());
+    if (!fs::create_directory(staging))
+        throw std::runtime_error("cannot create " + staging.string());
+    std::ofstream(staging / kStagingMarker) << "written by the fixture writer\n";
+    writeModelFolder(staging, spec);
+    std::ofstream(staging / kCompleteMarker) << "ok\n";
+    fs::remove(staging / kStagingMarker);
+    fs::rename(staging, folder); // `folder` does not exist: nothing is replaced
+    return true;
+}
+
+} // namespace corvane::lm::testing

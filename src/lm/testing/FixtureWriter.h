@@ -54,6 +54,12 @@ struct FixtureSpec {
 // shapes never sit in memory. Throws std::runtime_error on I/O failure.
 void writeModelFolder(const std::filesystem::path& folder, const FixtureSpec& spec);
 
+// The checkpoint of `spec` in `folder`, written once and reused by later calls: it is written into
+// "<folder>.partial" and renamed when complete, with a "complete" marker. Never deletes or overwrites a
+// folder it did not create: a `folder` without the marker, or a staging folder without this writer's own
+// marker, makes it throw std::runtime_error and stay as it is. Returns whether it wrote the model.
+bool ensureModelFolder(const std::filesystem::path& folder, const FixtureSpec& spec);
+
 // The synthetic Gemma 4 tokenizer.json: the real ids of the special and turn markers, newline runs, byte
 // tokens <0x00>..<0xFF> at 238.., printable ASCII and a few merges. 640 entries.
 std::string syntheticTokenizerJson();

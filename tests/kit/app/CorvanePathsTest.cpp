@@ -42,6 +42,10 @@ TEST(LLMModel, CatalogLabelAndAddresses) {
     EXPECT_EQ(other.remoteURL(QStringLiteral("tokenizer.json"))->toString(),
               QStringLiteral("https://huggingface.co/mlx-community/gemma-4-e4b-it-4bit/resolve/") + other.revision +
                   QStringLiteral("/tokenizer.json"));
+    EXPECT_EQ(main.remoteURL(QStringLiteral("config.json"), other.revision),
+              other.remoteURL(QStringLiteral("config.json")));
+    EXPECT_EQ(main.apiURL(QStringLiteral("revision/main"))->toString(),
+              QStringLiteral("https://huggingface.co/api/models/mlx-community/gemma-4-e4b-it-4bit/revision/main"));
     std::swap(other.files[0], other.files[1]);
     EXPECT_NE(other.files, main.files);
 }

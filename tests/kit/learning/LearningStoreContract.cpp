@@ -21,8 +21,11 @@ public:
     void save(const CompletionRecord& c, QList<MistakeRecord> m = {}, QList<ReviewCard> k = {}) {
         runTask(store->save(c, std::move(m), std::move(k)));
     }
-    void save(const ReviewCard& c, std::optional<ReviewLog> log = std::nullopt) { runTask(store->save(c, log)); }
-    QList<CompletionRecord> completions(std::optional<QDateTime> from = {}, std::optional<QDateTime> to = {}) {
+    void save(const ReviewCard& c, std::optional<ReviewLog> log = std::nullopt) {
+        runTask(store->save(c, log));
+    }
+    QList<CompletionRecord> completions(std::optional<QDateTime> from = {},
+                                        std::optional<QDateTime> to = {}) {
         return runTask(store->completions(from, to));
     }
     QList<MistakeRecord> mistakes(std::optional<QDateTime> from = {}, std::optional<QDateTime> to = {}) {
@@ -148,6 +151,25 @@ TEST_P(LearningStoreContract, CardsComeNewestFirstAndSavingAgainReplaces) {
     s.save(added, reviewLog(t2, true, added.id));
     EXPECT_EQ(s.cards().size(), 6);
     EXPECT_EQ(s.logs().size(), 1);
+}
+
+TEST_P(LearningStoreContract, AddingNewCardsSkipsKeysAlreadyStoredOrRepeated) {
+    Store s(GetParam());
+    const ReviewCard stored = card(t0, QStringLiteral("allée"));
+    s.save(stored);
+    ReviewCard sameKey = card(t1, QStringLiteral("allée")); // another id, the stored card's key
+    const ReviewCard fresh = card(t1, QStringLiteral("venue"));
+    ReviewCard repeated = fresh;
+    repeated.id = QUuid::createUuid();
+    ReviewCard otherLanguage = sameKey;
+    otherLanguage.id = QUuid::createUuid();
+    otherLanguage.language = Language::spanish;
+
+    const QList<ReviewCard> added = runTask(s.store->addNewCards({sameKey, fresh, repeated, otherLanguage}));
+    EXPECT_EQ(ids(added), (QList<QUuid>{fresh.id, otherLanguage.id}));
+    EXPECT_EQ(s.cards().size(), 3);
+    EXPECT_TRUE(runTask(s.store->addNewCards({sameKey, repeated})).isEmpty());
+    EXPECT_EQ(s.cards().size(), 3);
 }
 
 TEST_P(LearningStoreContract, RedactionBlanksOldTextsAndDropsOldMistakesAndCards) {

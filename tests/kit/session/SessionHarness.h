@@ -76,6 +76,9 @@ public:
             throw *readError;
         co_return co_await inner->cards();
     }
+    QCoro::Task<QList<ReviewCard>> addNewCards(QList<ReviewCard> cards) override {
+        co_return co_await inner->addNewCards(std::move(cards));
+    }
     QCoro::Task<void> save(ReviewCard card, std::optional<ReviewLog> log) override {
         co_await inner->save(std::move(card), std::move(log));
     }
