@@ -1,5 +1,7 @@
 /* A GTK 4 window with a multi-line text view, driven line by line on standard input like the other fields:
  * "text <t>", "caret <word>", "focus", "get" (answers "text:<value>"). */
+#include "GtkCommandInput.h"
+
 #include <cstdio>
 #include <cstring>
 #include <gtk/gtk.h>
@@ -13,17 +15,11 @@ static void say(const char* line) {
 }
 
 static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer data) {
-    gchar* line = NULL;
-    if (g_io_channel_read_line(channel, &line, NULL, NULL, NULL) != G_IO_STATUS_NORMAL) {
+    const char* argument;
+    gchar* line = read_command(channel, &argument);
+    if (!line) {
         gtk_window_destroy(GTK_WINDOW(window));
         return FALSE;
-    }
-    g_strchomp(line);
-    char* space = strchr(line, ' ');
-    const char* argument = "";
-    if (space) {
-        *space = '\0';
-        argument = space + 1;
     }
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
     GtkTextIter start, end;

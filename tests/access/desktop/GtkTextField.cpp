@@ -1,5 +1,7 @@
 /* A GTK window with a text field, a password field and a button, driven line by line on standard input
  * like the Qt one. */
+#include "GtkCommandInput.h"
+
 #include <cstdio>
 #include <cstring>
 #include <gtk/gtk.h>
@@ -26,17 +28,11 @@ static gint offset_of(const char* needle) {
 }
 
 static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer data) {
-    gchar* line = NULL;
-    if (g_io_channel_read_line(channel, &line, NULL, NULL, NULL) != G_IO_STATUS_NORMAL) {
+    const char* argument;
+    gchar* line = read_command(channel, &argument);
+    if (!line) {
         gtk_main_quit();
         return FALSE;
-    }
-    g_strchomp(line);
-    char* space = strchr(line, ' ');
-    const char* argument = "";
-    if (space) {
-        *space = '\0';
-        argument = space + 1;
     }
     if (!strcmp(line, "text")) {
         gtk_entry_set_text(GTK_ENTRY(field), argument);

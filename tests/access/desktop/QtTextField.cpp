@@ -1,6 +1,8 @@
 // A Qt window with a text field, a password field and a button, driven line by line on standard input so
 // that a desktop test can set its text and selection. Answers "ready" once shown, and "text:<value>" to
 // "get".
+#include "QtCommandInput.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -46,18 +48,9 @@ int main(int argc, char** argv) {
         std::fputs((line + u'\n').toUtf8().constData(), stdout);
         std::fflush(stdout);
     };
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        if (!std::fgets(buffer, sizeof buffer, stdin)) {
-            app.quit();
-            return;
-        }
-        const QString line = QString::fromUtf8(buffer).chopped(1);
+    const auto input = onEachCommand([&](const QString& command, const QString& argument) {
         if (qEnvironmentVariableIsSet("CORVANE_FIELD_TRACE"))
-            std::fprintf(stderr, "qt-field< %s\n", buffer);
-        const QString command = line.section(u' ', 0, 0);
-        const QString argument = line.section(u' ', 1);
+            std::fprintf(stderr, "qt-field< %s %s\n", qUtf8Printable(command), qUtf8Printable(argument));
         if (command == u"text") {
             field->setText(argument);
         } else if (command == u"select") {

@@ -1,6 +1,8 @@
 // A window whose text field exists only on the accessibility bus, answering each method after a delay set
 // on standard input ("delay GetText 3000", -1 for never; the effect of a write is applied at once, its answer
 // delayed). Driven line by line like the other fields: "text <t>", "select <a> <b>", "focus", "get".
+#include "QtCommandInput.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -119,16 +121,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        if (!std::fgets(buffer, sizeof buffer, stdin)) {
-            app.quit();
-            return;
-        }
-        const QString line = QString::fromUtf8(buffer).chopped(1);
-        const QString command = line.section(u' ', 0, 0);
-        const QString argument = line.section(u' ', 1);
+    const auto input = onEachCommand([&](const QString& command, const QString& argument) {
         if (command == u"text") {
             field.text = argument;
         } else if (command == u"select") {
