@@ -3,6 +3,7 @@
 #include "kit/text/TextRange.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QMap>
 #include <QRectF>
@@ -13,7 +14,9 @@
 
 // The four ports through which the selection service reaches the desktop. The service knows nothing else
 // of the system, so its capture and write-back logic runs against fakes as well as against the live ports.
-// Every member is synchronous and called on the GUI thread. No member throws: whatever cannot be read,
+// Every member is synchronous. The members of FocusedTextElement and FocusAccess::focusedElement are called
+// inside the body of FocusAccess::awaitLimited (on whatever thread the port runs it) or of limitingWait (on
+// the GUI thread); everything else on the GUI thread. No member throws: whatever cannot be read,
 // including a message that runs past the time limit in force, comes back missing or false. Offsets and
 // ranges count UTF-16 code units; rectangles are in the accessibility layer's global screen coordinates.
 
@@ -38,6 +41,15 @@ struct ClipboardSnapshot {
     bool operator==(const ClipboardSnapshot&) const = default;
 };
 
+// What became of a write into another application's text.
+enum class WriteOutcome {
+    written,
+    // Nothing changed: another way of writing may be tried.
+    refused,
+    // The application did not answer in time: the text may have changed or not, so nothing more is tried.
+    unknown,
+};
+
 // The focused text element of another application. Holding it keeps it usable for a later write.
 class FocusedTextElement {
 public:
@@ -58,8 +70,8 @@ public:
     virtual std::optional<QRectF> bounds(TextRange range) = 0;
     // Makes the range the selection; true when the element took it.
     virtual bool select(TextRange range) = 0;
-    // Writes the text over the selection; true only when the write took effect.
-    virtual bool replaceSelection(const QString& text) = 0;
+    // Writes the text over the selection.
+    virtual WriteOutcome replaceSelection(const QString& text) = 0;
 };
 
 class FocusAccess {
@@ -72,9 +84,23 @@ public:
     virtual std::shared_ptr<FocusedTextElement> focusedElement(const FrontmostApp& app) = 0;
     // Asks the window manager to bring the application forward and returns at once.
     virtual void activate(const FrontmostApp& app) = 0;
+    // The application's window holds the primary selection (the text last selected with the mouse).
+    virtual bool ownsPrimarySelection(const FrontmostApp& app) { return false; }
 
-    // Runs the body at once on the calling thread; every accessibility message sent inside it gives up
-    // after the given number of seconds.
+    // Runs the body away from the calling thread where the port has a thread for it, all the accessibility
+    // messages sent inside it together giving up once the given number of seconds has passed, and resumes
+    // the caller when it has ended: the calling thread never waits. The body reaches only the ports and
+    // values it holds. Nothing when the body never ran.
+    template <class Body>
+    auto awaitLimited(double seconds, Body body) -> QCoro::Task<std::optional<decltype(body())>> {
+        auto result = std::make_shared<std::optional<decltype(body())>>();
+        co_await runLimitedAway(seconds,
+                                [result, body = std::move(body)]() mutable { result->emplace(body()); });
+        co_return std::move(*result);
+    }
+
+    // Runs the body at once on the calling thread, which waits; all the accessibility messages sent inside
+    // it together give up once the given number of seconds has passed. Only for short limits.
     template <class Body> auto limitingWait(double seconds, Body&& body) -> decltype(body()) {
         std::optional<decltype(body())> result;
         runLimited(seconds, [&] { result.emplace(body()); });
@@ -82,6 +108,7 @@ public:
     }
 
 protected:
+    virtual QCoro::Task<void> runLimitedAway(double seconds, std::function<void()> body) = 0;
     virtual void runLimited(double seconds, const std::function<void()>& body) = 0;
 };
 
@@ -97,6 +124,8 @@ public:
     virtual void setTransientString(const QString& text) = 0;
     virtual ClipboardSnapshot snapshot() = 0;
     virtual void restore(const ClipboardSnapshot& snapshot) = 0;
+    // The text of the primary selection, which is apart from the clipboard: reading it changes neither.
+    virtual std::optional<QString> primaryString() { return std::nullopt; }
 };
 
 class KeystrokeSending {

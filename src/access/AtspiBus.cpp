@@ -1,6 +1,7 @@
 #include "access/AtspiBus.h"
 
 #include "kit/app/Log.h"
+#include "kit/async/AsyncEvent.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -8,6 +9,7 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QMutexLocker>
+#include <QTimer>
 
 namespace corvane {
 
@@ -45,7 +47,47 @@ std::optional<AtspiObject> AtspiBus::focused() const {
 }
 
 void AtspiBus::setTimeout(double seconds) {
-    m_timeoutMs = seconds > 0 ? std::max(1, int(seconds * 1000.0)) : defaultTimeoutMs;
+    if (seconds > 0)
+        m_deadline = QDeadlineTimer(std::max<qint64>(1, qRound64(seconds * 1000.0)));
+    else
+        m_deadline.reset();
+}
+
+QDeadlineTimer AtspiBus::jobDeadline() const {
+    return m_deadline ? *m_deadline : QDeadlineTimer(defaultTimeoutMs);
+}
+
+QCoro::Task<bool> AtspiBus::runJob(double seconds, std::function<void()> body) {
+    struct State {
+        std::atomic<int> phase = JobPhase::queued;
+        std::atomic<bool> leaving = false;
+        AsyncEvent done;
+    };
+    auto state = std::make_shared<State>();
+    const QDeadlineTimer deadline(std::max<qint64>(1, qRound64(seconds * 1000.0)));
+    if (!post([this, state, deadline, body = std::move(body)] {
+            int queued = JobPhase::queued;
+            if (!state->phase.compare_exchange_strong(queued, JobPhase::running))
+                return;
+            m_current.emplace(AtspiJob{*m_connection, deadline, &state->leaving});
+            body();
+            m_current.reset();
+            state->done.set();
+        }))
+        co_return false;
+    // Past the deadline a job still queued is dropped, and a running one sends nothing more.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [state] {
+        int queued = JobPhase::queued;
+        if (state->phase.compare_exchange_strong(queued, JobPhase::abandoned))
+            state->done.set();
+        else
+            state->leaving = true;
+    });
+    guard.start(int(deadline.remainingTime()) + waitMarginMs);
+    co_await state->done.wait();
+    co_return state->phase == JobPhase::running;
 }
 
 bool AtspiBus::post(std::function<void()> job) {
@@ -54,19 +96,19 @@ bool AtspiBus::post(std::function<void()> job) {
     return QMetaObject::invokeMethod(m_worker, std::move(job), Qt::QueuedConnection);
 }
 
-QDBusMessage AtspiBus::call(const QDBusConnection& bus, int timeoutMs, const QString& service,
-                            const QString& path, const QString& interface, const QString& method,
-                            const QVariantList& arguments) {
+QDBusMessage AtspiBus::call(const AtspiJob& job, const QString& service, const QString& path,
+                            const QString& interface, const QString& method, const QVariantList& arguments) {
+    if (job.isOver())
+        return {};
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
-    return bus.call(message, QDBus::Block, timeoutMs);
+    return job.bus.call(message, QDBus::Block, int(std::max<qint64>(1, job.deadline.remainingTime())));
 }
 
-QVariant AtspiBus::property(const QDBusConnection& bus, int timeoutMs, const QString& service,
-                            const QString& path, const QString& interface, const QString& name) {
-    const QDBusMessage reply =
-        call(bus, timeoutMs, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-             QStringLiteral("Get"), {interface, name});
+QVariant AtspiBus::property(const AtspiJob& job, const QString& service, const QString& path,
+                            const QString& interface, const QString& name) {
+    const QDBusMessage reply = call(job, service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"), {interface, name});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     return reply.arguments().first().value<QDBusVariant>().variant();
@@ -94,7 +136,7 @@ void AtspiBus::connectOnBusThread() {
                 QStringLiteral("StateChanged"), this, SLOT(onStateChanged(QDBusMessage)));
     // Toolkits send only the events somebody registered for.
     const QDBusMessage registered =
-        call(bus, 2000, registryService, QStringLiteral("/org/a11y/atspi/registry"),
+        call(AtspiJob{bus, QDeadlineTimer(2000)}, registryService, QStringLiteral("/org/a11y/atspi/registry"),
              QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"), {focusEvent});
     if (registered.type() == QDBusMessage::ErrorMessage)
         qCWarning(lcAccess, "Focus events not registered: %s", qUtf8Printable(registered.errorMessage()));
@@ -102,24 +144,23 @@ void AtspiBus::connectOnBusThread() {
     qCDebug(lcAccess, "Connected to the accessibility bus");
 }
 
-qint32 AtspiBus::processOf(const QString& service) {
+qint32 AtspiBus::processOf(const QString& service, const AtspiJob& job) {
     if (auto found = m_processes.constFind(service); found != m_processes.constEnd())
         return *found;
     const QDBusMessage reply =
-        call(*m_connection, defaultTimeoutMs, QStringLiteral("org.freedesktop.DBus"),
-             QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
-             QStringLiteral("GetConnectionUnixProcessID"), {service});
+        call(job, QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"), {service});
     const qint32 pid = reply.arguments().isEmpty() ? 0 : qint32(reply.arguments().first().toUInt());
     if (pid)
         m_processes.insert(service, pid);
     return pid;
 }
 
-bool AtspiBus::countsUtf16(const QString& service) {
+bool AtspiBus::countsUtf16(const QString& service, const AtspiJob& job) {
     if (auto found = m_utf16Services.constFind(service); found != m_utf16Services.constEnd())
         return *found;
     const QVariant toolkit =
-        property(*m_connection, defaultTimeoutMs, service, QStringLiteral("/org/a11y/atspi/accessible/root"),
+        property(job, service, QStringLiteral("/org/a11y/atspi/accessible/root"),
                  QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName"));
     if (!toolkit.isValid())
         return false;
@@ -131,50 +172,47 @@ bool AtspiBus::countsUtf16(const QString& service) {
 std::optional<AtspiObject> AtspiBus::searchFocused(qint32 processID) {
     constexpr int maxVisited = 400;
     constexpr quint64 focusedState = quint64(1) << 12; // ATSPI_STATE_FOCUSED
-    auto found = run<std::optional<AtspiObject>>(
-        [this, processID](const QDBusConnection& bus, int timeoutMs) -> std::optional<AtspiObject> {
-            using Ref = std::pair<QString, QString>;
-            auto children = [&](const Ref& node) {
-                QList<Ref> list;
-                const QDBusMessage reply =
-                    call(bus, timeoutMs, node.first, node.second, QStringLiteral("org.a11y.atspi.Accessible"),
-                         QStringLiteral("GetChildren"));
-                if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-                    return list;
-                const QDBusArgument array = reply.arguments().first().value<QDBusArgument>();
-                array.beginArray();
-                while (!array.atEnd()) {
-                    QString service;
-                    QDBusObjectPath path;
-                    array.beginStructure();
-                    array >> service >> path;
-                    array.endStructure();
-                    list.append({service, path.path()});
-                }
-                array.endArray();
+    auto found = run<std::optional<AtspiObject>>([this, processID](
+                                                     const AtspiJob& job) -> std::optional<AtspiObject> {
+        using Ref = std::pair<QString, QString>;
+        auto children = [&](const Ref& node) {
+            QList<Ref> list;
+            const QDBusMessage reply =
+                call(job, node.first, node.second, QStringLiteral("org.a11y.atspi.Accessible"),
+                     QStringLiteral("GetChildren"));
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
                 return list;
-            };
-            QList<Ref> queue;
-            for (const Ref& app :
-                 children({registryService, QStringLiteral("/org/a11y/atspi/accessible/root")}))
-                if (processOf(app.first) == processID)
-                    queue.append(app);
-            for (int visited = 0; !queue.isEmpty() && visited < maxVisited; ++visited) {
-                const Ref node = queue.takeFirst();
-                const QDBusMessage state =
-                    call(bus, timeoutMs, node.first, node.second, QStringLiteral("org.a11y.atspi.Accessible"),
-                         QStringLiteral("GetState"));
-                if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty()) {
-                    const auto words = qdbus_cast<QList<uint>>(state.arguments().first());
-                    if (words.size() == 2 && ((quint64(words[1]) << 32 | words[0]) & focusedState))
-                        return AtspiObject{node.first, node.second, processID, countsUtf16(node.first)};
-                }
-                queue.append(children(node));
+            const QDBusArgument array = reply.arguments().first().value<QDBusArgument>();
+            array.beginArray();
+            while (!array.atEnd()) {
+                QString service;
+                QDBusObjectPath path;
+                array.beginStructure();
+                array >> service >> path;
+                array.endStructure();
+                list.append({service, path.path()});
             }
-            return std::nullopt;
-        },
-        // Each message is bounded; the whole search is bounded by a few of them.
-        3);
+            array.endArray();
+            return list;
+        };
+        QList<Ref> queue;
+        for (const Ref& app : children({registryService, QStringLiteral("/org/a11y/atspi/accessible/root")}))
+            if (processOf(app.first, job) == processID)
+                queue.append(app);
+        for (int visited = 0; !queue.isEmpty() && visited < maxVisited && !job.isOver(); ++visited) {
+            const Ref node = queue.takeFirst();
+            const QDBusMessage state =
+                call(job, node.first, node.second, QStringLiteral("org.a11y.atspi.Accessible"),
+                     QStringLiteral("GetState"));
+            if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty()) {
+                const auto words = qdbus_cast<QList<uint>>(state.arguments().first());
+                if (words.size() == 2 && ((quint64(words[1]) << 32 | words[0]) & focusedState))
+                    return AtspiObject{node.first, node.second, processID, countsUtf16(node.first, job)};
+            }
+            queue.append(children(node));
+        }
+        return std::nullopt;
+    });
     return found.value_or(std::nullopt);
 }
 
@@ -184,8 +222,9 @@ void AtspiBus::onStateChanged(const QDBusMessage& message) {
         return;
     AtspiObject object{message.service(), message.path(), 0};
     if (arguments[1].toInt() == 1) {
-        object.processID = processOf(object.service);
-        object.countsUtf16 = countsUtf16(object.service);
+        const AtspiJob job{*m_connection, QDeadlineTimer(defaultTimeoutMs)};
+        object.processID = processOf(object.service, job);
+        object.countsUtf16 = countsUtf16(object.service, job);
         QMutexLocker lock(&m_mutex);
         m_focused = object;
         return;

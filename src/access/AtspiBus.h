@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QObject>
 #include <QThread>
@@ -23,13 +25,24 @@ struct AtspiObject {
     bool operator==(const AtspiObject&) const = default;
 };
 
+// One job on the bus thread: its connection, its deadline, and whether its caller has left.
+struct AtspiJob {
+    const QDBusConnection& bus;
+    QDeadlineTimer deadline;
+    const std::atomic<bool>* leaving = nullptr;
+
+    bool isOver() const { return deadline.hasExpired() || (leaving && *leaving); }
+};
+
 // Our connection to the desktop's accessibility bus, on a thread of its own. The bus reports focus through
 // events, not through a query, so the thread keeps the last focused object from those events; reads and
-// writes of other applications' objects are run there too, each message bounded by the time limit in force
-// and the caller's wait bounded a little beyond it, so that a hung application never hangs the caller.
+// writes of other applications' objects are run there too, each job as a whole bounded by its caller's
+// deadline and the caller's wait bounded a little beyond it, so that a hung application never hangs the
+// caller, and a job given up never runs late.
 //
-// Threads: m_focused is guarded by m_mutex; m_timeoutMs is atomic; the connection is used on the bus thread
-// only. Everything else is set before the thread starts.
+// Threads: m_focused is guarded by m_mutex; m_deadline belongs to the thread that posts jobs (the GUI
+// thread); the connection, m_processes and m_utf16Services are used on the bus thread only. Everything else
+// is set before the thread starts.
 class AtspiBus : public QObject {
     Q_OBJECT
 public:
@@ -44,36 +57,61 @@ public:
 
     bool isConnected() const { return m_connected; }
 
-    // Runs the call, which sends at most `messages` messages, on the bus thread and waits for its answer at
-    // most that many time limits (plus a margin). Nothing when the bus is down or the call ran out of time.
-    template <class R>
-    std::optional<R> run(std::function<R(const QDBusConnection& bus, int timeoutMs)> call, int messages = 1) {
-        auto promise = std::make_shared<std::promise<R>>();
-        std::future<R> answer = promise->get_future();
-        const int timeoutMs = m_timeoutMs;
-        if (!post([this, promise, call = std::move(call), timeoutMs] {
-                promise->set_value(call(*m_connection, timeoutMs));
+    // Runs the call on the bus thread, bounded as a whole by the deadline in force (see setTimeout), and
+    // waits for it. A job still queued when its caller gives up never starts; a job that has started is
+    // waited for, and its answer given. Nothing when the bus is down or the job never ran.
+    // Called inside the body of runJob (on the bus thread), the call runs at once as part of that job.
+    template <class R> std::optional<R> run(std::function<R(const AtspiJob& job)> call) {
+        if (QThread::currentThread() == &m_thread) {
+            if (!m_connected)
+                return std::nullopt;
+            if (m_current)
+                return call(*m_current);
+            return call(AtspiJob{*m_connection, QDeadlineTimer(defaultTimeoutMs)});
+        }
+        auto state = std::make_shared<JobState<R>>();
+        std::future<R> answer = state->promise.get_future();
+        const QDeadlineTimer deadline = jobDeadline();
+        if (!post([this, state, deadline, call = std::move(call)] {
+                int queued = JobPhase::queued;
+                if (!state->phase.compare_exchange_strong(queued, JobPhase::running))
+                    return;
+                state->promise.set_value(call(AtspiJob{*m_connection, deadline, &state->leaving}));
             }))
             return std::nullopt;
-        if (answer.wait_for(std::chrono::milliseconds(timeoutMs * messages + waitMarginMs)) !=
+        if (answer.wait_for(std::chrono::milliseconds(deadline.remainingTime() + waitMarginMs)) ==
             std::future_status::ready)
+            return answer.get();
+        int queued = JobPhase::queued;
+        if (state->phase.compare_exchange_strong(queued, JobPhase::abandoned))
             return std::nullopt;
+        // Started: no further message of it is sent, and the one in flight ends by its own time limit.
+        state->leaving = true;
+        answer.wait();
         return answer.get();
     }
+
+    // Runs the body on the bus thread as one job that must end within `seconds`, every run() inside it
+    // being part of that job, and resumes the caller from its own event loop once the body has ended, or
+    // once the job was given up before it started. The caller's thread never waits. False when the body
+    // never ran (the bus is down, or the job was still queued at its deadline).
+    QCoro::Task<bool> runJob(double seconds, std::function<void()> body);
 
     // The focused object of the process, looked up in its accessible tree when no focus event told (the
     // application had the focus before this process listened). Bounded by the time limit in force.
     std::optional<AtspiObject> searchFocused(qint32 processID);
 
-    // The time limit of every message sent from now on; 0 restores the default.
+    // Every job posted from now on must end within this many seconds of its posting; 0 restores the
+    // default of one second per job.
     void setTimeout(double seconds);
 
-    // One blocking method call on the bus thread's connection.
-    static QDBusMessage call(const QDBusConnection& bus, int timeoutMs, const QString& service,
-                             const QString& path, const QString& interface, const QString& method,
+    // One blocking method call on the bus thread's connection, bounded by what is left of the job's time.
+    // Nothing is sent (an invalid message comes back) once the time is up or the caller has left.
+    static QDBusMessage call(const AtspiJob& job, const QString& service, const QString& path,
+                             const QString& interface, const QString& method,
                              const QVariantList& arguments = {});
-    static QVariant property(const QDBusConnection& bus, int timeoutMs, const QString& service,
-                             const QString& path, const QString& interface, const QString& name);
+    static QVariant property(const AtspiJob& job, const QString& service, const QString& path,
+                             const QString& interface, const QString& name);
 
 private Q_SLOTS:
     void onStateChanged(const QDBusMessage& message);
@@ -82,16 +120,25 @@ private:
     static constexpr int defaultTimeoutMs = 1000;
     static constexpr int waitMarginMs = 150;
 
+    enum JobPhase { queued, running, abandoned };
+    template <class R> struct JobState {
+        std::atomic<int> phase = JobPhase::queued;
+        std::atomic<bool> leaving = false;
+        std::promise<R> promise;
+    };
+
+    QDeadlineTimer jobDeadline() const;
     bool post(std::function<void()> job);
     void connectOnBusThread();
-    qint32 processOf(const QString& service);
-    bool countsUtf16(const QString& service);
+    qint32 processOf(const QString& service, const AtspiJob& job);
+    bool countsUtf16(const QString& service, const AtspiJob& job);
 
     QThread m_thread;
     QObject* m_worker = nullptr; // lives on m_thread; runs the jobs
     std::optional<QDBusConnection> m_connection;
     std::atomic<bool> m_connected = false;
-    std::atomic<int> m_timeoutMs = defaultTimeoutMs;
+    std::optional<QDeadlineTimer> m_deadline;
+    std::optional<AtspiJob> m_current; // bus thread only: the job of runJob under way
     mutable QMutex m_mutex;
     std::optional<AtspiObject> m_focused;
     QHash<QString, qint32> m_processes;   // bus thread only

@@ -36,6 +36,7 @@ double monotonicSeconds() {
 struct AtspiSelectionService::FocusedRead {
     enum class Kind { selection, noSelection, noElement } kind = Kind::noElement;
     std::optional<CapturedSelection> selection;
+    std::optional<AccessibilityRoute> route;
     // Carried out of the time-limited body as a value and thrown by the caller.
     std::optional<CorvaneError> error;
 };
@@ -56,38 +57,47 @@ QCoro::Task<CapturedSelection> AtspiSelectionService::capture(bool expandingToSe
     if (!app)
         throw CorvaneError::emptySelection();
 
-    auto read = [&] {
-        return m_focus->limitingWait(
-            readLimit, [&] { return readFocused(*app, expandingToSentence, ignoringSecureFields); });
+    // The read runs away from the GUI thread: it holds only its own copies and the focus port.
+    auto read = [&]() -> QCoro::Task<FocusedRead> {
+        std::optional<FocusedRead> read = co_await m_focus->awaitLimited(
+            readLimit, [focus = m_focus, app = *app, expandingToSentence, ignoringSecureFields] {
+                return readFocused(*focus, app, expandingToSentence, ignoringSecureFields);
+            });
+        co_return read ? std::move(*read) : FocusedRead{};
     };
-    FocusedRead first = read();
+    FocusedRead first = co_await read();
     if (first.error)
         throw *first.error;
     if (first.kind == FocusedRead::Kind::selection)
-        co_return *first.selection;
+        co_return remember(std::move(*first.selection), std::move(*first.route));
     if (first.kind == FocusedRead::Kind::noElement) {
         // Focus may still be on its way to the element (a window just raised): one more look.
         co_await m_pause(secondLookDelay);
-        FocusedRead second = read();
+        FocusedRead second = co_await read();
         if (second.error)
             throw *second.error;
         if (second.kind == FocusedRead::Kind::selection)
-            co_return *second.selection;
+            co_return remember(std::move(*second.selection), std::move(*second.route));
     }
     co_return co_await capturedByCopy(*app);
 }
 
-AtspiSelectionService::FocusedRead AtspiSelectionService::readFocused(const FrontmostApp& app,
+AtspiSelectionService::FocusedRead AtspiSelectionService::readFocused(FocusAccess& focus,
+                                                                      const FrontmostApp& app,
                                                                       bool expandingToSentence,
                                                                       bool ignoringSecureFields) {
-    const std::shared_ptr<FocusedTextElement> element = m_focus->focusedElement(app);
+    const std::shared_ptr<FocusedTextElement> element = focus.focusedElement(app);
     if (!element)
-        return {FocusedRead::Kind::noElement, std::nullopt, std::nullopt};
-    if (ignoringSecureFields && element->isSecure())
-        return {FocusedRead::Kind::noElement, std::nullopt, CorvaneError::secureField()};
+        return {FocusedRead::Kind::noElement, std::nullopt, std::nullopt, std::nullopt};
+    const bool isSecure = element->isSecure();
+    if (ignoringSecureFields && isSecure)
+        return {FocusedRead::Kind::noElement, std::nullopt, std::nullopt, CorvaneError::secureField()};
     const std::optional<QString> selected = element->selectedText();
+    // A password field that keeps its text to itself never gets a synthetic copy instead.
+    if (!selected && isSecure)
+        return {FocusedRead::Kind::noElement, std::nullopt, std::nullopt, CorvaneError::secureField()};
     if (!selected)
-        return {FocusedRead::Kind::noSelection, std::nullopt, std::nullopt};
+        return {FocusedRead::Kind::noSelection, std::nullopt, std::nullopt, std::nullopt};
 
     const std::optional<TextRange> selectedRange = element->selectedRange();
     QString text = *selected;
@@ -107,22 +117,34 @@ AtspiSelectionService::FocusedRead AtspiSelectionService::readFocused(const Fron
         }
     }
     if (text::isBlank(text))
-        return {FocusedRead::Kind::noElement, std::nullopt, CorvaneError::emptySelection()};
+        return {FocusedRead::Kind::noElement, std::nullopt, std::nullopt, CorvaneError::emptySelection()};
 
     const std::optional<QRectF> anchor = element->selectionBounds();
     const bool isEditable = !element->isReadOnly();
     CapturedSelection selection{QUuid::createUuid(), text,    app.name, app.bundleID, anchor,
                                 isEditable,          expanded};
-    return {FocusedRead::Kind::selection,
-            remember(std::move(selection), AccessibilityRoute{element, app, location}), std::nullopt};
+    return {FocusedRead::Kind::selection, std::move(selection), AccessibilityRoute{element, app, location},
+            std::nullopt};
 }
 
 QCoro::Task<CapturedSelection> AtspiSelectionService::capturedByCopy(FrontmostApp app) {
-    // Ctrl+C in a terminal interrupts the program running there: nothing is copied from one.
+    // Ctrl+C in a terminal interrupts the program running there: no copy is sent to one. What the person
+    // selected there is the primary selection, when the terminal holds it.
     if (isTerminalEmulator(app.bundleID)) {
-        qCDebug(lcAccess, "No synthetic copy into the terminal %s",
+        std::optional<QString> selected;
+        if (m_focus->ownsPrimarySelection(app))
+            selected = m_clipboard->primaryString();
+        if (!selected || text::isBlank(*selected)) {
+            qCDebug(lcAccess, "No synthetic copy into the terminal %s",
+                    qUtf8Printable(app.bundleID.value_or("?")));
+            throw CorvaneError::emptySelection();
+        }
+        qCDebug(lcAccess, "Selection read from the primary selection of %s",
                 qUtf8Printable(app.bundleID.value_or("?")));
-        throw CorvaneError::emptySelection();
+        // Nothing is written back into a terminal: the result is offered as a copy.
+        CapturedSelection selection{QUuid::createUuid(), *selected, app.name, app.bundleID,
+                                    std::nullopt,        false,     false};
+        co_return remember(std::move(selection), PasteRoute{app});
     }
     if (m_isCopying) {
         int waits = 0;

@@ -3,6 +3,7 @@
 #include "access/AccessPorts.h"
 #include "kit/session/SelectionService.h"
 
+#include <QSet>
 #include <QUuid>
 #include <functional>
 #include <variant>
@@ -16,9 +17,9 @@ class CorvaneError;
 // an accessibility write or a synthetic paste, giving the user's clipboard back. It reaches the desktop only
 // through its four ports, and waits only through `pause`.
 //
-// GUI thread only. `m_routes` and `m_isCopying` are plain GUI-thread state: a capture suspended in a pause
-// lets other GUI work run, a second capture included, and `m_isCopying` keeps two clipboard captures from
-// interleaving their keystroke, polling and restore.
+// GUI thread only. `m_routes`, `m_isCopying`, `m_writing` and `m_abandoned` are plain GUI-thread state: a
+// capture suspended in a pause lets other GUI work run, a second capture included, and `m_isCopying` keeps
+// two clipboard captures from interleaving their keystroke, polling and restore.
 class AtspiSelectionService : public SelectionService {
 public:
     using Pause = std::function<QCoro::Task<void>(double seconds)>;
@@ -31,6 +32,7 @@ public:
     QCoro::Task<CapturedSelection> capture(bool expandingToSentence, bool ignoringSecureFields) override;
     CapturedSelection adopt(const QString& text) override;
     QCoro::Task<void> replace(CapturedSelection selection, QString text) override;
+    void abandonReplace(const QUuid& selectionID) override;
     void copy(const QString& text) override;
     std::optional<SelectionPeek> peek(QPointF point, bool ignoringSecureFields) override;
     std::optional<QList<std::optional<QRectF>>> frames(const QList<TextRange>& ranges,
@@ -55,9 +57,10 @@ private:
 
     struct FocusedRead;
 
-    FocusedRead readFocused(const FrontmostApp& app, bool expandingToSentence, bool ignoringSecureFields);
+    static FocusedRead readFocused(FocusAccess& focus, const FrontmostApp& app, bool expandingToSentence,
+                                   bool ignoringSecureFields);
     QCoro::Task<CapturedSelection> capturedByCopy(FrontmostApp app);
-    QCoro::Task<void> paste(QString text, std::optional<FrontmostApp> app);
+    QCoro::Task<void> paste(QString text, std::optional<FrontmostApp> app, QUuid id = {});
     QCoro::Task<bool> modifiersReleased();
     CapturedSelection remember(CapturedSelection selection, Route route);
     const Route* routeOf(const QUuid& id) const;
@@ -70,6 +73,9 @@ private:
     // Write-back routes of the most recent selections, oldest first.
     QList<std::pair<QUuid, Route>> m_routes;
     bool m_isCopying = false;
+    // Selections with a write-back under way, and those of them whose caller has given up.
+    QSet<QUuid> m_writing;
+    QSet<QUuid> m_abandoned;
 };
 
 } // namespace corvane

@@ -26,48 +26,76 @@ bool AtspiSelectionService::pasteChangedNothing(const std::optional<QString>& be
     return text::flatContains(*after, selected) && !text::flatContains(*after, pasted);
 }
 
+void AtspiSelectionService::abandonReplace(const QUuid& selectionID) {
+    if (m_writing.contains(selectionID))
+        m_abandoned.insert(selectionID);
+}
+
 QCoro::Task<void> AtspiSelectionService::replace(CapturedSelection selection, QString text) {
     const Route* found = routeOf(selection.id);
     if (!found)
         throw CorvaneError::replacementFailed();
     // A copy: the routes list may change while this write is suspended.
     const Route route = *found;
+    m_writing.insert(selection.id);
+    struct Done {
+        AtspiSelectionService* service;
+        QUuid id;
+        ~Done() {
+            service->m_writing.remove(id);
+            service->m_abandoned.remove(id);
+        }
+    } done{this, selection.id};
+
     if (const auto* viaPaste = std::get_if<PasteRoute>(&route)) {
-        co_await paste(text, viaPaste->app);
+        co_await paste(text, viaPaste->app, selection.id);
         co_return;
     }
     const auto& viaAccessibility = std::get<AccessibilityRoute>(route);
     const std::shared_ptr<FocusedTextElement>& element = viaAccessibility.element;
 
-    const std::optional<bool> written = m_focus->limitingWait(writeLimit, [&]() -> std::optional<bool> {
-        const std::optional<QString> current = element->selectedText();
-        if (current && !text::canonicallyEqual(*current, selection.text))
-            return std::nullopt;
-        return element->replaceSelection(text);
-    });
+    if (m_abandoned.contains(selection.id))
+        throw CorvaneError::replacementFailed();
+    // Nothing inside: the write never started, and nothing reached the document.
+    const std::optional<std::optional<WriteOutcome>> attempt = co_await m_focus->awaitLimited(
+        writeLimit, [element, captured = selection.text, text]() -> std::optional<WriteOutcome> {
+            const std::optional<QString> current = element->selectedText();
+            if (current && !text::canonicallyEqual(*current, captured))
+                return std::nullopt;
+            return element->replaceSelection(text);
+        });
+    const std::optional<WriteOutcome> written = attempt.value_or(WriteOutcome::refused);
     if (!written) {
-        qCWarning(lcAccess, "The selection moved since it was read: nothing written");
+        qCCritical(lcAccess, "The selection moved since it was read: nothing written");
         throw CorvaneError::replacementFailed();
     }
-    if (*written)
+    if (*written == WriteOutcome::written)
         co_return;
+    if (*written == WriteOutcome::unknown) {
+        // A paste now could write the text a second time, or over whatever is selected by then.
+        qCCritical(lcAccess, "The Accessibility write got no answer: nothing pasted");
+        throw CorvaneError::replacementFailed();
+    }
 
     qCDebug(lcAccess, "Accessibility write refused, pasting instead");
-    auto readValue = [&] { return m_focus->limitingWait(writeLimit, [&] { return element->value(); }); };
-    const std::optional<QString> before = readValue();
-    co_await paste(text, viaAccessibility.app);
-    if (!pasteChangedNothing(before, readValue(), selection.text, text))
+    auto readValue = [&]() -> QCoro::Task<std::optional<QString>> {
+        const auto value = co_await m_focus->awaitLimited(writeLimit, [element] { return element->value(); });
+        co_return value.value_or(std::nullopt);
+    };
+    const std::optional<QString> before = co_await readValue();
+    co_await paste(text, viaAccessibility.app, selection.id);
+    if (!pasteChangedNothing(before, co_await readValue(), selection.text, text))
         co_return;
     for (int check = 0; check < pasteChecks; ++check) {
         co_await m_pause(pasteCheckPause);
-        if (!pasteChangedNothing(before, readValue(), selection.text, text))
+        if (!pasteChangedNothing(before, co_await readValue(), selection.text, text))
             co_return;
     }
-    qCWarning(lcAccess, "Neither the Accessibility write nor the paste changed the text");
+    qCCritical(lcAccess, "Neither the Accessibility write nor the paste changed the text");
     throw CorvaneError::replacementFailed();
 }
 
-QCoro::Task<void> AtspiSelectionService::paste(QString text, std::optional<FrontmostApp> app) {
+QCoro::Task<void> AtspiSelectionService::paste(QString text, std::optional<FrontmostApp> app, QUuid id) {
     if (app) {
         m_focus->activate(*app);
         for (int waits = 0; waits < activationPolls; ++waits) {
@@ -78,7 +106,7 @@ QCoro::Task<void> AtspiSelectionService::paste(QString text, std::optional<Front
         }
         const std::optional<FrontmostApp> front = m_focus->frontmostApp();
         if (!front || front->processID != app->processID) {
-            qCWarning(lcAccess, "The app the text came from did not come forward: nothing pasted");
+            qCCritical(lcAccess, "The app the text came from did not come forward: nothing pasted");
             throw CorvaneError::replacementFailed();
         }
     }
@@ -91,6 +119,11 @@ QCoro::Task<void> AtspiSelectionService::paste(QString text, std::optional<Front
     }
     if (!co_await modifiersReleased()) {
         qCWarning(lcAccess, "Modifier keys still held: no synthetic paste sent");
+        throw CorvaneError::replacementFailed();
+    }
+    // The caller gave up while this paste waited, and has told the person the text was copied.
+    if (m_abandoned.contains(id)) {
+        qCDebug(lcAccess, "Write-back given up by its caller: nothing pasted");
         throw CorvaneError::replacementFailed();
     }
     const ClipboardSnapshot saved = m_clipboard->snapshot();

@@ -18,15 +18,17 @@ const QString editableInterface = QStringLiteral("org.a11y.atspi.EditableText");
 const QString componentInterface = QStringLiteral("org.a11y.atspi.Component");
 constexpr uint screenCoordinates = 0;
 
-// One AT-SPI object seen from the bus thread.
+constexpr int selectAnswerMs = 300;
+const QString noReplyError = QStringLiteral("org.freedesktop.DBus.Error.NoReply");
+
+// One AT-SPI object seen from a job on the bus thread.
 struct Remote {
-    const QDBusConnection& bus;
-    int timeoutMs;
+    const AtspiJob& job;
     const AtspiObject& object;
 
     QDBusMessage call(const QString& interface, const QString& method,
                       const QVariantList& arguments = {}) const {
-        return AtspiBus::call(bus, timeoutMs, object.service, object.path, interface, method, arguments);
+        return AtspiBus::call(job, object.service, object.path, interface, method, arguments);
     }
     static bool ok(const QDBusMessage& reply) {
         return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
@@ -43,8 +45,9 @@ struct Remote {
         return words.size() == 2 ? std::optional(quint64(words[1]) << 32 | words[0]) : std::nullopt;
     }
     bool isPassword() const { return role() == uint(ATSPI_ROLE_PASSWORD_TEXT); }
-    std::optional<QString> text() const {
-        const QDBusMessage reply = call(textInterface, QStringLiteral("GetText"), {0, -1});
+    // The text, or its first `characters` characters.
+    std::optional<QString> text(int characters = -1) const {
+        const QDBusMessage reply = call(textInterface, QStringLiteral("GetText"), {0, characters});
         return ok(reply) ? std::optional(reply.arguments().first().toString()) : std::nullopt;
     }
     // The first selection, or the caret as an empty range, in AT-SPI character offsets.
@@ -52,19 +55,20 @@ struct Remote {
         const QDBusMessage count = call(textInterface, QStringLiteral("GetNSelections"));
         if (!ok(count))
             return std::nullopt;
+        std::optional<std::pair<int, int>> first;
         if (count.arguments().first().toInt() > 0) {
             const QDBusMessage range = call(textInterface, QStringLiteral("GetSelection"), {0});
             if (!ok(range) || range.arguments().size() < 2)
                 return std::nullopt;
-            const int start = range.arguments()[0].toInt(), end = range.arguments()[1].toInt();
-            if (start != end)
-                return std::pair(std::min(start, end), std::max(start, end));
+            first = std::pair(range.arguments()[0].toInt(), range.arguments()[1].toInt());
+            if (first->first != first->second)
+                return AtspiTextElement::selectionOrCaret(first, -1);
         }
-        const QVariant caret = AtspiBus::property(bus, timeoutMs, object.service, object.path, textInterface,
+        const QVariant caret = AtspiBus::property(job, object.service, object.path, textInterface,
                                                   QStringLiteral("CaretOffset"));
         if (!caret.isValid())
             return std::nullopt;
-        return std::pair(caret.toInt(), caret.toInt());
+        return AtspiTextElement::selectionOrCaret(first, caret.toInt());
     }
     std::optional<QRectF> rectangle(const QDBusMessage& reply) const {
         if (!ok(reply))
@@ -108,112 +112,100 @@ AtspiTextElement::AtspiTextElement(std::shared_ptr<AtspiBus> bus, AtspiObject ob
 
 bool AtspiTextElement::isSecure() {
     return m_bus
-        ->run<bool>([object = m_object](const QDBusConnection& bus, int timeout) {
-            return Remote{bus, timeout, object}.isPassword();
+        ->run<bool>([object = m_object](const AtspiJob& job) {
+            return Remote{job, object}.isPassword();
         })
         .value_or(false);
 }
 
 bool AtspiTextElement::isReadOnly() {
-    const std::optional<bool> readOnly = m_bus->run<bool>(
-        [object = m_object](const QDBusConnection& bus, int timeout) {
-            const Remote remote{bus, timeout, object};
-            const std::optional<uint> role = remote.role();
-            // Views that show text for reading: labels and web documents.
-            if (!role ||
-                (*role != ATSPI_ROLE_LABEL && *role != ATSPI_ROLE_STATIC && *role != ATSPI_ROLE_DOCUMENT_WEB))
-                return false;
-            if (const auto states = remote.states();
-                states && (*states & (quint64(1) << ATSPI_STATE_EDITABLE)))
-                return false;
-            const QDBusMessage interfaces = remote.call(accessibleInterface, QStringLiteral("GetInterfaces"));
-            if (Remote::ok(interfaces) &&
-                interfaces.arguments().first().toStringList().contains(editableInterface))
-                return false;
-            qCDebug(lcAccess, "Selection in a read-only role %u: copy offered instead of replace", *role);
-            return true;
-        },
-        3);
+    const std::optional<bool> readOnly = m_bus->run<bool>([object = m_object](const AtspiJob& job) {
+        const Remote remote{job, object};
+        const std::optional<uint> role = remote.role();
+        // Views that show text for reading: labels and web documents.
+        if (!role ||
+            (*role != ATSPI_ROLE_LABEL && *role != ATSPI_ROLE_STATIC && *role != ATSPI_ROLE_DOCUMENT_WEB))
+            return false;
+        if (const auto states = remote.states(); states && (*states & (quint64(1) << ATSPI_STATE_EDITABLE)))
+            return false;
+        const QDBusMessage interfaces = remote.call(accessibleInterface, QStringLiteral("GetInterfaces"));
+        if (Remote::ok(interfaces) &&
+            interfaces.arguments().first().toStringList().contains(editableInterface))
+            return false;
+        qCDebug(lcAccess, "Selection in a read-only role %u: copy offered instead of replace", *role);
+        return true;
+    });
     return readOnly.value_or(false);
 }
 
 std::optional<QString> AtspiTextElement::selectedText() {
     return m_bus
-        ->run<std::optional<QString>>(
-            [object = m_object](const QDBusConnection& bus, int timeout) -> std::optional<QString> {
-                const Remote remote{bus, timeout, object};
-                if (remote.isPassword())
-                    return std::nullopt;
-                const std::optional<QString> text = remote.text();
-                const auto selection = text ? remote.selection() : std::nullopt;
-                if (!selection)
-                    return std::nullopt;
-                const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
-                return text->mid(start, utf16Offset(*text, selection->second, object.countsUtf16) - start);
-            },
-            5)
+        ->run<std::optional<QString>>([object = m_object](const AtspiJob& job) -> std::optional<QString> {
+            const Remote remote{job, object};
+            if (remote.isPassword())
+                return std::nullopt;
+            const std::optional<QString> text = remote.text();
+            const auto selection = text ? remote.selection() : std::nullopt;
+            if (!selection)
+                return std::nullopt;
+            const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
+            return text->mid(start, utf16Offset(*text, selection->second, object.countsUtf16) - start);
+        })
         .value_or(std::nullopt);
 }
 
 std::optional<QString> AtspiTextElement::value() {
     return m_bus
-        ->run<std::optional<QString>>(
-            [object = m_object](const QDBusConnection& bus, int timeout) -> std::optional<QString> {
-                const Remote remote{bus, timeout, object};
-                return remote.isPassword() ? std::nullopt : remote.text();
-            },
-            2)
+        ->run<std::optional<QString>>([object = m_object](const AtspiJob& job) -> std::optional<QString> {
+            const Remote remote{job, object};
+            return remote.isPassword() ? std::nullopt : remote.text();
+        })
         .value_or(std::nullopt);
 }
 
 std::optional<TextRange> AtspiTextElement::selectedRange() {
     return m_bus
-        ->run<std::optional<TextRange>>(
-            [object = m_object](const QDBusConnection& bus, int timeout) -> std::optional<TextRange> {
-                const Remote remote{bus, timeout, object};
-                const std::optional<QString> text = remote.text();
-                const auto selection = text ? remote.selection() : std::nullopt;
-                if (!selection)
-                    return std::nullopt;
-                const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
-                return TextRange{start, utf16Offset(*text, selection->second, object.countsUtf16) - start};
-            },
-            4)
+        ->run<std::optional<TextRange>>([object = m_object](const AtspiJob& job) -> std::optional<TextRange> {
+            const Remote remote{job, object};
+            const std::optional<QString> text = remote.text();
+            const auto selection = text ? remote.selection() : std::nullopt;
+            if (!selection)
+                return std::nullopt;
+            const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
+            return TextRange{start, utf16Offset(*text, selection->second, object.countsUtf16) - start};
+        })
         .value_or(std::nullopt);
 }
 
 std::optional<QRectF> AtspiTextElement::selectionBounds() {
     return m_bus
-        ->run<std::optional<QRectF>>(
-            [object = m_object](const QDBusConnection& bus, int timeout) -> std::optional<QRectF> {
-                const Remote remote{bus, timeout, object};
-                const auto selection = remote.selection();
-                if (!selection)
-                    return std::nullopt;
-                if (selection->first == selection->second) {
-                    // The caret: the height of the character after it, no width.
-                    auto rect =
-                        remote.rectangle(remote.call(textInterface, QStringLiteral("GetCharacterExtents"),
-                                                     {selection->first, screenCoordinates}));
-                    if (rect && rect->height() > 0)
-                        return QRectF(rect->x(), rect->y(), 0, rect->height());
-                    return std::nullopt;
-                }
-                auto rect =
-                    remote.rectangle(remote.call(textInterface, QStringLiteral("GetRangeExtents"),
-                                                 {selection->first, selection->second, screenCoordinates}));
-                if (rect && (rect->width() > 0 || rect->height() > 0))
-                    return rect;
+        ->run<std::optional<QRectF>>([object = m_object](const AtspiJob& job) -> std::optional<QRectF> {
+            const Remote remote{job, object};
+            const auto selection = remote.selection();
+            if (!selection)
                 return std::nullopt;
-            },
-            4)
+            if (selection->first == selection->second) {
+                // The caret: the height of the character after it, no width.
+                auto rect = remote.rectangle(remote.call(textInterface, QStringLiteral("GetCharacterExtents"),
+                                                         {selection->first, screenCoordinates}));
+                if (rect && rect->height() > 0)
+                    return QRectF(rect->x(), rect->y(), 0, rect->height());
+                return std::nullopt;
+            }
+            auto rect =
+                remote.rectangle(remote.call(textInterface, QStringLiteral("GetRangeExtents"),
+                                             {selection->first, selection->second, screenCoordinates}));
+            if (rect && (rect->width() > 0 || rect->height() > 0))
+                return rect;
+            return std::nullopt;
+        })
         .value_or(std::nullopt);
 }
 
 std::optional<QRectF> AtspiTextElement::frame() {
     return m_bus
-        ->run<std::optional<QRectF>>([object = m_object](const QDBusConnection& bus, int timeout) {
-            const Remote remote{bus, timeout, object};
+        ->run<std::optional<QRectF>>([object = m_object](const AtspiJob& job) {
+            const Remote remote{job, object};
             return remote.rectangle(
                 remote.call(componentInterface, QStringLiteral("GetExtents"), {screenCoordinates}));
         })
@@ -222,82 +214,110 @@ std::optional<QRectF> AtspiTextElement::frame() {
 
 std::optional<QRectF> AtspiTextElement::bounds(TextRange range) {
     return m_bus
-        ->run<std::optional<QRectF>>(
-            [object = m_object, range](const QDBusConnection& bus, int timeout) -> std::optional<QRectF> {
-                const Remote remote{bus, timeout, object};
-                const std::optional<QString> text = remote.text();
-                if (!text)
+        ->run<std::optional<QRectF>>([object = m_object,
+                                      range](const AtspiJob& job) -> std::optional<QRectF> {
+            const Remote remote{job, object};
+            int start = int(range.location), end = int(range.end());
+            if (!object.countsUtf16) {
+                // A character is one or two UTF-16 units: the range's end in units is enough characters
+                // to convert both of its offsets.
+                const std::optional<QString> head = remote.text(end);
+                if (!head)
                     return std::nullopt;
-                const auto rect = remote.rectangle(remote.call(
-                    textInterface, QStringLiteral("GetRangeExtents"),
-                    {characterOffset(*text, range.location, object.countsUtf16),
-                     characterOffset(*text, range.end(), object.countsUtf16), screenCoordinates}));
-                if (rect && rect->width() > 0 && rect->height() > 0)
-                    return rect;
-                return std::nullopt;
-            },
-            2)
+                start = characterOffset(*head, range.location, false);
+                end = characterOffset(*head, range.end(), false);
+            }
+            const auto rect = remote.rectangle(remote.call(textInterface, QStringLiteral("GetRangeExtents"),
+                                                           {start, end, screenCoordinates}));
+            if (rect && rect->width() > 0 && rect->height() > 0)
+                return rect;
+            return std::nullopt;
+        })
         .value_or(std::nullopt);
 }
 
 bool AtspiTextElement::select(TextRange range) {
     return m_bus
-        ->run<bool>(
-            [object = m_object, range](const QDBusConnection& bus, int timeout) {
-                const Remote remote{bus, timeout, object};
-                const std::optional<QString> text = remote.text();
-                if (!text)
-                    return false;
-                const int start = characterOffset(*text, range.location, object.countsUtf16),
-                          end = characterOffset(*text, range.end(), object.countsUtf16);
-                const QDBusMessage count = remote.call(textInterface, QStringLiteral("GetNSelections"));
-                const QDBusMessage reply =
-                    Remote::ok(count) && count.arguments().first().toInt() > 0
-                        ? remote.call(textInterface, QStringLiteral("SetSelection"), {0, start, end})
-                        : remote.call(textInterface, QStringLiteral("AddSelection"), {start, end});
-                return Remote::ok(reply) && reply.arguments().first().toBool();
-            },
-            3)
+        ->run<bool>([object = m_object, range](const AtspiJob& job) {
+            const Remote remote{job, object};
+            const std::optional<QString> text = remote.text();
+            if (!text)
+                return false;
+            const int start = characterOffset(*text, range.location, object.countsUtf16),
+                      end = characterOffset(*text, range.end(), object.countsUtf16);
+            const QDBusMessage count = remote.call(textInterface, QStringLiteral("GetNSelections"));
+            // Some toolkits apply the selection but never answer: a short wait, then look.
+            const AtspiJob shortJob{job.bus, std::min(job.deadline, QDeadlineTimer(selectAnswerMs)),
+                                    job.leaving};
+            const Remote asking{shortJob, object};
+            const QDBusMessage reply =
+                Remote::ok(count) && count.arguments().first().toInt() > 0
+                    ? asking.call(textInterface, QStringLiteral("SetSelection"), {0, start, end})
+                    : asking.call(textInterface, QStringLiteral("AddSelection"), {start, end});
+            if (Remote::ok(reply))
+                return reply.arguments().first().toBool();
+            if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() != noReplyError)
+                return false;
+            return remote.selection() == std::pair(start, end);
+        })
         .value_or(false);
 }
 
-bool AtspiTextElement::replaceSelection(const QString& newText) {
+WriteOutcome AtspiTextElement::replaceSelection(const QString& newText) {
     return m_bus
-        ->run<bool>(
-            [object = m_object, newText](const QDBusConnection& bus, int timeout) {
-                const Remote remote{bus, timeout, object};
-                if (remote.isPassword())
-                    return false;
-                const auto states = remote.states();
-                if (!states || !(*states & (quint64(1) << ATSPI_STATE_EDITABLE)))
-                    return false;
-                const std::optional<QString> before = remote.text();
-                const auto selection = remote.selection();
-                if (!selection)
-                    return false;
-                if (selection->first != selection->second) {
-                    const QDBusMessage deleted = remote.call(editableInterface, QStringLiteral("DeleteText"),
-                                                             {selection->first, selection->second});
-                    if (!Remote::ok(deleted) || !deleted.arguments().first().toBool())
-                        return false;
-                }
-                const QDBusMessage inserted =
-                    remote.call(editableInterface, QStringLiteral("InsertText"),
-                                // Qt reads the length in UTF-16 units (and pads a longer one);
-                                // GTK's bridge passes it on as UTF-8 bytes.
-                                {selection->first, newText,
-                                 int(object.countsUtf16 ? newText.size() : newText.toUtf8().size())});
-                if (!Remote::ok(inserted) || !inserted.arguments().first().toBool())
-                    return false;
-                // Give the application a moment to apply the edit before checking it.
-                std::this_thread::sleep_for(std::chrono::milliseconds(60));
-                const std::optional<QString> after = remote.text();
-                if (!before || !after || *before != *after)
-                    return true;
-                return text::flatContains(*after, newText);
-            },
-            8)
-        .value_or(false);
+        ->run<WriteOutcome>([object = m_object, newText](const AtspiJob& job) {
+            const Remote remote{job, object};
+            if (remote.isPassword())
+                return WriteOutcome::refused;
+            const auto states = remote.states();
+            if (!states || !(*states & (quint64(1) << ATSPI_STATE_EDITABLE)))
+                return WriteOutcome::refused;
+            const std::optional<QString> before = remote.text();
+            const auto selection = remote.selection();
+            if (!selection)
+                return WriteOutcome::refused;
+            // A call that got no answer may still have been applied: from then on the outcome is unknown.
+            auto outcome = [](const QDBusMessage& reply) {
+                if (Remote::ok(reply))
+                    return reply.arguments().first().toBool() ? WriteOutcome::written : WriteOutcome::refused;
+                return reply.type() == QDBusMessage::ErrorMessage && reply.errorName() != noReplyError
+                           ? WriteOutcome::refused
+                           : WriteOutcome::unknown;
+            };
+            if (selection->first != selection->second) {
+                const WriteOutcome deleted = outcome(remote.call(
+                    editableInterface, QStringLiteral("DeleteText"), {selection->first, selection->second}));
+                if (deleted != WriteOutcome::written)
+                    return deleted;
+            }
+            const WriteOutcome inserted =
+                outcome(remote.call(editableInterface, QStringLiteral("InsertText"),
+                                    // Qt reads the length in UTF-16 units (and pads a longer one);
+                                    // GTK's bridge passes it on as UTF-8 bytes.
+                                    {selection->first, newText,
+                                     int(object.countsUtf16 ? newText.size() : newText.toUtf8().size())}));
+            if (inserted != WriteOutcome::written)
+                // Refused after a deletion: the text is no longer what it was.
+                return selection->first != selection->second ? WriteOutcome::unknown : inserted;
+            // Give the application a moment to apply the edit before checking it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            const std::optional<QString> after = remote.text();
+            if (!before || !after || *before != *after)
+                return WriteOutcome::written;
+            return text::flatContains(*after, newText) ? WriteOutcome::written : WriteOutcome::refused;
+        })
+        // Never started: nothing reached the document.
+        .value_or(WriteOutcome::refused);
+}
+
+std::optional<std::pair<int, int>>
+AtspiTextElement::selectionOrCaret(std::optional<std::pair<int, int>> first, int caret) {
+    if (first && first->first != first->second)
+        return std::pair(std::min(first->first, first->second), std::max(first->first, first->second));
+    // -1: the element has no caret at all.
+    if (caret < 0)
+        return std::nullopt;
+    return std::pair(caret, caret);
 }
 
 } // namespace corvane

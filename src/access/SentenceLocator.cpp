@@ -30,6 +30,9 @@ std::optional<TextRange> trimmed(TextRange range, QStringView text) {
 
 // The line holding the position, with its terminator (CR LF counts as one).
 TextRange lineAround(QStringView text, qsizetype position) {
+    // The LF of a CR LF ends the line before it; it is no line of its own.
+    if (position > 0 && position < text.size() && text[position] == u'\n' && text[position - 1] == u'\r')
+        --position;
     qsizetype start = position;
     while (start > 0 && !isLineTerminator(text[start - 1]))
         --start;

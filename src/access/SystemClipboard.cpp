@@ -18,6 +18,13 @@ std::optional<QString> SystemClipboard::string() {
     return data->text();
 }
 
+std::optional<QString> SystemClipboard::primaryString() {
+    const QMimeData* data = m_clipboard->mimeData(QClipboard::Selection);
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return data->text();
+}
+
 void SystemClipboard::setString(const QString& text) {
     m_clipboard->setText(text, QClipboard::Clipboard);
 }

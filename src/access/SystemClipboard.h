@@ -21,6 +21,7 @@ public:
     void setTransientString(const QString& text) override;
     ClipboardSnapshot snapshot() override;
     void restore(const ClipboardSnapshot& snapshot) override;
+    std::optional<QString> primaryString() override;
 
     // The hint that clipboard history tools honour on Linux desktops: neither shown nor kept.
     static QString concealedHintFormat() { return QStringLiteral("x-kde-passwordManagerHint"); }

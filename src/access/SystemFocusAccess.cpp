@@ -134,6 +134,19 @@ void SystemFocusAccess::activate(const FrontmostApp& app) {
     XFlush(display);
 }
 
+bool SystemFocusAccess::ownsPrimarySelection(const FrontmostApp& app) {
+    Display* display = x11Display();
+    if (!display || !app.window)
+        return false;
+    // The owner is often a child of the application's window (a terminal's text area).
+    const Window owner = XGetSelectionOwner(display, XA_PRIMARY);
+    return owner != None && clientWindow(display, owner) == Window(app.window);
+}
+
+QCoro::Task<void> SystemFocusAccess::runLimitedAway(double seconds, std::function<void()> body) {
+    co_await m_bus->runJob(seconds, std::move(body));
+}
+
 void SystemFocusAccess::runLimited(double seconds, const std::function<void()>& body) {
     struct Restore {
         AtspiBus* bus;

@@ -8,7 +8,8 @@ namespace corvane {
 // Trust, the application in front and its focused element. The front application is the X11 window that
 // is active (or, without a window manager that says so, the one with the input focus): its WM_CLASS class
 // is the application's identifier. Its focused element is the object that last gained the focus on the
-// accessibility bus, when it belongs to that application's process. GUI thread only.
+// accessibility bus, when it belongs to that application's process. GUI thread only, but focusedElement,
+// which may run on the bus thread too.
 class SystemFocusAccess : public FocusAccess {
 public:
     explicit SystemFocusAccess(std::shared_ptr<AtspiBus> bus);
@@ -17,8 +18,11 @@ public:
     std::optional<FrontmostApp> frontmostApp() override;
     std::shared_ptr<FocusedTextElement> focusedElement(const FrontmostApp& app) override;
     void activate(const FrontmostApp& app) override;
+    bool ownsPrimarySelection(const FrontmostApp& app) override;
 
 protected:
+    // On the bus thread, as one job.
+    QCoro::Task<void> runLimitedAway(double seconds, std::function<void()> body) override;
     void runLimited(double seconds, const std::function<void()>& body) override;
 
 private:

@@ -43,7 +43,7 @@ void SystemKeyboard::send(unsigned long keysym, unsigned fallback) {
     int event = 0, error = 0, major = 0, minor = 0;
     const KeyCode control = display ? XKeysymToKeycode(display, XK_Control_L) : 0;
     if (!display || !control || !XTestQueryExtension(display, &event, &error, &major, &minor)) {
-        qCWarning(lcAccess, "Keystroke not synthesized");
+        qCCritical(lcAccess, "Keystroke not synthesized");
         return;
     }
     const unsigned key = keyCode(keysym).value_or(fallback);

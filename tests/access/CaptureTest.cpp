@@ -47,6 +47,13 @@ TEST(Capture, SecureFieldsAreRefusedOnlyWhenAsked) {
     element->selected = QStringLiteral("hunter2");
     EXPECT_EQ(errorKind(outcome(h.service.capture(true, true))), Kind::secureField);
     EXPECT_EQ(value(outcome(h.service.capture(true, false))).text, QStringLiteral("hunter2"));
+
+    // A password field that keeps its text to itself is never copied from, whatever the setting.
+    element->selected.reset();
+    for (bool ignoring : {true, false}) {
+        EXPECT_EQ(errorKind(outcome(h.service.capture(true, ignoring))), Kind::secureField) << ignoring;
+        EXPECT_EQ(h.keyboard->copies, 0) << ignoring;
+    }
 }
 
 TEST(Capture, ExpandsABlankSelectionToTheSentenceUnderTheCaret) {
@@ -148,6 +155,43 @@ TEST(Capture, ACopyThatYieldsNothingUsableFails) {
     EXPECT_EQ(errorKind(outcome(terminal.service.capture(true, true))), Kind::emptySelection);
     EXPECT_EQ(terminal.keyboard->copies, 0);
     EXPECT_EQ(terminal.clipboard->restores, 0);
+}
+
+TEST(Capture, ATerminalsSelectionIsItsPrimarySelection) {
+    struct Case {
+        const char* name;
+        quint64 owner;
+        std::optional<QString> primary;
+        std::optional<QString> captured;
+    };
+    const Case cases[] = {
+        {"held by the terminal", 7, QStringLiteral("ls -la"), QStringLiteral("ls -la")},
+        {"held by another window", 8, QStringLiteral("ailleurs"), std::nullopt},
+        {"blank", 7, QStringLiteral(" \n"), std::nullopt},
+        {"nothing selected", 0, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ServiceHarness h;
+        h.focusElement();
+        h.focus->front->bundleID = QStringLiteral("XTerm");
+        h.focus->primaryOwner = c.owner;
+        h.clipboard->primary = c.primary;
+        const auto result = outcome(h.service.capture(true, true));
+        if (c.captured) {
+            const CapturedSelection selection = value(result);
+            EXPECT_EQ(selection.text, *c.captured) << c.name;
+            EXPECT_FALSE(selection.isEditable) << c.name;
+            // Written back nowhere: the terminal gets no paste either.
+            EXPECT_EQ(failure(h.service.replace(selection, QStringLiteral("ls"))),
+                      CorvaneError::replacementFailed());
+            EXPECT_EQ(h.keyboard->pastes, 0) << c.name;
+        } else {
+            EXPECT_EQ(errorKind(result), Kind::emptySelection) << c.name;
+        }
+        EXPECT_EQ(h.keyboard->copies, 0) << c.name;
+        EXPECT_EQ(h.clipboard->contents, usersClipboard) << c.name;
+        EXPECT_EQ(h.clipboard->count, 100) << c.name;
+    }
 }
 
 TEST(Capture, WaitsForTheShortcutsModifiersBeforeCopying) {

@@ -18,7 +18,8 @@ public:
     std::optional<QRectF> frameRect;
     std::function<std::optional<QRectF>(TextRange)> boundsOf = [](TextRange) { return std::nullopt; };
     bool acceptsSelect = true;
-    bool acceptsWrite = true;
+    WriteOutcome writeOutcome = WriteOutcome::written;
+    std::function<void()> onWrite = [] {};
 
     QList<TextRange> selectCalls;
     QStringList writes;
@@ -43,9 +44,10 @@ public:
         selectCalls.append(r);
         return acceptsSelect;
     }
-    bool replaceSelection(const QString& newText) override {
+    WriteOutcome replaceSelection(const QString& newText) override {
         writes.append(newText);
-        return acceptsWrite;
+        onWrite();
+        return writeOutcome;
     }
 };
 
@@ -58,6 +60,8 @@ public:
     QList<std::shared_ptr<FocusedTextElement>> elements;
     // What activate() brings forward (nothing when absent).
     std::function<void(const FrontmostApp&)> onActivate = [this](const FrontmostApp& app) { front = app; };
+    // The window that holds the primary selection.
+    quint64 primaryOwner = 0;
 
     int frontmostCalls = 0;
     int focusedCalls = 0;
@@ -77,8 +81,16 @@ public:
         activated.append(app);
         onActivate(app);
     }
+    bool ownsPrimarySelection(const FrontmostApp& app) override {
+        return primaryOwner && primaryOwner == app.window;
+    }
 
 protected:
+    QCoro::Task<void> runLimitedAway(double seconds, std::function<void()> body) override {
+        limits.append(seconds);
+        body();
+        co_return;
+    }
     void runLimited(double seconds, const std::function<void()>& body) override {
         limits.append(seconds);
         body();
@@ -93,6 +105,7 @@ public:
     QStringList transientWrites;
     QStringList plainWrites;
     int restores = 0;
+    std::optional<QString> primary;
 
     void put(const QString& text) {
         contents = ClipboardSnapshot{{{{QStringLiteral("text/plain"), text.toUtf8()}}}};
@@ -114,6 +127,7 @@ public:
         put(text);
     }
     ClipboardSnapshot snapshot() override { return contents; }
+    std::optional<QString> primaryString() override { return primary; }
     void restore(const ClipboardSnapshot& snapshot) override {
         ++restores;
         contents = snapshot;

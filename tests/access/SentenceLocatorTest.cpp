@@ -1,5 +1,7 @@
 #include "access/SentenceLocator.h"
 
+#include "access/AtspiTextElement.h"
+
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -31,6 +33,11 @@ TEST(SentenceLocator, FindsTheSentenceAroundTheCaret) {
         {"only spaces and newlines", QStringLiteral("  \n  "), 1, std::nullopt},
         {"emoji before the caret", mixed, mixed.indexOf(u"Très"), QStringLiteral("Très bien.")},
         {"emoji in the sentence", mixed, 2, QStringLiteral("Café 👍🏽 noir.")},
+        {"end of a text ending in CR LF", QStringLiteral("Une phrase.  \r\n"), 15,
+         QStringLiteral("Une phrase.")},
+        {"between the CR and the LF", QStringLiteral("Une phrase.\r\nAutre."), 12,
+         QStringLiteral("Une phrase.")},
+        {"line after a CR LF", QStringLiteral("Une phrase.\r\nAutre."), 14, QStringLiteral("Autre.")},
     };
     for (const Case& c : cases) {
         const std::optional<TextRange> range = SentenceLocator::range(c.text, c.caret);
@@ -38,4 +45,23 @@ TEST(SentenceLocator, FindsTheSentenceAroundTheCaret) {
             range ? std::optional(c.text.mid(range->location, range->length)) : std::nullopt;
         EXPECT_EQ(found, c.expected) << c.name;
     }
+}
+
+TEST(AtspiTextElement, TakesTheSelectionOrElseTheCaret) {
+    using Range = std::optional<std::pair<int, int>>;
+    const struct {
+        const char* name;
+        Range first;
+        int caret;
+        Range expected;
+    } cases[] = {
+        {"selection, start first", std::pair(2, 7), 3, std::pair(2, 7)},
+        {"selection made backwards", std::pair(7, 2), -1, std::pair(2, 7)},
+        {"empty selection: the caret", std::pair(4, 4), 9, std::pair(9, 9)},
+        {"caret at the very start", std::nullopt, 0, std::pair(0, 0)},
+        {"no caret at all", std::nullopt, -1, std::nullopt},
+        {"empty selection and no caret", std::pair(4, 4), -1, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AtspiTextElement::selectionOrCaret(c.first, c.caret), c.expected) << c.name;
 }

@@ -1,3 +1,4 @@
+#include "../support/LogCapture.h"
 #include "ServiceHarness.h"
 
 using namespace corvane;
@@ -59,7 +60,7 @@ TEST(Replace, PastesWhenTheAccessibilityWriteIsRefused) {
     };
     for (const Case& k : cases) {
         AccessibilityCase c;
-        c.element->acceptsWrite = false;
+        c.element->writeOutcome = WriteOutcome::refused;
         if (!k.valueAfterPaste)
             c.element->text.reset();
         c.h.keyboard->onPaste = [&] { c.element->text = k.valueAfterPaste; };
@@ -75,6 +76,62 @@ TEST(Replace, PastesWhenTheAccessibilityWriteIsRefused) {
         EXPECT_EQ(c.h.pausesOf(0.25).size(), 1) << k.name;
         // The application was brought forward first.
         EXPECT_EQ(c.h.focus->activated.size(), 1) << k.name;
+    }
+}
+
+TEST(Replace, AWriteWithNoAnswerIsNeverFollowedByAPaste) {
+    AccessibilityCase c;
+    c.element->writeOutcome = WriteOutcome::unknown;
+    EXPECT_EQ(failure(c.h.service.replace(c.selection, QStringLiteral("Il fait très beau")))->kind(),
+              Kind::replacementFailed);
+    EXPECT_EQ(c.h.keyboard->pastes, 0);
+    EXPECT_TRUE(c.h.focus->activated.isEmpty());
+    EXPECT_EQ(c.h.clipboard->contents, usersClipboard);
+}
+
+TEST(Replace, NothingIsPastedOnceTheCallerGaveUp) {
+    // The caller gives up while the paste waits for the application to come forward.
+    AccessibilityCase c;
+    c.element->writeOutcome = WriteOutcome::refused;
+    c.h.onPause = [&] { c.h.service.abandonReplace(c.selection.id); };
+    EXPECT_EQ(failure(c.h.service.replace(c.selection, QStringLiteral("Il fait très beau")))->kind(),
+              Kind::replacementFailed);
+    EXPECT_EQ(c.h.keyboard->pastes, 0);
+    EXPECT_EQ(c.h.clipboard->contents, usersClipboard);
+
+    // Giving up on a write that has ended leaves the next one alone.
+    c.h.onPause = [] {};
+    c.h.keyboard->onPaste = [&] { c.element->text = QStringLiteral("Dehors, Il fait très beau."); };
+    EXPECT_EQ(failure(c.h.service.replace(c.selection, QStringLiteral("Il fait très beau"))), std::nullopt);
+    EXPECT_EQ(c.h.keyboard->pastes, 1);
+}
+
+TEST(Replace, FailuresAreLoggedAsErrors) {
+    struct Case {
+        const char* name;
+        std::function<void(AccessibilityCase&)> arrange;
+        QString line;
+    };
+    const Case cases[] = {
+        {"selection moved", [](AccessibilityCase& c) { c.element->selected = QStringLiteral("Dehors"); },
+         QStringLiteral("access/critical: The selection moved since it was read: nothing written")},
+        {"application stays behind",
+         [](AccessibilityCase& c) {
+             c.element->writeOutcome = WriteOutcome::refused;
+             c.h.focus->onActivate = [](const FrontmostApp&) {};
+             c.h.focus->front = FrontmostApp{QStringLiteral("Other"), QStringLiteral("other"), 7, 9};
+         },
+         QStringLiteral("access/critical: The app the text came from did not come forward: nothing pasted")},
+        {"paste changed nothing",
+         [](AccessibilityCase& c) { c.element->writeOutcome = WriteOutcome::refused; },
+         QStringLiteral("access/critical: Neither the Accessibility write nor the paste changed the text")},
+    };
+    for (const Case& k : cases) {
+        AccessibilityCase c;
+        k.arrange(c);
+        LogCapture log;
+        EXPECT_TRUE(failure(c.h.service.replace(c.selection, QStringLiteral("x")))) << k.name;
+        EXPECT_TRUE(log.lines().contains(k.line)) << k.name << ": " << log.lines().join(u'|').toStdString();
     }
 }
 

@@ -135,9 +135,14 @@ QCoro::Task<> AssistSession::apply(AssistResult result) {
 
 QCoro::Task<std::optional<QString>> AssistSession::writeBack(CapturedSelection selection, QString text) {
     auto state = std::make_shared<WriteBack>();
+    const QUuid id = selection.id;
     write(m_selections, std::move(selection), std::move(text), state);
-    // A host application that never answers must not hold the session: past the limit, copy instead.
-    const auto limit = m_timer->schedule(replaceTimeout, [state] {
+    // A host application that never answers must not hold the session: past the limit, copy instead, and
+    // make sure the write can no longer land after the text was said to be copied.
+    const auto limit = m_timer->schedule(replaceTimeout, [state, selections = m_selections, id] {
+        if (state->isDecided)
+            return;
+        selections->abandonReplace(id);
         state->decide(QStringLiteral("no answer within %1 s").arg(replaceTimeout));
     });
     co_await state->done.wait();

@@ -36,10 +36,17 @@ CapturedSelection InMemorySelectionService::adopt(const QString& text) {
 }
 
 QCoro::Task<void> InMemorySelectionService::replace(CapturedSelection selection, QString text) {
+    // Like the live service: a write given up by its caller never reaches the document.
+    if (m_abandoned.contains(selection.id))
+        throw CorvaneError::replacementFailed();
     m_replacements.append(Replacement{std::move(selection), std::move(text)});
     if (replaceError)
         throw *replaceError;
     co_return;
+}
+
+void InMemorySelectionService::abandonReplace(const QUuid& selectionID) {
+    m_abandoned.append(selectionID);
 }
 
 void InMemorySelectionService::copy(const QString& text) {

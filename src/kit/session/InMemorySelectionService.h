@@ -47,11 +47,14 @@ public:
     const QStringList& adopted() const { return m_adopted; }
     // Every text given to copy(), oldest first; the last one is what the clipboard holds.
     const QStringList& copies() const { return m_copies; }
+    // Selections whose write-back the caller gave up, oldest first.
+    const QList<QUuid>& abandoned() const { return m_abandoned; }
     const QList<QList<TextRange>>& framesCalls() const { return m_framesCalls; }
 
     QCoro::Task<CapturedSelection> capture(bool expandingToSentence, bool ignoringSecureFields) override;
     CapturedSelection adopt(const QString& text) override;
     QCoro::Task<void> replace(CapturedSelection selection, QString text) override;
+    void abandonReplace(const QUuid& selectionID) override;
     void copy(const QString& text) override;
     std::optional<SelectionPeek> peek(QPointF point, bool ignoringSecureFields) override;
     std::optional<QList<std::optional<QRectF>>> frames(const QList<TextRange>& ranges,
@@ -66,6 +69,7 @@ private:
     QList<Replacement> m_replacements;
     QStringList m_adopted;
     QStringList m_copies;
+    QList<QUuid> m_abandoned;
     QList<QList<TextRange>> m_framesCalls;
 };
 

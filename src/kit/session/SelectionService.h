@@ -28,6 +28,10 @@ public:
     // Writes the text over the selection, in the application it came from.
     virtual QCoro::Task<void> replace(CapturedSelection selection, QString text) = 0;
 
+    // The caller no longer waits for the replace() of this selection under way: from now on nothing of it
+    // may reach the document, and it ends in failure if it has not written yet.
+    virtual void abandonReplace(const QUuid& selectionID) {}
+
     // Leaves the text on the clipboard.
     virtual void copy(const QString& text) = 0;
 

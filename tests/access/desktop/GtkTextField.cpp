@@ -1,10 +1,18 @@
 /* A GTK window with a text field, a password field and a button, driven line by line on standard input
  * like the Qt one. */
+#include "GtkCommandInput.h"
+
 #include <cstdio>
 #include <cstring>
 #include <gtk/gtk.h>
 
 static GtkWidget *window, *field, *password, *button;
+static int password_keys; /* keys that reached the password field */
+
+static gboolean on_password_key(GtkWidget* widget, GdkEvent* event, gpointer data) {
+    ++password_keys;
+    return FALSE;
+}
 
 static void say(const char* line) {
     fputs(line, stdout);
@@ -20,17 +28,11 @@ static gint offset_of(const char* needle) {
 }
 
 static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer data) {
-    gchar* line = NULL;
-    if (g_io_channel_read_line(channel, &line, NULL, NULL, NULL) != G_IO_STATUS_NORMAL) {
+    const char* argument;
+    gchar* line = read_command(channel, &argument);
+    if (!line) {
         gtk_main_quit();
         return FALSE;
-    }
-    g_strchomp(line);
-    char* space = strchr(line, ' ');
-    const char* argument = "";
-    if (space) {
-        *space = '\0';
-        argument = space + 1;
     }
     if (!strcmp(line, "text")) {
         gtk_entry_set_text(GTK_ENTRY(field), argument);
@@ -49,6 +51,12 @@ static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer d
         /* Move the focus away first, so that the change is announced even when it was there already. */
         gtk_widget_grab_focus(target == field ? password : field);
         gtk_widget_grab_focus(target);
+    } else if (!strcmp(line, "keys")) {
+        gchar* answer = g_strdup_printf("keys:%d", password_keys);
+        say(answer);
+        g_free(answer);
+        g_free(line);
+        return TRUE;
     } else if (!strcmp(line, "get")) {
         gchar* answer = g_strconcat("text:", gtk_entry_get_text(GTK_ENTRY(field)), NULL);
         say(answer);
@@ -74,6 +82,7 @@ int main(int argc, char** argv) {
     password = gtk_entry_new();
     gtk_entry_set_visibility(GTK_ENTRY(password), FALSE);
     gtk_entry_set_text(GTK_ENTRY(password), "secret");
+    g_signal_connect(password, "key-press-event", G_CALLBACK(on_password_key), NULL);
     button = gtk_button_new_with_label("OK");
     gtk_box_pack_start(GTK_BOX(box), field, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), password, FALSE, FALSE, 0);

@@ -4,13 +4,20 @@
 #include "access/SystemClipboard.h"
 #include "access/SystemFocusAccess.h"
 #include "access/SystemKeyboard.h"
+#include "access/X11Display.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 using namespace corvane;
@@ -122,10 +129,9 @@ TEST_P(LiveSelection, ReadsSelectionsAndTheSentenceUnderTheCaret) {
 TEST_P(LiveSelection, RefusesAPasswordField) {
     focusOn(QStringLiteral("password"));
     EXPECT_EQ(errorKind(outcome(service->capture(true, true))), Kind::secureField);
-    // Even when secure fields are not ignored, the password itself is never read.
-    const auto read = outcome(service->capture(true, false));
-    if (auto* selection = std::get_if<CapturedSelection>(&read))
-        EXPECT_FALSE(selection->text.contains(QStringLiteral("secret")));
+    // Even when secure fields are not ignored, the password is never read, nor copied by a keystroke.
+    EXPECT_EQ(errorKind(outcome(service->capture(true, false))), Kind::secureField);
+    EXPECT_EQ(app->send(QStringLiteral("keys")), QStringLiteral("keys:0"));
 }
 
 TEST_P(LiveSelection, ReplacesByAnAccessibilityWriteAndByAPaste) {
@@ -171,6 +177,159 @@ INSTANTIATE_TEST_SUITE_P(Toolkits, LiveSelection,
                          ::testing::Values(Toolkit{"Qt", CORVANE_QT_FIELD},
                                            Toolkit{"Gtk", CORVANE_GTK_FIELD}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// An application whose accessibility peer answers slowly, or never.
+class SlowPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(app.isReady());
+        app.send(QStringLiteral("text Hello world"));
+        ASSERT_EQ(app.send(QStringLiteral("focus")), QStringLiteral("done"));
+        ASSERT_TRUE(processUntil([&] {
+            const auto front = focus->frontmostApp();
+            const auto focused = bus->focused();
+            return front && front->processID == app.pid() && focused && focused->processID == app.pid();
+        })) << "the peer never got the focus";
+    }
+
+    // Runs the task while a 20 ms timer ticks, and gives the longest time between two ticks.
+    template <class T> std::pair<std::variant<T, CorvaneError>, qint64> ticking(QCoro::Task<T>&& task) {
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+        sinceTick.start();
+        timer.start(20);
+        auto result = outcome(std::move(task));
+        longest = std::max(longest, sinceTick.elapsed());
+        return {std::move(result), longest};
+    }
+
+    std::shared_ptr<AtspiBus> bus = AtspiBus::shared();
+    std::shared_ptr<SystemFocusAccess> focus = std::make_shared<SystemFocusAccess>(bus);
+    std::shared_ptr<AtspiSelectionService> service = LiveAccess::selectionService();
+    FieldApp app{QStringLiteral(CORVANE_SLOW_PEER)};
+};
+
+} // namespace
+
+TEST_F(SlowPeer, ACaptureNeverHoldsTheInterfaceAndTheNextOneSucceedsAtOnce) {
+    app.send(QStringLiteral("select world"));
+    for (const char* delay : {"3000", "-1"}) {
+        app.send(QStringLiteral("delay GetText ") + QLatin1String(delay));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const auto [result, longestTick] = ticking(service->capture(false, true));
+        EXPECT_EQ(errorKind(result), Kind::emptySelection) << delay;
+        // One read of 1 s, the copy's short waits, and a margin.
+        EXPECT_LT(elapsed.elapsed(), 2500) << delay;
+        EXPECT_LT(longestTick, 250) << delay;
+
+        app.send(QStringLiteral("delay GetText 0"));
+        elapsed.restart();
+        EXPECT_EQ(value(outcome(service->capture(false, true))).text, QStringLiteral("world")) << delay;
+        EXPECT_LT(elapsed.elapsed(), 500) << delay;
+    }
+}
+
+TEST_F(SlowPeer, AWriteWithALateAnswerLandsOnceAndNothingFollowsIt) {
+    app.send(QStringLiteral("select world"));
+    const CapturedSelection selection = value(outcome(service->capture(false, true)));
+    ASSERT_EQ(selection.text, QStringLiteral("world"));
+    // The insertion is applied at once, but answered only after the write's limit.
+    app.send(QStringLiteral("delay InsertText 1800"));
+    auto writing = [&]() -> QCoro::Task<bool> {
+        co_await service->replace(selection, QStringLiteral("there"));
+        co_return true;
+    };
+    const auto [result, longestTick] = ticking(writing());
+    EXPECT_EQ(errorKind(result), Kind::replacementFailed) << "a write with no answer must fail, to be copied";
+    EXPECT_LT(longestTick, 250);
+    EXPECT_EQ(app.text(), QStringLiteral("Hello there"));
+
+    // The person selects another word; the late answer arrives; nothing else reaches the field.
+    app.send(QStringLiteral("select Hello"));
+    QElapsedTimer waited;
+    waited.start();
+    processUntil([&] { return waited.elapsed() > 2000; }, 3000);
+    EXPECT_EQ(app.text(), QStringLiteral("Hello there"));
+}
+
+// GTK 4 applies a selection set over the accessibility bus but never answers the call.
+TEST(Gtk4, TheSentenceUnderTheCaretOfATextViewIsCaptured) {
+    FieldApp app(QStringLiteral(CORVANE_GTK4_VIEW));
+    ASSERT_TRUE(app.isReady());
+    app.send(QStringLiteral("text Première phrase. Deuxième phrase ici.\nAutre ligne."));
+    app.send(QStringLiteral("focus"));
+    app.send(QStringLiteral("caret ici"));
+    SystemFocusAccess access(AtspiBus::shared());
+    ASSERT_TRUE(processUntil([&] {
+        const auto front = access.frontmostApp();
+        return front && front->processID == app.pid() && access.focusedElement(*front);
+    })) << "the text view never got the focus";
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const CapturedSelection selection = value(outcome(LiveAccess::selectionService()->capture(true, true)));
+    EXPECT_EQ(selection.text, QStringLiteral("Deuxième phrase ici."));
+    EXPECT_TRUE(selection.isExpandedFromCaret);
+    EXPECT_LT(elapsed.elapsed(), 1500);
+}
+
+// In a terminal, the person's selection is the primary selection: read with no key sent and the clipboard
+// left alone.
+TEST(Terminal, ACaptureReadsThePrimarySelectionTheTerminalHolds) {
+    QTemporaryDir dir;
+    const QString windowFile = dir.filePath(QStringLiteral("window")),
+                  typed = dir.filePath(QStringLiteral("typed"));
+    QProcess xterm;
+    // Raw mode: any key that reached the terminal, Ctrl+C included, ends up in the file.
+    xterm.start(QStringLiteral("xterm"),
+                {QStringLiteral("-geometry"), QStringLiteral("40x4+0+0"), QStringLiteral("-fn"),
+                 QStringLiteral("fixed"), QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("echo bonjour; stty raw -echo; echo $WINDOWID > %1; exec cat > %2")
+                     .arg(windowFile, typed)});
+    ASSERT_TRUE(processUntil([&] { return QFileInfo(windowFile).size() > 0; })) << "xterm did not start";
+    QFile idFile(windowFile);
+    ASSERT_TRUE(idFile.open(QIODevice::ReadOnly));
+    const Window terminal = idFile.readAll().trimmed().toULong();
+    Display* display = x11Display();
+    XSetInputFocus(display, terminal, RevertToParent, CurrentTime);
+    // A double click on the word of the first line selects it.
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, terminal, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    XTestFakeMotionEvent(display, -1, x + 2 + 6 * 2 + 3, y + 2 + 6, CurrentTime);
+    for (int click = 0; click < 2; ++click) {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    }
+    XFlush(display);
+    SystemFocusAccess access(AtspiBus::shared());
+    ASSERT_TRUE(processUntil([&] {
+        const auto front = access.frontmostApp();
+        return front && access.ownsPrimarySelection(*front);
+    })) << "the selection in xterm was not made";
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("à moi"));
+    SystemClipboard clipboard(QGuiApplication::clipboard());
+    const qint64 count = clipboard.changeCount();
+    const CapturedSelection selection = value(outcome(LiveAccess::selectionService()->capture(true, true)));
+    EXPECT_EQ(selection.text, QStringLiteral("bonjour"));
+    EXPECT_EQ(selection.bundleID, QStringLiteral("XTerm"));
+    EXPECT_FALSE(selection.isEditable);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("à moi"));
+    EXPECT_EQ(clipboard.changeCount(), count);
+    EXPECT_EQ(xterm.state(), QProcess::Running);
+    EXPECT_EQ(QFileInfo(typed).size(), 0);
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XFlush(display);
+    xterm.kill();
+    xterm.waitForFinished(3000);
+}
 
 TEST(SystemKeyboard, FindsCopyAndPasteKeysInTheCurrentLayout) {
     // Xvfb's default layout is US: C and V on their evdev key codes.

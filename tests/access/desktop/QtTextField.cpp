@@ -1,7 +1,10 @@
 // A Qt window with a text field, a password field and a button, driven line by line on standard input so
 // that a desktop test can set its text and selection. Answers "ready" once shown, and "text:<value>" to
 // "get".
+#include "QtCommandInput.h"
+
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -29,24 +32,25 @@ int main(int argc, char** argv) {
     window.activateWindow();
     field->setFocus();
 
+    // Counts the keys that reach the password field.
+    struct KeyCounter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            presses += event->type() == QEvent::KeyPress;
+            return false;
+        }
+    } keys;
+    password->installEventFilter(&keys);
+
     auto say = [](const QString& line) {
         if (qEnvironmentVariableIsSet("CORVANE_FIELD_TRACE"))
             std::fprintf(stderr, "qt-field> %s\n", line.toUtf8().constData());
         std::fputs((line + u'\n').toUtf8().constData(), stdout);
         std::fflush(stdout);
     };
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        if (!std::fgets(buffer, sizeof buffer, stdin)) {
-            app.quit();
-            return;
-        }
-        const QString line = QString::fromUtf8(buffer).chopped(1);
+    const auto input = onEachCommand([&](const QString& command, const QString& argument) {
         if (qEnvironmentVariableIsSet("CORVANE_FIELD_TRACE"))
-            std::fprintf(stderr, "qt-field< %s\n", buffer);
-        const QString command = line.section(u' ', 0, 0);
-        const QString argument = line.section(u' ', 1);
+            std::fprintf(stderr, "qt-field< %s %s\n", qUtf8Printable(command), qUtf8Printable(argument));
         if (command == u"text") {
             field->setText(argument);
         } else if (command == u"select") {
@@ -65,6 +69,9 @@ int main(int argc, char** argv) {
             target->setFocus();
         } else if (command == u"get") {
             say(QStringLiteral("text:") + field->text());
+            return;
+        } else if (command == u"keys") {
+            say(QStringLiteral("keys:%1").arg(keys.presses));
             return;
         }
         say(QStringLiteral("done"));

@@ -525,6 +525,11 @@ TEST(AssistSession, HangingReplacementFallsBackToCopyAfterItsLimit) {
     EXPECT_TRUE(h.session.phase().isResult());
     EXPECT_EQ(h.events().last(),
               TelemetryEvent::assistUsed(used(WritingMode::correct, TelemetryEvent::Use::copied)));
+    // The write that answers late never reaches the document.
+    h.selections->replaceGate->set();
+    settle();
+    EXPECT_TRUE(h.selections->replacements().isEmpty());
+    EXPECT_EQ(h.selections->abandoned().size(), 1);
     h.session.dismiss(); // no longer applying
     EXPECT_TRUE(h.session.phase().isIdle());
 }

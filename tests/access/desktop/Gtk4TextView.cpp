@@ -1,0 +1,70 @@
+/* A GTK 4 window with a multi-line text view, driven line by line on standard input like the other fields:
+ * "text <t>", "caret <word>", "focus", "get" (answers "text:<value>"). */
+#include "GtkCommandInput.h"
+
+#include <cstdio>
+#include <cstring>
+#include <gtk/gtk.h>
+
+static GtkWidget *window, *view;
+
+static void say(const char* line) {
+    fputs(line, stdout);
+    fputc('\n', stdout);
+    fflush(stdout);
+}
+
+static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer data) {
+    const char* argument;
+    gchar* line = read_command(channel, &argument);
+    if (!line) {
+        gtk_window_destroy(GTK_WINDOW(window));
+        return FALSE;
+    }
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    if (!strcmp(line, "text")) {
+        gtk_text_buffer_set_text(buffer, argument, -1);
+    } else if (!strcmp(line, "caret")) {
+        const char* found = strstr(text, argument);
+        GtkTextIter at;
+        gtk_text_buffer_get_iter_at_offset(buffer, &at,
+                                           found ? (gint)g_utf8_pointer_to_offset(text, found) : 0);
+        gtk_text_buffer_place_cursor(buffer, &at);
+    } else if (!strcmp(line, "focus")) {
+        gtk_window_present(GTK_WINDOW(window));
+        gtk_widget_grab_focus(view);
+    } else if (!strcmp(line, "get")) {
+        gchar* answer = g_strconcat("text:", text, NULL);
+        say(answer);
+        g_free(answer);
+        g_free(text);
+        g_free(line);
+        return TRUE;
+    }
+    say("done");
+    g_free(text);
+    g_free(line);
+    return TRUE;
+}
+
+static void activate(GtkApplication* app, gpointer data) {
+    window = gtk_application_window_new(app);
+    view = gtk_text_view_new();
+    gtk_window_set_child(GTK_WINDOW(window), view);
+    gtk_window_set_default_size(GTK_WINDOW(window), 500, 150);
+    gtk_window_present(GTK_WINDOW(window));
+    gtk_widget_grab_focus(view);
+    GIOChannel* input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP), on_input, NULL);
+    g_application_hold(G_APPLICATION(app));
+    say("ready");
+}
+
+int main(int argc, char** argv) {
+    GtkApplication* app = gtk_application_new(NULL, G_APPLICATION_NON_UNIQUE);
+    g_signal_connect(app, "activate", G_CALLBACK(activate), NULL);
+    return g_application_run(G_APPLICATION(app), argc, argv);
+}
