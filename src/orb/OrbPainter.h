@@ -16,9 +16,20 @@ namespace corvane::orb {
 // quantised to 8 bits (halves away from zero), with the mark's opacity.
 QColor orbColour(double white, double a, bool dark);
 
+// Whether a theme paints inverted greys: dark always, automatic when the surrounding scheme is dark.
+constexpr bool paintsDark(OrbTheme theme, bool schemeIsDark) {
+    return theme == OrbTheme::dark || (theme == OrbTheme::automatic && schemeIsDark);
+}
+
 // Paints a frame drawn on a canvas of side `nominal` into the square `target`, scaled by
 // target side / nominal: every line in order, then every dot in order above them. Lines use flat caps.
+// Under a plain scale-and-move transform (every view and snapshot) the orb is rasterised into a
+// device-pixel image with analytic disc coverage and blitted unscaled, several times faster than one
+// antialiased ellipse per dot; any other transform falls back to paintOrbFrameVector.
 void paintOrbFrame(QPainter& painter, const OrbFrame& frame, double nominal, const QRectF& target, bool dark);
+// The same with one QPainter stroke per line and one ellipse per dot: the reference picture.
+void paintOrbFrameVector(QPainter& painter, const OrbFrame& frame, double nominal, const QRectF& target,
+                         bool dark);
 
 // Which time the orb shows. A frozen time is shown as it is (not multiplied by the rate) and wins; a
 // paused orb, or one under reduced motion or drawn into a still picture, shows its still frame at

@@ -78,6 +78,40 @@ TEST(OrbPainterTest, LinesFirstThenDotsScaledToTheDisplay) {
     EXPECT_EQ(image.pixelColor(32, 32 - 4), QColor(Qt::white));
 }
 
+// The fast rasteriser draws the same picture as one antialiased ellipse per dot, up to rim shading.
+TEST(OrbPainterTest, RasterisedFrameMatchesTheVectorPicture) {
+    for (OrbState state : allCases<OrbState>()) {
+        for (const bool dark : {false, true}) {
+            const OrbFrame frame = orbFrame(state, OrbSize::px64, 2.5);
+            QImage fast = canvas({70, 70}, 2);
+            QImage vector = canvas({70, 70}, 2);
+            const QRectF target(3.25, 2.5, 64, 64); // off the pixel grid on purpose
+            {
+                QPainter p(&fast);
+                paintOrbFrame(p, frame, 64, target, dark);
+            }
+            {
+                QPainter p(&vector);
+                paintOrbFrameVector(p, frame, 64, target, dark);
+            }
+            double total = 0;
+            int worst = 0;
+            for (int y = 0; y < fast.height(); ++y)
+                for (int x = 0; x < fast.width(); ++x) {
+                    const QRgb a = fast.pixel(x, y);
+                    const QRgb b = vector.pixel(x, y);
+                    const int d = std::max({std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                            std::abs(qGreen(a) - qGreen(b))});
+                    total += d;
+                    worst = std::max(worst, d);
+                }
+            const double mean = total / (fast.width() * fast.height());
+            EXPECT_LT(mean, 1.2) << rawValue(state).toStdString() << " dark " << dark;
+            EXPECT_LT(worst, 48) << rawValue(state).toStdString() << " dark " << dark;
+        }
+    }
+}
+
 TEST(OrbPainterTest, SnapshotSizesAndDarkInversion) {
     const auto decode = [](const QByteArray& png) { return QImage::fromData(png, "PNG"); };
     const QImage big = decode(orbSnapshotPng(OrbState::working, OrbSize::px64, false, 1.2, 2));

@@ -1,0 +1,127 @@
+#include "designsystem/AccessibilityRoles.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace corvane {
+
+namespace {
+
+constexpr char hiddenMark[] = "corvaneAccessibleHidden";
+constexpr char spokenMark[] = "corvaneSpokenLabel";
+constexpr char selectedMark[] = "corvaneSelected";
+
+class HiddenAccessible : public QAccessibleWidget {
+public:
+    explicit HiddenAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
+class SpokenAccessible : public QAccessibleWidget {
+public:
+    explicit SpokenAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return widget()->property(spokenMark).toString();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+class SelectableButtonAccessible : public QAccessibleWidget {
+public:
+    explicit SelectableButtonAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = widget()->property(selectedMark).toBool();
+        return s;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            if (auto* button = qobject_cast<QAbstractButton*>(widget()))
+                return button->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            if (auto* button = qobject_cast<QAbstractButton*>(widget()))
+                button->click();
+    }
+};
+
+QAccessibleInterface* factory(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    if (widget->property(hiddenMark).toBool())
+        return new HiddenAccessible(widget);
+    if (widget->property(spokenMark).isValid())
+        return new SpokenAccessible(widget);
+    if (widget->property(selectedMark).isValid())
+        return new SelectableButtonAccessible(widget);
+    return nullptr;
+}
+
+// The most recently installed factory is asked first; Qt's own widget factory may come after ours, so
+// ours is moved to the end each time a widget is marked.
+void installFactory() {
+    QAccessible::removeFactory(factory);
+    QAccessible::installFactory(factory);
+}
+
+// Qt keeps one interface per object: one made before the widget was marked (a name change asks for it)
+// is dropped, so that the next query builds the marked one.
+template <typename Interface> void replaceStaleInterface(QWidget* widget) {
+    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(widget);
+    if (current && !dynamic_cast<Interface*>(current))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
+}
+
+} // namespace
+
+void hideFromAccessibility(QWidget* widget) {
+    installFactory();
+    widget->setProperty(hiddenMark, true);
+    replaceStaleInterface<HiddenAccessible>(widget);
+}
+
+bool isHiddenFromAccessibility(const QWidget* widget) {
+    return widget->property(hiddenMark).toBool();
+}
+
+void speakAs(QWidget* widget, const QString& label) {
+    installFactory();
+    widget->setProperty(spokenMark, label);
+    widget->setAccessibleName(label);
+    replaceStaleInterface<SpokenAccessible>(widget);
+}
+
+void setAccessibleSelected(QWidget* widget, bool selected) {
+    installFactory();
+    const QVariant before = widget->property(selectedMark);
+    widget->setProperty(selectedMark, selected);
+    if (!before.isValid())
+        replaceStaleInterface<SelectableButtonAccessible>(widget);
+    if (before.isValid() && before.toBool() != selected && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+} // namespace corvane

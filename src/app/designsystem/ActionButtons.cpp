@@ -1,0 +1,202 @@
+#include "designsystem/ActionButtons.h"
+
+#include "design/ContinuousCorners.h"
+#include "design/CorvaneType.h"
+#include "design/Gradients.h"
+#include "design/SymbolIcon.h"
+#include "designsystem/InsideStroke.h"
+#include "designsystem/ShapeShadowEffect.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace corvane {
+
+namespace ActionButton {
+
+namespace {
+constexpr qreal keyCapHeight = 20;
+constexpr qreal keyCapMinWidth = 20;
+constexpr qreal keyCapFontSize = 11;
+constexpr qreal shadowBlur = 9;
+constexpr qreal shadowY = 6;
+
+} // namespace
+
+KeyCapSpec keyCap(const QString& hint, bool onAccent) {
+    return {hint, onAccent, keyCapHeight, keyCapMinWidth, keyCapFontSize};
+}
+
+Layout layout(const ActionButtonSpec& spec, const QFont& titleFont, bool onAccent, qreal width) {
+    const QFontMetricsF metrics(titleFont);
+    const qreal titleWidth = metrics.horizontalAdvance(spec.title);
+    qreal content = titleWidth;
+    std::optional<QSizeF> cap;
+    if (spec.keyHint) {
+        cap = KeyCap::size(keyCap(*spec.keyHint, onAccent));
+        content += keyGap + cap->width();
+    }
+    const qreal ideal = content + 2 * spec.horizontalPadding;
+    Layout out;
+    out.size = {std::max(ideal, width), spec.height};
+    const qreal left = (out.size.width() - content) / 2;
+    const qreal lineHeight = metrics.height();
+    out.title = {left, (spec.height - lineHeight) / 2, titleWidth, lineHeight};
+    if (cap)
+        out.keyCap = QRectF({left + titleWidth + keyGap, (spec.height - cap->height()) / 2}, *cap);
+    return out;
+}
+
+QLinearGradient primaryGradient(const CorvanePalette& palette, const QRectF& rect) {
+    const auto& colours = palette.primaryButtonGradient;
+    return palette.isDark ? diagonalGradient(colours, rect) : verticalGradient(colours, rect);
+}
+
+ShadowSpec primaryShadow(const ActionButtonSpec& spec, const CorvanePalette& palette) {
+    return {spec.radius, shadowBlur, {0, shadowY}, toQColor(palette.primaryButtonShadow), false};
+}
+
+} // namespace ActionButton
+
+namespace {
+
+QFont primaryFont(const ActionButtonSpec& spec) {
+    return CorvaneType::font(spec.fontSize, spec.weight);
+}
+
+QFont secondaryFont(const ActionButtonSpec& spec) {
+    return CorvaneType::font(spec.fontSize, QFont::DemiBold);
+}
+
+void paintContent(QPainter& painter, const ActionButton::Layout& layout, const ActionButtonSpec& spec,
+                  const QFont& font, const RGBA& colour, bool onAccent, const CorvanePalette& palette) {
+    painter.setFont(font);
+    painter.setPen(toQColor(colour));
+    painter.drawText(layout.title, Qt::AlignCenter | Qt::TextSingleLine, spec.title);
+    if (layout.keyCap)
+        KeyCap::paint(painter, *layout.keyCap, ActionButton::keyCap(*spec.keyHint, onAccent), palette);
+}
+
+QSize hintFor(const ActionButton::Layout& layout) {
+    return {int(std::ceil(layout.size.width() - 1e-6)), int(std::ceil(layout.size.height() - 1e-6))};
+}
+
+} // namespace
+
+PrimaryActionButton::PrimaryActionButton(const ActionButtonSpec& spec, QWidget* parent)
+    : PressableButton(parent), m_spec(spec) {
+    setText(spec.title);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    applyShadow();
+}
+
+void PrimaryActionButton::setSpec(const ActionButtonSpec& spec) {
+    if (spec == m_spec)
+        return;
+    m_spec = spec;
+    setText(spec.title);
+    applyShadow();
+    updateGeometry();
+    update();
+}
+
+void PrimaryActionButton::environmentChanged(const ThemeEnvironment&) {
+    applyShadow();
+}
+
+void PrimaryActionButton::applyShadow() {
+    if (!m_spec.hasShadow) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<ShapeShadowEffect*>(graphicsEffect());
+    if (!effect) {
+        effect = new ShapeShadowEffect(this);
+        effect->setShapeTransform(
+            [this](const QRectF& rect) { return pressFeedback().transform(rect, environment().now()); });
+        setGraphicsEffect(effect);
+    }
+    effect->setShadow(ActionButton::primaryShadow(m_spec, environment().palette));
+}
+
+QSize PrimaryActionButton::sizeHint() const {
+    return hintFor(ActionButton::layout(m_spec, primaryFont(m_spec), true));
+}
+
+void PrimaryActionButton::paintLabel(QPainter& painter) {
+    const CorvanePalette& palette = environment().palette;
+    const QRectF bounds = rect();
+    painter.fillPath(continuousRoundedRect(bounds, m_spec.radius),
+                     ActionButton::primaryGradient(palette, bounds));
+    paintContent(painter, ActionButton::layout(m_spec, primaryFont(m_spec), true, bounds.width()), m_spec,
+                 primaryFont(m_spec), palette.primaryButtonText, true, palette);
+}
+
+SecondaryActionButton::SecondaryActionButton(const ActionButtonSpec& spec, QWidget* parent)
+    : PressableButton(parent), m_spec(spec) {
+    setText(spec.title);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SecondaryActionButton::setSpec(const ActionButtonSpec& spec) {
+    if (spec == m_spec)
+        return;
+    m_spec = spec;
+    setText(spec.title);
+    updateGeometry();
+    update();
+}
+
+QSize SecondaryActionButton::sizeHint() const {
+    return hintFor(ActionButton::layout(m_spec, secondaryFont(m_spec), false));
+}
+
+void SecondaryActionButton::paintLabel(QPainter& painter) {
+    const CorvanePalette& palette = environment().palette;
+    const QRectF bounds = rect();
+    painter.fillPath(continuousRoundedRect(bounds, m_spec.radius), toQColor(palette.controlFill));
+    strokeInside(painter, bounds, m_spec.radius, toQColor(palette.controlStroke));
+    paintContent(painter, ActionButton::layout(m_spec, secondaryFont(m_spec), false, bounds.width()), m_spec,
+                 secondaryFont(m_spec), palette.textBody, false, palette);
+}
+
+IconButton::IconButton(const IconButtonSpec& spec, QWidget* parent) : PressableButton(parent), m_spec(spec) {
+    setAccessibleName(spec.label);
+    setToolTip(spec.label);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void IconButton::setSpec(const IconButtonSpec& spec) {
+    if (spec == m_spec)
+        return;
+    m_spec = spec;
+    setAccessibleName(spec.label);
+    setToolTip(spec.label);
+    updateGeometry();
+    update();
+}
+
+qreal IconButton::cornerRadius(const IconButtonSpec& spec) {
+    return spec.cornerRadius.value_or(spec.size / 2);
+}
+
+RGBA IconButton::fill(const IconButtonSpec& spec, const CorvanePalette& palette) {
+    return spec.fill.value_or(palette.hoverFill);
+}
+
+QSize IconButton::sizeHint() const {
+    const int side = int(std::ceil(m_spec.size));
+    return {side, side};
+}
+
+void IconButton::paintLabel(QPainter& painter) {
+    const CorvanePalette& palette = environment().palette;
+    const QRectF square(0, 0, m_spec.size, m_spec.size);
+    const QRectF bounds = QRectF(rect()).size() == square.size() ? square : QRectF(rect());
+    painter.fillPath(continuousRoundedRect(bounds, cornerRadius(m_spec)), toQColor(fill(m_spec, palette)));
+    SymbolIcon::paint(painter, m_spec.systemName, bounds.center(), m_spec.iconSize, QFont::Bold,
+                      toQColor(palette.textSecondary));
+}
+
+} // namespace corvane

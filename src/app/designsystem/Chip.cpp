@@ -1,0 +1,91 @@
+#include "designsystem/Chip.h"
+
+#include "design/CorvaneType.h"
+#include "designsystem/AccessibilityRoles.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace corvane::Chip {
+
+namespace {
+constexpr qreal paddingShare = 0.75;
+} // namespace
+
+qreal horizontalPadding(const ChipSpec& spec) {
+    return spec.fontSize * paddingShare;
+}
+
+RGBA foreground(const ChipSpec& spec, const CorvanePalette& palette) {
+    return spec.foreground.value_or(palette.textSecondary);
+}
+
+RGBA background(const ChipSpec& spec, const CorvanePalette& palette) {
+    return spec.background.value_or(palette.chipFill);
+}
+
+QFont font(const ChipSpec& spec) {
+    return CorvaneType::font(spec.fontSize, spec.weight);
+}
+
+QSizeF size(const ChipSpec& spec) {
+    const QFontMetricsF metrics(font(spec));
+    return {metrics.horizontalAdvance(spec.text) + 2 * horizontalPadding(spec),
+            metrics.height() + 2 * verticalPadding};
+}
+
+QString shownText(const ChipSpec& spec, qreal width) {
+    const QFontMetricsF metrics(font(spec));
+    return metrics.elidedText(spec.text, Qt::ElideRight, width - 2 * horizontalPadding(spec) + 0.01,
+                              Qt::TextSingleLine);
+}
+
+void paint(QPainter& painter, const QRectF& rect, const ChipSpec& spec, const CorvanePalette& palette) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = std::min(rect.width(), rect.height()) / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(toQColor(background(spec, palette)));
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.setFont(font(spec));
+    painter.setPen(toQColor(foreground(spec, palette)));
+    const qreal pad = horizontalPadding(spec);
+    painter.drawText(rect.adjusted(pad, 0, -pad, 0), Qt::AlignCenter | Qt::TextSingleLine,
+                     shownText(spec, rect.width()));
+    painter.restore();
+}
+
+} // namespace corvane::Chip
+
+namespace corvane {
+
+ChipView::ChipView(const ChipSpec& spec, QWidget* parent) : ThemedWidget(parent), m_spec(spec) {
+    speakAs(this, spec.text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ChipView::setSpec(const ChipSpec& spec) {
+    if (spec == m_spec)
+        return;
+    m_spec = spec;
+    speakAs(this, spec.text);
+    updateGeometry();
+    update();
+}
+
+QSize ChipView::sizeHint() const {
+    const QSizeF s = Chip::size(m_spec);
+    return {int(std::ceil(s.width())), int(std::ceil(s.height()))};
+}
+
+QSize ChipView::minimumSizeHint() const {
+    return {int(std::ceil(2 * Chip::horizontalPadding(m_spec))), sizeHint().height()};
+}
+
+void ChipView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    Chip::paint(painter, rect(), m_spec, environment().palette);
+}
+
+} // namespace corvane

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "design/ThemeEnvironment.h"
+#include "designsystem/ThemedWidget.h"
+
+#include <QColor>
+#include <QGradientStops>
+#include <QRectF>
+#include <optional>
+
+class QPainter;
+
+namespace corvane {
+
+// The soft coloured glow behind a card: the palette's glow colours as a conic gradient, closed by
+// repeating the first colour, filling a continuous rounded rectangle, blurred, at the glow opacity. It
+// turns with the animation clock (HaloTiming) and stands at 40° under reduce motion or a static backdrop.
+//
+// Cost: the blurred shape is made once per size, radius, blur and pixel ratio (GaussianShadow's cache);
+// each frame only paints the turned gradient into it, at a resolution matched to the blur (a blurred
+// halo has no detail finer than its blur), and scales the result up.
+struct GlowHaloStyle {
+    qreal radius = 0;
+    qreal blur = 0;
+    std::optional<double> revolution; // seconds per turn; absent: 8 on a dark palette, 7 on a light one
+    std::optional<double> opacity;    // absent: the palette's glowOpacity
+
+    bool operator==(const GlowHaloStyle&) const = default;
+};
+
+namespace GlowHalo {
+
+// The gradient's colours in order, the first repeated at the end (none for an empty glow list).
+QList<QColor> gradientColours(const CorvanePalette& palette);
+// Stops of a gradient through those colours, evenly spaced, running clockwise from its start angle.
+QGradientStops clockwiseStops(const QList<QColor>& colours);
+double opacity(const GlowHaloStyle& style, const CorvanePalette& palette);
+// The start angle in degrees (clockwise from 3 o'clock) at `now` in `environment`.
+double angle(const GlowHaloStyle& style, const ThemeEnvironment& environment, double now);
+// True when the halo moves and wants frames at WindowTimeline::loopInterval.
+bool turns(const GlowHaloStyle& style, const ThemeEnvironment& environment);
+// How far the blur spreads beyond the halo's rectangle.
+qreal spread(const GlowHaloStyle& style);
+
+void paint(QPainter& painter, const QRectF& rect, const GlowHaloStyle& style,
+           const ThemeEnvironment& environment, double now);
+
+} // namespace GlowHalo
+
+// The halo as a widget that fills its parent-given rectangle inset by the blur's spread (so the glow fits
+// inside the widget). It takes no clicks, is hidden from accessibility and repaints at most 30 times a
+// second while it turns.
+class GlowHaloView : public ThemedWidget {
+    Q_OBJECT
+public:
+    explicit GlowHaloView(const GlowHaloStyle& style, QWidget* parent = nullptr);
+    void setStyle(const GlowHaloStyle& style);
+    const GlowHaloStyle& style() const { return m_style; }
+    // The rectangle the gradient fills (widget rect minus the spread).
+    QRectF haloRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    GlowHaloStyle m_style;
+};
+
+} // namespace corvane

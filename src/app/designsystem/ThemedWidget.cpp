@@ -1,0 +1,63 @@
+#include "designsystem/ThemedWidget.h"
+
+#include <QEvent>
+
+namespace corvane {
+
+namespace {
+const ThemeReceiver* nearestThemedAncestor(const QWidget* widget) {
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto* themed = dynamic_cast<const ThemeReceiver*>(up))
+            return themed;
+    return nullptr;
+}
+} // namespace
+
+ThemeReceiver::ThemeReceiver(QWidget* self) : m_self(self) {
+    if (const ThemeReceiver* up = nearestThemedAncestor(self))
+        m_environment = up->environment();
+}
+
+void ThemeReceiver::setEnvironment(const ThemeEnvironment& environment) {
+    if (environment == m_environment)
+        return;
+    const ThemeEnvironment previous = std::exchange(m_environment, environment);
+    environmentChanged(previous);
+    m_self->updateGeometry();
+    m_self->update();
+}
+
+void ThemeReceiver::environmentChanged(const ThemeEnvironment&) {}
+
+void ThemeReceiver::inheritEnvironment() {
+    if (const ThemeReceiver* up = nearestThemedAncestor(m_self))
+        setThemeEnvironment(m_self, up->environment());
+}
+
+void setThemeEnvironment(QWidget* root, const ThemeEnvironment& environment) {
+    if (!root)
+        return;
+    if (auto* themed = dynamic_cast<ThemeReceiver*>(root))
+        themed->setEnvironment(environment);
+    for (QWidget* child : root->findChildren<QWidget*>())
+        if (auto* themed = dynamic_cast<ThemeReceiver*>(child))
+            themed->setEnvironment(environment);
+}
+
+ThemedWidget::ThemedWidget(QWidget* parent) : QWidget(parent), ThemeReceiver(this) {}
+
+bool ThemedWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange)
+        inheritEnvironment();
+    return QWidget::event(event);
+}
+
+ThemedButton::ThemedButton(QWidget* parent) : QAbstractButton(parent), ThemeReceiver(this) {}
+
+bool ThemedButton::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange)
+        inheritEnvironment();
+    return QAbstractButton::event(event);
+}
+
+} // namespace corvane

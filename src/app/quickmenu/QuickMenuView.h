@@ -1,0 +1,58 @@
+#pragma once
+
+#include "design/MotionTiming.h"
+#include "design/ThemeEnvironment.h"
+#include "quickmenu/QuickMenuModel.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace corvane {
+
+// The quick menu's card: a glass card of the layout's slots, grown by a 28 pt margin for its shadow.
+// Passive: the controller routes the pointer (the panel never takes focus), so the card only reflects
+// the model and replays its entrance at every showing (fade, 0.94 scale about the top centre; a
+// 0.12 s fade under reduced motion; none with a static backdrop).
+//
+//   ┌─ 28 ─────────────────────────────┐
+//   │  ╭ card 256 × layout height ───╮  │
+//   │  │ 5 ┌ slot ──────────────┐ 5  │  │
+//   │  │   │ [sym] title   trail │    │  │
+//   │  ╰─────────────────────────────╯  │
+//   └───────────────────────────────────┘
+// Threads: GUI thread.
+class QuickMenuView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int margin = 28;
+    static constexpr double cornerRadius = 14;
+    static constexpr double shadowRadius = 20;
+    static constexpr double shadowY = 12;
+
+    explicit QuickMenuView(QuickMenuModel& model, QWidget* parent = nullptr);
+
+    void setEnvironment(const ThemeEnvironment& environment);
+    const ThemeEnvironment& environment() const { return m_environment; }
+    QSize sizeHint() const override;
+    // The entrance's opacity and scale at the environment clock's now.
+    double entranceOpacity() const;
+    double entranceScale() const;
+
+    // The card's entrance timing for the given environment.
+    static MotionTiming entrance(bool reducesMotion);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void restartEntrance();
+    void paintRows(QPainter& painter, const QRectF& card);
+
+    QuickMenuModel& m_model;
+    ThemeEnvironment m_environment;
+    AnimatedValue m_shown{1};
+    QTimer m_frame;
+};
+
+} // namespace corvane

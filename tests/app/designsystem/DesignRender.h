@@ -1,0 +1,53 @@
+#pragma once
+
+#include "design/RGBA.h"
+#include "design/ThemeEnvironment.h"
+#include "support/RenderOutput.h"
+
+#include <QImage>
+#include <QWidget>
+#include <cmath>
+
+namespace corvane::test {
+
+// Offscreen renders at pixel ratio 2, read back in points.
+inline QImage renderWidget(QWidget& widget, qreal dpr = 2, QColor background = Qt::transparent) {
+    widget.ensurePolished();
+    QImage image(widget.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(background);
+    widget.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+inline QColor colourAt(const QImage& image, QPointF point) {
+    const qreal dpr = image.devicePixelRatio();
+    return QColor::fromRgba(image.pixel(int(point.x() * dpr), int(point.y() * dpr)));
+}
+
+// An opaque token colour as drawn, for comparisons with a tolerance of `slack` per channel.
+inline bool near(QColor actual, QColor expected, int slack = 2) {
+    return std::abs(actual.red() - expected.red()) <= slack &&
+           std::abs(actual.green() - expected.green()) <= slack &&
+           std::abs(actual.blue() - expected.blue()) <= slack &&
+           std::abs(actual.alpha() - expected.alpha()) <= slack;
+}
+
+inline QColor opaque(const RGBA& colour) {
+    return toQColor(colour.opacity(1));
+}
+
+// A still environment (flat glass, no motion) in a palette, on a manual clock.
+inline ThemeEnvironment stillEnvironment(const CorvanePalette& palette, double now = 0) {
+    ThemeEnvironment environment;
+    environment.palette = palette;
+    environment.usesStaticBackdrop = true;
+    environment.clock = std::make_shared<ManualAnimationClock>(now);
+    return environment;
+}
+
+inline const char* paletteName(const CorvanePalette& palette) {
+    return palette.isDark ? "graphite" : "givre";
+}
+
+} // namespace corvane::test
