@@ -1,0 +1,303 @@
+#include "shell/AppDelegate.h"
+
+#include "kit/app/CorvaneError.h"
+#include "kit/app/Log.h"
+#include "shell/FirstWindow.h"
+#include "shell/ReviewReminder.h"
+#include "shell/ServicesProvider.h"
+
+#include <QTimer>
+
+namespace corvane {
+
+AppDelegate::AppDelegate(std::shared_ptr<ReviewReminder> reminder, QObject* parent)
+    : QObject(parent), m_reminder(std::move(reminder)) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::launch(Platform platform) {
+    m_platform = std::move(platform);
+    if (m_platform.migrate)
+        m_platform.migrate();
+    const CorvanePaths paths = m_platform.paths();
+    auto settingsStore = m_platform.settingsStore();
+    m_environment = m_platform.build(paths, std::move(settingsStore));
+    AppEnvironment& env = *m_environment;
+
+    QPointer<AppDelegate> self(this);
+    m_windows = m_platform.windows(env);
+    m_windows->createWindows(env);
+    m_windows->createPanel(env, PanelHooks{
+                                    .openSettings =
+                                        [self] {
+                                            if (self)
+                                                self->m_windows->showSettings();
+                                        },
+                                    .openReview =
+                                        [self] {
+                                            if (self)
+                                                self->startReview();
+                                        },
+                                    .onActivity =
+                                        [self] {
+                                            if (self)
+                                                self->m_environment->progress->refresh();
+                                        },
+                                });
+    m_windows->createStatusItem(env, MenuActions{
+                                         .startReview =
+                                             [self] {
+                                                 if (self)
+                                                     self->startReview();
+                                             },
+                                         .installUpdate =
+                                             [self] {
+                                                 if (self)
+                                                     self->checkForUpdates();
+                                             },
+                                         .openProgress =
+                                             [self] {
+                                                 if (self)
+                                                     self->m_windows->showProgress();
+                                             },
+                                         .openSettings =
+                                             [self] {
+                                                 if (self)
+                                                     self->m_windows->showSettings();
+                                             },
+                                         .quit =
+                                             [self] {
+                                                 if (self && self->m_platform.quit)
+                                                     self->m_platform.quit();
+                                             },
+                                     });
+    m_windows->setStatusItemVisible(env.settings->showsMenuBarIcon());
+    m_windows->createOnboarding(env, [self](const TelemetryEvent::OnboardingSummary& summary) {
+        if (self)
+            self->onboardingDidEnd(summary);
+    });
+    bindEntryPoints();
+    QTimer::singleShot(0, this, [this] { backgroundWork(); });
+    applySystemSettings();
+    observeSettings();
+    observeRetention();
+    startUpdater();
+    openFirstWindow();
+    QTimer::singleShot(0, this, [this] { runDemoRequest(); });
+    qCInfo(lcApp, "Corvane launched");
+}
+
+void AppDelegate::bindEntryPoints() {
+    AppEnvironment& env = *m_environment;
+    QPointer<AppDelegate> self(this);
+    m_windows->startQuickMenu(env, [self](QuickCommand command) {
+        if (!self)
+            return;
+        self->m_windows->fitViewportToScreen();
+        self->m_windows->run(command);
+    });
+    m_windows->bindShortcuts(
+        [self](WritingMode mode) {
+            if (self)
+                self->shortcutPressed(mode);
+        },
+        [self] {
+            if (self)
+                self->startReview();
+        });
+    m_services = std::make_unique<ServicesProvider>(
+        [self](WritingMode mode, const QString& text) {
+            if (!self)
+                return;
+            self->m_windows->fitViewportToScreen();
+            self->m_windows->run(mode, text);
+        },
+        [self] {
+            if (self)
+                self->reopen();
+        });
+    if (m_platform.publishServices)
+        m_platform.publishServices(*m_services);
+}
+
+void AppDelegate::shortcutPressed(WritingMode mode) {
+    m_windows->hideQuickMenu();
+    if (mode == WritingMode::correct && m_windows->onboardingInterceptsShortcut()) {
+        m_windows->takeShortcutInOnboarding();
+        return;
+    }
+    m_windows->fitViewportToScreen();
+    if (m_platform.isAccessibilityGranted && !m_platform.isAccessibilityGranted() &&
+        m_platform.promptAccessibility)
+        m_platform.promptAccessibility();
+    m_windows->run(mode);
+}
+
+void AppDelegate::startReview() {
+    if (m_environment)
+        m_environment->progress->startReview();
+    if (m_windows)
+        m_windows->showProgress();
+}
+
+void AppDelegate::checkForUpdates() {
+    if (!m_environment)
+        return;
+    if (UpdateController* controller = m_environment->updater->controller())
+        controller->checkForUpdates();
+}
+
+void AppDelegate::reopen() {
+    if (!m_windows)
+        return;
+    if (m_windows->isOnboardingVisible())
+        m_windows->showOnboarding();
+    else
+        m_windows->showSettings();
+}
+
+void AppDelegate::applySystemSettings() {
+    m_settingsApplyQueued = false;
+    const AppSettings& settings = *m_environment->settings;
+    m_windows->setStatusItemVisible(settings.showsMenuBarIcon());
+    if (m_platform.applyLoginItem)
+        m_platform.applyLoginItem(settings.launchesAtLogin());
+    m_reminder->schedule(settings.reminderTime(), settings.spacedRepetition() && settings.hasSeenWelcome());
+    if (UpdateController* controller = m_environment->updater->controller())
+        if (controller->automaticallyChecks() != settings.checksForUpdatesAutomatically())
+            controller->setAutomaticallyChecks(settings.checksForUpdatesAutomatically());
+    m_environment->syncConsent();
+}
+
+void AppDelegate::observeSettings() {
+    // A burst of changes is applied once, on a later turn of the event loop, reading every current value.
+    const auto queueApply = [this] {
+        if (m_settingsApplyQueued)
+            return;
+        m_settingsApplyQueued = true;
+        QTimer::singleShot(0, this, [this] { applySystemSettings(); });
+    };
+    AppSettings* settings = m_environment->settings.get();
+    for (auto changed :
+         {&AppSettings::showsMenuBarIconChanged, &AppSettings::launchesAtLoginChanged,
+          &AppSettings::reminderTimeChanged, &AppSettings::spacedRepetitionChanged,
+          &AppSettings::hasSeenWelcomeChanged, &AppSettings::checksForUpdatesAutomaticallyChanged,
+          &AppSettings::sharesCrashReportsChanged, &AppSettings::sharesUsageStatisticsChanged})
+        connect(settings, changed, this, queueApply);
+}
+
+void AppDelegate::observeRetention() {
+    connect(m_environment->settings.get(), &AppSettings::historyRetentionChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            // The environment outlives the delegate's connections; the task holds what it uses.
+            m_environment->applyRetention(QDateTime::currentDateTimeUtc());
+        });
+    });
+}
+
+QCoro::Task<> AppDelegate::backgroundWork() {
+    QPointer<AppDelegate> self(this);
+    AppEnvironment* env = m_environment.get();
+    co_await env->applyRetention(QDateTime::currentDateTimeUtc());
+    auto progress = env->progress;
+    co_await progress->load();
+    co_await progress->reviewLevelsIfDue(QDateTime::currentDateTimeUtc(), Calendar::current());
+    if (self)
+        co_await self->preloadModel();
+}
+
+QCoro::Task<> AppDelegate::preloadModel() {
+    auto engine = m_environment->engine;
+    try {
+        co_await engine->prepare();
+    } catch (const CorvaneError& error) {
+        qCInfo(lcEngine, "Model not preloaded: %s", qUtf8Printable(error.logDescription()));
+    } catch (const std::exception& error) {
+        qCInfo(lcEngine, "Model not preloaded: %s", error.what());
+    }
+}
+
+void AppDelegate::startUpdater() {
+    QPointer<AppDelegate> self(this);
+    m_environment->updater->start([self]() -> UpdateCheckPolicy::Activity {
+        if (!self || !self->m_environment)
+            return {.isSessionActive = false, .isModelDownloading = true, .isOnboardingVisible = false};
+        return {
+            .isSessionActive = self->m_environment->session->isActive(),
+            .isModelDownloading = self->m_environment->catalog->isDownloading(),
+            .isOnboardingVisible = self->m_windows && self->m_windows->isOnboardingVisible(),
+        };
+    });
+}
+
+void AppDelegate::openFirstWindow() {
+    AppEnvironment& env = *m_environment;
+    const FirstWindow decision = FirstWindow::decide(env.settings->hasSeenWelcome(), env.catalog->isReady(),
+                                                     FirstWindow::forcesOnboarding(m_platform.environment));
+    followModel();
+    if (decision.startsDownload)
+        env.catalog->startInstall();
+    switch (decision.shows) {
+    case FirstWindow::Shows::onboarding:
+        m_windows->showOnboarding();
+        break;
+    case FirstWindow::Shows::modelSettings:
+        openModelSettings();
+        break;
+    case FirstWindow::Shows::nothing:
+        break;
+    }
+}
+
+void AppDelegate::openModelSettings() {
+    m_environment->settingsRoute->setSection(SettingsSection::model);
+    m_windows->showSettings();
+}
+
+void AppDelegate::followModel() {
+    QPointer<AppDelegate> self(this);
+    ModelCatalogModel& catalog = *m_environment->catalog;
+    catalog.setOnInstalled([self] {
+        if (!self)
+            return;
+        self->m_environment->telemetry->record(
+            TelemetryEvent::modelDownloadEnded(TelemetryEvent::DownloadOutcome::completed));
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->preloadModel();
+        });
+    });
+    catalog.setOnInstallFailed([self] {
+        if (!self)
+            return;
+        self->m_environment->telemetry->record(
+            TelemetryEvent::modelDownloadEnded(TelemetryEvent::DownloadOutcome::failed));
+        self->modelDownloadDidFail();
+    });
+}
+
+void AppDelegate::modelDownloadDidFail() {
+    if (m_windows->isOnboardingVisible())
+        return;
+    openModelSettings();
+}
+
+void AppDelegate::onboardingDidEnd(const TelemetryEvent::OnboardingSummary& summary) {
+    m_environment->onboardingEnded(summary);
+    if (!m_environment->catalog->isReady()) {
+        openModelSettings();
+        return;
+    }
+    if (summary.isFinished)
+        m_windows->showOnboardingTip();
+}
+
+void AppDelegate::runDemoRequest() {
+    const auto demo = DemoRequest::from(m_platform.environment);
+    if (!demo)
+        return;
+    m_windows->fitViewportToScreen();
+    m_windows->run(demo->mode, demo->text);
+}
+
+} // namespace corvane

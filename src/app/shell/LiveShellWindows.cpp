@@ -1,0 +1,79 @@
+#include "shell/LiveShellWindows.h"
+
+#include "kit/app/Log.h"
+#include "menubar/StatusItemController.h"
+#include "platform/DesktopAppearance.h"
+#include "platform/X11KeyGrabber.h"
+#include "shell/AppEnvironment.h"
+#include "shortcuts/GlobalShortcuts.h"
+#include "shortcuts/HotkeyBinder.h"
+#include "shortcuts/ShortcutKeys.h"
+
+#include <QPointer>
+
+namespace corvane {
+
+namespace {
+
+// A request started from an event: nobody awaits it, so it keeps its failures to itself.
+QCoro::Task<> detached(QPointer<AssistSession> session, std::function<QCoro::Task<>(AssistSession&)> start) {
+    if (!session)
+        co_return;
+    try {
+        co_await start(*session);
+    } catch (const std::exception& error) {
+        qCWarning(lcSession, "Request ended in error: %s", error.what());
+    }
+}
+
+} // namespace
+
+LiveShellWindows::LiveShellWindows(AppEnvironment& environment)
+    : m_environment(environment), m_session(*environment.session) {}
+
+LiveShellWindows::~LiveShellWindows() = default;
+
+void LiveShellWindows::createStatusItem(AppEnvironment& environment, MenuActions actions) {
+    m_appearance = std::make_unique<DesktopAppearance>();
+    auto progress = environment.progress;
+    m_statusItem = std::make_unique<StatusItemController>(
+        *environment.settings, std::move(actions), [progress] { progress->refresh(); }, m_appearance.get());
+    m_statusItem->setOnNoTrayHost([this] { showSettings(); });
+}
+
+void LiveShellWindows::setStatusItemVisible(bool visible) {
+    if (m_statusItem)
+        m_statusItem->setVisible(visible);
+}
+
+void LiveShellWindows::showOnboardingTip() {
+    if (!m_statusItem || !m_statusItem->isVisible())
+        return;
+    std::optional<ShortcutKeys> keys;
+    if (m_shortcuts)
+        if (const auto combination = m_shortcuts->combination(ShortcutName::correct))
+            keys = ShortcutKeys::from(*combination);
+    m_statusItem->showOnboardingTip(keys, [this] { showOnboarding(); });
+}
+
+void LiveShellWindows::bindShortcuts(std::function<void(WritingMode)> onMode,
+                                     std::function<void()> onReview) {
+    m_grabber = X11KeyGrabber::open();
+    m_shortcuts = std::make_unique<GlobalShortcuts>(m_environment.settingsStore, m_grabber.get());
+    m_hotkeys = std::make_unique<HotkeyBinder>(*m_shortcuts, std::move(onMode), std::move(onReview));
+    m_hotkeys->bind();
+}
+
+void LiveShellWindows::run(WritingMode mode) {
+    detached(&m_session, [mode](AssistSession& s) { return s.start(mode); });
+}
+
+void LiveShellWindows::run(WritingMode mode, const QString& text) {
+    detached(&m_session, [mode, text](AssistSession& s) { return s.start(mode, text); });
+}
+
+void LiveShellWindows::run(QuickCommand command) {
+    detached(&m_session, [command](AssistSession& s) { return s.perform(command); });
+}
+
+} // namespace corvane
