@@ -1,7 +1,7 @@
 #include "designsystem/PopIn.h"
 
 #include "design/CorvaneMotion.h"
-#include "designsystem/GaussianBlur.h"
+#include "design/GaussianBlur.h"
 #include "designsystem/ThemedWidget.h"
 #include "designsystem/WindowTimeline.h"
 
