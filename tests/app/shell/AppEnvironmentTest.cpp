@@ -31,6 +31,7 @@ public:
         co_return {};
     }
     QCoro::Task<QList<ReviewCard>> cards() override { co_return {}; }
+    QCoro::Task<QList<ReviewCard>> addNewCards(QList<ReviewCard>) override { co_return {}; }
     QCoro::Task<void> save(ReviewCard, std::optional<ReviewLog>) override { co_return; }
     QCoro::Task<void> redactHistory(std::optional<QDateTime> before) override {
         if (fails)
