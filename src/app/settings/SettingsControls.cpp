@@ -58,6 +58,7 @@ public:
         layout->addWidget(new Chevron(this));
         setFixedHeight(26);
     }
+    QSize sizeHint() const override { return {layout()->sizeHint().width(), 26}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -255,9 +256,7 @@ void SettingsPicker::refresh() {
     const QList<QAction*> actions = m_menu->menu()->actions();
     for (int i = 0; i < actions.size() && i < m_options.size(); ++i)
         actions[i]->setChecked(m_options[i].first == m_selection);
-    m_menu->updateGeometry();
-    m_menu->adjustSize();
-    updateGeometry();
+    setFixedSize(m_menu->label()->sizeHint());
 }
 
 // ---- SettingsRow, RowDivider, SettingsGroup
@@ -280,6 +279,16 @@ SettingsRow::SettingsRow(const QString& title, const std::optional<QString>& hin
     if (control)
         m_layout->addWidget(control, 0, Qt::AlignVCenter | Qt::AlignRight);
     setMinimumHeight(48);
+}
+
+void SettingsRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A wrapped hint needs its height for the width it got; the layout's minimum would cut it.
+    if (!m_hint->isHidden() && m_hint->width() > 0) {
+        const int needed = m_hint->heightForWidth(m_hint->width());
+        if (needed != m_hint->minimumHeight())
+            m_hint->setMinimumHeight(needed);
+    }
 }
 
 void SettingsRow::setTexts(const QString& title, const std::optional<QString>& hint) {

@@ -143,6 +143,9 @@ public:
     void setTexts(const QString& title, const std::optional<QString>& hint);
     void setControl(QWidget* control);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QLabel* m_title;
     QLabel* m_hint;

@@ -41,8 +41,6 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF r = rect();
-        GaussianShadow::paint(painter, r,
-                              ShadowSpec{18, 14, QPointF(0, 8), toQColor(RGBA::hex(0x1C1C3C, 0.18)), true});
         painter.fillPath(continuousRoundedRect(r, 18), toQColor(RGBA::white.opacity(0.55)));
         strokeInside(painter, r, 18, toQColor(RGBA::white.opacity(0.9)));
     }
@@ -164,7 +162,8 @@ SettingsView::SettingsView(Inputs inputs, bool usesStaticBackdrop, QWidget* pare
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
-    layout->addWidget(buildSidebar());
+    m_sidebar = buildSidebar();
+    layout->addWidget(m_sidebar);
 
     m_paneHolder = new QWidget;
     m_paneLayout = new QVBoxLayout(m_paneHolder);
@@ -173,19 +172,16 @@ SettingsView::SettingsView(Inputs inputs, bool usesStaticBackdrop, QWidget* pare
     m_paneTitle = settingsLabel(QString(), CorvaneType::windowTitle, QFont::Bold, light().textPrimary);
     m_paneLayout->addWidget(m_paneTitle);
     m_paneLayout->addStretch(1);
-    if (m_static) {
-        layout->addWidget(m_paneHolder, 1, Qt::AlignTop);
-    } else {
-        auto* scroll = new QScrollArea;
-        scroll->setWidget(m_paneHolder);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(
-            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-        layout->addWidget(scroll, 1);
-    }
+    // Scrolls in the window; a still render shows the top of the pane, cut at the window's edge.
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(m_paneHolder);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_paneHolder->setAutoFillBackground(false);
+    layout->addWidget(scroll, 1);
 
     connect(&m_inputs.route, &SettingsRoute::sectionChanged, this, [this] {
         refreshSidebar();
@@ -312,6 +308,8 @@ void SettingsView::showSection() {
     const SettingsSection section = m_inputs.route.section();
     if (m_pane) {
         m_paneLayout->removeWidget(m_pane);
+        m_pane->hide();
+        m_pane->setParent(nullptr);
         m_pane->deleteLater(); // a new pane drops the old one's state
     }
     m_paneTitle->setText(SettingsSearch::info(section).title);
@@ -346,7 +344,11 @@ void SettingsView::showSection() {
 
 void SettingsView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
     WindowBackdrop::paint(painter, rect());
+    // The sidebar's shadow falls outside its card, so the window draws it.
+    GaussianShadow::paint(painter, m_sidebar->geometry(),
+                          ShadowSpec{18, 14, QPointF(0, 8), toQColor(RGBA::hex(0x1C1C3C, 0.18)), true});
 }
 
 } // namespace corvane

@@ -88,6 +88,7 @@ private:
     Inputs m_inputs;
     bool m_static;
     QString m_query;
+    QWidget* m_sidebar = nullptr;
     QLineEdit* m_search = nullptr;
     QList<NavButton*> m_buttons;
     QLabel* m_noMatch = nullptr;
