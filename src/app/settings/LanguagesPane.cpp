@@ -77,10 +77,13 @@ LanguagesPane::LanguagesPane(AppSettings& s, QWidget* parent) : QWidget(parent),
     layout->addWidget(main);
 
     auto* learned = new SettingsGroup(QStringLiteral("Langues que j'apprends"), this);
-    m_chipArea = new QWidget;
-    auto* flow = new WrappingRow(8, m_chipArea);
-    flow->setContentsMargins(16, 14, 16, 14);
-    learned->addRow(m_chipArea);
+    auto* padded = new QWidget;
+    auto* padding = new QVBoxLayout(padded);
+    padding->setContentsMargins(16, 14, 16, 14);
+    m_chipArea = new QWidget(padded);
+    new WrappingRow(8, m_chipArea);
+    padding->addWidget(m_chipArea);
+    learned->addRow(padded);
     layout->addWidget(learned);
 
     layout->addWidget(paneNote(

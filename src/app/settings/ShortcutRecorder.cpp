@@ -78,7 +78,7 @@ QString ShortcutRecorder::shownText() const {
 QRectF ShortcutRecorder::clearRect() const {
     if (m_recording || !m_shortcuts || !m_shortcuts->combination(m_name))
         return {};
-    return QRectF(width - 26, 2, 24, 24);
+    return QRectF(fixedWidth - 26, 2, 24, 24);
 }
 
 void ShortcutRecorder::startRecording() {

@@ -29,7 +29,7 @@ class ShortcutRecorder : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int width = 200;
+    static constexpr int fixedWidth = 200;
 
     ShortcutRecorder(GlobalShortcuts& shortcuts, ShortcutName name, QWidget* parent = nullptr);
 
@@ -39,7 +39,7 @@ public:
     // The clear mark's frame; empty while nothing is set or while recording.
     QRectF clearRect() const;
 
-    QSize sizeHint() const override { return {width, 28}; }
+    QSize sizeHint() const override { return {fixedWidth, 28}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:

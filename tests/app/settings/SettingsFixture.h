@@ -4,10 +4,11 @@
 #include "settings/SettingsView.h"
 #include "support/RenderOutput.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QLayout>
 #include <QPainter>
 #include <QWidget>
-
 #include <memory>
 
 namespace corvane::test {
@@ -51,7 +52,14 @@ struct SettingsWorld {
     SettingsView::Inputs inputs() {
         SettingsActions actions;
         actions.clearHistory = [this] { ++historyClears; };
-        return {settings, route,   *catalog, updates, journal, actions, QStringLiteral("1.4"), nullptr,
+        return {settings,
+                route,
+                *catalog,
+                updates,
+                journal,
+                actions,
+                QStringLiteral("1.4"),
+                nullptr,
                 [this](const QString&) {
                     ++confirmations;
                     return confirms;
@@ -61,8 +69,14 @@ struct SettingsWorld {
 
 // A widget drawn offscreen at pixel ratio 2, kept for a person to look at.
 inline QImage renderAt2x(QWidget& widget, const QString& name) {
-    widget.adjustSize();
-    widget.ensurePolished();
+    // Wrapped texts settle their heights over a few layout passes.
+    for (int pass = 0; pass < 3; ++pass) {
+        widget.adjustSize();
+        widget.ensurePolished();
+        if (QLayout* layout = widget.layout())
+            layout->activate();
+        QCoreApplication::sendPostedEvents();
+    }
     QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(Qt::transparent);

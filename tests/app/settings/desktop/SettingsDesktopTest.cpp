@@ -3,9 +3,9 @@
 #include "platform/X11KeyGrabber.h"
 #include "settings/ModelPane.h"
 #include "settings/SettingsControls.h"
-#include "settings/ShortcutRecorder.h"
-#include "settings/SettingsView.h"
 #include "settings/SettingsFixture.h"
+#include "settings/SettingsView.h"
+#include "settings/ShortcutRecorder.h"
 #include "shortcuts/HotkeyBinder.h"
 
 #include <QAbstractButton>
