@@ -71,7 +71,10 @@ struct SettingsWorld {
 inline QImage renderAt2x(QWidget& widget, const QString& name) {
     // Wrapped texts settle their heights over a few layout passes.
     for (int pass = 0; pass < 3; ++pass) {
-        widget.adjustSize();
+        if (widget.hasHeightForWidth() && widget.width() > 0)
+            widget.resize(widget.width(), widget.heightForWidth(widget.width()));
+        else
+            widget.adjustSize();
         widget.ensurePolished();
         if (QLayout* layout = widget.layout())
             layout->activate();

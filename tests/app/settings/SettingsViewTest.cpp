@@ -291,7 +291,7 @@ TEST(SettingsPanesTest, ModelPaneRemovesOnlyAfterConfirmationAndListsWhatWasSent
     pane.sentButton()->click();
     EXPECT_FALSE(pane.sentList()->isHidden());
     EXPECT_EQ(pane.sentButton()->text(), QStringLiteral("Masquer"));
-    pane.resize(640, 900);
+    pane.resize(640, pane.heightForWidth(640));
     renderAt2x(pane, QStringLiteral("settings-model-sent-list"));
 }
 
