@@ -111,11 +111,7 @@ void LanguagesPane::rebuildTarget() {
 
 void LanguagesPane::rebuildChips() {
     QLayout* flow = m_chipArea->layout();
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(flow);
     m_chips.clear();
     m_addMenu = nullptr;
 

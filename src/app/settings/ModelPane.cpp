@@ -247,10 +247,7 @@ void ModelPane::setShowsSent(bool shows) {
 
 void ModelPane::rebuildSentList() {
     QLayout* layout = m_sentList->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(layout);
     const SentListContent content = SentListContent::make(m_journal.entries(), m_journal.hasGap());
     if (content.statusLine)
         layout->addWidget(sentLine(*content.statusLine, m_sentList));
@@ -278,11 +275,7 @@ void ModelPane::rebuildSentList() {
 
 void ModelPane::rebuildExcluded() {
     QLayout* flow = m_excluded->layout();
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayout(flow);
     for (const ExcludedApp& app : m_settings.excludedApps()) {
         const QString bundleID = app.bundleID;
         flow->addWidget(new ExcludedAppChip(app, [this, bundleID] { m_settings.removeExclusion(bundleID); }));

@@ -89,6 +89,17 @@ QLabel* paneNote(const QString& text, const RGBA& colour, double pointSize, QFon
     return note;
 }
 
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
 void WindowBackdrop::paint(QPainter& painter, const QRectF& rect) {
     painter.fillRect(rect, toQColor(RGBA::hex(0xEEF1FB)));
     painter.fillRect(rect, toQColor(CorvaneWindowPalette::windowFill));

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <utility>
 
+class QLayout;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -181,6 +182,10 @@ private:
     QWidget* m_box;
     QVBoxLayout* m_rows;
 };
+
+// Empties a layout that is about to be refilled: its widgets leave at once (hidden, unparented) and are
+// deleted once their events are done, so a menu action may rebuild the row it came from.
+void clearLayout(QLayout* layout);
 
 // A note just under a group (the pane's spacing is 18; a note sits 8 below): wraps, never cut.
 QLabel* paneNote(const QString& text, const RGBA& colour, double pointSize, QFont::Weight weight,
