@@ -1,11 +1,10 @@
 #pragma once
 
+#include "kit/settings/SettingsSection.h"
+
 #include <QObject>
 
 namespace corvane {
-
-// The sections of the settings window.
-enum class SettingsSection { general, shortcuts, languages, learning, model };
 
 // Which section the settings window shows. GUI thread; `sectionChanged` fires only on a real change.
 class SettingsRoute : public QObject {

@@ -1,0 +1,165 @@
+#include "settings/ShortcutRecorder.h"
+
+#include "design/ContinuousCorners.h"
+#include "design/CorvanePalette.h"
+#include "design/CorvaneType.h"
+#include "design/CorvaneWindowPalette.h"
+#include "design/SymbolIcon.h"
+#include "designsystem/InsideStroke.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace corvane {
+
+namespace ShortcutRecording {
+
+Outcome outcome(int key, Qt::KeyboardModifiers modifiers) {
+    if (key == Qt::Key_Escape && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return Outcome::cancel;
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case 0:
+    case Qt::Key_unknown:
+        return Outcome::keepRecording;
+    default:
+        break;
+    }
+    // Shift alone would steal a capital letter from every other program.
+    if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return Outcome::keepRecording;
+    return Outcome::record;
+}
+
+QString idleText(const std::optional<KeyCombination>& combination, GlobalShortcuts::State state) {
+    if (!combination)
+        return QStringLiteral("Non défini");
+    if (state == GlobalShortcuts::State::unavailable)
+        return QStringLiteral("Non défini : %1 est déjà pris").arg(combination->displayText());
+    return combination->displayText();
+}
+
+} // namespace ShortcutRecording
+
+ShortcutRecorder::ShortcutRecorder(GlobalShortcuts& shortcuts, ShortcutName name, QWidget* parent)
+    : QWidget(parent), m_shortcuts(&shortcuts), m_name(name) {
+    setFixedSize(sizeHint());
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("Raccourci"));
+    connect(&shortcuts, &GlobalShortcuts::combinationChanged, this, [this](ShortcutName changed) {
+        if (changed == m_name)
+            update();
+    });
+    connect(&shortcuts, &GlobalShortcuts::stateChanged, this, [this](ShortcutName changed) {
+        if (changed == m_name)
+            update();
+    });
+}
+
+QString ShortcutRecorder::shownText() const {
+    if (m_recording)
+        return QStringLiteral("Tape un raccourci…");
+    if (!m_shortcuts)
+        return {};
+    return ShortcutRecording::idleText(m_shortcuts->combination(m_name), m_shortcuts->state(m_name));
+}
+
+QRectF ShortcutRecorder::clearRect() const {
+    if (m_recording || !m_shortcuts || !m_shortcuts->combination(m_name))
+        return {};
+    return QRectF(fixedWidth - 26, 2, 24, 24);
+}
+
+void ShortcutRecorder::startRecording() {
+    m_recording = true;
+    setFocus(Qt::OtherFocusReason);
+    grabKeyboard(); // a combination the desktop grabs must reach us, not the running binding
+    update();
+}
+
+void ShortcutRecorder::stopRecording() {
+    if (!m_recording)
+        return;
+    m_recording = false;
+    releaseKeyboard();
+    update();
+}
+
+void ShortcutRecorder::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (clearRect().contains(event->position()) && m_shortcuts) {
+        m_shortcuts->setCombination(m_name, std::nullopt);
+        return;
+    }
+    if (m_recording)
+        stopRecording();
+    else
+        startRecording();
+}
+
+void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
+    if (!m_recording) {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
+            startRecording();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (ShortcutRecording::outcome(event->key(), event->modifiers())) {
+    case ShortcutRecording::Outcome::keepRecording:
+        break;
+    case ShortcutRecording::Outcome::cancel:
+        stopRecording();
+        break;
+    case ShortcutRecording::Outcome::record: {
+        const KeyCombination combination = KeyCombination::fromQt(event->key(), event->modifiers());
+        stopRecording();
+        if (m_shortcuts)
+            m_shortcuts->setCombination(m_name, combination);
+        break;
+    }
+    }
+    event->accept();
+}
+
+void ShortcutRecorder::focusOutEvent(QFocusEvent* event) {
+    stopRecording();
+    QWidget::focusOutEvent(event);
+}
+
+void ShortcutRecorder::paintEvent(QPaintEvent*) {
+    const CorvanePalette& palette = CorvanePalette::givre();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.fillPath(continuousRoundedRect(face, 7), Qt::white);
+    strokeInside(painter, face, 7,
+                 m_recording ? toQColor(CorvaneWindowPalette::toggleOn) : toQColor(RGBA::hex(0x1C1C28, 0.12)),
+                 m_recording ? 1.5 : 1);
+    const bool unset = !m_recording && m_shortcuts &&
+                       (!m_shortcuts->combination(m_name) ||
+                        m_shortcuts->state(m_name) == GlobalShortcuts::State::unavailable);
+    painter.setFont(CorvaneType::font(12, m_recording || unset ? QFont::Normal : QFont::DemiBold));
+    painter.setPen(toQColor(m_recording || unset ? palette.textLabel : palette.textPrimary));
+    const QRectF clear = clearRect();
+    QRectF textRect = face.adjusted(8, 0, clear.isEmpty() ? -8 : -28, 0);
+    painter.drawText(textRect, Qt::AlignCenter,
+                     painter.fontMetrics().elidedText(shownText(), Qt::ElideRight, int(textRect.width())));
+    if (!clear.isEmpty())
+        SymbolIcon::paint(painter, u"xmark", clear.center(), 9, QFont::Bold, toQColor(palette.textLabel));
+}
+
+} // namespace corvane

@@ -1,0 +1,90 @@
+#include "settings/ShortcutsPane.h"
+
+#include "settings/PaneBindings.h"
+#include "settings/PaneTexts.h"
+#include "settings/ShortcutRecorder.h"
+
+#include <QVBoxLayout>
+
+namespace corvane {
+
+using namespace PaneBindings;
+using A = AppSettings;
+
+namespace {
+
+// The default keys of each name, drawn when no recorder can run.
+QStringList defaultKeys(ShortcutName name) {
+    switch (name) {
+    case ShortcutName::correct:
+        return {QStringLiteral("⌥"), QStringLiteral("Space")};
+    case ShortcutName::translate:
+        return {QStringLiteral("⌥"), QStringLiteral("⇧"), QStringLiteral("Space")};
+    case ShortcutName::rephrase:
+        return {QStringLiteral("⌥"), QStringLiteral("R")};
+    case ShortcutName::dailyReview:
+        break;
+    }
+    return {QStringLiteral("⌥"), QStringLiteral("⇧"), QStringLiteral("R")};
+}
+
+QWidget* recorder(GlobalShortcuts* shortcuts, ShortcutName name) {
+    if (!shortcuts)
+        return new ShortcutCaps(defaultKeys(name));
+    return new ShortcutRecorder(*shortcuts, name);
+}
+
+} // namespace
+
+ShortcutsPane::ShortcutsPane(AppSettings& s, GlobalShortcuts* shortcuts, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+
+    auto* actions = new SettingsGroup(QStringLiteral("Actions sur la sélection"), this);
+    actions->addRow(
+        new SettingsRow(QStringLiteral("Corriger"),
+                        QStringLiteral("Orthographe, grammaire et syntaxe, dans la langue détectée."),
+                        recorder(shortcuts, ShortcutName::correct)));
+    m_translate = new SettingsRow(QStringLiteral("Traduire vers la langue cible"),
+                                  PaneTexts::translateHint(s.nativeLanguage(), s.targetLanguage()),
+                                  recorder(shortcuts, ShortcutName::translate));
+    actions->addRow(m_translate);
+    actions->addRow(new SettingsRow(QStringLiteral("Reformuler, plus professionnel"), std::nullopt,
+                                    recorder(shortcuts, ShortcutName::rephrase)));
+    actions->addRow(new SettingsRow(QStringLiteral("Ouvrir la révision du jour"), std::nullopt,
+                                    recorder(shortcuts, ShortcutName::dailyReview)));
+    actions->addRow(new SettingsRow(
+        QStringLiteral("Menu Corvane au clic droit"),
+        QStringLiteral(
+            "Avec du texte sélectionné, les actions de Corvane s'affichent à côté du menu de l'app."),
+        toggle(s, QStringLiteral("Menu Corvane au clic droit"), &A::showsContextMenu, &A::setShowsContextMenu,
+               &A::showsContextMenuChanged)));
+    layout->addWidget(actions);
+
+    const auto updateHint = [this, &s] {
+        m_translate->setTexts(QStringLiteral("Traduire vers la langue cible"),
+                              PaneTexts::translateHint(s.nativeLanguage(), s.targetLanguage()));
+    };
+    connect(&s, &AppSettings::nativeLanguageChanged, this, updateHint);
+    connect(&s, &AppSettings::targetLanguageChanged, this, updateHint);
+
+    auto* panel = new SettingsGroup(QStringLiteral("Dans le panneau"), this);
+    const std::pair<const char16_t*, QStringList> keys[] = {
+        {u"Remplacer dans le texte", {QStringLiteral("\u21B5")}},
+        {u"Changer de mode", {QStringLiteral("\u21E5")}},
+        {u"Approfondir une règle", {QStringLiteral("E")}},
+        {u"Écouter la traduction", {QStringLiteral("L")}},
+        {u"Parcourir les corrections", {QStringLiteral("\u2190"), QStringLiteral("\u2192")}},
+        {u"Fermer sans rien modifier", {QStringLiteral("esc")}},
+    };
+    for (const auto& [title, caps] : keys)
+        panel->addRow(new SettingsRow(QString::fromUtf16(title), std::nullopt, new ShortcutCaps(caps)));
+    panel->addRow(new SettingsRow(
+        QStringLiteral("Sans sélection, prendre la phrase sous le curseur"), std::nullopt,
+        toggle(s, QStringLiteral("Prendre la phrase sous le curseur"), &A::takesSentenceUnderCursor,
+               &A::setTakesSentenceUnderCursor, &A::takesSentenceUnderCursorChanged)));
+    layout->addWidget(panel);
+}
+
+} // namespace corvane
