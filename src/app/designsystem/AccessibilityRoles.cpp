@@ -11,7 +11,7 @@ namespace {
 
 constexpr char hiddenMark[] = "corvaneAccessibleHidden";
 constexpr char spokenMark[] = "corvaneSpokenLabel";
-constexpr char selectableMark[] = "corvaneSelectable";
+constexpr char selectedMark[] = "corvaneSelected";
 
 class HiddenAccessible : public QAccessibleWidget {
 public:
@@ -42,14 +42,11 @@ public:
 
 class SelectableButtonAccessible : public QAccessibleWidget {
 public:
-    explicit SelectableButtonAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {
-        addControllingSignal(QStringLiteral("toggled(bool)"));
-    }
+    explicit SelectableButtonAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.selectable = true;
-        if (auto* button = qobject_cast<QAbstractButton*>(widget()))
-            s.selected = button->isChecked();
+        s.selected = widget()->property(selectedMark).toBool();
         return s;
     }
     QString text(QAccessible::Text t) const override {
@@ -74,17 +71,24 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         return new HiddenAccessible(widget);
     if (widget->property(spokenMark).isValid())
         return new SpokenAccessible(widget);
-    if (widget->property(selectableMark).toBool())
+    if (widget->property(selectedMark).isValid())
         return new SelectableButtonAccessible(widget);
     return nullptr;
 }
 
+// The most recently installed factory is asked first; Qt's own widget factory may come after ours, so
+// ours is moved to the end each time a widget is marked.
 void installFactory() {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    QAccessible::removeFactory(factory);
+    QAccessible::installFactory(factory);
+}
+
+// Qt keeps one interface per object: one made before the widget was marked (a name change asks for it)
+// is dropped, so that the next query builds the marked one.
+template <typename Interface> void replaceStaleInterface(QWidget* widget) {
+    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(widget);
+    if (current && !dynamic_cast<Interface*>(current))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
 }
 
 } // namespace
@@ -92,6 +96,7 @@ void installFactory() {
 void hideFromAccessibility(QWidget* widget) {
     installFactory();
     widget->setProperty(hiddenMark, true);
+    replaceStaleInterface<HiddenAccessible>(widget);
 }
 
 bool isHiddenFromAccessibility(const QWidget* widget) {
@@ -102,11 +107,21 @@ void speakAs(QWidget* widget, const QString& label) {
     installFactory();
     widget->setProperty(spokenMark, label);
     widget->setAccessibleName(label);
+    replaceStaleInterface<SpokenAccessible>(widget);
 }
 
-void markSelectable(QWidget* widget) {
+void setAccessibleSelected(QWidget* widget, bool selected) {
     installFactory();
-    widget->setProperty(selectableMark, true);
+    const QVariant before = widget->property(selectedMark);
+    widget->setProperty(selectedMark, selected);
+    if (!before.isValid())
+        replaceStaleInterface<SelectableButtonAccessible>(widget);
+    if (before.isValid() && before.toBool() != selected && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 } // namespace corvane

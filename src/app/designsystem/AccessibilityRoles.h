@@ -19,6 +19,6 @@ bool isHiddenFromAccessibility(const QWidget* widget);
 void speakAs(QWidget* widget, const QString& label);
 
 // A segment of a segmented choice: a button that also reports whether it is the selected one.
-void markSelectable(QWidget* widget);
+void setAccessibleSelected(QWidget* widget, bool selected);
 
 } // namespace corvane

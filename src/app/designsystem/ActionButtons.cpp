@@ -59,54 +59,54 @@ ShadowSpec primaryShadow(const ActionButtonSpec& spec, const CorvanePalette& pal
 
 } // namespace ActionButton
 
-namespace {
-
-QFont primaryFont(const ActionButtonSpec& spec) {
-    return CorvaneType::font(spec.fontSize, spec.weight);
-}
-
-QFont secondaryFont(const ActionButtonSpec& spec) {
-    return CorvaneType::font(spec.fontSize, QFont::DemiBold);
-}
-
-void paintContent(QPainter& painter, const ActionButton::Layout& layout, const ActionButtonSpec& spec,
-                  const QFont& font, const RGBA& colour, bool onAccent, const CorvanePalette& palette) {
-    painter.setFont(font);
-    painter.setPen(toQColor(colour));
-    painter.drawText(layout.title, Qt::AlignCenter | Qt::TextSingleLine, spec.title);
-    if (layout.keyCap)
-        KeyCap::paint(painter, *layout.keyCap, ActionButton::keyCap(*spec.keyHint, onAccent), palette);
-}
-
-QSize hintFor(const ActionButton::Layout& layout) {
-    return {int(std::ceil(layout.size.width() - 1e-6)), int(std::ceil(layout.size.height() - 1e-6))};
-}
-
-} // namespace
-
-PrimaryActionButton::PrimaryActionButton(const ActionButtonSpec& spec, QWidget* parent)
-    : PressableButton(parent), m_spec(spec) {
+TitledActionButton::TitledActionButton(const ActionButtonSpec& spec, bool onAccent, QWidget* parent)
+    : PressableButton(parent), m_spec(spec), m_onAccent(onAccent) {
     setText(spec.title);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    applyShadow();
 }
 
-void PrimaryActionButton::setSpec(const ActionButtonSpec& spec) {
+void TitledActionButton::setSpec(const ActionButtonSpec& spec) {
     if (spec == m_spec)
         return;
     m_spec = spec;
     setText(spec.title);
-    applyShadow();
+    specChanged();
     updateGeometry();
     update();
 }
 
-void PrimaryActionButton::environmentChanged(const ThemeEnvironment&) {
-    applyShadow();
+QSize TitledActionButton::sizeHint() const {
+    const QSizeF size = ActionButton::layout(m_spec, titleFont(), m_onAccent).size;
+    return {int(std::ceil(size.width() - 1e-6)), int(std::ceil(size.height() - 1e-6))};
 }
 
-void PrimaryActionButton::applyShadow() {
-    if (!m_spec.hasShadow) {
+void TitledActionButton::paintContent(QPainter& painter, const RGBA& colour) {
+    const QFont font = titleFont();
+    const ActionButton::Layout layout = ActionButton::layout(m_spec, font, m_onAccent, width());
+    painter.setFont(font);
+    painter.setPen(toQColor(colour));
+    painter.drawText(layout.title, Qt::AlignCenter | Qt::TextSingleLine, m_spec.title);
+    if (layout.keyCap)
+        KeyCap::paint(painter, *layout.keyCap, ActionButton::keyCap(*m_spec.keyHint, m_onAccent),
+                      environment().palette);
+}
+
+PrimaryActionButton::PrimaryActionButton(const ActionButtonSpec& spec, QWidget* parent)
+    : TitledActionButton(spec, true, parent) {
+    specChanged();
+}
+
+QFont PrimaryActionButton::titleFont() const {
+    return CorvaneType::font(spec().fontSize, spec().weight);
+}
+
+void PrimaryActionButton::environmentChanged(const ThemeEnvironment&) {
+    specChanged();
+}
+
+// The shadow follows the spec and the palette.
+void PrimaryActionButton::specChanged() {
+    if (!spec().hasShadow) {
         setGraphicsEffect(nullptr);
         return;
     }
@@ -117,48 +117,30 @@ void PrimaryActionButton::applyShadow() {
             [this](const QRectF& rect) { return pressFeedback().transform(rect, environment().now()); });
         setGraphicsEffect(effect);
     }
-    effect->setShadow(ActionButton::primaryShadow(m_spec, environment().palette));
-}
-
-QSize PrimaryActionButton::sizeHint() const {
-    return hintFor(ActionButton::layout(m_spec, primaryFont(m_spec), true));
+    effect->setShadow(ActionButton::primaryShadow(spec(), environment().palette));
 }
 
 void PrimaryActionButton::paintLabel(QPainter& painter) {
     const CorvanePalette& palette = environment().palette;
     const QRectF bounds = rect();
-    painter.fillPath(continuousRoundedRect(bounds, m_spec.radius),
+    painter.fillPath(continuousRoundedRect(bounds, spec().radius),
                      ActionButton::primaryGradient(palette, bounds));
-    paintContent(painter, ActionButton::layout(m_spec, primaryFont(m_spec), true, bounds.width()), m_spec,
-                 primaryFont(m_spec), palette.primaryButtonText, true, palette);
+    paintContent(painter, palette.primaryButtonText);
 }
 
 SecondaryActionButton::SecondaryActionButton(const ActionButtonSpec& spec, QWidget* parent)
-    : PressableButton(parent), m_spec(spec) {
-    setText(spec.title);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
+    : TitledActionButton(spec, false, parent) {}
 
-void SecondaryActionButton::setSpec(const ActionButtonSpec& spec) {
-    if (spec == m_spec)
-        return;
-    m_spec = spec;
-    setText(spec.title);
-    updateGeometry();
-    update();
-}
-
-QSize SecondaryActionButton::sizeHint() const {
-    return hintFor(ActionButton::layout(m_spec, secondaryFont(m_spec), false));
+QFont SecondaryActionButton::titleFont() const {
+    return CorvaneType::font(spec().fontSize, QFont::DemiBold);
 }
 
 void SecondaryActionButton::paintLabel(QPainter& painter) {
     const CorvanePalette& palette = environment().palette;
     const QRectF bounds = rect();
-    painter.fillPath(continuousRoundedRect(bounds, m_spec.radius), toQColor(palette.controlFill));
-    strokeInside(painter, bounds, m_spec.radius, toQColor(palette.controlStroke));
-    paintContent(painter, ActionButton::layout(m_spec, secondaryFont(m_spec), false, bounds.width()), m_spec,
-                 secondaryFont(m_spec), palette.textBody, false, palette);
+    painter.fillPath(continuousRoundedRect(bounds, spec().radius), toQColor(palette.controlFill));
+    strokeInside(painter, bounds, spec().radius, toQColor(palette.controlStroke));
+    paintContent(painter, palette.textBody);
 }
 
 IconButton::IconButton(const IconButtonSpec& spec, QWidget* parent) : PressableButton(parent), m_spec(spec) {

@@ -51,41 +51,50 @@ ShadowSpec primaryShadow(const ActionButtonSpec& spec, const CorvanePalette& pal
 
 } // namespace ActionButton
 
+// What the primary and secondary buttons share: a title, an optional key cap and a size that follows
+// them (never smaller, so a long title widens the button instead of being cut).
+class TitledActionButton : public PressableButton {
+    Q_OBJECT
+public:
+    void setSpec(const ActionButtonSpec& spec);
+    const ActionButtonSpec& spec() const { return m_spec; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    TitledActionButton(const ActionButtonSpec& spec, bool onAccent, QWidget* parent);
+    virtual QFont titleFont() const = 0;
+    virtual void specChanged() {}
+    // Paints the title in `colour` and the key cap, laid out in the button's width.
+    void paintContent(QPainter& painter, const RGBA& colour);
+
+private:
+    ActionButtonSpec m_spec;
+    bool m_onAccent;
+};
+
 // The filled call to action of a screen.
-class PrimaryActionButton : public PressableButton {
+class PrimaryActionButton : public TitledActionButton {
     Q_OBJECT
 public:
     explicit PrimaryActionButton(const ActionButtonSpec& spec, QWidget* parent = nullptr);
-    void setSpec(const ActionButtonSpec& spec);
-    const ActionButtonSpec& spec() const { return m_spec; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    QFont titleFont() const override;
+    void specChanged() override;
     void paintLabel(QPainter& painter) override;
     void environmentChanged(const ThemeEnvironment& previous) override;
-
-private:
-    void applyShadow();
-
-    ActionButtonSpec m_spec;
 };
 
 // The quieter companion: control fill and a 1-pt border, semibold title, no shadow.
-class SecondaryActionButton : public PressableButton {
+class SecondaryActionButton : public TitledActionButton {
     Q_OBJECT
 public:
     explicit SecondaryActionButton(const ActionButtonSpec& spec, QWidget* parent = nullptr);
-    void setSpec(const ActionButtonSpec& spec);
-    const ActionButtonSpec& spec() const { return m_spec; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    QFont titleFont() const override;
     void paintLabel(QPainter& painter) override;
-
-private:
-    ActionButtonSpec m_spec;
 };
 
 // A small square or round button showing one symbol; its label is both its accessible name and tooltip.

@@ -77,13 +77,14 @@ void paint(QPainter& painter, const QRectF& rect, const GlowHaloStyle& style,
     const QPointF origin =
         rect.topLeft() + GaussianShadow::imageOrigin({style.radius, style.blur, {}, Qt::white, false});
 
+    // The layer is painted in its own pixels: a painter does not honour an image ratio below 1.
     QImage layer = mask.copy();
-    layer.setDevicePixelRatio(ratio);
+    layer.setDevicePixelRatio(1);
     {
         QPainter lp(&layer);
         lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        const QPointF centre = rect.center() - origin;
-        QConicalGradient gradient(centre, -angle(style, environment, now));
+        lp.scale(ratio, ratio);
+        QConicalGradient gradient(rect.center() - origin, -angle(style, environment, now));
         gradient.setStops(clockwiseStops(colours));
         lp.fillRect(QRectF(QPointF(0, 0), QSizeF(layer.size()) / ratio), gradient);
     }
@@ -118,7 +119,7 @@ void GlowHaloView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     GlowHalo::paint(painter, haloRect(), m_style, environment(), environment().now());
     if (GlowHalo::turns(m_style, environment()))
-        WindowTimeline::of(this)->requestFrame(this, HaloTiming::refreshInterval);
+        WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval);
 }
 
 } // namespace corvane

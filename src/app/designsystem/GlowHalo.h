@@ -37,7 +37,7 @@ QGradientStops clockwiseStops(const QList<QColor>& colours);
 double opacity(const GlowHaloStyle& style, const CorvanePalette& palette);
 // The start angle in degrees (clockwise from 3 o'clock) at `now` in `environment`.
 double angle(const GlowHaloStyle& style, const ThemeEnvironment& environment, double now);
-// True when the halo moves and wants frames at HaloTiming::refreshInterval.
+// True when the halo moves and wants frames at WindowTimeline::loopInterval.
 bool turns(const GlowHaloStyle& style, const ThemeEnvironment& environment);
 // How far the blur spreads beyond the halo's rectangle.
 qreal spread(const GlowHaloStyle& style);

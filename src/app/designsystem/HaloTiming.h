@@ -11,8 +11,6 @@ namespace HaloTiming {
 
 // The angle at which a still halo stands (reduce motion, static backdrop).
 inline constexpr double stillAngle = 40.0;
-// The halo redraws at most this often while it turns.
-inline constexpr double refreshInterval = 1.0 / 30.0;
 
 // The time of one turn: `revolution` when given, else the palette's default (dark or light).
 double period(std::optional<double> revolution, bool isDark);

@@ -18,6 +18,8 @@ class WindowTimeline : public QObject {
     Q_OBJECT
 public:
     static constexpr double frameInterval = 1.0 / 60.0;
+    // The pace of slow continuous loops (glow halo, shine): at most 30 frames a second.
+    static constexpr double loopInterval = 1.0 / 30.0;
 
     // The timeline of `widget`'s window, made on first use and owned by that window.
     static WindowTimeline* of(QWidget* widget);

@@ -323,14 +323,15 @@ QCoro::Task<ReviewOutcome> LearningRecorder::answerIn(LearningRecorder self, Rev
     const qint64 points = XPRules::review(isCorrect);
     co_await self.m_store->save(updated, ReviewLog{QUuid::createUuid(), card.id, now, isCorrect, points});
 
-    QString feedback;
+    co_return ReviewOutcome{isCorrect, points, updated, feedback(card, picked, isCorrect)};
+}
+
+QString LearningRecorder::feedback(const ReviewCard& card, const QString& picked, bool isCorrect) {
     if (isCorrect)
-        feedback = QStringLiteral("Exact. ") + closed(card.explanation);
-    else if (const auto rationale = card.rationales.constFind(picked); rationale != card.rationales.cend())
-        feedback = closed(*rationale);
-    else
-        feedback = ReviewCardFactory::notExpectedHere();
-    co_return ReviewOutcome{isCorrect, points, updated, feedback};
+        return QStringLiteral("Exact. ") + closed(card.explanation);
+    if (const auto rationale = card.rationales.constFind(picked); rationale != card.rationales.cend())
+        return closed(*rationale);
+    return ReviewCardFactory::notExpectedHere();
 }
 
 } // namespace corvane

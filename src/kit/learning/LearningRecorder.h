@@ -34,6 +34,9 @@ public:
     QCoro::Task<bool> addToReviews(qsizetype noteIndex, RephraseResult rephrase) const;
     // Grades the picked option, reschedules the card and logs the answer.
     QCoro::Task<ReviewOutcome> answer(ReviewCard card, QString picked) const;
+    // What a review answer shows: "Exact. " and the explanation when right, else the option's rationale or
+    // the plain "not the expected form" line; explanation and rationale end with a full stop.
+    static QString feedback(const ReviewCard& card, const QString& picked, bool isCorrect);
 
     // The mistakes of a result's explanations, one per explanation, in order.
     static QList<MistakeRecord> mistakes(const AssistResult& result, const QUuid& completionID,

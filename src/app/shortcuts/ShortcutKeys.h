@@ -1,0 +1,26 @@
+#pragma once
+
+#include "shortcuts/KeyCombination.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace corvane {
+
+// The display form of a recorded combination, drawn as key caps by the onboarding, its tip and the
+// snapshots: one glyph per modifier in the fixed order ⌃ ⌥ ⇧ ⌘ 🌐︎, and the main key's name
+// ("Space" for the space bar, else the upper-cased character or the key's name). Plain value, any thread.
+struct ShortcutKeys {
+    QStringList modifiers;
+    QString key;
+
+    static ShortcutKeys from(const KeyCombination& combination);
+
+    // The one modifier glyph that turns this combination into `other` (⌥ Space → ⌥⇧ Space gives
+    // "⇧"): none when the keys differ, or when `other` does not hold exactly one modifier more.
+    std::optional<QString> modifierAdded(const ShortcutKeys& other) const;
+
+    bool operator==(const ShortcutKeys&) const = default;
+};
+
+} // namespace corvane

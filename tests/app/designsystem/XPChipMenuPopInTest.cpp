@@ -1,0 +1,139 @@
+#include "DesignRender.h"
+#include "designsystem/CorvaneMenu.h"
+#include "designsystem/PopIn.h"
+#include "designsystem/XPChip.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using test::colourAt;
+using test::near;
+
+TEST(XPChipTest, TextsAndAccessibleLabel) {
+    struct Case {
+        qint64 xp;
+        bool doubled;
+        const char* text;
+        const char* label;
+    } const cases[] = {
+        {12, false, "+12 XP", "12 points d'expérience"},
+        {12, true, "+12 XP · doublés", "12 points d'expérience, doublés"},
+        {0, false, "+0 XP", "0 points d'expérience"},
+        {5'000'000'000, false, "+5000000000 XP", "5000000000 points d'expérience"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(XPChip::text(c.xp, c.doubled), QString::fromUtf8(c.text));
+        EXPECT_EQ(XPChip::accessibleLabel(c.xp, c.doubled), QString::fromUtf8(c.label));
+        XPChipView chip(c.xp, c.doubled);
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&chip);
+        EXPECT_EQ(a11y->text(QAccessible::Name), QString::fromUtf8(c.label));
+        EXPECT_EQ(a11y->role(), QAccessible::StaticText);
+        EXPECT_EQ(a11y->childCount(), 0);
+    }
+}
+
+TEST(XPChipTest, ShineFollowsTheClock) {
+    EXPECT_DOUBLE_EQ(XPChip::shinePhase(0), 0);
+    EXPECT_DOUBLE_EQ(XPChip::shinePhase(786'999'999.75), 0.25); // a multiple of 3, plus 0.75
+    EXPECT_NEAR(XPChip::shinePhase(-0.75), 0.75, 1e-12);
+    // At phase 0.425 the band's centre passes through the middle of the chip.
+    const auto [from, to] = XPChip::shineLine(0.425);
+    EXPECT_NEAR((from + to).x() / 2, 0.5, 1e-12);
+    EXPECT_NEAR((from + to).y() / 2, 0.5, 1e-12);
+}
+
+TEST(XPChipTest, StillChipShowsOnlyTheFillAndTheShineMovesWhenLive) {
+    for (const CorvanePalette* palette : {&CorvanePalette::graphite(), &CorvanePalette::givre()}) {
+        const double middle = 786'999'999 + 0.425 * 3; // phase 0.425
+        XPChipView chip(12, true);
+        chip.resize(chip.sizeHint());
+        const QPointF probe(chip.width() / 2.0, 2.5);
+        ThemeEnvironment still = test::stillEnvironment(*palette, middle);
+        chip.setEnvironment(still);
+        const QImage flat = test::renderWidget(chip, 2, Qt::black);
+        EXPECT_TRUE(near(colourAt(flat, probe), toQColor(palette->xpFill.composited(RGBA::black))));
+        test::keepRender(flat, QStringLiteral("xp-%1").arg(test::paletteName(*palette)));
+
+        ThemeEnvironment live = still;
+        live.usesStaticBackdrop = false;
+        chip.setEnvironment(live);
+        const QImage shining = test::renderWidget(chip, 2, Qt::black);
+        EXPECT_FALSE(near(colourAt(shining, probe), colourAt(flat, probe), 3)) << test::paletteName(*palette);
+        live.clock = std::make_shared<ManualAnimationClock>(786'999'999); // phase 0: the band is outside
+        chip.setEnvironment(live);
+        EXPECT_TRUE(near(colourAt(test::renderWidget(chip, 2, Qt::black), probe), colourAt(flat, probe), 1));
+    }
+    EXPECT_GT(XPChip::size(12, true).width(), XPChip::size(12, false).width());
+}
+
+TEST(CorvaneMenuTest, TakesItsLabelsSizeAndOpensOnlyWhenLive) {
+    auto* label = new QLabel(QStringLiteral("Graphite ⌄"));
+    CorvaneMenu menu(label);
+    QAction* chosen = menu.menu()->addAction(QStringLiteral("Givre"));
+    int runs = 0;
+    QObject::connect(chosen, &QAction::triggered, [&] { ++runs; });
+    EXPECT_EQ(menu.sizeHint(), label->sizeHint());
+    EXPECT_TRUE(menu.opens());
+
+    menu.setEnvironment(test::stillEnvironment(CorvanePalette::graphite()));
+    EXPECT_FALSE(menu.opens());
+    menu.resize(menu.sizeHint());
+    QTest::mouseClick(&menu, Qt::LeftButton);
+    EXPECT_FALSE(menu.menu()->isVisible());
+
+    ThemeEnvironment live;
+    menu.setEnvironment(live);
+    QTest::mouseClick(&menu, Qt::LeftButton);
+    EXPECT_TRUE(menu.menu()->isVisible());
+    chosen->trigger();
+    EXPECT_EQ(runs, 1);
+    menu.menu()->hide();
+}
+
+TEST(PopInTest, LooksBeforeAndDuringTheEntrance) {
+    EXPECT_EQ(PopIn::hidden(false, false), (PopIn::Look{0, 10, 0.965, 8}));
+    EXPECT_EQ(PopIn::hidden(true, false), (PopIn::Look{0, 0, 1, 0})); // only the fade is left
+    EXPECT_EQ(PopIn::hidden(false, true), PopIn::shown);              // a still picture starts finished
+    EXPECT_EQ(PopIn::hidden(true, true), PopIn::shown);
+    EXPECT_EQ(PopIn::at(1, false, false), PopIn::shown);
+    const PopIn::Look overshoot = PopIn::at(1.04, false, false);
+    EXPECT_DOUBLE_EQ(overshoot.opacity, 1);
+    EXPECT_DOUBLE_EQ(overshoot.blur, 0);
+
+    // Delays: the stagger table, clamped; none under reduce motion.
+    EXPECT_DOUBLE_EQ(PopIn::timing(2, false).delay(), 0.18);
+    EXPECT_DOUBLE_EQ(PopIn::timing(40, false).delay(), 0.42);
+    EXPECT_DOUBLE_EQ(PopIn::timing(-3, false).delay(), 0);
+    EXPECT_DOUBLE_EQ(PopIn::timing(4, true).delay(), 0);
+    EXPECT_DOUBLE_EQ(PopIn::timing(4, true).totalDuration(), 0.15);
+}
+
+TEST(PopInTest, EffectStartsWhenShownAndFollowsTheClock) {
+    auto clock = std::make_shared<ManualAnimationClock>(10);
+    ThemeEnvironment live;
+    live.clock = clock;
+    ThemedWidget host;
+    host.setEnvironment(live);
+    auto* element = new QWidget(&host);
+    auto* effect = new PopInEffect(element, 1);
+    element->setGraphicsEffect(effect);
+    EXPECT_FALSE(effect->hasStarted());
+    host.show();
+    ASSERT_TRUE(effect->hasStarted());
+    EXPECT_EQ(effect->look(10.05), PopIn::hidden(false, false)); // still within the 0.1 s delay
+    const PopIn::Look moving = effect->look(10.3);
+    EXPECT_GT(moving.opacity, 0);
+    EXPECT_LT(moving.offsetY, 10);
+    EXPECT_FALSE(effect->isFinished(10.3));
+    EXPECT_TRUE(effect->isFinished(12));
+    EXPECT_EQ(effect->look(12), PopIn::shown);
+}
+
+} // namespace
+} // namespace corvane

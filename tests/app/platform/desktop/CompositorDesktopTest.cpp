@@ -1,0 +1,68 @@
+#include "platform/Compositor.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+// Xlib last: its macros (None, Bool, Status) clash with names in the headers above.
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
+
+namespace corvane {
+namespace {
+
+Display* qtDisplay() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
+// A stand-in compositing manager: owns the compositor selection of the default screen, as a real
+// compositor does, for as long as it lives.
+class SelectionOwner {
+public:
+    explicit SelectionOwner(Display* display) : m_display(display) {
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
+        m_selection = XInternAtom(display, name.constData(), False);
+        m_window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(display, m_selection, m_window, CurrentTime);
+        XSync(display, False);
+    }
+    ~SelectionOwner() {
+        XDestroyWindow(m_display, m_window);
+        XSync(m_display, False);
+    }
+    bool owns() const { return XGetSelectionOwner(m_display, m_selection) == m_window; }
+
+private:
+    Display* m_display;
+    Atom m_selection;
+    Window m_window;
+};
+
+TEST(CompositorDesktopTest, RunningExactlyWhileTheCompositorSelectionHasAnOwner) {
+    Display* display = qtDisplay();
+    ASSERT_NE(display, nullptr) << "needs an X server";
+    const auto compositor = systemCompositor();
+    ASSERT_FALSE(compositor->isRunning()) << "the test desktop runs no compositor";
+    {
+        SelectionOwner owner(display);
+        ASSERT_TRUE(owner.owns());
+        EXPECT_TRUE(compositor->isRunning());
+    }
+    EXPECT_FALSE(compositor->isRunning()) << "the owner went away";
+}
+
+} // namespace
+} // namespace corvane
+
+// Runs on a real X server: scripts/test starts it under xvfb-run with a window manager.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

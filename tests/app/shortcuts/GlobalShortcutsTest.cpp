@@ -1,0 +1,155 @@
+#include "shortcuts/GlobalShortcuts.h"
+
+#include "kit/settings/InMemorySettingsStore.h"
+#include "shortcuts/HotkeyBinder.h"
+#include "shortcuts/OnboardingShortcuts.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace corvane;
+using M = ShortcutModifier;
+
+namespace {
+
+// Grabs whatever is asked except what "another program" holds.
+class FakeGrabber final : public KeyGrabber {
+public:
+    std::vector<KeyCombination> heldElsewhere;
+    std::vector<KeyCombination> grabbed;
+
+    Result grab(const KeyCombination& c) override {
+        if (std::find(heldElsewhere.begin(), heldElsewhere.end(), c) != heldElsewhere.end())
+            return Result::heldElsewhere;
+        grabbed.push_back(c);
+        return Result::grabbed;
+    }
+    void ungrab(const KeyCombination& c) override { std::erase(grabbed, c); }
+    void tap(const KeyCombination& c) { Q_EMIT released(c); }
+};
+
+struct Fixture {
+    std::shared_ptr<InMemorySettingsStore> store = std::make_shared<InMemorySettingsStore>();
+    FakeGrabber grabber;
+    std::vector<QString> calls;
+
+    std::unique_ptr<GlobalShortcuts> shortcuts() {
+        return std::make_unique<GlobalShortcuts>(store, &grabber);
+    }
+    std::unique_ptr<HotkeyBinder> binder(GlobalShortcuts& s) {
+        auto b = std::make_unique<HotkeyBinder>(
+            s, [this](WritingMode m) { calls.push_back(rawValue(m)); },
+            [this] { calls.push_back(QStringLiteral("review")); });
+        b->bind();
+        return b;
+    }
+};
+
+} // namespace
+
+TEST(HotkeyBinder, DefaultsBindAndEachReleaseCallsItsAction) {
+    Fixture f;
+    auto s = f.shortcuts();
+    auto b = f.binder(*s);
+    EXPECT_EQ(f.grabber.grabbed.size(), 4u);
+    for (const ShortcutName name : allCases<ShortcutName>()) {
+        EXPECT_EQ(s->state(name), GlobalShortcuts::State::active);
+        f.grabber.tap(defaultCombination(name));
+    }
+    EXPECT_EQ(f.calls, (std::vector<QString>{"correct", "translate", "rephrase", "review"}));
+}
+
+TEST(HotkeyBinder, AHeldCombinationIsReportedWhileTheOthersWork) {
+    Fixture f;
+    f.grabber.heldElsewhere = {defaultCombination(ShortcutName::correct)};
+    auto s = f.shortcuts();
+    QSignalSpy states(s.get(), &GlobalShortcuts::stateChanged);
+    auto b = f.binder(*s);
+    EXPECT_EQ(s->state(ShortcutName::correct), GlobalShortcuts::State::unavailable);
+    EXPECT_EQ(s->state(ShortcutName::translate), GlobalShortcuts::State::active);
+    EXPECT_EQ(states.count(), 4);
+    // Still recorded: the user sees which keys were asked for and can record others.
+    EXPECT_EQ(s->combination(ShortcutName::correct), defaultCombination(ShortcutName::correct));
+    f.grabber.tap(defaultCombination(ShortcutName::translate));
+    EXPECT_EQ(f.calls, std::vector<QString>{"translate"});
+}
+
+TEST(HotkeyBinder, ReleaseAfterTheBinderIsGoneDoesNothing) {
+    Fixture f;
+    auto s = f.shortcuts();
+    f.binder(*s).reset();
+    f.grabber.tap(defaultCombination(ShortcutName::correct));
+    EXPECT_TRUE(f.calls.empty());
+}
+
+TEST(GlobalShortcuts, ARemovedShortcutStaysRemovedAcrossLaunches) {
+    Fixture f;
+    {
+        auto s = f.shortcuts();
+        auto b = f.binder(*s);
+        s->setCombination(ShortcutName::correct, std::nullopt);
+        EXPECT_EQ(s->state(ShortcutName::correct), GlobalShortcuts::State::unset);
+        EXPECT_EQ(OnboardingShortcuts::live(*s).correct(), std::nullopt);
+    }
+    EXPECT_TRUE(f.grabber.grabbed.empty()); // the process's grabs end with it
+    auto s = f.shortcuts();
+    auto b = f.binder(*s);
+    EXPECT_EQ(s->combination(ShortcutName::correct), std::nullopt);
+    EXPECT_EQ(OnboardingShortcuts::live(*s).correct(), std::nullopt);
+    EXPECT_EQ(OnboardingShortcuts::live(*s).translate(),
+              ShortcutKeys::from(defaultCombination(ShortcutName::translate)));
+    f.grabber.tap(defaultCombination(ShortcutName::correct));
+    EXPECT_TRUE(f.calls.empty());
+}
+
+TEST(GlobalShortcuts, ARecordingMovesTheGrabAndTheHandlerFollows) {
+    Fixture f;
+    auto s = f.shortcuts();
+    auto b = f.binder(*s);
+    QSignalSpy changed(s.get(), &GlobalShortcuts::combinationChanged);
+    const KeyCombination ctrlK{Qt::Key_K, M::command};
+    s->setCombination(ShortcutName::rephrase, ctrlK);
+    EXPECT_EQ(changed.count(), 1);
+    s->setCombination(ShortcutName::rephrase, ctrlK);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(std::count(f.grabber.grabbed.begin(), f.grabber.grabbed.end(),
+                         defaultCombination(ShortcutName::rephrase)),
+              0);
+    f.grabber.tap(defaultCombination(ShortcutName::rephrase));
+    f.grabber.tap(ctrlK);
+    EXPECT_EQ(f.calls, std::vector<QString>{"rephrase"});
+    // A recorded value is read back after a relaunch, not the default.
+    auto again = std::make_unique<GlobalShortcuts>(f.store, nullptr);
+    again->declare(ShortcutName::rephrase);
+    EXPECT_EQ(again->combination(ShortcutName::rephrase), ctrlK);
+}
+
+TEST(GlobalShortcuts, TwoNamesSharingACombinationKeepTheGrabUntilBothLeave) {
+    Fixture f;
+    auto s = f.shortcuts();
+    auto b = f.binder(*s);
+    const KeyCombination shared = defaultCombination(ShortcutName::correct);
+    s->setCombination(ShortcutName::rephrase, shared);
+    s->setCombination(ShortcutName::correct, KeyCombination{Qt::Key_J, M::command});
+    EXPECT_EQ(std::count(f.grabber.grabbed.begin(), f.grabber.grabbed.end(), shared), 1);
+    f.grabber.tap(shared);
+    EXPECT_EQ(f.calls, std::vector<QString>{"rephrase"});
+}
+
+TEST(GlobalShortcuts, WithoutAnXServerEveryHandledShortcutIsUnavailable) {
+    Fixture f;
+    GlobalShortcuts s(f.store, nullptr);
+    HotkeyBinder b(
+        s, [](WritingMode) {}, [] {});
+    b.bind();
+    for (const ShortcutName name : allCases<ShortcutName>())
+        EXPECT_EQ(s.state(name), GlobalShortcuts::State::unavailable);
+}
+
+TEST(OnboardingShortcuts, DefaultsShowTheDefaultKeys) {
+    const auto d = OnboardingShortcuts::defaults();
+    EXPECT_EQ(d.correct(), (ShortcutKeys{{QStringLiteral("\u2325")}, QStringLiteral("Space")}));
+    EXPECT_EQ(d.translate(),
+              (ShortcutKeys{{QStringLiteral("\u2325"), QStringLiteral("\u21E7")}, QStringLiteral("Space")}));
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <memory>
+
+typedef struct _XDisplay Display;
+
+namespace corvane::test {
+
+// Helpers of the desktop tests: a window manager for the whole run, processes started for one test,
+// and synthetic input through XTest on a connection of the test's own.
+
+// Starts openbox unless a window manager already runs; waits until it manages the screen.
+void ensureWindowManager();
+void stopWindowManager();
+
+// Runs the event loop until `done` or the timeout (ms); answers `done()`.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs the event loop for a while.
+void pump(int ms);
+
+// A program started for one test and ended with it.
+class ScopedProcess {
+public:
+    ScopedProcess(const QString& program, const QStringList& arguments);
+    ~ScopedProcess();
+    QProcess& process() { return *m_process; }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
+
+// The client area of the managed window of a process, in root coordinates; empty when not found.
+QRect windowOfProcess(qint64 pid);
+
+// The file descriptors this process holds open (an X connection is one).
+int openDescriptorCount();
+
+// Synthetic keyboard and pointer input.
+class FakeInput {
+public:
+    FakeInput();
+    ~FakeInput();
+    Display* display() const { return m_display; }
+
+    void key(unsigned long keysym, bool down);
+    void tap(unsigned long keysym);
+    void button(int button, bool down);
+    void click(int button);
+    void moveTo(int x, int y);
+
+private:
+    Display* m_display;
+};
+
+// Another X client holding a key grab on the root window, as a window manager does for its own keys.
+class ForeignKeyGrab {
+public:
+    static constexpr unsigned alt = 1u << 3; // Mod1
+    ForeignKeyGrab(unsigned long keysym, unsigned modifiers);
+    ~ForeignKeyGrab();
+
+private:
+    Display* m_display;
+    unsigned long m_keysym;
+    unsigned m_modifiers;
+};
+
+} // namespace corvane::test
