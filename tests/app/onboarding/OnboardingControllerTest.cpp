@@ -6,6 +6,7 @@
 #include "onboarding/FlightOverlay.h"
 #include "onboarding/FlightTarget.h"
 #include "onboarding/OnboardingWindow.h"
+#include "onboarding/ReadyProvisioner.h"
 #include "platform/Compositor.h"
 
 #include <QApplication>
@@ -16,18 +17,11 @@ using namespace corvane;
 
 namespace {
 
-class ReadyProvisioner final : public ModelProvisioning {
-public:
-    ModelInstallState state(const LLMModel&) const override { return ModelInstallState::ready(); }
-    QCoro::Task<void> install(const LLMModel&, ProgressCallback, std::stop_token) override { co_return; }
-    void remove(const LLMModel&) override {}
-};
-
 struct Fixture {
     std::shared_ptr<InMemorySettingsStore> store = std::make_shared<InMemorySettingsStore>();
     AppSettings settings{store};
     std::shared_ptr<ModelCatalogModel> catalog =
-        ModelCatalogModel::create(std::make_shared<ReadyProvisioner>(), LLMModel{});
+        ModelCatalogModel::create(std::make_shared<corvane::testing::ReadyProvisioner>(), LLMModel{});
     bool accessGranted = false;
     int accessRequests = 0;
     int accessReads = 0;

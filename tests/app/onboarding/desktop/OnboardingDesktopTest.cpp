@@ -4,6 +4,7 @@
 #include "kit/settings/InMemorySettingsStore.h"
 #include "onboarding/OnboardingController.h"
 #include "onboarding/OnboardingWindow.h"
+#include "onboarding/ReadyProvisioner.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -26,13 +27,6 @@
 using namespace corvane;
 
 namespace {
-
-class ReadyProvisioner final : public ModelProvisioning {
-public:
-    ModelInstallState state(const LLMModel&) const override { return ModelInstallState::ready(); }
-    QCoro::Task<void> install(const LLMModel&, ProgressCallback, std::stop_token) override { co_return; }
-    void remove(const LLMModel&) override {}
-};
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
     QDeadlineTimer deadline(ms);
@@ -62,7 +56,8 @@ struct OnboardingRun {
     int dismissed = 0;
     // Without a tray host there is no icon to fly to.
     OnboardingController controller{
-        settings, ModelCatalogModel::create(std::make_shared<ReadyProvisioner>(), LLMModel{}),
+        settings,
+        ModelCatalogModel::create(std::make_shared<corvane::testing::ReadyProvisioner>(), LLMModel{}),
         OnboardingController::Desktop::live([] { return std::optional<QRect>(); }),
         [this](auto) { ++finished; }, [this](auto) { ++dismissed; }};
 
