@@ -22,8 +22,12 @@ std::optional<QUrl> LLMModel::apiURL(const QString& path) const {
 }
 
 QString LLMModel::downloadSizeLabel() const {
-    const double gigabytes = static_cast<double>(downloadSizeBytes) / 1'000'000'000.0;
-    return QString::asprintf("%.1f Go", gigabytes).replace(QLatin1Char('.'), QLatin1Char(','));
+    return gigabytesLabel(static_cast<double>(downloadSizeBytes));
+}
+
+QString gigabytesLabel(double bytes) {
+    // QString::asprintf ignores the locale, so the point is always the one replaced.
+    return QString::asprintf("%.1f Go", bytes / 1'000'000'000.0).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 const LLMModel& LLMModelCatalog::main() {
@@ -35,15 +39,20 @@ const LLMModel& LLMModelCatalog::main() {
         // No revision or digests pinned here: the install resolves the hub's main branch to a commit and
         // verifies every file against the digests the hub lists for that commit.
         m.revision = QString();
-        m.files = {QStringLiteral("chat_template.jinja"),     QStringLiteral("config.json"),
-                   QStringLiteral("generation_config.json"),  QStringLiteral("model.safetensors"),
-                   QStringLiteral("model.safetensors.index.json"), QStringLiteral("processor_config.json"),
-                   QStringLiteral("tokenizer.json"),          QStringLiteral("tokenizer_config.json")};
+        m.files = {QStringLiteral("chat_template.jinja"),
+                   QStringLiteral("config.json"),
+                   QStringLiteral("generation_config.json"),
+                   QStringLiteral("model.safetensors"),
+                   QStringLiteral("model.safetensors.index.json"),
+                   QStringLiteral("processor_config.json"),
+                   QStringLiteral("tokenizer.json"),
+                   QStringLiteral("tokenizer_config.json")};
         for (const QString& file : m.files)
             m.digests.insert(file, QString());
         m.downloadSizeBytes = 4'200'000'000;
         m.ramRequirementGB = 8.0;
-        m.summary = QStringLiteral("Corrige, traduit, reformule et explique, entièrement sur ton ordinateur.");
+        m.summary =
+            QStringLiteral("Corrige, traduit, reformule et explique, entièrement sur ton ordinateur.");
         return m;
     }();
     return model;

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-
 #include <optional>
 
 namespace corvane {
@@ -32,6 +31,9 @@ struct LLMModel {
     // "4,2 Go": decimal gigabytes, one decimal, comma separator.
     QString downloadSizeLabel() const;
 };
+
+// A byte count as decimal gigabytes with one decimal and a decimal comma ("4,2 Go"), whatever the locale.
+QString gigabytesLabel(double bytes);
 
 namespace LLMModelCatalog {
 // The hub that serves repository files under "<repo>/resolve/<revision>/<file>".
