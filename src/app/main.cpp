@@ -1,5 +1,6 @@
 #include "design/AppIcon.h"
 #include "shell/ProcessEntry.h"
+#include "snapshot/SnapshotRun.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,5 +19,5 @@ int renderIcon(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::exit(corvane::corvaneMain(argc, argv, corvane::SnapshotTools{.snapshot = {}, .icon = renderIcon}));
+    std::exit(corvane::corvaneMain(argc, argv, corvane::SnapshotTools{.snapshot = corvane::runSnapshots, .icon = renderIcon}));
 }
