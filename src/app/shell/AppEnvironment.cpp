@@ -17,6 +17,7 @@
 #include "shell/OwnWindowGuard.h"
 #include "shell/SwitchableDetector.h"
 #include "storage/SQLiteLearningStore.h"
+#include "shell/LiveProgress.h"
 #include "telemetry/PostHogTelemetry.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,6 @@ AppEnvironment::Parts AppEnvironment::Parts::live(const QProcessEnvironment& env
     parts.engine = [paths](std::shared_ptr<ModelProvisioning> provisioner) {
         return LiveInference::engine(paths, std::move(provisioner), LLMModelCatalog::main());
     };
-    parts.progress = [] { return std::make_shared<InertProgress>(); };
     parts.selections = [hasDisplay]() -> std::shared_ptr<SelectionService> {
         if (!hasDisplay)
             return std::make_shared<InMemorySelectionService>();
@@ -75,7 +75,12 @@ AppEnvironment::AppEnvironment(CorvanePaths paths_, std::shared_ptr<SettingsStor
     catalog = ModelCatalogModel::create(provisioner, LLMModelCatalog::main());
     recorder = std::make_unique<LearningRecorder>(store, parts.calendar, parts.now);
     progressService = std::make_unique<ProgressService>(store, parts.calendar, parts.now);
-    progress = parts.progress();
+    if (parts.progress) {
+        progress = parts.progress();
+    } else {
+        progressModel = std::make_shared<ProgressModel>(*progressService, *recorder, settings.get(), isStoragePersistent);
+        progress = std::make_shared<LiveProgress>(progressModel);
+    }
     selections = parts.selections();
     auto detector = std::make_shared<SwitchableDetector>(parts.detector(), settingsStore);
     session = std::make_unique<AssistSession>(WritingAssistant::prioritizing(engine, detector), selections,

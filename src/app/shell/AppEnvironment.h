@@ -9,6 +9,7 @@
 #include "kit/learning/ProgressService.h"
 #include "kit/models/ModelCatalogModel.h"
 #include "kit/models/ModelProvisioning.h"
+#include "kit/progress/ProgressModel.h"
 #include "kit/session/AssistSession.h"
 #include "kit/session/SelectionService.h"
 #include "kit/session/SessionTimer.h"
@@ -39,6 +40,7 @@ public:
         std::function<std::shared_ptr<LearningStore>(const QString& path)> openStore;
         std::function<std::shared_ptr<ModelProvisioning>()> provisioner;
         std::function<std::shared_ptr<ActiveModelEngine>(std::shared_ptr<ModelProvisioning>)> engine;
+        // Empty: the live progress model over the store.
         std::function<std::shared_ptr<ProgressPort>()> progress;
         std::function<std::shared_ptr<SelectionService>()> selections;
         std::function<std::shared_ptr<const LanguageDetecting>()> detector;
@@ -76,6 +78,8 @@ public:
     std::unique_ptr<LearningRecorder> recorder;
     std::unique_ptr<ProgressService> progressService;
     std::shared_ptr<ProgressPort> progress;
+    // The live progress model the windows show; null when a part replaced it.
+    std::shared_ptr<ProgressModel> progressModel;
     std::shared_ptr<SelectionService> selections;
     std::unique_ptr<AssistSession> session;
     std::unique_ptr<UpdaterModel> updater;

@@ -22,7 +22,7 @@ public:
     virtual void dropReview() = 0;
 };
 
-// Until the progress window lands: nothing to load or show.
+// Loads and shows nothing: for tests and tools that need no progress.
 class InertProgress final : public ProgressPort {
 public:
     QCoro::Task<> load() override { co_return; }

@@ -110,7 +110,7 @@ QCoro::Task<> ProgressModel::reviewAnswered() {
 }
 
 QCoro::Task<> ProgressModel::historyCleared() {
-    setReview(nullptr);
+    dropReview();
     co_await load();
 }
 

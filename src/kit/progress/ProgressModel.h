@@ -52,6 +52,7 @@ public:
     // After an answer on the review card. A finished session is kept when the reload does not apply.
     QCoro::Task<> reviewAnswered();
     // Clearing the learning history: the session goes, and a new one comes with the next load.
+    void dropReview() { setReview(nullptr); }
     QCoro::Task<> historyCleared();
 
 Q_SIGNALS:
