@@ -20,7 +20,8 @@ QString recordLine(qint64 longest) {
 }
 
 QString levelCaption(const LevelProgress& level) {
-    return grouped(level.totalXP) + QStringLiteral(" / ") + grouped(level.nextLevelXP) + QStringLiteral(" XP");
+    return grouped(level.totalXP) + QStringLiteral(" / ") + grouped(level.nextLevelXP) +
+           QStringLiteral(" XP");
 }
 
 QString translationsCaption(qint64 translations) {
@@ -59,14 +60,14 @@ std::optional<RGBA> heatColour(const HeatCell& cell) {
 std::optional<QString> heatTooltip(const HeatCell& cell) {
     if (!cell.level)
         return std::nullopt;
-    return QStringLiteral("%1 action%2").arg(cell.count).arg(cell.count >= 2 ? QStringLiteral("s") : QString());
+    return QStringLiteral("%1 action%2")
+        .arg(cell.count)
+        .arg(cell.count >= 2 ? QStringLiteral("s") : QString());
 }
 
 QString heatSummary(const QList<HeatCell>& cells) {
-    const qint64 total =
-        std::accumulate(cells.begin(), cells.end(), qint64(0), [](qint64 sum, const HeatCell& cell) {
-            return sum + cell.count;
-        });
+    const qint64 total = std::accumulate(cells.begin(), cells.end(), qint64(0),
+                                         [](qint64 sum, const HeatCell& cell) { return sum + cell.count; });
     return QStringLiteral("Activité des 20 dernières semaines : %1 actions").arg(total);
 }
 
@@ -102,7 +103,8 @@ QString badgesHeader(qint64 earned, qsizetype total) {
 QString badgeAccessibleName(const BadgeProgress& badge) {
     if (badge.isEarned)
         return QStringLiteral("Badge obtenu : ") + badge.badge.title;
-    return QStringLiteral("Badge à débloquer : ") + badge.badge.title + QStringLiteral(", ") + badge.caption();
+    return QStringLiteral("Badge à débloquer : ") + badge.badge.title + QStringLiteral(", ") +
+           badge.caption();
 }
 
 QString badgeCaption(const BadgeProgress& badge) {
@@ -114,14 +116,18 @@ QString badgeCaption(const BadgeProgress& badge) {
 std::array<RGBA, 2> medalGradient(BadgeFamily family) {
     switch (family) {
     case BadgeFamily::streak:
-    case BadgeFamily::challenge: return CorvaneWindowPalette::medalOrange;
+    case BadgeFamily::challenge:
+        return CorvaneWindowPalette::medalOrange;
     case BadgeFamily::corrections:
-    case BadgeFamily::flawless: return CorvaneWindowPalette::medalGreen;
+    case BadgeFamily::flawless:
+        return CorvaneWindowPalette::medalGreen;
     case BadgeFamily::translations:
     case BadgeFamily::rephrases:
-    case BadgeFamily::languages: return CorvaneWindowPalette::medalIndigo;
+    case BadgeFamily::languages:
+        return CorvaneWindowPalette::medalIndigo;
     case BadgeFamily::reviews:
-    case BadgeFamily::level: return CorvaneWindowPalette::medalPink;
+    case BadgeFamily::level:
+        return CorvaneWindowPalette::medalPink;
     }
     return CorvaneWindowPalette::medalIndigo;
 }
@@ -130,15 +136,24 @@ QString medalSymbol(const BadgeProgress& badge) {
     if (!badge.isEarned)
         return QStringLiteral("lock.fill");
     switch (badge.badge.family) {
-    case BadgeFamily::streak: return QStringLiteral("calendar");
-    case BadgeFamily::corrections: return QStringLiteral("pencil");
-    case BadgeFamily::flawless: return QStringLiteral("checkmark");
-    case BadgeFamily::translations: return QStringLiteral("character.bubble");
-    case BadgeFamily::rephrases: return QStringLiteral("text.quote");
-    case BadgeFamily::reviews: return QStringLiteral("rectangle.stack");
-    case BadgeFamily::level: return QStringLiteral("star.fill");
-    case BadgeFamily::challenge: return QStringLiteral("bolt.fill");
-    case BadgeFamily::languages: return QStringLiteral("globe");
+    case BadgeFamily::streak:
+        return QStringLiteral("calendar");
+    case BadgeFamily::corrections:
+        return QStringLiteral("pencil");
+    case BadgeFamily::flawless:
+        return QStringLiteral("checkmark");
+    case BadgeFamily::translations:
+        return QStringLiteral("character.bubble");
+    case BadgeFamily::rephrases:
+        return QStringLiteral("text.quote");
+    case BadgeFamily::reviews:
+        return QStringLiteral("rectangle.stack");
+    case BadgeFamily::level:
+        return QStringLiteral("star.fill");
+    case BadgeFamily::challenge:
+        return QStringLiteral("bolt.fill");
+    case BadgeFamily::languages:
+        return QStringLiteral("globe");
     }
     return {};
 }
@@ -159,13 +174,16 @@ QString clozeAccessibleName(const ReviewSessionModel& session) {
 
 QString closingNote(const ReviewSessionModel& session) {
     if (session.cards().isEmpty())
-        return QStringLiteral("Tes prochaines cartes viendront de tes corrections : chaque faute expliquée devient "
-                              "une carte, à revoir au bon moment.");
-    return QStringLiteral("À demain pour la suite. Les cartes réussies reviendront plus tard, les autres dès demain.");
+        return QStringLiteral(
+            "Tes prochaines cartes viendront de tes corrections : chaque faute expliquée devient "
+            "une carte, à revoir au bon moment.");
+    return QStringLiteral(
+        "À demain pour la suite. Les cartes réussies reviendront plus tard, les autres dès demain.");
 }
 
 QString nextTitle(const ReviewSessionModel& session) {
-    return session.index() + 1 < session.cards().size() ? QStringLiteral("Suivante") : QStringLiteral("Terminer");
+    return session.index() + 1 < session.cards().size() ? QStringLiteral("Suivante")
+                                                        : QStringLiteral("Terminer");
 }
 
 std::optional<QString> headerProgress(const ReviewSessionModel& session) {

@@ -1,10 +1,10 @@
-#include "kit/learning/BadgeEvaluator.h"
-#include "kit/learning/InMemoryLearningStore.h"
-#include "kit/support/RunTask.h"
 #include "progress/ProgressText.h"
 
 #include "design/CorvaneWindowPalette.h"
 #include "design/SymbolIcon.h"
+#include "kit/learning/BadgeEvaluator.h"
+#include "kit/learning/InMemoryLearningStore.h"
+#include "kit/support/RunTask.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,8 @@ TEST(ProgressText, PrecisionShowsADashHintOrSignedDelta) {
     };
     const QString dash = QString(QChar(0x2014));
     for (const Case& c : {
-             Case{std::nullopt, std::nullopt, dash, u"Corrige une phrase pour commencer"_s, palette.textMuted},
+             Case{std::nullopt, std::nullopt, dash, u"Corrige une phrase pour commencer"_s,
+                  palette.textMuted},
              Case{72, std::nullopt, u"72 %"_s, u"Score moyen de tes phrases"_s, palette.textMuted},
              Case{72, 0, u"72 %"_s, u"±0 pts vs mois dernier"_s, palette.successText},
              Case{72, 4, u"72 %"_s, u"+4 pts vs mois dernier"_s, palette.successText},
@@ -108,7 +109,7 @@ TEST(ProgressText, HeatCellsTellTheirCountsAndTheGridSumsThemAlwaysPlural) {
         {{day, 0, 0}, u"0 action"_s, levels[0]},
         {{day, 1, 1}, u"1 action"_s, levels[1]},
         {{day, 2, 2}, u"2 actions"_s, levels[2]},
-        {{day, 40, 7}, u"40 actions"_s, levels[4]}, // an out-of-range level draws as the deepest
+        {{day, 40, 7}, u"40 actions"_s, levels[4]},           // an out-of-range level draws as the deepest
         {{day, 0, std::nullopt}, std::nullopt, std::nullopt}, // a day still to come
     };
     QList<HeatCell> cells;
@@ -165,8 +166,9 @@ TEST(ProgressText, BadgeGridShowsTheEarnedThenTheClosestLocked) {
     const BadgeProgress locked{catalog[5], 0, false};
     EXPECT_EQ(ProgressText::badgeCaption(locked),
               catalog[5].title + u"\n0 / "_s + QString::number(catalog[5].target));
-    EXPECT_EQ(ProgressText::badgeAccessibleName(locked),
-              u"Badge à débloquer : "_s + catalog[5].title + u", 0 / "_s + QString::number(catalog[5].target));
+    EXPECT_EQ(ProgressText::badgeAccessibleName(locked), u"Badge à débloquer : "_s + catalog[5].title +
+                                                             u", 0 / "_s +
+                                                             QString::number(catalog[5].target));
     const BadgeProgress won{catalog[0], catalog[0].target, true};
     EXPECT_EQ(ProgressText::badgeAccessibleName(won), u"Badge obtenu : "_s + catalog[0].title);
     EXPECT_EQ(ProgressText::badgeCaption(won), catalog[0].title);
