@@ -47,9 +47,9 @@ QList<RGBA> stops(const std::array<RGBA, 2>& colours) {
 // A light glass tile: a translucent white plate with a hairline border.
 class Tile : public QWidget {
 public:
-    Tile(qreal radius, int padding, QWidget* parent) : QWidget(parent), m_radius(radius) {
-        setContentsMargins(padding, padding, padding, padding);
-    }
+    Tile(qreal radius, int padding, QWidget* parent)
+        : QWidget(parent), m_radius(radius), m_padding(padding) {}
+    QMargins padding() const { return {m_padding, m_padding, m_padding, m_padding}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -63,6 +63,7 @@ protected:
 
 private:
     qreal m_radius;
+    int m_padding;
 };
 
 QHBoxLayout* titleRow(const QString& title, QWidget* trailing, QWidget* parent) {
@@ -78,7 +79,7 @@ QHBoxLayout* titleRow(const QString& title, QWidget* trailing, QWidget* parent) 
 QWidget* statTile(const QString& caption, QLayout* upper, QWidget* lower, QWidget* parent) {
     auto* tile = new Tile(16, 14, parent);
     auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(tile->contentsMargins());
+    column->setContentsMargins(tile->padding());
     column->setSpacing(0);
     auto* section = new SectionLabel(caption, tile);
     column->addWidget(section);
@@ -177,7 +178,7 @@ protected:
 QWidget* activityCard(const QList<HeatCell>& cells, QWidget* parent) {
     auto* tile = new Tile(18, 16, parent);
     auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(tile->contentsMargins());
+    column->setContentsMargins(tile->padding());
     column->setSpacing(12);
     column->addLayout(titleRow(QStringLiteral("Activité"), new Legend(tile), tile));
     column->addWidget(new HeatGrid(cells, tile));
@@ -188,7 +189,7 @@ QWidget* mistakesCard(const QList<MistakeInsight>& insights, QWidget* parent) {
     const auto& text = givre();
     auto* tile = new Tile(18, 16, parent);
     auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(tile->contentsMargins());
+    column->setContentsMargins(tile->padding());
     column->setSpacing(12);
     column->addLayout(
         titleRow(QStringLiteral("Tes fautes répétées"),
@@ -271,7 +272,7 @@ private:
 QWidget* badgesCard(const QList<BadgeProgress>& badges, qint64 earned, QWidget* parent) {
     auto* tile = new Tile(18, 16, parent);
     auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(tile->contentsMargins());
+    column->setContentsMargins(tile->padding());
     column->setSpacing(14);
     column->addLayout(titleRow(
         QStringLiteral("Badges"),
@@ -303,6 +304,12 @@ ProgressWindowView::ProgressWindowView(ProgressModel& progress, QWidget* parent)
     rebuild();
 }
 
+void ProgressWindowView::setEnvironment(ThemeEnvironment environment) {
+    environment.palette = givre();
+    m_environment = std::move(environment);
+    rebuild();
+}
+
 void ProgressWindowView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_progress.refresh();
@@ -314,8 +321,12 @@ void ProgressWindowView::paintEvent(QPaintEvent*) {
 }
 
 void ProgressWindowView::rebuild() {
-    if (m_content)
+    if (m_content) {
+        // Deferred: the rebuild may come from a click inside the old content.
+        m_content->hide();
+        m_layout->removeWidget(m_content);
         m_content->deleteLater();
+    }
     m_content = new QWidget(this);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -324,9 +335,14 @@ void ProgressWindowView::rebuild() {
     column->addWidget(stats());
     column->addWidget(columns(), 1);
     m_layout->addWidget(m_content);
-    ThemeEnvironment environment;
-    environment.palette = givre();
-    setThemeEnvironment(m_content, environment);
+    setThemeEnvironment(m_content, m_environment);
+    // Gauges take the environment directly; a still picture shows them at their final fraction.
+    ThemeEnvironment gauges = m_environment;
+    gauges.reducesMotion = gauges.reducesMotion || gauges.usesStaticBackdrop;
+    for (auto* gauge : m_content->findChildren<AnimatedGauge*>())
+        gauge->setEnvironment(gauges);
+    for (auto* flame : m_content->findChildren<FlameIcon*>())
+        flame->setEnvironment(gauges);
 }
 
 QWidget* ProgressWindowView::header() {
@@ -358,7 +374,6 @@ QWidget* ProgressWindowView::header() {
     spec.height = 26;
     spec.fontSize = 12;
     spec.inset = 3;
-    spec.segmentPadding = 0;
     auto* track = new SegmentedTrack(spec, row);
     track->setSelection(QVariant::fromValue(int(m_progress.period())));
     connect(track, &SegmentedTrack::segmentClicked, this,
@@ -371,6 +386,7 @@ QWidget* ProgressWindowView::stats() {
     const auto& s = m_progress.snapshot();
     const auto& text = givre();
     auto* row = new QWidget(m_content);
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/ThemeEnvironment.h"
 #include "kit/progress/ProgressModel.h"
 
 #include <QWidget>
@@ -24,6 +25,8 @@ public:
     static constexpr QSize fixedSize{940, 700};
 
     explicit ProgressWindowView(ProgressModel& progress, QWidget* parent = nullptr);
+    // The palette is always the light one; the rest (motion, still pictures) comes from the host.
+    void setEnvironment(ThemeEnvironment environment);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,6 +39,7 @@ private:
     QWidget* columns();
 
     ProgressModel& m_progress;
+    ThemeEnvironment m_environment{CorvanePalette::givre()};
     QWidget* m_content = nullptr;
     QVBoxLayout* m_layout = nullptr;
 };

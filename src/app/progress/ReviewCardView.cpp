@@ -158,8 +158,12 @@ void ReviewCardView::paintEvent(QPaintEvent*) {
 }
 
 void ReviewCardView::rebuild() {
-    if (m_content)
+    if (m_content) {
+        // Deferred: the rebuild may come from a click inside the old content.
+        m_content->hide();
+        m_layout->removeWidget(m_content);
         m_content->deleteLater();
+    }
     m_content = new QWidget(this);
     const auto& s = *m_session;
     const auto& text = givre();
@@ -219,7 +223,7 @@ void ReviewCardView::rebuild() {
             auto* row =
                 new FeedbackRow(s.isRight() ? RGBA::hex(0x16A34A, 0.12) : text.warningFill, m_content);
             auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(row->contentsMargins());
+            line->setContentsMargins(12, 10, 12, 10);
             QLabel* message = s.isRight()
                                   ? label(*feedback, 13, QFont::DemiBold, text.successText, row)
                                   : label(QStringLiteral("<b>Presque.</b> ") + feedback->toHtmlEscaped(), 13,

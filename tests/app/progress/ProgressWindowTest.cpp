@@ -77,7 +77,9 @@ TEST(ProgressWindowView, RendersTheSnapshotItIsGivenWithoutLoading) {
         }
         const qint64 serial = p.model.loadSerial();
         ProgressWindowView view(p.model);
-        view.resize(ProgressWindowView::fixedSize);
+        ThemeEnvironment still;
+        still.usesStaticBackdrop = true;
+        view.setEnvironment(still);
         QCoreApplication::processEvents();
         test::keepRender(render(view), withData ? u"progress-window"_s : u"progress-window-empty"_s);
         EXPECT_EQ(p.model.loadSerial(), serial); // rendering never loads
