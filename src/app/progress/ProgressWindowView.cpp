@@ -88,6 +88,7 @@ QWidget* statTile(const QString& caption, QLayout* upper, QWidget* lower, QWidge
     column->addWidget(lower);
     column->addStretch(1);
     tile->setMinimumHeight(70 + 28);
+    tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // the four share the row equally
     tile->setAccessibleName(caption);
     return tile;
 }

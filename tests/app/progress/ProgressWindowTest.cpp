@@ -71,10 +71,9 @@ bool showsText(const QWidget& root, const QString& text) {
 TEST(ProgressWindowView, RendersTheSnapshotItIsGivenWithoutLoading) {
     for (const bool withData : {true, false}) {
         Progress p;
-        if (withData) {
+        if (withData)
             p.fill();
-            runTask(p.model.load());
-        }
+        runTask(p.model.load());
         const qint64 serial = p.model.loadSerial();
         ProgressWindowView view(p.model);
         ThemeEnvironment still;
