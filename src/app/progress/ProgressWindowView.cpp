@@ -13,6 +13,7 @@
 #include "menubar/GaugeWidgets.h"
 #include "progress/ProgressText.h"
 #include "progress/ReviewCardView.h"
+#include "progress/StyledLabel.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -29,15 +30,6 @@ namespace {
 
 const CorvanePalette& givre() {
     return CorvanePalette::givre();
-}
-
-QLabel* label(const QString& text, double size, QFont::Weight weight, const RGBA& colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(CorvaneType::font(size, weight));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, toQColor(colour));
-    l->setPalette(p);
-    return l;
 }
 
 QList<RGBA> stops(const std::array<RGBA, 2>& colours) {
@@ -69,7 +61,7 @@ private:
 QHBoxLayout* titleRow(const QString& title, QWidget* trailing, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(label(title, 14, QFont::Bold, givre().textPrimary, parent));
+    row->addWidget(styledLabel(title, 14, QFont::Bold, givre().textPrimary, parent));
     row->addStretch(1);
     if (trailing)
         row->addWidget(trailing);
@@ -99,19 +91,20 @@ QHBoxLayout* figureRow(QWidget* leading, const QString& figure, const QString& c
     row->setContentsMargins(0, 0, 0, 0);
     if (leading)
         row->addWidget(leading, 0, Qt::AlignBaseline);
-    auto* f = label(figure, 28, QFont::Bold, givre().textPrimary, parent);
+    auto* f = styledLabel(figure, 28, QFont::Bold, givre().textPrimary, parent);
     QFont font = f->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
     f->setFont(font);
     row->addWidget(f, 0, Qt::AlignBaseline);
     if (!caption.isEmpty())
-        row->addWidget(label(caption, 12, QFont::Normal, givre().textMuted, parent), 0, Qt::AlignBaseline);
+        row->addWidget(styledLabel(caption, 12, QFont::Normal, givre().textMuted, parent), 0,
+                       Qt::AlignBaseline);
     row->addStretch(1);
     return row;
 }
 
 QLabel* caption(const QString& text, QWidget* parent, int top = 4) {
-    auto* l = label(text, 12, QFont::Normal, givre().textMuted, parent);
+    auto* l = styledLabel(text, 12, QFont::Normal, givre().textMuted, parent);
     l->setContentsMargins(0, top, 0, 0);
     return l;
 }
@@ -158,9 +151,9 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
-        row->addWidget(label(QStringLiteral("Moins"), 11, QFont::Normal, givre().textMuted, this));
+        row->addWidget(styledLabel(QStringLiteral("Moins"), 11, QFont::Normal, givre().textMuted, this));
         row->addSpacing(5 * 10 + 4 * 4);
-        row->addWidget(label(QStringLiteral("Plus"), 11, QFont::Normal, givre().textMuted, this));
+        row->addWidget(styledLabel(QStringLiteral("Plus"), 11, QFont::Normal, givre().textMuted, this));
     }
 
 protected:
@@ -192,11 +185,11 @@ QWidget* mistakesCard(const QList<MistakeInsight>& insights, QWidget* parent) {
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(tile->padding());
     column->setSpacing(12);
-    column->addLayout(
-        titleRow(QStringLiteral("Tes fautes répétées"),
-                 label(QStringLiteral("30 derniers jours"), 12, QFont::Normal, text.textMuted, tile), tile));
+    column->addLayout(titleRow(
+        QStringLiteral("Tes fautes répétées"),
+        styledLabel(QStringLiteral("30 derniers jours"), 12, QFont::Normal, text.textMuted, tile), tile));
     if (insights.isEmpty()) {
-        auto* empty = label(ProgressText::mistakesEmptyText(), 13, QFont::Normal, text.textMuted, tile);
+        auto* empty = styledLabel(ProgressText::mistakesEmptyText(), 13, QFont::Normal, text.textMuted, tile);
         empty->setWordWrap(true);
         column->addWidget(empty);
     }
@@ -205,9 +198,9 @@ QWidget* mistakesCard(const QList<MistakeInsight>& insights, QWidget* parent) {
         auto* row = new QVBoxLayout;
         row->setSpacing(0);
         auto* top = new QHBoxLayout;
-        top->addWidget(label(insight.title(), 13, QFont::DemiBold, text.textPrimary, tile));
+        top->addWidget(styledLabel(insight.title(), 13, QFont::DemiBold, text.textPrimary, tile));
         top->addStretch(1);
-        auto* count = label(
+        auto* count = styledLabel(
             QStringLiteral("<span style='color:%1'>%2</span><span style='color:%3;font-weight:600'>%4</span>")
                 .arg(toQColor(text.textMuted).name(QColor::HexArgb),
                      ProgressText::mistakeCountText(insight.count).toHtmlEscaped(),
@@ -219,7 +212,7 @@ QWidget* mistakesCard(const QList<MistakeInsight>& insights, QWidget* parent) {
         top->addWidget(count);
         row->addLayout(top);
         if (!insight.example.isEmpty()) {
-            auto* example = label(insight.example, 12, QFont::Normal, text.textLabel, tile);
+            auto* example = styledLabel(insight.example, 12, QFont::Normal, text.textLabel, tile);
             example->setContentsMargins(0, 2, 0, 0);
             example->setMinimumWidth(0);
             example->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -275,10 +268,10 @@ QWidget* badgesCard(const QList<BadgeProgress>& badges, qint64 earned, QWidget* 
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(tile->padding());
     column->setSpacing(14);
-    column->addLayout(titleRow(
-        QStringLiteral("Badges"),
-        label(ProgressText::badgesHeader(earned, badges.size()), 12, QFont::Normal, givre().textMuted, tile),
-        tile));
+    column->addLayout(titleRow(QStringLiteral("Badges"),
+                               styledLabel(ProgressText::badgesHeader(earned, badges.size()), 12,
+                                           QFont::Normal, givre().textMuted, tile),
+                               tile));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(12);
@@ -353,13 +346,13 @@ QWidget* ProgressWindowView::header() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addSpacing(56);
-    layout->addWidget(label(QStringLiteral("Progression"), 18, QFont::Bold, givre().textPrimary, row));
+    layout->addWidget(styledLabel(QStringLiteral("Progression"), 18, QFont::Bold, givre().textPrimary, row));
     if (snapshot.primaryLanguage)
         layout->addWidget(new ChipView({ProgressText::languageChip(*snapshot.primaryLanguage),
                                         RGBA::hex(0x3730A3), givre().accentTintFill, 12, QFont::DemiBold},
                                        row));
     if (const auto& error = m_progress.errorMessage()) {
-        auto* line = label(*error, 12, QFont::Medium, givre().warningText, row);
+        auto* line = styledLabel(*error, 12, QFont::Medium, givre().warningText, row);
         line->setToolTip(*error);
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->setMinimumWidth(40);
@@ -406,8 +399,8 @@ QWidget* ProgressWindowView::stats() {
                                caption(ProgressText::recordLine(s.streak.longest), row), row),
                       1);
     const auto precision = ProgressText::precisionCaption(s.precision, text);
-    auto* precisionLine =
-        label(precision.text, 12, precision.isDelta ? QFont::DemiBold : QFont::Normal, precision.colour, row);
+    auto* precisionLine = styledLabel(precision.text, 12, precision.isDelta ? QFont::DemiBold : QFont::Normal,
+                                      precision.colour, row);
     precisionLine->setContentsMargins(0, 4, 0, 0);
     layout->addWidget(statTile(QStringLiteral("Précision"),
                                figureRow(nullptr, ProgressText::precisionFigure(s.precision), {}, row),

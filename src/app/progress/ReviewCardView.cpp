@@ -6,6 +6,7 @@
 #include "design/Gradients.h"
 #include "designsystem/Chip.h"
 #include "progress/ProgressText.h"
+#include "progress/StyledLabel.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -20,15 +21,6 @@ namespace {
 
 const CorvanePalette& givre() {
     return CorvanePalette::givre();
-}
-
-QLabel* label(const QString& text, double size, QFont::Weight weight, const RGBA& colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(CorvaneType::font(size, weight));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, toQColor(colour));
-    l->setPalette(p);
-    return l;
 }
 
 class OptionButton : public QAbstractButton {
@@ -173,10 +165,10 @@ void ReviewCardView::rebuild() {
 
     auto* header = new QHBoxLayout;
     header->addWidget(
-        label(QStringLiteral("Révision du jour"), 14, QFont::Bold, text.textPrimary, m_content));
+        styledLabel(QStringLiteral("Révision du jour"), 14, QFont::Bold, text.textPrimary, m_content));
     header->addStretch(1);
     if (auto progress = ProgressText::headerProgress(s))
-        header->addWidget(label(*progress, 12, QFont::DemiBold, text.textMuted, m_content));
+        header->addWidget(styledLabel(*progress, 12, QFont::DemiBold, text.textMuted, m_content));
     column->addLayout(header);
     if (!s.cards().isEmpty()) {
         column->addSpacing(10);
@@ -186,25 +178,25 @@ void ReviewCardView::rebuild() {
     const ReviewCard* card = s.current();
     if (!card) {
         column->addSpacing(14);
-        column->addWidget(label(s.summary(), 16, QFont::Bold, text.textPrimary, m_content));
+        column->addWidget(styledLabel(s.summary(), 16, QFont::Bold, text.textPrimary, m_content));
         column->addSpacing(6);
-        auto* note = label(ProgressText::closingNote(s), 13, QFont::Normal, text.textMuted, m_content);
+        auto* note = styledLabel(ProgressText::closingNote(s), 13, QFont::Normal, text.textMuted, m_content);
         note->setWordWrap(true);
         column->addWidget(note);
     } else {
         column->addSpacing(12);
         column->addWidget(
-            label(s.sourceCaption(Calendar::current()), 12, QFont::Normal, text.textMuted, m_content));
+            styledLabel(s.sourceCaption(Calendar::current()), 12, QFont::Normal, text.textMuted, m_content));
         column->addSpacing(4);
         const auto cloze = card->cloze();
         const bool empty = s.blankText().isEmpty();
         auto* sentence =
-            label(cloze.before.toHtmlEscaped() +
-                      QStringLiteral("<span style='color:%1;text-decoration:underline'>%2</span>")
-                          .arg(toQColor(CorvaneWindowPalette::clozeText).name(),
-                               ProgressText::gapText(s).toHtmlEscaped()) +
-                      cloze.after.toHtmlEscaped(),
-                  18, QFont::Bold, text.textPrimary, m_content);
+            styledLabel(cloze.before.toHtmlEscaped() +
+                            QStringLiteral("<span style='color:%1;text-decoration:underline'>%2</span>")
+                                .arg(toQColor(CorvaneWindowPalette::clozeText).name(),
+                                     ProgressText::gapText(s).toHtmlEscaped()) +
+                            cloze.after.toHtmlEscaped(),
+                        18, QFont::Bold, text.textPrimary, m_content);
         sentence->setTextFormat(Qt::RichText);
         sentence->setWordWrap(true);
         sentence->setAccessibleName(ProgressText::clozeAccessibleName(s));
@@ -224,9 +216,9 @@ void ReviewCardView::rebuild() {
                 new FeedbackRow(s.isRight() ? RGBA::hex(0x16A34A, 0.12) : text.warningFill, m_content);
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(12, 10, 12, 10);
-            QLabel* message = s.isRight()
-                                  ? label(*feedback, 13, QFont::DemiBold, text.successText, row)
-                                  : label(QStringLiteral("<b>Presque.</b> ") + feedback->toHtmlEscaped(), 13,
+            QLabel* message =
+                s.isRight() ? styledLabel(*feedback, 13, QFont::DemiBold, text.successText, row)
+                            : styledLabel(QStringLiteral("<b>Presque.</b> ") + feedback->toHtmlEscaped(), 13,
                                           QFont::Normal, text.warningText, row);
             message->setWordWrap(true);
             line->addWidget(message, 1);
@@ -248,7 +240,7 @@ void ReviewCardView::rebuild() {
         }
         if (const auto& error = s.errorMessage()) {
             column->addSpacing(8);
-            column->addWidget(label(*error, 12, QFont::Normal, text.warningText, m_content));
+            column->addWidget(styledLabel(*error, 12, QFont::Normal, text.warningText, m_content));
         }
     }
     m_layout->addWidget(m_content);
