@@ -243,6 +243,7 @@ void ReviewCardView::rebuild() {
             column->addWidget(styledLabel(*error, 12, QFont::Normal, text.warningText, m_content));
         }
     }
+    column->addStretch(1); // content stays at the top of a taller card
     m_layout->addWidget(m_content);
 }
 
