@@ -1,0 +1,250 @@
+#include "progress/ReviewCardView.h"
+
+#include "design/ContinuousCorners.h"
+#include "design/CorvaneType.h"
+#include "design/CorvaneWindowPalette.h"
+#include "design/Gradients.h"
+#include "designsystem/Chip.h"
+#include "progress/ProgressText.h"
+#include "progress/StyledLabel.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+namespace corvane {
+
+namespace {
+
+const CorvanePalette& givre() {
+    return CorvanePalette::givre();
+}
+
+class OptionButton : public QAbstractButton {
+public:
+    OptionButton(const QString& title, std::optional<QString> mark, bool isRight, QWidget* parent)
+        : QAbstractButton(parent), m_mark(std::move(mark)), m_isRight(isRight) {
+        setText(title);
+        setMinimumHeight(38);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override { return {200, 38}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto look = ProgressText::optionLook(m_mark, m_isRight, givre());
+        const QRectF r = QRectF(rect()).adjusted(look.strokeWidth / 2, look.strokeWidth / 2,
+                                                 -look.strokeWidth / 2, -look.strokeWidth / 2);
+        const auto path = continuousRoundedRect(r, 12);
+        p.fillPath(path, toQColor(look.fill));
+        p.setPen(QPen(toQColor(look.stroke), look.strokeWidth));
+        p.drawPath(path);
+        p.setPen(toQColor(look.text));
+        p.setFont(CorvaneType::font(14, QFont::DemiBold));
+        const QRectF inner = QRectF(rect()).adjusted(14, 0, -14, 0);
+        p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, text());
+        if (m_mark) {
+            p.setFont(CorvaneType::font(12, QFont::Bold));
+            p.drawText(inner, Qt::AlignVCenter | Qt::AlignRight, *m_mark);
+        }
+    }
+
+private:
+    std::optional<QString> m_mark;
+    bool m_isRight;
+};
+
+class Strip : public QWidget {
+public:
+    Strip(const ReviewSessionModel& session, QWidget* parent) : QWidget(parent) {
+        for (qsizetype n = 0; n < session.cards().size(); ++n)
+            m_filled.append(ProgressText::isCapsuleFilled(session, n));
+        setFixedHeight(4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qsizetype n = m_filled.size();
+        const double w = (width() - 4.0 * double(n - 1)) / double(n);
+        for (qsizetype i = 0; i < n; ++i)
+            p.fillPath(continuousRoundedRect(QRectF(double(i) * (w + 4), 0, w, 4), 2),
+                       toQColor(m_filled[i] ? CorvaneWindowPalette::toggleOn : RGBA::hex(0x1C1C3C, 0.10)));
+    }
+
+private:
+    QList<bool> m_filled;
+};
+
+QPushButton* linkButton(const QString& title, QWidget* parent) {
+    auto* b = new QPushButton(title, parent);
+    b->setFlat(true);
+    b->setFont(CorvaneType::font(13, QFont::Bold));
+    b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1}")
+                         .arg(toQColor(CorvaneWindowPalette::link).name()));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+class FeedbackRow : public QWidget {
+public:
+    FeedbackRow(RGBA fill, QWidget* parent) : QWidget(parent), m_fill(fill) {
+        setContentsMargins(12, 10, 12, 10);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(continuousRoundedRect(rect(), 12), toQColor(m_fill));
+    }
+
+private:
+    RGBA m_fill;
+};
+
+} // namespace
+
+ReviewCardView::ReviewCardView(std::shared_ptr<ReviewSessionModel> session, Answered onAnswered,
+                               QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_onAnswered(std::move(onAnswered)) {
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(16, 16, 16, 16);
+    for (auto signal : {&ReviewSessionModel::indexChanged, &ReviewSessionModel::pickedChanged,
+                        &ReviewSessionModel::feedbackChanged, &ReviewSessionModel::lastXPChanged,
+                        &ReviewSessionModel::errorMessageChanged})
+        connect(m_session.get(), signal, this, &ReviewCardView::rebuild);
+    rebuild();
+}
+
+void ReviewCardView::answer(const QString& option) {
+    [](QPointer<ReviewCardView> self, std::shared_ptr<ReviewSessionModel> session,
+       QString option) -> QCoro::Task<> {
+        const bool hadPick = session->picked().has_value();
+        co_await session->pick(option);
+        if (!self)
+            co_return;
+        if (session->isWrong())
+            ++self->m_shakes;
+        if (!hadPick && self->m_onAnswered) {
+            auto answered = self->m_onAnswered;
+            co_await answered();
+        }
+    }(QPointer(this), m_session, option);
+}
+
+void ReviewCardView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const auto path = continuousRoundedRect(r, 18);
+    p.fillPath(path, diagonalGradient(CorvaneWindowPalette::reviewCardGradient, r));
+    p.setPen(QPen(toQColor(RGBA::white.opacity(0.9)), 1));
+    p.drawPath(path);
+}
+
+void ReviewCardView::rebuild() {
+    if (m_content) {
+        // Deferred: the rebuild may come from a click inside the old content.
+        m_content->hide();
+        m_layout->removeWidget(m_content);
+        m_content->deleteLater();
+    }
+    m_content = new QWidget(this);
+    const auto& s = *m_session;
+    const auto& text = givre();
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(
+        styledLabel(QStringLiteral("Révision du jour"), 14, QFont::Bold, text.textPrimary, m_content));
+    header->addStretch(1);
+    if (auto progress = ProgressText::headerProgress(s))
+        header->addWidget(styledLabel(*progress, 12, QFont::DemiBold, text.textMuted, m_content));
+    column->addLayout(header);
+    if (!s.cards().isEmpty()) {
+        column->addSpacing(10);
+        column->addWidget(new Strip(s, m_content));
+    }
+
+    const ReviewCard* card = s.current();
+    if (!card) {
+        column->addSpacing(14);
+        column->addWidget(styledLabel(s.summary(), 16, QFont::Bold, text.textPrimary, m_content));
+        column->addSpacing(6);
+        auto* note = styledLabel(ProgressText::closingNote(s), 13, QFont::Normal, text.textMuted, m_content);
+        note->setWordWrap(true);
+        column->addWidget(note);
+    } else {
+        column->addSpacing(12);
+        column->addWidget(
+            styledLabel(s.sourceCaption(Calendar::current()), 12, QFont::Normal, text.textMuted, m_content));
+        column->addSpacing(4);
+        const auto cloze = card->cloze();
+        const bool empty = s.blankText().isEmpty();
+        auto* sentence =
+            styledLabel(cloze.before.toHtmlEscaped() +
+                            QStringLiteral("<span style='color:%1;text-decoration:underline'>%2</span>")
+                                .arg(toQColor(CorvaneWindowPalette::clozeText).name(),
+                                     ProgressText::gapText(s).toHtmlEscaped()) +
+                            cloze.after.toHtmlEscaped(),
+                        18, QFont::Bold, text.textPrimary, m_content);
+        sentence->setTextFormat(Qt::RichText);
+        sentence->setWordWrap(true);
+        sentence->setAccessibleName(ProgressText::clozeAccessibleName(s));
+        Q_UNUSED(empty);
+        column->addWidget(sentence);
+        column->addSpacing(14);
+        for (const QString& option : card->options) {
+            auto* button = new OptionButton(option, s.mark(option), s.isRight(), m_content);
+            button->setEnabled(!s.isRight());
+            connect(button, &QAbstractButton::clicked, this, [this, option] { answer(option); });
+            column->addWidget(button);
+            column->addSpacing(6);
+        }
+        if (const auto& feedback = s.feedback()) {
+            column->addSpacing(6);
+            auto* row =
+                new FeedbackRow(s.isRight() ? RGBA::hex(0x16A34A, 0.12) : text.warningFill, m_content);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(12, 10, 12, 10);
+            QLabel* message =
+                s.isRight() ? styledLabel(*feedback, 13, QFont::DemiBold, text.successText, row)
+                            : styledLabel(QStringLiteral("<b>Presque.</b> ") + feedback->toHtmlEscaped(), 13,
+                                          QFont::Normal, text.warningText, row);
+            message->setWordWrap(true);
+            line->addWidget(message, 1);
+            if (s.isRight()) {
+                if (const auto xp = s.lastXP())
+                    line->addWidget(new ChipView(
+                        {QStringLiteral("+%1 XP").arg(*xp), text.xpText, text.xpFill, 12, QFont::Bold}, row));
+                auto* next = linkButton(ProgressText::nextTitle(s), row);
+                next->setDefault(true);
+                next->setShortcut(Qt::Key_Return);
+                connect(next, &QPushButton::clicked, this, [session = m_session] { session->next(); });
+                line->addWidget(next);
+            } else {
+                auto* retry = linkButton(QStringLiteral("Réessayer"), row);
+                connect(retry, &QPushButton::clicked, this, [session = m_session] { session->retry(); });
+                line->addWidget(retry);
+            }
+            column->addWidget(row);
+        }
+        if (const auto& error = s.errorMessage()) {
+            column->addSpacing(8);
+            column->addWidget(styledLabel(*error, 12, QFont::Normal, text.warningText, m_content));
+        }
+    }
+    column->addStretch(1); // content stays at the top of a taller card
+    m_layout->addWidget(m_content);
+}
+
+} // namespace corvane
