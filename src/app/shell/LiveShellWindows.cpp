@@ -3,6 +3,9 @@
 #include "kit/app/CorvaneError.h"
 #include "kit/app/Log.h"
 #include "menubar/StatusItemController.h"
+#include "progress/ProgressWindowView.h"
+#include "settings/ModelPane.h"
+#include "settings/SettingsView.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/X11KeyGrabber.h"
 #include "shell/AppEnvironment.h"
@@ -34,6 +37,37 @@ LiveShellWindows::LiveShellWindows(AppEnvironment& environment)
     : m_environment(environment), m_session(*environment.session) {}
 
 LiveShellWindows::~LiveShellWindows() = default;
+
+void LiveShellWindows::createWindows(AppEnvironment& environment) {
+    const auto makeSettings = [this, &environment]() -> QWidget* {
+        SettingsView::Inputs inputs{*environment.settings,
+                                    *environment.settingsRoute,
+                                    *environment.catalog,
+                                    environment.updater->status(),
+                                    *environment.journal,
+                                    SettingsActions{},
+                                    BundleInfo::main().version,
+                                    m_shortcuts.get(),
+                                    [](const QString& sizeLabel) { return confirmModelRemoval(sizeLabel, nullptr); }};
+        return new SettingsView(std::move(inputs));
+    };
+    const auto makeProgress = [&environment]() -> QWidget* {
+        if (!environment.progressModel)
+            return new QWidget;
+        return new ProgressWindowView(*environment.progressModel);
+    };
+    m_windows = std::make_unique<WindowCoordinator>(makeSettings, makeProgress);
+}
+
+void LiveShellWindows::showSettings() {
+    if (m_windows)
+        m_windows->showSettings();
+}
+
+void LiveShellWindows::showProgress() {
+    if (m_windows)
+        m_windows->showProgress();
+}
 
 void LiveShellWindows::createStatusItem(AppEnvironment& environment, MenuActions actions) {
     m_appearance = std::make_unique<DesktopAppearance>();

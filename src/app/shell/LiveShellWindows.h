@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/ShellWindows.h"
+#include "shell/WindowCoordinator.h"
 
 #include <memory>
 
@@ -13,14 +14,17 @@ class HotkeyBinder;
 class KeyGrabber;
 class StatusItemController;
 
-// The application's controllers as far as they exist: the status item in the tray and the four global
-// shortcuts; requests go straight to the assist session (the floating panel will show them); the windows
-// that have not landed yet open nothing. GUI thread.
+// The application's controllers as far as they exist: the settings and progress windows, the status item in
+// the tray and the four global shortcuts; requests go straight to the assist session; the onboarding window
+// and the floating panel are not wired yet. GUI thread.
 class LiveShellWindows final : public ShellWindows {
 public:
     explicit LiveShellWindows(AppEnvironment& environment);
     ~LiveShellWindows() override;
 
+    void createWindows(AppEnvironment& environment) override;
+    void showSettings() override;
+    void showProgress() override;
     void createStatusItem(AppEnvironment& environment, MenuActions actions) override;
     void setStatusItemVisible(bool visible) override;
     void showOnboardingTip() override;
@@ -35,6 +39,7 @@ public:
 private:
     AppEnvironment& m_environment;
     AssistSession& m_session;
+    std::unique_ptr<WindowCoordinator> m_windows;
     std::unique_ptr<DesktopAppearance> m_appearance;
     std::unique_ptr<StatusItemController> m_statusItem;
     std::unique_ptr<KeyGrabber> m_grabber;
