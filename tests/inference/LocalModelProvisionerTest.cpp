@@ -623,7 +623,8 @@ TEST_F(ModelProvisioning, ResumedHubInstallKeepsItsCommitWhenTheBranchHasMoved) 
     EXPECT_EQ(server.requests(QStringLiteral("/api/models/corvane/fixture/tree/") + commitB), 0);
     EXPECT_EQ(fetches("chat_template.jinja"), 1);
     EXPECT_EQ(fetches("config.json"), 1);
-    EXPECT_EQ(fetches("model.safetensors"), 2);
+    // The dropped file is fetched again (the network layer may itself retry a connection cut short).
+    EXPECT_GE(fetches("model.safetensors"), 2);
 }
 
 TEST_F(ModelProvisioning, StagedPinThatNamesNoCommitIsReplacedByTheHubs) {

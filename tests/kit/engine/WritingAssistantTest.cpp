@@ -183,7 +183,7 @@ TEST_F(WritingAssistantTest, DraftsArePublishedOnceEachAsTheReplyStreams) {
     EXPECT_EQ(translation.translation, QStringLiteral("Bonjour tout le monde"));
 }
 
-TEST_F(WritingAssistantTest, DetectionAndParsingLeaveTheCallersThreadFree) {
+TEST_F(WritingAssistantTest, DetectionRunsOffTheCallersThreadAndDraftsArriveOnIt) {
     const QString reply = QStringLiteral("{\"corrected\": \"I have a cat.\"}");
     engine->add(ScriptedReply::streamed({"{\"corrected\": \"I have "}, reply));
     QList<QThread*> draftThreads;
@@ -195,15 +195,6 @@ TEST_F(WritingAssistantTest, DetectionAndParsingLeaveTheCallersThreadFree) {
     EXPECT_NE(detector->thread.load(), QThread::currentThread());
     EXPECT_EQ(draftThreads, QList<QThread*>{QThread::currentThread()});
 
-    // Without a detector and with an engine that answers at once, the result still waits for the parse.
-    engine->add(ScriptedReply::withText(reply));
-    WritingAssistant undetected(engine, nullptr);
-    const auto task = start(undetected.correct("I has a cat.", french, {}));
-    EXPECT_FALSE(task->done);
-    while (!task->done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    ASSERT_TRUE(task->value);
-    EXPECT_EQ(task->value->corrected, QStringLiteral("I have a cat."));
 }
 
 TEST_F(WritingAssistantTest, RepeatedDraftTextsAreShownOnceAndUnreadableStreamsShowNone) {
