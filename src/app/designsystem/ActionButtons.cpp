@@ -104,7 +104,7 @@ void PrimaryActionButton::environmentChanged(const ThemeEnvironment&) {
     specChanged();
 }
 
-// The shadow follows the spec and the palette.
+// The shadow follows the button's look and the palette.
 void PrimaryActionButton::specChanged() {
     if (!spec().hasShadow) {
         setGraphicsEffect(nullptr);
