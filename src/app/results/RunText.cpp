@@ -63,6 +63,11 @@ void RunText::setSingleLine(bool singleLine) {
     invalidate();
 }
 
+void RunText::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    invalidate();
+}
+
 void RunText::setSpoken(const QString& spoken) {
     setAccessibleName(spoken);
 }
@@ -111,6 +116,7 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
     laid_.layout = std::make_unique<QTextLayout>(text, font_);
     laid_.layout->setCacheEnabled(true);
     QTextOption option;
+    option.setAlignment(alignment_);
     option.setWrapMode(singleLine_ ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     laid_.layout->setTextOption(option);
     laid_.layout->setFormats(formats);

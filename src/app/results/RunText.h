@@ -33,6 +33,8 @@ public:
     // One line, cut at the widget's width.
     void setSingleLine(bool singleLine);
     void setSpoken(const QString& spoken);
+    // How lines sit within the width (leading by default).
+    void setAlignment(Qt::Alignment alignment);
 
     bool hasHeightForWidth() const override { return !singleLine_; }
     int heightForWidth(int width) const override;
@@ -59,6 +61,7 @@ private:
     RGBA CorvanePalette::*defaultInk_ = &CorvanePalette::textPrimary;
     qreal lineSpacing_ = 0;
     bool singleLine_ = false;
+    Qt::Alignment alignment_ = Qt::AlignLeading;
     mutable Laid laid_;
     mutable CorvanePalette laidPalette_;
     mutable bool formatsValid_ = false;
