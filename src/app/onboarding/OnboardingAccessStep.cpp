@@ -79,8 +79,9 @@ void OnboardingAccessStep::showGranted(bool granted) {
         auto* button = new ShapeButton({&CorvanePalette::inkButtonFill, std::nullopt, 1, 12, {16, 0, 16, 0}, 38});
         auto* title = onboardingText(buttonTitle(), 13, QFont::Bold, &CorvanePalette::inkButtonText);
         title->setSingleLine(true);
-        button->row()->addWidget(title);
+        button->row()->addWidget(title, 0, Qt::AlignVCenter);
         button->adopt(title);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         button->setAccessibleName(buttonTitle());
         button->setFixedHeight(38);
         connect(button, &QAbstractButton::clicked, this, [this] {
@@ -91,6 +92,7 @@ void OnboardingAccessStep::showGranted(bool granted) {
         m_button = button;
     }
     m_row->addWidget(m_trailing, 0, Qt::AlignVCenter);
+    adoptTheme(m_trailing);
 }
 
 } // namespace corvane

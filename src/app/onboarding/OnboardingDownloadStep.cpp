@@ -100,7 +100,7 @@ OnboardingDownloadStep::OnboardingDownloadStep(OnboardingModel& model, std::opti
     auto* retry = new ShapeButton({std::nullopt, std::nullopt, 1, 4, {0, 0, 0, 0}, 0});
     auto* retryTitle = onboardingText(QStringLiteral("Télécharger"), 13, QFont::DemiBold, &CorvanePalette::accent);
     retryTitle->setSingleLine(true);
-    retry->row()->addWidget(retryTitle);
+    retry->row()->addWidget(retryTitle, 0, Qt::AlignVCenter);
     retry->adopt(retryTitle);
     retry->setAccessibleName(QStringLiteral("Télécharger"));
     connect(retry, &QAbstractButton::clicked, this, [this] { m_model.retryDownload(); });
@@ -128,6 +128,13 @@ OnboardingDownloadStep::OnboardingDownloadStep(OnboardingModel& model, std::opti
 
     connect(&model, &OnboardingModel::catalogChanged, this, &OnboardingDownloadStep::refresh);
     refresh();
+}
+
+void OnboardingDownloadStep::showEvent(QShowEvent* event) {
+    // Shown, the step knows its window's palette and clock: the bar is made again with them.
+    m_shownReady.reset();
+    refresh();
+    QWidget::showEvent(event);
 }
 
 void OnboardingDownloadStep::refresh() {

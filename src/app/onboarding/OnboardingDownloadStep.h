@@ -25,6 +25,9 @@ public:
     QWidget* retryButton() const { return m_retry; }
     ProgressBar* bar() const { return m_bar; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
 

@@ -46,6 +46,11 @@ QColor blend(const RGBA& from, const RGBA& to, double amount) {
                          lerp(from.alpha, to.alpha)});
 }
 
+void adoptTheme(QWidget* widget) {
+    if (widget->parentWidget())
+        setThemeEnvironment(widget, ResultBody::themeOf(widget->parentWidget()));
+}
+
 QWidget* onboardingDivider() {
     return new Divider;
 }
@@ -139,8 +144,9 @@ void ChoiceButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = contentsRect();
     const QColor shadow = blend(off.shadow, on.shadow, t);
+    // The glow stays within the width it is given (the row's spacing is narrower than its blur).
     if (shadow.alpha() > 0)
-        GaussianShadow::paint(painter, shape, {m_radius, 12, QPointF(0, 10), shadow, true});
+        GaussianShadow::paint(painter, shape.adjusted(12, 0, -12, 0), {m_radius, 12, QPointF(0, 10), shadow, true});
     painter.fillPath(continuousRoundedRect(shape, m_radius), blend(off.fill, on.fill, t));
     strokeInside(painter, shape, m_radius, blend(off.stroke, on.stroke, t),
                  off.strokeWidth + (on.strokeWidth - off.strokeWidth) * t);
@@ -172,14 +178,10 @@ void OnboardingStepLayout::add(QWidget* block, int topPadding, Qt::Alignment ali
 }
 
 StepInEffect::StepInEffect(QWidget* target, double direction)
-    : QGraphicsEffect(target), m_target(target), m_direction(direction) {
-    const ThemeEnvironment& env = ResultBody::themeOf(target);
-    m_start = env.now();
-    m_reducesMotion = env.reducesMotion;
-}
+    : QGraphicsEffect(target), m_target(target), m_direction(direction) {}
 
 double StepInEffect::progress(double now) const {
-    return OnboardingLook::stepTiming(m_reducesMotion).progress(now - m_start);
+    return m_start ? OnboardingLook::stepTiming(m_reducesMotion).progress(now - *m_start) : 0;
 }
 
 QRectF StepInEffect::boundingRectFor(const QRectF& rect) const {
@@ -188,9 +190,15 @@ QRectF StepInEffect::boundingRectFor(const QRectF& rect) const {
 }
 
 void StepInEffect::draw(QPainter* painter) {
-    const double now = ResultBody::themeOf(m_target).now();
+    const ThemeEnvironment& env = ResultBody::themeOf(m_target);
+    const double now = env.now();
+    if (!m_start) {
+        // The entrance starts with its first frame, on the clock of the window that shows it.
+        m_start = now;
+        m_reducesMotion = env.reducesMotion;
+    }
     const double p = progress(now);
-    const bool done = OnboardingLook::stepTiming(m_reducesMotion).isFinished(now - m_start);
+    const bool done = env.usesStaticBackdrop || OnboardingLook::stepTiming(m_reducesMotion).isFinished(now - *m_start);
     const OnboardingLook::StepIn look = OnboardingLook::stepIn(done ? 1 : p, m_direction, m_reducesMotion);
     QPoint offset;
     const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);

@@ -9,6 +9,7 @@
 #include <QBoxLayout>
 #include <QGraphicsEffect>
 #include <QPointer>
+#include <optional>
 #include <variant>
 
 namespace corvane {
@@ -28,6 +29,9 @@ QColor blend(const RGBA& from, const RGBA& to, double amount);
 
 // The 1-pt separator line between two rows of a card.
 QWidget* onboardingDivider();
+
+// Hands the environment of `widget`'s parent down to it: for content built after its view was themed.
+void adoptTheme(QWidget* widget);
 
 // The card chrome: the palette's cardFill behind the content, its cardStroke 1 pt inside the border.
 Card* onboardingCard(qreal radius, QMargins padding, int spacing = 0, QBoxLayout::Direction direction =
@@ -110,8 +114,8 @@ protected:
 private:
     QPointer<QWidget> m_target;
     double m_direction;
-    double m_start;
-    bool m_reducesMotion;
+    std::optional<double> m_start; // set by the first frame
+    bool m_reducesMotion = false;
 };
 
 // Plays the entrance on a step view that has just been shown; nothing on a still picture.

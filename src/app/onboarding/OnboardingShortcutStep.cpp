@@ -32,7 +32,7 @@ ShapeButton* textLink(const QString& title) {
     auto* link = new ShapeButton({std::nullopt, std::nullopt, 1, 4, {0, 0, 0, 0}, 0});
     auto* text = onboardingText(title, 13, QFont::DemiBold, &CorvanePalette::accent);
     text->setSingleLine(true);
-    link->row()->addWidget(text);
+    link->row()->addWidget(text, 0, Qt::AlignVCenter);
     link->adopt(text);
     link->setAccessibleName(title);
     return link;
@@ -241,8 +241,11 @@ void OnboardingShortcutStep::rebuildKeys() {
     }
     hint->addStretch(1);
     column->addLayout(hint);
-    layout->addLayout(column, 1);
+    auto* columnHolder = new QWidget;
+    columnHolder->setLayout(column);
+    layout->addWidget(columnHolder, 1, Qt::AlignVCenter);
     m_keysHolder->addWidget(row);
+    adoptTheme(row);
     m_keysRow = row;
 }
 
@@ -300,11 +303,12 @@ void OnboardingShortcutStep::rebuildCard() {
         stack->addSpacing(14);
         stack->addLayout(reward);
         m_tried = body;
-        if (!wasTried)
-            stepIn(body, 1);
     }
     m_cardHolder->addWidget(body);
+    adoptTheme(body);
     m_cardBody = body;
+    if (m_tried && !wasTried)
+        stepIn(body, 1);
 }
 
 } // namespace corvane

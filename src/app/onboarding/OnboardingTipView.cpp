@@ -67,6 +67,9 @@ OnboardingTipView::OnboardingTipView(std::optional<ShortcutKeys> shortcut, std::
     stack->addSpacing(12);
     stack->addLayout(row);
     m_replay = replay;
+    // A top-level widget does not follow its layout's height for a width: the message wraps in the fixed
+    // width and the card takes the height it needs.
+    setFixedHeight(stack->heightForWidth(width()));
 }
 
 QWidget* OnboardingTipView::make(const std::optional<ShortcutKeys>& shortcut, std::function<void()> onReplay) {

@@ -33,6 +33,7 @@ namespace {
 constexpr double dot = CorvaneMetrics::trafficLightDiameter;
 constexpr double pitch = CorvaneMetrics::trafficLightPitch;
 constexpr double closeRoom = 4; // clicks count this far around the close dot
+constexpr int shadowRoom = 16;  // around the primary button, for its shadow
 
 } // namespace
 
@@ -159,7 +160,8 @@ OnboardingView::OnboardingView(OnboardingModel& model, Inputs inputs, QWidget* p
 
     m_footer = new QWidget;
     auto* footer = hbox(8);
-    footer->setContentsMargins(56, 18, 24, 22);
+    // The primary button's holder keeps room for its shadow inside the footer's margins.
+    footer->setContentsMargins(56, 18 - shadowRoom, 24 - shadowRoom, 22 - shadowRoom);
     m_footer->setLayout(footer);
     auto* leading = hbox(16);
     m_indicator = new StepIndicator;
@@ -179,7 +181,7 @@ OnboardingView::OnboardingView(OnboardingModel& model, Inputs inputs, QWidget* p
     leading->addWidget(m_hintRow, 0, Qt::AlignVCenter);
     footer->addLayout(leading);
     footer->addStretch(1);
-    auto* trailing = hbox(10);
+    auto* trailing = hbox(0);
     m_back = new SecondaryActionButton({QStringLiteral("Retour"), std::nullopt, CorvaneMetrics::onboardingNavHeight,
                                         CorvaneMetrics::onboardingNavRadius, 14, QFont::DemiBold, 18, false});
     connect(m_back, &QAbstractButton::clicked, &m_model, &OnboardingModel::back);
@@ -197,6 +199,8 @@ OnboardingView::OnboardingView(OnboardingModel& model, Inputs inputs, QWidget* p
     // The dimming of a disabled button goes on a holder: the button's shadow is its own graphics effect.
     m_primaryHolder = new QWidget;
     auto* holder = vbox(0);
+    // Its leading room is the 10-pt gap to "Retour".
+    holder->setContentsMargins(10, shadowRoom, shadowRoom, shadowRoom);
     m_primaryHolder->setLayout(holder);
     holder->addWidget(m_primary);
     trailing->addWidget(m_primaryHolder, 0, Qt::AlignVCenter);

@@ -26,6 +26,9 @@ namespace corvane {
 
 namespace {
 
+// Room around the start button for its shadow, which its holder would otherwise cut.
+constexpr int shadowRoom = 20;
+
 QFont wordFont() {
     QFont font = CorvaneType::font(22, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.22);
@@ -220,7 +223,7 @@ OnboardingWelcomeStep::OnboardingWelcomeStep(std::function<void()> onStart, QWid
     // The entrance goes on a holder: the button's shadow is a graphics effect of its own.
     auto* holder = new QWidget;
     auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->setContentsMargins(shadowRoom, 0, shadowRoom, shadowRoom);
     holderLayout->addWidget(m_start);
     addWithTopPadding(stack, holder, 18);
     stack->setAlignment(holder, Qt::AlignHCenter);
