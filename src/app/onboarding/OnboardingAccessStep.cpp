@@ -16,26 +16,30 @@ QString OnboardingAccessStep::buttonTitle() {
 OnboardingAccessStep::OnboardingAccessStep(OnboardingModel& model, std::function<void()> onOpenSettings,
                                            QWidget* parent)
     : QWidget(parent), m_model(model), m_onOpenSettings(std::move(onOpenSettings)) {
-    auto* frame = new OnboardingStepLayout(OnboardingStep::access, QStringLiteral("Laisse Corvane lire ta sélection"));
+    auto* frame =
+        new OnboardingStepLayout(OnboardingStep::access, QStringLiteral("Laisse Corvane lire ta sélection"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
 
-    auto* explanation = onboardingText(QStringLiteral("Pour corriger et remplacer le texte là où tu écris, Corvane a "
-                                                      "besoin de l'accessibilité de ton bureau."),
-                                       15, QFont::Normal, &CorvanePalette::textSecondary);
+    auto* explanation =
+        onboardingText(QStringLiteral("Pour corriger et remplacer le texte là où tu écris, Corvane a "
+                                      "besoin de l'accessibilité de ton bureau."),
+                       15, QFont::Normal, &CorvanePalette::textSecondary);
     explanation->setLineSpacing(5);
     explanation->setMaximumWidth(560);
     frame->add(explanation, 8);
 
     Card* card = onboardingCard(18, {20, 18, 20, 18}, 14, QBoxLayout::LeftToRight);
     m_row = card->stack();
-    auto* icon = new SymbolTile(QStringLiteral("accessibility"), 20, QFont::DemiBold,
-                                CorvaneOnboardingPalette::accessIcon, 44, 12, &CorvanePalette::accentTintFill);
+    auto* icon =
+        new SymbolTile(QStringLiteral("accessibility"), 20, QFont::DemiBold,
+                       CorvaneOnboardingPalette::accessIcon, 44, 12, &CorvanePalette::accentTintFill);
     hideFromAccessibility(icon);
     m_row->addWidget(icon);
     auto* texts = vbox(2);
-    texts->addWidget(onboardingText(QStringLiteral("Accessibilité"), 15, QFont::DemiBold, &CorvanePalette::textPrimary));
+    texts->addWidget(
+        onboardingText(QStringLiteral("Accessibilité"), 15, QFont::DemiBold, &CorvanePalette::textPrimary));
     m_status = onboardingText({}, 13, QFont::DemiBold, &CorvanePalette::warningText);
     texts->addWidget(m_status);
     m_row->addLayout(texts, 1);
@@ -49,11 +53,12 @@ OnboardingAccessStep::OnboardingAccessStep(OnboardingModel& model, std::function
                               "Les champs de mot de passe sont toujours ignorés.",
                               "Ton historique s'efface quand tu veux, depuis les réglages."}) {
         auto* row = hbox(10);
-        auto* mark = new SymbolView(QStringLiteral("checkmark"), 13, QFont::Bold, &CorvanePalette::highlightTerm,
-                                    QSize(18, 18));
+        auto* mark = new SymbolView(QStringLiteral("checkmark"), 13, QFont::Bold,
+                                    &CorvanePalette::highlightTerm, QSize(18, 18));
         hideFromAccessibility(mark);
         row->addWidget(mark);
-        row->addWidget(onboardingText(QString::fromUtf8(point), 14, QFont::Normal, &CorvanePalette::keyText), 1);
+        row->addWidget(onboardingText(QString::fromUtf8(point), 14, QFont::Normal, &CorvanePalette::keyText),
+                       1);
         pointsStack->addLayout(row);
     }
     frame->add(points, 22);
@@ -69,14 +74,15 @@ void OnboardingAccessStep::showGranted(bool granted) {
     const bool wasShown = m_trailing != nullptr;
     delete m_trailing.data();
     if (granted) {
-        auto* check = new SymbolTile(QStringLiteral("checkmark"), 15, QFont::ExtraBold, &CorvanePalette::successText, 38,
-                                     -1, &CorvanePalette::insertionFill);
+        auto* check = new SymbolTile(QStringLiteral("checkmark"), 15, QFont::ExtraBold,
+                                     &CorvanePalette::successText, 38, -1, &CorvanePalette::insertionFill);
         check->setAccessibleName(QStringLiteral("Autorisé"));
         m_trailing = check;
         if (wasShown)
             popIn(check, 0);
     } else {
-        auto* button = new ShapeButton({&CorvanePalette::inkButtonFill, std::nullopt, 1, 12, {16, 0, 16, 0}, 38});
+        auto* button =
+            new ShapeButton({&CorvanePalette::inkButtonFill, std::nullopt, 1, 12, {16, 0, 16, 0}, 38});
         auto* title = onboardingText(buttonTitle(), 13, QFont::Bold, &CorvanePalette::inkButtonText);
         title->setSingleLine(true);
         button->row()->addWidget(title, 0, Qt::AlignVCenter);

@@ -19,7 +19,8 @@ class OnboardingAccessStep : public QWidget {
 public:
     static QString buttonTitle();
 
-    OnboardingAccessStep(OnboardingModel& model, std::function<void()> onOpenSettings, QWidget* parent = nullptr);
+    OnboardingAccessStep(OnboardingModel& model, std::function<void()> onOpenSettings,
+                         QWidget* parent = nullptr);
     RunText* status() const { return m_status; }
     QWidget* button() const { return m_button; }
 

@@ -1,9 +1,9 @@
 #include "onboarding/OnboardingController.h"
 
 #include "access/AccessibilityPermission.h"
-#include "kit/app/Log.h"
 #include "design/CorvaneOnboardingPalette.h"
 #include "design/ThemeEnvironment.h"
+#include "kit/app/Log.h"
 #include "kit/settings/AppSettings.h"
 #include "onboarding/FlightOverlay.h"
 #include "onboarding/FlightTarget.h"

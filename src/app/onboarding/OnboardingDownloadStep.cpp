@@ -98,7 +98,8 @@ OnboardingDownloadStep::OnboardingDownloadStep(OnboardingModel& model, std::opti
     m_note->setLineSpacing(3);
     noteRow->addWidget(m_note, 1, Qt::AlignTop);
     auto* retry = new ShapeButton({std::nullopt, std::nullopt, 1, 4, {0, 0, 0, 0}, 0});
-    auto* retryTitle = onboardingText(QStringLiteral("Télécharger"), 13, QFont::DemiBold, &CorvanePalette::accent);
+    auto* retryTitle =
+        onboardingText(QStringLiteral("Télécharger"), 13, QFont::DemiBold, &CorvanePalette::accent);
     retryTitle->setSingleLine(true);
     retry->row()->addWidget(retryTitle, 0, Qt::AlignVCenter);
     retry->adopt(retryTitle);
@@ -154,9 +155,10 @@ void OnboardingDownloadStep::refresh() {
         m_bar = new ProgressBar(OnboardingLook::barGradient(palette, d.isReady), 8);
         m_barHolder->addWidget(m_bar);
         delete m_icon;
-        m_icon = new SymbolView(d.isReady ? QStringLiteral("checkmark") : QStringLiteral("arrow.down.to.line"), 12,
-                                QFont::ExtraBold, d.isReady ? &CorvanePalette::successText : &CorvanePalette::accent,
-                                QSize(16, 16));
+        m_icon =
+            new SymbolView(d.isReady ? QStringLiteral("checkmark") : QStringLiteral("arrow.down.to.line"), 12,
+                           QFont::ExtraBold,
+                           d.isReady ? &CorvanePalette::successText : &CorvanePalette::accent, QSize(16, 16));
         hideFromAccessibility(m_icon);
         m_titleGroup->insertWidget(0, m_icon, 0, Qt::AlignVCenter);
     }

@@ -19,7 +19,8 @@ class RunText;
 class OnboardingDownloadStep : public QWidget {
     Q_OBJECT
 public:
-    OnboardingDownloadStep(OnboardingModel& model, std::optional<ShortcutKeys> shortcut, QWidget* parent = nullptr);
+    OnboardingDownloadStep(OnboardingModel& model, std::optional<ShortcutKeys> shortcut,
+                           QWidget* parent = nullptr);
     RunText* headline() const { return m_headline; }
     RunText* note() const { return m_note; }
     QWidget* retryButton() const { return m_retry; }

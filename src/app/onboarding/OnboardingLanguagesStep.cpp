@@ -6,8 +6,8 @@
 #include "kit/onboarding/OnboardingModel.h"
 #include "results/RunText.h"
 
-#include <QGridLayout>
 #include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 
 namespace corvane {
 
@@ -64,15 +64,17 @@ void LanguageChip::apply(const OnboardingLook::Chip& look) {
     m_name->setDefaultInk(ink);
     m_mark->setDefaultInk(ink);
     setEnabled(look.isEnabled);
-    setAccessibleName(look.mark.isEmpty() || look.mark == QLatin1String("+") ? look.name
-                                                                               : look.name + QStringLiteral(", ") + look.mark);
+    setAccessibleName(look.mark.isEmpty() || look.mark == QLatin1String("+")
+                          ? look.name
+                          : look.name + QStringLiteral(", ") + look.mark);
     setOn(look.isOn);
     update();
 }
 
 OnboardingLanguagesStep::OnboardingLanguagesStep(OnboardingModel& model, QWidget* parent)
     : QWidget(parent), m_model(model) {
-    auto* frame = new OnboardingStepLayout(OnboardingStep::languages, QStringLiteral("Quelles langues parles-tu ?"));
+    auto* frame =
+        new OnboardingStepLayout(OnboardingStep::languages, QStringLiteral("Quelles langues parles-tu ?"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
@@ -82,17 +84,20 @@ OnboardingLanguagesStep::OnboardingLanguagesStep(OnboardingModel& model, QWidget
         connect(native, &QAbstractButton::clicked, this, [this, language] { m_model.pickNative(language); });
         m_native[language] = native;
         auto* learned = new LanguageChip;
-        connect(learned, &QAbstractButton::clicked, this, [this, language] { m_model.toggleLearned(language); });
+        connect(learned, &QAbstractButton::clicked, this,
+                [this, language] { m_model.toggleLearned(language); });
         m_learned[language] = learned;
     }
 
     frame->content()->addSpacing(18);
-    frame->content()->addLayout(groupHeader(QStringLiteral("J'écris surtout en"), QStringLiteral("Un seul choix")));
+    frame->content()->addLayout(
+        groupHeader(QStringLiteral("J'écris surtout en"), QStringLiteral("Un seul choix")));
     QWidget* nativeGrid = grid(m_native);
     nativeGrid->setAccessibleName(QStringLiteral("Langue principale"));
     frame->add(nativeGrid, 8);
     frame->content()->addSpacing(18);
-    frame->content()->addLayout(groupHeader(QStringLiteral("J'apprends"), QStringLiteral("Plusieurs choix possibles")));
+    frame->content()->addLayout(
+        groupHeader(QStringLiteral("J'apprends"), QStringLiteral("Plusieurs choix possibles")));
     frame->add(grid(m_learned), 8);
 
     m_levelRow = new QWidget;
@@ -102,8 +107,9 @@ OnboardingLanguagesStep::OnboardingLanguagesStep(OnboardingModel& model, QWidget
     auto* texts = vbox(2);
     m_levelTitle = onboardingText({}, 15, QFont::DemiBold, &CorvanePalette::textPrimary);
     texts->addWidget(m_levelTitle);
-    texts->addWidget(onboardingText(QStringLiteral("Il ajuste la profondeur des explications. Il évoluera avec toi."),
-                                    13, QFont::Normal, &CorvanePalette::textLabel));
+    texts->addWidget(
+        onboardingText(QStringLiteral("Il ajuste la profondeur des explications. Il évoluera avec toi."), 13,
+                       QFont::Normal, &CorvanePalette::textLabel));
     row->addLayout(texts, 1);
     row->addSpacing(12);
     SegmentedTrackSpec spec;

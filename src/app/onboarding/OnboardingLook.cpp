@@ -55,8 +55,8 @@ Chip nativeChip(Language language, Language native) {
 Chip learnedChip(Language language, Language native, bool isLearned) {
     if (language == native)
         return {displayName(language), QStringLiteral("Ta langue"), isLearned, false, 0.4};
-    return {displayName(language), isLearned ? QStringLiteral("Choisi") : QStringLiteral("+"), isLearned, true,
-            1};
+    return {displayName(language), isLearned ? QStringLiteral("Choisi") : QStringLiteral("+"), isLearned,
+            true, 1};
 }
 
 QStringList allKeys(const ShortcutKeys& keys) {
@@ -112,8 +112,9 @@ StyledText correctedSentence() {
         run.background = RunFill(Ink::insertionFill);
         return run;
     };
-    return {StyledRun::plain(QStringLiteral("I ")), inserted("have"), StyledRun::plain(QStringLiteral(" a meeting ")),
-            inserted("tomorrow"), StyledRun::plain(QStringLiteral(" with the team."))};
+    return {StyledRun::plain(QStringLiteral("I ")), inserted("have"),
+            StyledRun::plain(QStringLiteral(" a meeting ")), inserted("tomorrow"),
+            StyledRun::plain(QStringLiteral(" with the team."))};
 }
 
 QString rhythmMark(DailyRhythm rhythm) {
@@ -122,7 +123,10 @@ QString rhythmMark(DailyRhythm rhythm) {
 }
 
 QString rhythmAccessibleName(DailyRhythm rhythm) {
-    return QStringLiteral("%1, %2 corrections par jour. %3").arg(title(rhythm)).arg(goal(rhythm)).arg(detail(rhythm));
+    return QStringLiteral("%1, %2 corrections par jour. %3")
+        .arg(title(rhythm))
+        .arg(goal(rhythm))
+        .arg(detail(rhythm));
 }
 
 QString reminderRowText(const QString& reminderTitle) {
@@ -145,8 +149,9 @@ QString shortcutRecap(const std::optional<ShortcutKeys>& keys) {
 
 StyledText tipMessage(const std::optional<ShortcutKeys>& keys) {
     if (!keys)
-        return {StyledRun::plain(QStringLiteral("Aucun raccourci n'est défini : choisis-en un dans les réglages, "
-                                                "depuis cette icône. Tu y trouveras aussi ta progression."))};
+        return {
+            StyledRun::plain(QStringLiteral("Aucun raccourci n'est défini : choisis-en un dans les réglages, "
+                                            "depuis cette icône. Tu y trouveras aussi ta progression."))};
     StyledRun shortcut = StyledRun::plain(allKeys(*keys).join(QLatin1Char(' ')), Ink::textPrimary);
     shortcut.bold = true;
     return {StyledRun::plain(QStringLiteral("Sélectionne du texte n'importe où et appuie sur ")), shortcut,

@@ -64,15 +64,16 @@ RunText* onboardingText(const QString& text, qreal size, QFont::Weight weight, R
 }
 
 Card* onboardingCard(qreal radius, QMargins padding, int spacing, QBoxLayout::Direction direction) {
-    auto* card = new Card({&CorvanePalette::cardFill, &CorvanePalette::cardStroke, 1, radius, padding}, spacing);
+    auto* card =
+        new Card({&CorvanePalette::cardFill, &CorvanePalette::cardStroke, 1, radius, padding}, spacing);
     card->stack()->setDirection(direction);
     return card;
 }
 
 SymbolTile::SymbolTile(QString symbol, qreal pointSize, QFont::Weight weight, Colour colour, int side,
                        qreal radius, Role fill, QWidget* parent)
-    : QWidget(parent), m_symbol(std::move(symbol)), m_pointSize(pointSize), m_weight(weight), m_colour(colour),
-      m_radius(radius), m_fill(fill) {
+    : QWidget(parent), m_symbol(std::move(symbol)), m_pointSize(pointSize), m_weight(weight),
+      m_colour(colour), m_radius(radius), m_fill(fill) {
     setFixedSize(side, side);
 }
 
@@ -88,8 +89,8 @@ void SymbolTile::paintEvent(QPaintEvent*) {
     } else {
         painter.fillPath(continuousRoundedRect(box, m_radius), toQColor(palette.*m_fill));
     }
-    const RGBA colour = std::holds_alternative<Role>(m_colour) ? palette.*std::get<Role>(m_colour)
-                                                                 : std::get<RGBA>(m_colour);
+    const RGBA colour =
+        std::holds_alternative<Role>(m_colour) ? palette.*std::get<Role>(m_colour) : std::get<RGBA>(m_colour);
     SymbolIcon::paint(painter, m_symbol, box.center(), m_pointSize, m_weight, toQColor(colour));
 }
 
@@ -117,7 +118,8 @@ void ChoiceButton::setOn(bool on) {
     if (env.reducesMotion || env.usesStaticBackdrop || !isVisible())
         m_onAmount.setImmediately(on ? 1 : 0);
     else
-        m_onAmount.animateTo(on ? 1 : 0, env.now(), MotionTiming::curve(CorvaneMotion::easeOut, choiceChange));
+        m_onAmount.animateTo(on ? 1 : 0, env.now(),
+                             MotionTiming::curve(CorvaneMotion::easeOut, choiceChange));
     setAccessibleSelected(this, on);
     update();
 }
@@ -146,7 +148,8 @@ void ChoiceButton::paintEvent(QPaintEvent*) {
     const QColor shadow = blend(off.shadow, on.shadow, t);
     // The glow stays within the width it is given (the row's spacing is narrower than its blur).
     if (shadow.alpha() > 0)
-        GaussianShadow::paint(painter, shape.adjusted(12, 0, -12, 0), {m_radius, 12, QPointF(0, 10), shadow, true});
+        GaussianShadow::paint(painter, shape.adjusted(12, 0, -12, 0),
+                              {m_radius, 12, QPointF(0, 10), shadow, true});
     painter.fillPath(continuousRoundedRect(shape, m_radius), blend(off.fill, on.fill, t));
     strokeInside(painter, shape, m_radius, blend(off.stroke, on.stroke, t),
                  off.strokeWidth + (on.strokeWidth - off.strokeWidth) * t);
@@ -198,7 +201,8 @@ void StepInEffect::draw(QPainter* painter) {
         m_reducesMotion = env.reducesMotion;
     }
     const double p = progress(now);
-    const bool done = env.usesStaticBackdrop || OnboardingLook::stepTiming(m_reducesMotion).isFinished(now - *m_start);
+    const bool done =
+        env.usesStaticBackdrop || OnboardingLook::stepTiming(m_reducesMotion).isFinished(now - *m_start);
     const OnboardingLook::StepIn look = OnboardingLook::stepIn(done ? 1 : p, m_direction, m_reducesMotion);
     QPoint offset;
     const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);

@@ -34,8 +34,8 @@ QWidget* onboardingDivider();
 void adoptTheme(QWidget* widget);
 
 // The card chrome: the palette's cardFill behind the content, its cardStroke 1 pt inside the border.
-Card* onboardingCard(qreal radius, QMargins padding, int spacing = 0, QBoxLayout::Direction direction =
-                                                                          QBoxLayout::TopToBottom);
+Card* onboardingCard(qreal radius, QMargins padding, int spacing = 0,
+                     QBoxLayout::Direction direction = QBoxLayout::TopToBottom);
 
 // A symbol centred on a filled rounded tile (or a circle for a negative radius): the icon tiles of the
 // access and sharing steps (decoration, hidden by their step), the granted check mark.

@@ -12,7 +12,8 @@
 
 namespace corvane {
 
-OnboardingRhythmStep::OnboardingRhythmStep(OnboardingModel& model, const QString& reminderTitle, QWidget* parent)
+OnboardingRhythmStep::OnboardingRhythmStep(OnboardingModel& model, const QString& reminderTitle,
+                                           QWidget* parent)
     : QWidget(parent), m_model(model) {
     auto* frame = new OnboardingStepLayout(OnboardingStep::rhythm, QStringLiteral("Choisis ton rythme"));
     auto* outer = new QVBoxLayout(this);
@@ -38,7 +39,8 @@ OnboardingRhythmStep::OnboardingRhythmStep(OnboardingModel& model, const QString
         goalRow->addWidget(onboardingText(QString::number(goal(rhythm)), 26, QFont::ExtraBold,
                                           &CorvanePalette::textPrimary, -0.52),
                            0, Qt::AlignBaseline);
-        auto* perDay = onboardingText(QStringLiteral("/ jour"), 13, QFont::DemiBold, &CorvanePalette::textLabel);
+        auto* perDay =
+            onboardingText(QStringLiteral("/ jour"), 13, QFont::DemiBold, &CorvanePalette::textLabel);
         perDay->setSingleLine(true);
         goalRow->addWidget(perDay, 0, Qt::AlignBottom);
         goalRow->addStretch(1);
@@ -61,16 +63,19 @@ OnboardingRhythmStep::OnboardingRhythmStep(OnboardingModel& model, const QString
         layout->addWidget(onboardingText(text, 14, QFont::DemiBold, &CorvanePalette::textPrimary), 1,
                           Qt::AlignVCenter);
         layout->addSpacing(12);
-        auto* toggle = new CorvaneToggle(label, CorvaneOnboardingPalette::toggleOn, CorvaneOnboardingPalette::toggleOff);
+        auto* toggle =
+            new CorvaneToggle(label, CorvaneOnboardingPalette::toggleOn, CorvaneOnboardingPalette::toggleOff);
         layout->addWidget(toggle, 0, Qt::AlignVCenter);
         options->stack()->addWidget(row);
         return toggle;
     };
-    m_explains = habit(QStringLiteral("Expliquer chaque correction"), QStringLiteral("Expliquer chaque correction"));
+    m_explains =
+        habit(QStringLiteral("Expliquer chaque correction"), QStringLiteral("Expliquer chaque correction"));
     options->stack()->addWidget(onboardingDivider());
     m_reminds = habit(OnboardingLook::reminderRowText(reminderTitle), QStringLiteral("Révision du jour"));
     options->stack()->addWidget(onboardingDivider());
-    m_challenge = habit(QStringLiteral("Mode défi : trouve tes fautes avant la correction"), QStringLiteral("Mode défi"));
+    m_challenge = habit(QStringLiteral("Mode défi : trouve tes fautes avant la correction"),
+                        QStringLiteral("Mode défi"));
     connect(m_explains, &CorvaneToggle::toggleRequested, &model, &OnboardingModel::setExplainsCorrections);
     connect(m_reminds, &CorvaneToggle::toggleRequested, &model, &OnboardingModel::setRemindsDaily);
     connect(m_challenge, &CorvaneToggle::toggleRequested, &model, &OnboardingModel::setChallengeMode);

@@ -60,14 +60,16 @@ void AnswerButton::paintEvent(QPaintEvent*) {
 
 OnboardingSharingStep::OnboardingSharingStep(OnboardingModel& model, QWidget* parent)
     : QWidget(parent), m_model(model) {
-    auto* frame = new OnboardingStepLayout(OnboardingStep::sharing, QStringLiteral("Nous aider à améliorer Corvane ?"));
+    auto* frame =
+        new OnboardingStepLayout(OnboardingStep::sharing, QStringLiteral("Nous aider à améliorer Corvane ?"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
 
-    auto* intro = onboardingText(QStringLiteral("Deux envois facultatifs et indépendants. Dans les deux cas, ton texte, "
-                                                "tes corrections et ton identité ne quittent jamais ton ordinateur."),
-                                 15, QFont::Normal, &CorvanePalette::textSecondary);
+    auto* intro = onboardingText(
+        QStringLiteral("Deux envois facultatifs et indépendants. Dans les deux cas, ton texte, "
+                       "tes corrections et ton identité ne quittent jamais ton ordinateur."),
+        15, QFont::Normal, &CorvanePalette::textSecondary);
     intro->setLineSpacing(5);
     intro->setMaximumWidth(600);
     frame->add(intro, 8);
@@ -80,7 +82,8 @@ OnboardingSharingStep::OnboardingSharingStep(OnboardingModel& model, QWidget* pa
     };
     const Question questions[] = {
         {"exclamationmark.triangle", "Rapports de crash",
-         "Si Corvane plante : versions de Corvane et du système, type d'ordinateur, endroit du code concerné.",
+         "Si Corvane plante : versions de Corvane et du système, type d'ordinateur, endroit du code "
+         "concerné.",
          &OnboardingModel::setSharesCrashReports},
         {"chart.bar", "Statistiques d'usage anonymes",
          "Les modes utilisés et leur fréquence, le nombre de corrections, la langue travaillée.",
@@ -95,13 +98,16 @@ OnboardingSharingStep::OnboardingSharingStep(OnboardingModel& model, QWidget* pa
         auto* layout = hbox(14);
         layout->setContentsMargins(18, 16, 18, 16);
         row->setLayout(layout);
-        auto* icon = new SymbolTile(QString::fromUtf8(q.symbol), 17, QFont::DemiBold, CorvaneOnboardingPalette::accessIcon,
-                                    40, 11, &CorvanePalette::accentTintFill);
+        auto* icon =
+            new SymbolTile(QString::fromUtf8(q.symbol), 17, QFont::DemiBold,
+                           CorvaneOnboardingPalette::accessIcon, 40, 11, &CorvanePalette::accentTintFill);
         hideFromAccessibility(icon);
         layout->addWidget(icon, 0, Qt::AlignVCenter);
         auto* texts = vbox(2);
-        texts->addWidget(onboardingText(QString::fromUtf8(q.title), 15, QFont::Bold, &CorvanePalette::textPrimary));
-        auto* detail = onboardingText(QString::fromUtf8(q.detail), 13, QFont::Normal, &CorvanePalette::textLabel);
+        texts->addWidget(
+            onboardingText(QString::fromUtf8(q.title), 15, QFont::Bold, &CorvanePalette::textPrimary));
+        auto* detail =
+            onboardingText(QString::fromUtf8(q.detail), 13, QFont::Normal, &CorvanePalette::textLabel);
         detail->setLineSpacing(3);
         texts->addWidget(detail);
         layout->addLayout(texts, 1);
@@ -112,7 +118,8 @@ OnboardingSharingStep::OnboardingSharingStep(OnboardingModel& model, QWidget* pa
         answers->setLayout(pair);
         for (const bool yes : {true, false}) {
             auto* button = new AnswerButton(yes ? QStringLiteral("Oui") : QStringLiteral("Non"));
-            connect(button, &QAbstractButton::clicked, this, [this, set = q.set, yes] { (m_model.*set)(yes); });
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, set = q.set, yes] { (m_model.*set)(yes); });
             pair->addWidget(button);
             m_answers[size_t(i)][yes ? 0 : 1] = button;
         }
@@ -121,9 +128,10 @@ OnboardingSharingStep::OnboardingSharingStep(OnboardingModel& model, QWidget* pa
     }
     frame->add(card, 20);
 
-    auto* footnote = onboardingText(QStringLiteral("Réponds aux deux pour continuer. Tu peux changer d'avis à tout moment "
-                                                   "dans Réglages › Confidentialité."),
-                                    12.5, QFont::Normal, &CorvanePalette::textLabel);
+    auto* footnote =
+        onboardingText(QStringLiteral("Réponds aux deux pour continuer. Tu peux changer d'avis à tout moment "
+                                      "dans Réglages › Confidentialité."),
+                       12.5, QFont::Normal, &CorvanePalette::textLabel);
     frame->add(footnote, 12);
 
     connect(&model, &OnboardingModel::sharesCrashReportsChanged, this, &OnboardingSharingStep::refresh);

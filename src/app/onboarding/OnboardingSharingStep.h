@@ -1,7 +1,7 @@
 #pragma once
 
-#include "designsystem/ThemedWidget.h"
 #include "design/MotionTiming.h"
+#include "designsystem/ThemedWidget.h"
 
 #include <QWidget>
 #include <array>

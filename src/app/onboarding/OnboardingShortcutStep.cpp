@@ -65,7 +65,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(continuousRoundedRect(rect(), 4), toQColor(ResultBody::themeOf(this).palette.selectionIdle));
+        painter.fillPath(continuousRoundedRect(rect(), 4),
+                         toQColor(ResultBody::themeOf(this).palette.selectionIdle));
     }
 
 private:
@@ -84,7 +85,8 @@ protected:
         const CorvanePalette& palette = ResultBody::themeOf(this).palette;
         if (isDown())
             painter.setOpacity(0.9);
-        painter.fillPath(continuousRoundedRect(rect(), 12), verticalGradient(palette.primaryButtonGradient, rect()));
+        painter.fillPath(continuousRoundedRect(rect(), 12),
+                         verticalGradient(palette.primaryButtonGradient, rect()));
     }
 };
 
@@ -136,7 +138,8 @@ void BigKey::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF cap(0, 0, width(), height() - bigKeyLip);
     // The lip stays where it is; the face comes down onto it.
-    painter.fillPath(continuousRoundedRect(cap.translated(0, bigKeyLip), 16), toQColor(CorvaneOnboardingPalette::bigKeyEdge));
+    painter.fillPath(continuousRoundedRect(cap.translated(0, bigKeyLip), 16),
+                     toQColor(CorvaneOnboardingPalette::bigKeyEdge));
     const QRectF face = cap.translated(0, bigKeyLip * p);
     painter.fillPath(continuousRoundedRect(face, 16), toQColor(CorvaneOnboardingPalette::bigKeyFill));
     strokeInside(painter, face, 16, toQColor(CorvaneOnboardingPalette::bigKeyStroke), 1);
@@ -204,7 +207,8 @@ void OnboardingShortcutStep::rebuildKeys() {
 
     auto* column = vbox(2);
     column->setContentsMargins(m_keys ? 12 : 0, 0, 0, 0);
-    auto* title = onboardingText(m_keys ? QStringLiteral("Corriger la sélection") : QStringLiteral("Aucun raccourci défini"),
+    auto* title = onboardingText(m_keys ? QStringLiteral("Corriger la sélection")
+                                        : QStringLiteral("Aucun raccourci défini"),
                                  15, QFont::DemiBold, &CorvanePalette::textPrimary);
     title->setSingleLine(true);
     column->addWidget(title);
@@ -280,25 +284,27 @@ void OnboardingShortcutStep::rebuildCard() {
         stack->addWidget(button, 0, Qt::AlignLeft);
         m_practice = button;
     } else {
-        auto* sentence = new RunText(OnboardingLook::correctedSentence(), CorvaneType::font(20, QFont::DemiBold),
-                                     &CorvanePalette::textPrimary);
+        auto* sentence = new RunText(OnboardingLook::correctedSentence(),
+                                     CorvaneType::font(20, QFont::DemiBold), &CorvanePalette::textPrimary);
         sentence->setSpoken(plainText(OnboardingLook::correctedSentence()));
         stack->addWidget(sentence);
 
         auto* rule = hbox(6);
-        auto* tag = new RoleChip(QStringLiteral("Règle"), &CorvanePalette::accentTintText, &CorvanePalette::accentTintFill,
-                                 10.5);
+        auto* tag = new RoleChip(QStringLiteral("Règle"), &CorvanePalette::accentTintText,
+                                 &CorvanePalette::accentTintFill, 10.5);
         rule->addWidget(tag, 0, Qt::AlignTop);
-        rule->addWidget(onboardingText(QStringLiteral("Avec « I », toujours have. Tu la retrouveras sous chaque correction."),
-                                       13, QFont::Normal, &CorvanePalette::textMuted),
-                        1);
+        rule->addWidget(
+            onboardingText(
+                QStringLiteral("Avec « I », toujours have. Tu la retrouveras sous chaque correction."), 13,
+                QFont::Normal, &CorvanePalette::textMuted),
+            1);
         stack->addSpacing(6);
         stack->addLayout(rule);
 
         auto* reward = hbox(10);
         reward->addWidget(new XPChipView(10, false), 0, Qt::AlignVCenter);
-        reward->addWidget(onboardingText(QStringLiteral("Ta première correction. C'est aussi simple que ça."), 13,
-                                         QFont::Normal, &CorvanePalette::textSecondary),
+        reward->addWidget(onboardingText(QStringLiteral("Ta première correction. C'est aussi simple que ça."),
+                                         13, QFont::Normal, &CorvanePalette::textSecondary),
                           1, Qt::AlignVCenter);
         stack->addSpacing(14);
         stack->addLayout(reward);

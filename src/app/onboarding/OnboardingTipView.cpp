@@ -34,7 +34,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isDown())
             painter.setOpacity(0.9);
-        painter.fillPath(continuousRoundedRect(rect(), 10), toQColor(CorvaneOnboardingPalette::tipButtonFill));
+        painter.fillPath(continuousRoundedRect(rect(), 10),
+                         toQColor(CorvaneOnboardingPalette::tipButtonFill));
         strokeInside(painter, rect(), 10, toQColor(CorvaneOnboardingPalette::tipButtonStroke), 1);
     }
 };
@@ -52,8 +53,10 @@ OnboardingTipView::OnboardingTipView(std::optional<ShortcutKeys> shortcut, std::
     auto* stack = vbox(0);
     stack->setContentsMargins(16, 16, 16, 16);
     setLayout(stack);
-    stack->addWidget(onboardingText(QStringLiteral("Corvane est rangée ici"), 14, QFont::Bold, &CorvanePalette::textPrimary));
-    m_message = new RunText(OnboardingLook::tipMessage(shortcut), CorvaneType::font(13), &CorvanePalette::textSecondary);
+    stack->addWidget(onboardingText(QStringLiteral("Corvane est rangée ici"), 14, QFont::Bold,
+                                    &CorvanePalette::textPrimary));
+    m_message = new RunText(OnboardingLook::tipMessage(shortcut), CorvaneType::font(13),
+                            &CorvanePalette::textSecondary);
     m_message->setLineSpacing(4);
     addWithTopPadding(stack, m_message, 4);
     auto* row = hbox(8);
@@ -72,7 +75,8 @@ OnboardingTipView::OnboardingTipView(std::optional<ShortcutKeys> shortcut, std::
     setFixedHeight(stack->heightForWidth(width()));
 }
 
-QWidget* OnboardingTipView::make(const std::optional<ShortcutKeys>& shortcut, std::function<void()> onReplay) {
+QWidget* OnboardingTipView::make(const std::optional<ShortcutKeys>& shortcut,
+                                 std::function<void()> onReplay) {
     return new OnboardingTipView(shortcut, std::move(onReplay), CorvaneOnboardingPalette::look());
 }
 

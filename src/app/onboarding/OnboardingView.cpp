@@ -61,7 +61,8 @@ void StepIndicator::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     double x = 0;
     for (const auto& capsule : OnboardingLook::indicator(m_step)) {
-        painter.setBrush(toQColor(capsule.isReached ? environment().palette.accent : CorvaneOnboardingPalette::dotOff));
+        painter.setBrush(
+            toQColor(capsule.isReached ? environment().palette.accent : CorvaneOnboardingPalette::dotOff));
         painter.drawRoundedRect(QRectF(x, 0, capsule.width, 8), 4, 4);
         x += capsule.width + 6;
     }
@@ -127,11 +128,13 @@ OnboardingView::OnboardingView(OnboardingModel& model, Inputs inputs, QWidget* p
     const QRectF cardRect(QPointF(margin, margin), card);
 
     // The glow turns behind the card, inset from its edges, spreading into the margin.
-    const GlowHaloStyle halo{34, CorvaneMetrics::onboardingGlowBlur, CorvaneMotion::onboardingGlowRevolution, {}};
+    const GlowHaloStyle halo{
+        34, CorvaneMetrics::onboardingGlowBlur, CorvaneMotion::onboardingGlowRevolution, {}};
     auto* glow = new GlowHaloView(halo, this);
     const double inset = CorvaneMetrics::onboardingGlowInset;
     const double spread = GlowHalo::spread(halo);
-    glow->setGeometry(cardRect.adjusted(inset - spread, inset - spread, spread - inset, spread - inset).toRect());
+    glow->setGeometry(
+        cardRect.adjusted(inset - spread, inset - spread, spread - inset, spread - inset).toRect());
 
     const GlassStyle glass{CorvaneMetrics::onboardingRadius, 36, 26, {}};
     auto* surface = new GlassCard(glass, this);
@@ -169,8 +172,8 @@ OnboardingView::OnboardingView(OnboardingModel& model, Inputs inputs, QWidget* p
     m_hintRow = new QWidget;
     auto* hintRow = hbox(6);
     m_hintRow->setLayout(hintRow);
-    auto* arrow = new SymbolView(QStringLiteral("arrow.down.to.line"), 11, QFont::Bold, &CorvanePalette::textLabel,
-                                 QSize(14, 14));
+    auto* arrow = new SymbolView(QStringLiteral("arrow.down.to.line"), 11, QFont::Bold,
+                                 &CorvanePalette::textLabel, QSize(14, 14));
     hideFromAccessibility(arrow);
     hintRow->addWidget(arrow, 0, Qt::AlignVCenter);
     QFont hintFont = CorvaneType::font(12, QFont::DemiBold);
@@ -182,12 +185,14 @@ OnboardingView::OnboardingView(OnboardingModel& model, Inputs inputs, QWidget* p
     footer->addLayout(leading);
     footer->addStretch(1);
     auto* trailing = hbox(0);
-    m_back = new SecondaryActionButton({QStringLiteral("Retour"), std::nullopt, CorvaneMetrics::onboardingNavHeight,
+    m_back = new SecondaryActionButton({QStringLiteral("Retour"), std::nullopt,
+                                        CorvaneMetrics::onboardingNavHeight,
                                         CorvaneMetrics::onboardingNavRadius, 14, QFont::DemiBold, 18, false});
     connect(m_back, &QAbstractButton::clicked, &m_model, &OnboardingModel::back);
     trailing->addWidget(m_back, 0, Qt::AlignVCenter);
-    m_primary = new PrimaryActionButton({m_model.primaryTitle(), std::nullopt, CorvaneMetrics::onboardingNavHeight,
-                                         CorvaneMetrics::onboardingNavRadius, 14, QFont::Bold, 22, true});
+    m_primary =
+        new PrimaryActionButton({m_model.primaryTitle(), std::nullopt, CorvaneMetrics::onboardingNavHeight,
+                                 CorvaneMetrics::onboardingNavRadius, 14, QFont::Bold, 22, true});
     connect(m_primary, &QAbstractButton::clicked, this, [this] {
         if (m_model.step() == OnboardingStep::download) {
             if (m_inputs.actions.finish)
@@ -210,9 +215,10 @@ OnboardingView::OnboardingView(OnboardingModel& model, Inputs inputs, QWidget* p
     setThemeEnvironment(this, m_inputs.environment);
 
     connect(&model, &OnboardingModel::stepChanged, this, &OnboardingView::showStep);
-    for (auto signal : {&OnboardingModel::catalogChanged, &OnboardingModel::isAccessGrantedChanged,
-                        &OnboardingModel::learnedLanguagesChanged, &OnboardingModel::sharesCrashReportsChanged,
-                        &OnboardingModel::sharesUsageStatisticsChanged})
+    for (auto signal :
+         {&OnboardingModel::catalogChanged, &OnboardingModel::isAccessGrantedChanged,
+          &OnboardingModel::learnedLanguagesChanged, &OnboardingModel::sharesCrashReportsChanged,
+          &OnboardingModel::sharesUsageStatisticsChanged})
         connect(&model, signal, this, &OnboardingView::refreshFooter);
     showStep();
 }
@@ -235,8 +241,8 @@ QWidget* OnboardingView::makeStep(OnboardingStep step) {
     case OnboardingStep::sharing:
         return new OnboardingSharingStep(m_model);
     case OnboardingStep::download:
-        return new OnboardingDownloadStep(m_model,
-                                          m_inputs.shortcuts.correct ? m_inputs.shortcuts.correct() : std::nullopt);
+        return new OnboardingDownloadStep(m_model, m_inputs.shortcuts.correct ? m_inputs.shortcuts.correct()
+                                                                              : std::nullopt);
     }
     return new QWidget;
 }

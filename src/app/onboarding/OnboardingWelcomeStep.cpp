@@ -189,13 +189,14 @@ void WordFlowStage::paintEvent(QPaintEvent*) {
         WindowTimeline::of(this)->requestFrame(this);
 }
 
-OnboardingWelcomeStep::OnboardingWelcomeStep(std::function<void()> onStart, QWidget* parent) : QWidget(parent) {
+OnboardingWelcomeStep::OnboardingWelcomeStep(std::function<void()> onStart, QWidget* parent)
+    : QWidget(parent) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(40, 6, 40, 0);
     stack->setSpacing(0);
 
-    auto* greeting =
-        onboardingText(QStringLiteral("Bienvenue dans Corvane"), 52, QFont::ExtraBold, &CorvanePalette::textPrimary, -1.82);
+    auto* greeting = onboardingText(QStringLiteral("Bienvenue dans Corvane"), 52, QFont::ExtraBold,
+                                    &CorvanePalette::textPrimary, -1.82);
     greeting->setSingleLine(true);
     greeting->setAccessibleDescription(QStringLiteral("heading"));
     addWithTopPadding(stack, greeting, 14);
@@ -207,9 +208,10 @@ OnboardingWelcomeStep::OnboardingWelcomeStep(std::function<void()> onStart, QWid
     stack->setAlignment(stage, Qt::AlignHCenter);
     popIn(stage, 2);
 
-    auto* pitch = onboardingText(QStringLiteral("Écris dans n'importe quelle langue. Corvane corrige et traduit là où "
-                                                "tu écris, et t'aide à progresser à chaque phrase."),
-                                 15, QFont::Normal, &CorvanePalette::textSecondary);
+    auto* pitch =
+        onboardingText(QStringLiteral("Écris dans n'importe quelle langue. Corvane corrige et traduit là où "
+                                      "tu écris, et t'aide à progresser à chaque phrase."),
+                       15, QFont::Normal, &CorvanePalette::textSecondary);
     pitch->setLineSpacing(5);
     pitch->setAlignment(Qt::AlignHCenter);
     pitch->setFixedWidth(460);

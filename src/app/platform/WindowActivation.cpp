@@ -68,16 +68,17 @@ private:
 void activate(QWidget* window) {
     window->raise();
     Display* display = x11Display();
-    if (!qGuiApp->nativeInterface<QNativeInterface::QX11Application>() || !display || !window->windowHandle()) {
+    if (!qGuiApp->nativeInterface<QNativeInterface::QX11Application>() || !display ||
+        !window->windowHandle()) {
         window->activateWindow();
         return;
     }
     // A newer request replaces one still waiting.
-    for (QObject* pending : window->findChildren<QObject*>(QLatin1String(Activation::name), Qt::FindDirectChildrenOnly))
+    for (QObject* pending :
+         window->findChildren<QObject*>(QLatin1String(Activation::name), Qt::FindDirectChildrenOnly))
         delete pending;
     new Activation(window, display);
 }
-
 
 } // namespace corvane::WindowActivation
 

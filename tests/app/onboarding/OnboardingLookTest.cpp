@@ -3,9 +3,8 @@
 #include "design/CorvaneOnboardingPalette.h"
 #include "design/CorvaneWindowPalette.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace corvane;
@@ -74,9 +73,12 @@ TEST(OnboardingLook, LanguageChips) {
     EXPECT_EQ(nativeChip(Language::french, Language::french), (Chip{"Français", "Choisi", true, true, 1}));
     EXPECT_EQ(nativeChip(Language::english, Language::french), (Chip{"Anglais", "", false, true, 1}));
     // The native language in the learned grid: named, dimmed and not clickable.
-    EXPECT_EQ(learnedChip(Language::french, Language::french, false), (Chip{"Français", "Ta langue", false, false, 0.4}));
-    EXPECT_EQ(learnedChip(Language::german, Language::french, true), (Chip{"Allemand", "Choisi", true, true, 1}));
-    EXPECT_EQ(learnedChip(Language::italian, Language::french, false), (Chip{"Italien", "+", false, true, 1}));
+    EXPECT_EQ(learnedChip(Language::french, Language::french, false),
+              (Chip{"Français", "Ta langue", false, false, 0.4}));
+    EXPECT_EQ(learnedChip(Language::german, Language::french, true),
+              (Chip{"Allemand", "Choisi", true, true, 1}));
+    EXPECT_EQ(learnedChip(Language::italian, Language::french, false),
+              (Chip{"Italien", "+", false, true, 1}));
 }
 
 TEST(OnboardingLook, KeyPressCycle) {
@@ -94,7 +96,8 @@ TEST(OnboardingLook, KeyPressCycle) {
 
 TEST(OnboardingLook, TranslateHint) {
     const ShortcutKeys optionR{{QStringLiteral("⌥")}, QStringLiteral("R")};
-    const ShortcutKeys threeModifiers{{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("⇧")}, QStringLiteral("Space")};
+    const ShortcutKeys threeModifiers{{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("⇧")},
+                                      QStringLiteral("Space")};
     struct Case {
         std::optional<ShortcutKeys> correct;
         std::optional<ShortcutKeys> translate;
@@ -132,7 +135,8 @@ TEST(OnboardingLook, ShortcutTexts) {
 }
 
 TEST(OnboardingLook, RhythmTexts) {
-    EXPECT_EQ(rhythmAccessibleName(DailyRhythm::regular), QStringLiteral("Régulier, 5 corrections par jour. Le bon équilibre."));
+    EXPECT_EQ(rhythmAccessibleName(DailyRhythm::regular),
+              QStringLiteral("Régulier, 5 corrections par jour. Le bon équilibre."));
     EXPECT_EQ(rhythmMark(DailyRhythm::regular), QStringLiteral("Recommandé"));
     EXPECT_EQ(rhythmMark(DailyRhythm::calm), QStringLiteral(" ")) << "keeps the line so the titles align";
     EXPECT_EQ(reminderRowText(QStringLiteral("12:30")), QStringLiteral("Révision du jour à 12:30"));
@@ -143,22 +147,26 @@ TEST(OnboardingLook, DownloadBar) {
         double raw;
         double drawn;
     };
-    for (const Case c : {Case{0.42, 0.42}, Case{1.2, 1}, Case{-1, 0}, Case{std::numeric_limits<double>::quiet_NaN(), 0},
-                         Case{std::numeric_limits<double>::infinity(), 0}})
+    for (const Case c :
+         {Case{0.42, 0.42}, Case{1.2, 1}, Case{-1, 0}, Case{std::numeric_limits<double>::quiet_NaN(), 0},
+          Case{std::numeric_limits<double>::infinity(), 0}})
         EXPECT_EQ(barFraction(c.raw), c.drawn) << c.raw;
     const CorvanePalette& p = CorvaneOnboardingPalette::look();
     EXPECT_EQ(barGradient(p, true), (QList<RGBA>{p.success, p.success}));
-    EXPECT_EQ(barGradient(p, false), (QList<RGBA>{CorvaneWindowPalette::levelGradient[0], CorvaneWindowPalette::levelGradient[1]}));
+    EXPECT_EQ(barGradient(p, false),
+              (QList<RGBA>{CorvaneWindowPalette::levelGradient[0], CorvaneWindowPalette::levelGradient[1]}));
 }
 
 TEST(OnboardingLook, TipMessage) {
-    EXPECT_EQ(plainText(tipMessage(std::nullopt)),
-              QStringLiteral("Aucun raccourci n'est défini : choisis-en un dans les réglages, depuis cette icône. "
-                             "Tu y trouveras aussi ta progression."));
+    EXPECT_EQ(
+        plainText(tipMessage(std::nullopt)),
+        QStringLiteral("Aucun raccourci n'est défini : choisis-en un dans les réglages, depuis cette icône. "
+                       "Tu y trouveras aussi ta progression."));
     const ShortcutKeys optionShiftR{{QStringLiteral("⌥"), QStringLiteral("⇧")}, QStringLiteral("R")};
     const StyledText withKeys = tipMessage(optionShiftR);
-    EXPECT_EQ(plainText(withKeys), QStringLiteral("Sélectionne du texte n'importe où et appuie sur ⌥ ⇧ R. Clique sur "
-                                                  "l'icône pour ta progression et les réglages."));
+    EXPECT_EQ(plainText(withKeys),
+              QStringLiteral("Sélectionne du texte n'importe où et appuie sur ⌥ ⇧ R. Clique sur "
+                             "l'icône pour ta progression et les réglages."));
     ASSERT_EQ(withKeys.size(), 3);
     EXPECT_TRUE(withKeys[1].bold);
     EXPECT_EQ(withKeys[1].foreground, Ink::textPrimary);

@@ -1,5 +1,3 @@
-#include "onboarding/OnboardingView.h"
-
 #include "design/AnimationClock.h"
 #include "design/CorvaneOnboardingPalette.h"
 #include "designsystem/ActionButtons.h"
@@ -17,6 +15,7 @@
 #include "onboarding/OnboardingRhythmStep.h"
 #include "onboarding/OnboardingSharingStep.h"
 #include "onboarding/OnboardingTipView.h"
+#include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWelcomeStep.h"
 #include "results/RunText.h"
 #include "settings/SettingsControls.h"
@@ -134,7 +133,9 @@ TEST(OnboardingViews, EveryStepRenders) {
         bool still = true;
     };
     const std::vector<Case> cases = {
-        {"welcome", {}, [](Flow& r) {
+        {"welcome",
+         {},
+         [](Flow& r) {
              EXPECT_FALSE(r.view->footer()->isVisible()) << "no footer on the welcome";
              auto* welcome = r.step<OnboardingWelcomeStep>();
              ASSERT_NE(welcome, nullptr);
@@ -143,7 +144,9 @@ TEST(OnboardingViews, EveryStepRenders) {
              ASSERT_NE(stage, nullptr);
              EXPECT_EQ(stage->flowTime(), 6.2) << "a still stage shows the flow at 6.2 s";
          }},
-        {"access-not-granted", {}, [](Flow& r) {
+        {"access-not-granted",
+         {},
+         [](Flow& r) {
              r.goTo(OnboardingStep::access);
              auto* access = r.step<OnboardingAccessStep>();
              ASSERT_NE(access, nullptr);
@@ -151,7 +154,9 @@ TEST(OnboardingViews, EveryStepRenders) {
              EXPECT_TRUE(access->button() && access->button()->isVisible());
              EXPECT_EQ(r.view->primaryButton()->spec().title, QStringLiteral("Plus tard"));
          }},
-        {"access-granted", {}, [](Flow& r) {
+        {"access-granted",
+         {},
+         [](Flow& r) {
              r.goTo(OnboardingStep::access);
              r.model.setAccessGranted(true);
              auto* access = r.step<OnboardingAccessStep>();
@@ -159,7 +164,9 @@ TEST(OnboardingViews, EveryStepRenders) {
              EXPECT_EQ(access->button(), nullptr);
              EXPECT_EQ(r.view->primaryButton()->spec().title, QStringLiteral("Continuer"));
          }},
-        {"languages-level", {}, [](Flow& r) {
+        {"languages-level",
+         {},
+         [](Flow& r) {
              r.goTo(OnboardingStep::languages);
              auto* languages = r.step<OnboardingLanguagesStep>();
              EXPECT_TRUE(languages->levelRow()->isVisible());
@@ -174,14 +181,18 @@ TEST(OnboardingViews, EveryStepRenders) {
              EXPECT_EQ(step->okLink(), nullptr);
          },
          false},
-        {"shortcut-tried", {}, [](Flow& r) {
+        {"shortcut-tried",
+         {},
+         [](Flow& r) {
              r.goTo(OnboardingStep::shortcut);
              r.model.tryShortcut();
              QCoreApplication::processEvents();
              EXPECT_NE(r.step<OnboardingShortcutStep>()->triedCard(), nullptr);
          }},
         {"rhythm", {}, [](Flow& r) { r.goTo(OnboardingStep::rhythm); }},
-        {"sharing-unanswered", {}, [](Flow& r) {
+        {"sharing-unanswered",
+         {},
+         [](Flow& r) {
              // A first run: both questions open, so the step cannot be left yet.
              while (r.model.step() != OnboardingStep::sharing)
                  r.model.advance();
@@ -211,7 +222,9 @@ TEST(OnboardingViews, EveryStepRenders) {
              EXPECT_FALSE(download->retryButton()->isVisibleTo(download));
              EXPECT_EQ(r.view->primaryButton()->spec().title, QStringLiteral("Téléchargement… 42 %"));
          }},
-        {"download-ready", {}, [](Flow& r) {
+        {"download-ready",
+         {},
+         [](Flow& r) {
              r.goTo(OnboardingStep::download);
              EXPECT_EQ(r.step<OnboardingDownloadStep>()->headline()->text(), QStringLiteral("Tout est prêt"));
              EXPECT_TRUE(r.view->primaryButton()->isEnabled());
@@ -230,7 +243,8 @@ TEST(OnboardingViews, EveryStepRenders) {
             QCoreApplication::processEvents();
             const QImage image = render(*run.view);
             EXPECT_EQ(image.size(), QSize(1760, 1400));
-            test::keepRender(image, QStringLiteral("onboarding-%1-%2").arg(QLatin1String(c.name), paletteName));
+            test::keepRender(image,
+                             QStringLiteral("onboarding-%1-%2").arg(QLatin1String(c.name), paletteName));
         }
     }
 }
@@ -278,7 +292,6 @@ TEST(OnboardingViews, DownloadHintOnTheOtherSteps) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(view.downloadHintRow()->isVisibleTo(&view));
     EXPECT_EQ(view.downloadHint()->text(), QStringLiteral("Modèle de langue · 42 %"));
-
 }
 
 TEST(OnboardingViews, RetryStartsADownload) {
@@ -408,8 +421,9 @@ TEST(OnboardingTip, MessageWidthAndReplay) {
         std::optional<ShortcutKeys> shortcut;
     };
     std::vector<int> heights;
-    for (const Case& c : {Case{"tip-shortcut", optionSpace}, Case{"tip-no-shortcut", std::nullopt},
-                          Case{"tip-long-shortcut", ShortcutKeys{{"⌃", "⌥", "⇧", "⌘"}, "Page précédente du document"}}}) {
+    for (const Case& c :
+         {Case{"tip-shortcut", optionSpace}, Case{"tip-no-shortcut", std::nullopt},
+          Case{"tip-long-shortcut", ShortcutKeys{{"⌃", "⌥", "⇧", "⌘"}, "Page précédente du document"}}}) {
         std::unique_ptr<QWidget> tip(OnboardingTipView::make(c.shortcut, [&] { ++replays; }));
         tip->show();
         QCoreApplication::processEvents();
