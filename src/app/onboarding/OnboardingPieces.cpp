@@ -46,6 +46,17 @@ QColor blend(const RGBA& from, const RGBA& to, double amount) {
                          lerp(from.alpha, to.alpha)});
 }
 
+void moveSelection(QWidget* control, AnimatedValue& amount, bool on, double duration,
+                   const ThemeEnvironment& environment) {
+    if (environment.reducesMotion || environment.usesStaticBackdrop || !control->isVisible())
+        amount.setImmediately(on ? 1 : 0);
+    else
+        amount.animateTo(on ? 1 : 0, environment.now(),
+                         MotionTiming::curve(CorvaneMotion::easeOut, duration));
+    setAccessibleSelected(control, on);
+    control->update();
+}
+
 void adoptTheme(QWidget* widget) {
     if (widget->parentWidget())
         setThemeEnvironment(widget, ResultBody::themeOf(widget->parentWidget()));
@@ -114,14 +125,7 @@ void ChoiceButton::setOn(bool on) {
     if (on == m_on)
         return;
     m_on = on;
-    const ThemeEnvironment& env = environment();
-    if (env.reducesMotion || env.usesStaticBackdrop || !isVisible())
-        m_onAmount.setImmediately(on ? 1 : 0);
-    else
-        m_onAmount.animateTo(on ? 1 : 0, env.now(),
-                             MotionTiming::curve(CorvaneMotion::easeOut, choiceChange));
-    setAccessibleSelected(this, on);
-    update();
+    moveSelection(this, m_onAmount, on, choiceChange, environment());
 }
 
 QSize ChoiceButton::sizeHint() const {

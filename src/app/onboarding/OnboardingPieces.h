@@ -30,6 +30,11 @@ QColor blend(const RGBA& from, const RGBA& to, double amount);
 // The 1-pt separator line between two rows of a card.
 QWidget* onboardingDivider();
 
+// Moves a selectable control's on-amount (0 off, 1 on) to `on`: an ease-out over `duration`, at once
+// under reduce motion, on a still picture or while hidden; and tells screen readers, and repaints.
+void moveSelection(QWidget* control, AnimatedValue& amount, bool on, double duration,
+                   const ThemeEnvironment& environment);
+
 // Hands the environment of `widget`'s parent down to it: for content built after its view was themed.
 void adoptTheme(QWidget* widget);
 

@@ -30,13 +30,7 @@ void AnswerButton::setOn(bool on) {
     if (on == m_on)
         return;
     m_on = on;
-    const ThemeEnvironment& env = environment();
-    if (env.reducesMotion || env.usesStaticBackdrop || !isVisible())
-        m_onAmount.setImmediately(on ? 1 : 0);
-    else
-        m_onAmount.animateTo(on ? 1 : 0, env.now(), MotionTiming::curve(CorvaneMotion::easeOut, 0.2));
-    setAccessibleSelected(this, on);
-    update();
+    moveSelection(this, m_onAmount, on, 0.2, environment());
 }
 
 void AnswerButton::paintEvent(QPaintEvent*) {
