@@ -16,9 +16,13 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QGuiApplication>
+#include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 // After gtest: X11 defines macros (None, Bool) that clash with its names.
+// clang-format off
+#include "CompositorSelectionOwner.h"
 #include <X11/keysym.h>
+// clang-format on
 
 using namespace corvane;
 using namespace corvane::test;
@@ -206,4 +210,36 @@ TEST(LaunchDesktop, TheOnboardingsPracticeStepTakesTheCorrectShortcut) {
     EXPECT_TRUE(waitUntil([&] { return app.panel().isVisible(); }));
     input.tap(XK_Escape);
     EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible(); }));
+}
+
+TEST(LaunchDesktop, AFinishedOnboardingFliesIntoTheTrayIcon) {
+    ScopedProcess trayer(QStringLiteral("trayer"),
+                         {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                          QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                          QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
+                          QStringLiteral("true")});
+    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+    FakeInput input;
+    CompositorSelectionOwner compositor(input.display()); // the flight's overlay needs one
+    LaunchedApp app(true, false);
+    // Docked once the tray has embedded it, at the top right.
+    ASSERT_TRUE(waitUntil(
+        [&] { return app.windows().iconFrame() && app.windows().iconFrame()->left() > 640; }, 10000));
+    OnboardingController& onboarding = *app.windows().onboarding();
+    ASSERT_TRUE(waitUntil([&] { return onboarding.window() && onboarding.window()->isVisible(); }));
+
+    OnboardingModel& model = onboarding.model();
+    if (model.learnedLanguages().empty())
+        model.toggleLearned(Language::english);
+    model.setSharesCrashReports(false);
+    model.setSharesUsageStatistics(false);
+    while (model.step() != OnboardingStep::download && model.canAdvance())
+        model.advance();
+    ASSERT_TRUE(model.canAdvance()) << "the model is installed";
+    onboarding.finish();
+    EXPECT_TRUE(onboarding.isFlying()) << "a tray icon and a compositor: the window flies into the icon";
+    EXPECT_FALSE(onboarding.window()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !onboarding.isFlying(); }));
+    EXPECT_TRUE(app.settings().hasSeenWelcome());
+    EXPECT_EQ(app.services.telemetry->events().last().name(), QStringLiteral("onboarding_ended"));
 }
