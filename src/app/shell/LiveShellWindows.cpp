@@ -9,6 +9,7 @@
 #include "platform/DesktopAppearance.h"
 #include "platform/X11KeyGrabber.h"
 #include "shell/AppEnvironment.h"
+#include "shell/LiveSettingsActions.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "shortcuts/HotkeyBinder.h"
 #include "shortcuts/ShortcutKeys.h"
@@ -45,7 +46,7 @@ void LiveShellWindows::createWindows(AppEnvironment& environment) {
                                     *environment.catalog,
                                     environment.updater->status(),
                                     *environment.journal,
-                                    SettingsActions{},
+                                    LiveSettingsActions::make(environment),
                                     BundleInfo::main().version,
                                     m_shortcuts.get(),
                                     [](const QString& sizeLabel) { return confirmModelRemoval(sizeLabel, nullptr); }};
