@@ -316,8 +316,14 @@ void SettingsView::showSection() {
     const bool animates = !env.reducesMotion && !env.usesStaticBackdrop && isVisible();
     const double start = env.now();
     if (m_stack) {
-        if (animates)
-            new LeavingPane(m_stack->grab(), m_stack->geometry(), start, m_paneHolder);
+        if (animates) {
+            // Its own drawing only: the window's backdrop shows through while it fades.
+            QPixmap picture(m_stack->size() * devicePixelRatioF());
+            picture.setDevicePixelRatio(devicePixelRatioF());
+            picture.fill(Qt::transparent);
+            m_stack->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            new LeavingPane(picture, m_stack->geometry(), start, m_paneHolder);
+        }
         m_paneLayout->removeWidget(m_stack);
         m_stack->hide();
         m_stack->setParent(nullptr);
