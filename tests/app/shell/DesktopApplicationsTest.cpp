@@ -1,9 +1,11 @@
 #include "shell/DesktopApplications.h"
 
 #include "shell/ExcludedAppPicker.h"
+#include "support/RenderOutput.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -134,6 +136,10 @@ TEST(DesktopApplicationsTest, ThePickerExcludesTheChosenApplicationByItsWindowCl
 
     picker.list()->setCurrentRow(1);
     EXPECT_TRUE(picker.excludeButton()->isEnabled());
+    QImage image(picker.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    picker.render(&image);
+    test::keepRender(image, QStringLiteral("shell-excluded-app-picker"));
     EXPECT_EQ(picker.selection(), (ExcludedApp{QStringLiteral("XTerm"), QStringLiteral("XTerm")}));
 }
 

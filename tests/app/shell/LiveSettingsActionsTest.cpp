@@ -3,8 +3,10 @@
 #include "kit/app/CorvaneError.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "shell/UpdaterModel.h"
+#include "support/RenderOutput.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
@@ -138,6 +140,16 @@ TEST(LiveSettingsActionsTest, TheMessageBoxesSayWhatIsAtStake) {
     EXPECT_EQ(failure->informativeText(),
               QStringLiteral("Tes phrases et tes cartes sont toujours là. Le disque est plein."));
     EXPECT_EQ(failure->buttons().size(), 1);
+
+    for (const auto& [box, name] : {std::pair{confirm.get(), "shell-clear-history-confirmation"},
+                                    std::pair{failure.get(), "shell-clear-history-failure"}}) {
+        box->ensurePolished();
+        box->adjustSize();
+        QImage image(box->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        box->render(&image);
+        test::keepRender(image, QString::fromLatin1(name));
+    }
 }
 
 } // namespace
