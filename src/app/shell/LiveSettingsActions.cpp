@@ -19,7 +19,7 @@ QCoro::Task<> clearAndReport(std::function<QCoro::Task<>()> clearHistory,
     try {
         co_await clearHistory();
     } catch (...) {
-        showFailure(failureDetail(std::current_exception()));
+        showFailure(userDescription(std::current_exception(), CorvaneError::storageFailed({})));
     }
 }
 
@@ -91,16 +91,5 @@ std::unique_ptr<QMessageBox> clearFailure(const QString& detail, QWidget* parent
     return box;
 }
 
-QString failureDetail(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CorvaneError& corvane) {
-        return corvane.userMessage();
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return describeError(std::current_exception());
-    }
-}
 
 } // namespace corvane::LiveSettingsActions

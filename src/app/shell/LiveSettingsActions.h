@@ -43,8 +43,6 @@ Dialogs liveDialogs();
 std::unique_ptr<QMessageBox> clearConfirmation(QWidget* parent);
 // The failure: critical, its one default button.
 std::unique_ptr<QMessageBox> clearFailure(const QString& detail, QWidget* parent);
-// What the user reads of a failure: the French message of our errors, else the exception's own text.
-QString failureDetail(std::exception_ptr error);
 
 } // namespace LiveSettingsActions
 } // namespace corvane
