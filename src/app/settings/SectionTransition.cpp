@@ -1,7 +1,6 @@
 #include "settings/SectionTransition.h"
 
 #include "design/CorvaneMotion.h"
-#include "designsystem/ThemedWidget.h"
 #include "designsystem/WindowTimeline.h"
 
 #include <QPainter>
@@ -28,21 +27,14 @@ Look leaving(double progress) {
 
 namespace {
 
-double nowFor(const QWidget* widget) {
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (auto* themed = dynamic_cast<const ThemeReceiver*>(w))
-            return themed->environment().now();
-    return ThemeEnvironment().now();
-}
-
 bool isOver(double start, double now) {
     return now - start >= SectionTransition::duration;
 }
 
 } // namespace
 
-ArrivingPaneEffect::ArrivingPaneEffect(QWidget* target, double start)
-    : QGraphicsEffect(target), m_target(target), m_start(start) {}
+ArrivingPaneEffect::ArrivingPaneEffect(QWidget* target, std::shared_ptr<const AnimationClock> clock)
+    : QGraphicsEffect(target), m_target(target), m_clock(std::move(clock)), m_start(m_clock->now()) {}
 
 SectionTransition::Look ArrivingPaneEffect::look(double now) const {
     return SectionTransition::arriving(SectionTransition::progress(now - m_start));
@@ -53,7 +45,7 @@ QRectF ArrivingPaneEffect::boundingRectFor(const QRectF& rect) const {
 }
 
 void ArrivingPaneEffect::draw(QPainter* painter) {
-    const double now = nowFor(m_target);
+    const double now = m_clock->now();
     const SectionTransition::Look look = this->look(now);
     QPoint offset;
     const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
@@ -73,8 +65,9 @@ void ArrivingPaneEffect::draw(QPainter* painter) {
     });
 }
 
-LeavingPane::LeavingPane(const QPixmap& picture, const QRect& geometry, double start, QWidget* parent)
-    : QWidget(parent), m_picture(picture), m_start(start) {
+LeavingPane::LeavingPane(const QPixmap& picture, const QRect& geometry,
+                         std::shared_ptr<const AnimationClock> clock, QWidget* parent)
+    : QWidget(parent), m_picture(picture), m_clock(std::move(clock)), m_start(m_clock->now()) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     setGeometry(geometry.adjusted(0, 0, 0, int(SectionTransition::travel)));
@@ -87,7 +80,7 @@ SectionTransition::Look LeavingPane::look(double now) const {
 }
 
 void LeavingPane::paintEvent(QPaintEvent*) {
-    const double now = nowFor(this);
+    const double now = m_clock->now();
     if (isOver(m_start, now)) {
         hide();
         deleteLater();

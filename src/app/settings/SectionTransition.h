@@ -1,10 +1,12 @@
 #pragma once
 
+#include "design/AnimationClock.h"
 #include "design/MotionTiming.h"
 
 #include <QGraphicsEffect>
 #include <QPixmap>
 #include <QWidget>
+#include <memory>
 
 namespace corvane {
 
@@ -30,12 +32,11 @@ Look leaving(double progress);
 
 } // namespace SectionTransition
 
-// Draws the arriving pane at its look while the change runs, then removes itself. It reads the time of
-// the environment of its widget's nearest themed ancestor. Threads: GUI thread.
+// Draws the arriving pane at its look while the change runs, then removes itself. Threads: GUI thread.
 class ArrivingPaneEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
-    ArrivingPaneEffect(QWidget* target, double start);
+    ArrivingPaneEffect(QWidget* target, std::shared_ptr<const AnimationClock> clock);
     SectionTransition::Look look(double now) const;
     QRectF boundingRectFor(const QRectF& rect) const override;
 
@@ -44,6 +45,7 @@ protected:
 
 private:
     QWidget* m_target;
+    std::shared_ptr<const AnimationClock> m_clock;
     double m_start;
 };
 
@@ -52,7 +54,8 @@ private:
 class LeavingPane : public QWidget {
     Q_OBJECT
 public:
-    LeavingPane(const QPixmap& picture, const QRect& geometry, double start, QWidget* parent);
+    LeavingPane(const QPixmap& picture, const QRect& geometry, std::shared_ptr<const AnimationClock> clock,
+                QWidget* parent);
     SectionTransition::Look look(double now) const;
 
 protected:
@@ -60,6 +63,7 @@ protected:
 
 private:
     QPixmap m_picture;
+    std::shared_ptr<const AnimationClock> m_clock;
     double m_start;
 };
 

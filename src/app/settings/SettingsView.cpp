@@ -313,8 +313,7 @@ QWidget* SettingsView::makePane(SettingsSection section) {
 void SettingsView::showSection() {
     const SettingsSection section = m_inputs.route.section();
     const ThemeEnvironment& env = environment();
-    const bool animates = !env.reducesMotion && !env.usesStaticBackdrop && isVisible();
-    const double start = env.now();
+    const bool animates = !env.reducesMotion && !env.usesStaticBackdrop && env.clock && isVisible();
     if (m_stack) {
         if (animates) {
             // Its own drawing only: the window's backdrop shows through while it fades.
@@ -322,7 +321,7 @@ void SettingsView::showSection() {
             picture.setDevicePixelRatio(devicePixelRatioF());
             picture.fill(Qt::transparent);
             m_stack->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-            new LeavingPane(picture, m_stack->geometry(), start, m_paneHolder);
+            new LeavingPane(picture, m_stack->geometry(), env.clock, m_paneHolder);
         }
         m_paneLayout->removeWidget(m_stack);
         m_stack->hide();
@@ -342,7 +341,7 @@ void SettingsView::showSection() {
     m_paneLayout->insertWidget(0, m_stack);
     setThemeEnvironment(m_stack, env);
     if (animates)
-        m_stack->setGraphicsEffect(new ArrivingPaneEffect(m_stack, start));
+        m_stack->setGraphicsEffect(new ArrivingPaneEffect(m_stack, env.clock));
 }
 
 void SettingsView::paintEvent(QPaintEvent*) {

@@ -91,5 +91,4 @@ std::unique_ptr<QMessageBox> clearFailure(const QString& detail, QWidget* parent
     return box;
 }
 
-
 } // namespace corvane::LiveSettingsActions
