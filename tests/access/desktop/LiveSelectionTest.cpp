@@ -258,17 +258,20 @@ TEST_F(SlowPeer, AWriteWithALateAnswerLandsOnceAndNothingFollowsIt) {
 }
 
 // GTK 4 applies a selection set over the accessibility bus but never answers the call.
-// Fails on the integrated tree (the capture ends with an empty selection): kept, disabled, until it is fixed.
-TEST(Gtk4, DISABLED_TheSentenceUnderTheCaretOfATextViewIsCaptured) {
+TEST(Gtk4, TheSentenceUnderTheCaretOfATextViewIsCaptured) {
     FieldApp app(QStringLiteral(CORVANE_GTK4_VIEW));
     ASSERT_TRUE(app.isReady());
     app.send(QStringLiteral("text Première phrase. Deuxième phrase ici.\nAutre ligne."));
     app.send(QStringLiteral("focus"));
     app.send(QStringLiteral("caret ici"));
     SystemFocusAccess access(AtspiBus::shared());
+    // The window is focused on the bus before its text view: wait for the element that holds the text.
     ASSERT_TRUE(processUntil([&] {
         const auto front = access.frontmostApp();
-        return front && front->processID == app.pid() && access.focusedElement(*front);
+        if (!front || front->processID != app.pid())
+            return false;
+        const auto element = access.focusedElement(*front);
+        return element && element->value().has_value();
     })) << "the text view never got the focus";
     QElapsedTimer elapsed;
     elapsed.start();
