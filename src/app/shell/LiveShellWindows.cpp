@@ -15,6 +15,7 @@
 #include "settings/SettingsView.h"
 #include "shell/AppEnvironment.h"
 #include "shell/LazySpeechEngine.h"
+#include "shell/LiveSettingsActions.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "shortcuts/HotkeyBinder.h"
 #include "shortcuts/ShortcutKeys.h"
@@ -45,7 +46,7 @@ void LiveShellWindows::createWindows(AppEnvironment& environment) {
             *environment.catalog,
             environment.updater->status(),
             *environment.journal,
-            SettingsActions{},
+            LiveSettingsActions::make(environment),
             BundleInfo::main().version,
             &shortcuts(),
             [](const QString& sizeLabel) { return confirmModelRemoval(sizeLabel, nullptr); }};
