@@ -65,6 +65,7 @@ void CorrectionBody::rebuild() {
     sentence_ =
         new RunText(plan_.sentence, CorvaneType::font(17, FontWeight::medium), &CorvanePalette::textBody);
     sentence_->setLineSpacing(7);
+    sentence_->setSelectable(true);
     sentence_->setSpoken(plan_.spokenSentence);
     card->stack()->addWidget(sentence_);
     column->addWidget(card);

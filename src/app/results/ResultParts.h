@@ -112,18 +112,23 @@ private:
     Role colour_;
 };
 
-// A rounded placeholder bar spanning a fraction of the available width; hidden from accessibility.
+// A rounded placeholder bar spanning a fraction of the available width; hidden from accessibility. From
+// the moment it is shown it pulses (SkeletonPulse) on its window's timeline, unless the theme is still.
 class SkeletonBar : public QWidget {
     Q_OBJECT
 public:
     SkeletonBar(qreal widthFraction, int height, QWidget* parent = nullptr);
     qreal widthFraction() const { return fraction_; }
+    // When it first came on screen, on the theme's clock; none before.
+    std::optional<double> shownAt() const { return shownAt_; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     qreal fraction_;
+    std::optional<double> shownAt_;
 };
 
 // Text in one colour: a RunText of a single run.

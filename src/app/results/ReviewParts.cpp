@@ -15,6 +15,7 @@ ReviewedText::ReviewedText(const CorrectionReview& review, double maxHeight, boo
     : Card(Card::result(), 0, parent) {
     text_ = new RunText({}, CorvaneType::font(15.5), &CorvanePalette::textBody);
     text_->setLineSpacing(9);
+    text_->setSelectable(true);
     scroller_ = new ScrollingText(text_, maxHeight - 28, fillsHeight);
     stack()->addWidget(scroller_);
     text_->setRuns(DiffRendering::review(review));

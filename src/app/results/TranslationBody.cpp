@@ -23,6 +23,7 @@ QWidget* sourceText(const QString& label, const QString& text) {
     column->addWidget(sectionLabel(label));
     auto* body = textView(text::trimmed(text), 15, FontWeight::regular, &CorvanePalette::textSecondary);
     body->setLineSpacing(5);
+    body->setSelectable(true);
     column->addWidget(body);
     return source;
 }
