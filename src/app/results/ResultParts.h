@@ -131,6 +131,28 @@ private:
     std::optional<double> shownAt_;
 };
 
+// One line of text whose digits sit in cells as wide as the widest digit, so a number that changes never
+// moves what follows it (what tabular figures do; Qt 6.4 cannot switch a font's own on). Read as its text.
+class TabularText : public QWidget {
+    Q_OBJECT
+public:
+    TabularText(QString text, QFont font, Role colour, QWidget* parent = nullptr);
+    const QString& text() const { return text_; }
+    // The left edge of each UTF-16 position of `text`, then the end of the text.
+    static QList<qreal> positions(const QString& text, const QFont& font);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QFont font_;
+    Role colour_;
+};
+
 // Text in one colour: a RunText of a single run.
 RunText* textView(const QString& text, qreal size, QFont::Weight weight, Role colour,
                   QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "ResultRender.h"
 #include "design/CorvaneType.h"
 #include "results/ResultBody.h"
+#include "results/ResultParts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -152,6 +153,16 @@ TEST(RunText, SelectsWithTheMouseAndCopies) {
     QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "Bonjour le\nmonde");
+}
+
+TEST(TabularText, DigitsTakeEqualCellsSoTheTextAroundANumberNeverMoves) {
+    const QFont font = CorvaneType::font(12.5, QFont::DemiBold);
+    const QList<qreal> one = TabularText::positions("1 sur 4", font);
+    for (const char* other : {"8 sur 4", "7 sur 9", "0 sur 1"})
+        EXPECT_EQ(TabularText::positions(other, font), one) << other;
+    EXPECT_EQ(TabularText::positions("11 sur 12", font).last(),
+              TabularText::positions("88 sur 80", font).last());
+    EXPECT_GT(TabularText::positions("10 sur 12", font).last(), one.last());
 }
 
 } // namespace
