@@ -30,6 +30,8 @@ const CorvanePalette& givre() {
     return CorvanePalette::givre();
 }
 
+constexpr int shakeRoom = 5; // the shake's amplitude
+
 class OptionButton : public QAbstractButton {
 public:
     OptionButton(const QString& title, std::optional<QString> mark, bool isRight, QWidget* parent)
@@ -89,36 +91,51 @@ private:
     QList<bool> m_filled;
 };
 
-// The options, moved sideways by the card's shake.
+// Keeps the options' place in the card's column. The options themselves sit in a sibling moved sideways
+// by the card's shake, so the column never lays them out again and the swing is not clipped by this
+// widget (the card's content keeps 5 pt of room on each side for it).
 class OptionList : public QWidget {
 public:
     OptionList(const ReviewCardView* card, QWidget* parent) : QWidget(parent), m_card(card) {
-        m_inner = new QWidget(this);
+        m_inner = new QWidget(parent);
         m_stack = new QVBoxLayout(m_inner);
         m_stack->setContentsMargins(0, 0, 0, 0);
         m_stack->setSpacing(6);
+        m_inner->installEventFilter(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     void add(QWidget* option) {
         option->setParent(m_inner);
         m_stack->addWidget(option);
         updateGeometry();
     }
-    QSize sizeHint() const override { return m_stack->sizeHint(); }
-    QSize minimumSizeHint() const override { return m_stack->minimumSize(); }
+    QSize sizeHint() const override { return m_stack->totalSizeHint(); }
+    QSize minimumSizeHint() const override { return m_stack->totalMinimumSize(); }
 
 protected:
     void resizeEvent(QResizeEvent*) override { place(); }
+    void moveEvent(QMoveEvent*) override { place(); }
     void paintEvent(QPaintEvent*) override {
         place();
-        if (m_card->shakeOffset(m_card->environment().now()) != 0 || m_moving)
-            WindowTimeline::of(this)->requestFrame(this);
+        m_inner->update();
+    }
+    void showEvent(QShowEvent*) override { m_inner->show(); }
+    void hideEvent(QHideEvent*) override { m_inner->hide(); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_inner && event->type() == QEvent::Paint) {
+            place();
+            if (m_moving)
+                WindowTimeline::of(m_inner)->requestFrame(m_inner);
+        }
+        return false;
     }
 
 private:
     void place() {
         const double offset = m_card->shakeOffset(m_card->environment().now());
         m_moving = offset != 0;
-        m_inner->setGeometry(QRect(QPoint(int(std::lround(offset)), 0), size()));
+        m_inner->setGeometry(geometry().translated(int(std::lround(offset)), 0));
+        m_inner->raise();
     }
 
     const ReviewCardView* m_card;
@@ -139,9 +156,7 @@ QPushButton* linkButton(const QString& title, QWidget* parent) {
 
 class FeedbackRow : public QWidget {
 public:
-    FeedbackRow(RGBA fill, QWidget* parent) : QWidget(parent), m_fill(fill) {
-        setContentsMargins(12, 10, 12, 10);
-    }
+    FeedbackRow(RGBA fill, QWidget* parent) : QWidget(parent), m_fill(fill) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -161,7 +176,7 @@ ReviewCardView::ReviewCardView(std::shared_ptr<ReviewSessionModel> session, Answ
     : ThemedWidget(parent), m_onAnswered(std::move(onAnswered)) {
     m_layout = new QVBoxLayout(this);
     const QMargins room = ProgressTile::room();
-    m_layout->setContentsMargins(room + QMargins(16, 16, 16, 16));
+    m_layout->setContentsMargins(room + QMargins(16 - shakeRoom, 16, 16 - shakeRoom, 16));
     setSession(std::move(session));
 }
 
@@ -228,7 +243,7 @@ void ReviewCardView::rebuild() {
     const auto& s = *m_session;
     const auto& text = givre();
     auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(shakeRoom, 0, shakeRoom, 0);
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout;

@@ -137,7 +137,9 @@ TEST(ReviewCardView, AnswersShakeOnWrongAndReportOnlyFirstAnswers) {
         ++answered;
         co_return;
     });
-    view.resize(388, 330);
+    auto clock = std::make_shared<ManualAnimationClock>(100); // renders at the start of each shake
+    view.setEnvironment(liveEnvironment(clock));
+    view.resize(388 + 42, 330 + 42);
     const auto keep = [&](const QString& name) {
         QCoreApplication::processEvents();
         test::keepRender(render(view), u"review-card-"_s + name);
