@@ -1,5 +1,6 @@
 // Opening the progress window over a heavy year of history in the SQLite store: from the window's creation
-// to its first painted frame, the snapshot loaded on showing as the application does. Goal: under 100 ms.
+// to its first painted frame, the snapshot loaded on showing as the application does (the window paints once
+// before the snapshot arrives and once with it). Goal: under 100 ms.
 // The two halves alone: loading the snapshot, and building and painting the window over a loaded model.
 
 #include "HeavyYearHistory.h"
@@ -67,8 +68,7 @@ void OpenProgressWindow(benchmark::State& state) {
         view.show(); // showing starts the load
         while (!loaded)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const QImage frame = paint(view);
-        benchmark::DoNotOptimize(frame.constBits());
+        view.repaint(); // the first frame of the loaded snapshot, into the window's own backing store
         if (model->snapshot().sentences == 0)
             state.SkipWithError("the snapshot did not load");
     }
