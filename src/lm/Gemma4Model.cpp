@@ -207,13 +207,14 @@ void Gemma4Model::runChunk(std::span<const int32_t> ids, KvCaches& caches, std::
     for (int i = first; i < c.numLayers; ++i)
         runLayer(i, last, 1, p0 + n - 1, lastPle, LP, caches);
     rmsNorm(last, 1, H, finalNorm_.data());
-    logits->assign(size_t(c.vocabSize), 0.0f);
-    matmul(*kernels_, embedTokens_, last, 1, logits->data(), pool_);
-    if (c.finalLogitSoftcap > 0) {
-        const float cap = float(c.finalLogitSoftcap);
-        for (float& v : *logits)
-            v = cap * std::tanh(v / cap);
-    }
+    logits->resize(size_t(c.vocabSize));
+    // The soft cap goes with the rows of the head each task has just computed, while they are in cache.
+    const float cap = float(c.finalLogitSoftcap);
+    float* out = logits->data();
+    matmulLockstep(*kernels_, {{&embedTokens_, out}}, last, 1, pool_, [&](int r0, int r1) {
+        if (cap > 0)
+            kernels_->softcap(out + r0, r1 - r0, cap);
+    });
 }
 
 void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const float* ple, int pleStride,
@@ -290,16 +291,13 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     std::vector<float>&g = s.g, &u = s.u;
     g.resize(size_t(rows) * F);
     u.resize(size_t(rows) * F);
-    matmulShared(k, {{&l.gate, g.data()}, {&l.up, u.data()}}, xn.data(), rows, pool_);
-    {
-        // Short rows (decode) are cheaper done here than spread over the pool.
-        const int tasks = size_t(rows) * F < 65536 ? 1 : std::min(rows * 4, pool_.size() * 4);
-        pool_.parallelFor(tasks, [&](int t) {
-            size_t total = size_t(rows) * F;
-            size_t b = total * t / tasks, e = total * (t + 1) / tasks;
-            k.geluMul(g.data() + b, u.data() + b, g.data() + b, int(e - b));
-        });
-    }
+    // Gate and up in step, so each task applies the activation to its own rows.
+    matmulLockstep(k, {{&l.gate, g.data()}, {&l.up, u.data()}}, xn.data(), rows, pool_, [&](int r0, int r1) {
+        for (int t = 0; t < rows; ++t) {
+            const size_t o = size_t(t) * F + r0;
+            k.geluMul(g.data() + o, u.data() + o, g.data() + o, r1 - r0);
+        }
+    });
     matmul(k, l.down, g.data(), rows, a.data(), pool_);
     rmsNorm(a.data(), rows, H, l.postFeedforwardNorm.data());
     for (size_t i = 0; i < a.size(); ++i)

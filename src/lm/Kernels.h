@@ -3,6 +3,7 @@
 #include "lm/Quant.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace corvane::lm {
@@ -50,6 +51,7 @@ struct KernelTable {
     void (*geluMul)(const float* g, const float* u, float* out, int n); // out = gelu_tanh(g) * u
     // Quantises tokens [t0, t1) of x into `out`, which quantizeActivations has sized.
     void (*quantizeRows)(const float* x, int t0, int t1, QuantizedActivations& out);
+    void (*softcap)(float* v, int n, float cap); // v = cap * tanh(v / cap)
 };
 
 const KernelTable& portableKernels();
@@ -71,8 +73,14 @@ struct MatmulTarget {
     const WeightMatrix* w;
     float* y;
 };
+// Called by the task that has just written rows [r0, r1) of every target (all tokens), so that work on
+// those rows alone joins the same parallel pass.
+using RowsDone = std::function<void(int r0, int r1)>;
 void matmulShared(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
                   ThreadPool& pool);
+// Matrices with the same rows, split in step: a task computes the same rows of each, then calls `done`.
+void matmulLockstep(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
+                    ThreadPool& pool, const RowsDone& done);
 
 float geluTanh(float x);
 

@@ -518,8 +518,23 @@ void avxQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& out) 
     tileActivations(t0, t1, out);
 }
 
-const KernelTable kAvx2{"avx2",  avxMatmulRows, avxWantsQuantized, avxDot,         avxAxpy,
-                        avxDot4, avxAxpy4,      avxGeluMul,        avxQuantizeRows};
+// cap * tanh(v / cap), with tanh|y| = (1 - e) / (1 + e) for e = exp(-2|y|) in (0, 1].
+void avxSoftcap(float* v, int n, float cap) {
+    const __m256 inv = _mm256_set1_ps(1.0f / cap), capv = _mm256_set1_ps(cap), one = _mm256_set1_ps(1.0f);
+    const __m256 signBit = _mm256_set1_ps(-0.0f), minus2 = _mm256_set1_ps(-2.0f);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 y = _mm256_mul_ps(_mm256_loadu_ps(v + i), inv);
+        const __m256 e = expPs(_mm256_mul_ps(minus2, _mm256_andnot_ps(signBit, y)));
+        const __m256 t = _mm256_div_ps(_mm256_sub_ps(one, e), _mm256_add_ps(one, e));
+        _mm256_storeu_ps(v + i, _mm256_mul_ps(capv, _mm256_or_ps(t, _mm256_and_ps(signBit, y))));
+    }
+    for (; i < n; ++i)
+        v[i] = cap * std::tanh(v[i] / cap);
+}
+
+const KernelTable kAvx2{"avx2",  avxMatmulRows, avxWantsQuantized, avxDot,          avxAxpy,
+                        avxDot4, avxAxpy4,      avxGeluMul,        avxQuantizeRows, avxSoftcap};
 
 } // namespace
 
