@@ -200,7 +200,8 @@ void BM_Prefill512(benchmark::State& state) {
     setMemoryCounters(state, l);
 }
 
-// One thread, a 4-bit matrix that stays in L2: the kernel's compute rate, free of memory limits.
+// One thread, a 4-bit matrix that stays in L2: the kernel's compute rate, free of memory limits. Second
+// argument: 0 for the AVX2 table, 1 for the 512-bit one.
 void BM_Gemv4InCache(benchmark::State& state) {
     const int rows = 128, cols = 2560, n = int(state.range(0));
     std::vector<float> w(size_t(rows) * cols), x(size_t(n) * cols), y(size_t(n) * rows);
@@ -219,9 +220,12 @@ void BM_Gemv4InCache(benchmark::State& state) {
     m.codes = reinterpret_cast<const std::byte*>(q.words.data());
     m.scales = reinterpret_cast<const std::byte*>(q.scales.data());
     m.biases = reinterpret_cast<const std::byte*>(q.biases.data());
-    const KernelTable* k = avx2Kernels();
-    if (!k)
-        k = &portableKernels();
+    const KernelTable* k = state.range(1) ? avx512Kernels() : avx2Kernels();
+    if (!k) {
+        state.SkipWithError("this CPU lacks the instructions");
+        return;
+    }
+    state.SetLabel(k->name);
     ThreadPool pool(1);
     for (auto _ : state) {
         matmul(*k, m, x.data(), n, y.data(), pool);
@@ -233,7 +237,7 @@ void BM_Gemv4InCache(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Gemv4InCache)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_Gemv4InCache)->ArgsProduct({{1, 8, 64}, {0, 1}});
 BENCHMARK(BM_Decode)->Arg(8)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_Prefill512)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

@@ -33,9 +33,12 @@ Gemma4Model::Gemma4Model(ModelConfig config, std::unique_ptr<WeightStore> store,
     : config_(std::move(config)), store_(std::move(store)), pool_(options.threads),
       maxChunk_(std::clamp(options.maxChunk, 1, RuntimeOptions::kMaxChunk)) {
     kernels_ = &portableKernels();
-    if (options.kernels == KernelChoice::Best)
-        if (const KernelTable* fast = avx2Kernels())
+    if (options.kernels == KernelChoice::Best) {
+        if (const KernelTable* fastest = avx512Kernels())
+            kernels_ = fastest;
+        else if (const KernelTable* fast = avx2Kernels())
             kernels_ = fast;
+    }
 
     const ModelConfig& c = config_;
     const std::string pre = findPrefix(*store_);
