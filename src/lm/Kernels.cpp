@@ -196,21 +196,23 @@ void matmulTargets(const KernelTable& k, std::initializer_list<MatmulTarget> tar
         }
         qp = &qx;
     }
-    // Rows in units of 8 so the kernels' row tiles never straddle tasks. Enough tasks to balance, each big
-    // enough (64k multiply-adds) to amortise its start, and a multiple of the pool size. In step, the unit
-    // space is one matrix's rows, and a task covers them in every matrix.
-    int64_t totalUnits = 0, rowUnits = (first->w->rows + 7) / 8;
+    // Rows in units of 16 so the kernels' row groups (8 or 16 rows) never straddle tasks. Enough tasks to
+    // balance, each big enough (64k multiply-adds) to amortise its start, and a multiple of the pool size.
+    // In step, the unit space is one matrix's rows, and a task covers them in every matrix.
+    constexpr int U = 16;
+    auto unitsOf = [](const WeightMatrix& w) { return int64_t(w.rows + U - 1) / U; };
+    int64_t totalUnits = 0;
     for (const auto& t : targets)
-        totalUnits += (t.w->rows + 7) / 8;
-    const int64_t work = totalUnits * 8 * cols * n;
-    const int64_t splitUnits = lockstep ? rowUnits : totalUnits;
+        totalUnits += unitsOf(*t.w);
+    const int64_t work = totalUnits * U * cols * n;
+    const int64_t splitUnits = lockstep ? unitsOf(*first->w) : totalUnits;
     int tasks =
         int(std::min<int64_t>({splitUnits, std::max<int64_t>(1, work >> 16), int64_t(pool.size()) * 8}));
     if (tasks > pool.size())
         tasks -= tasks % pool.size();
     auto runUnits = [&](int64_t u0, int64_t u1) {
         if (lockstep) {
-            const int r0 = int(u0 * 8), r1 = std::min(first->w->rows, int(u1 * 8));
+            const int r0 = int(u0 * U), r1 = std::min(first->w->rows, int(u1 * U));
             for (const auto& t : targets)
                 k.matmulRows(*t.w, x, qp, n, t.y, r0, r1);
             (*lockstep)(r0, r1);
@@ -218,11 +220,11 @@ void matmulTargets(const KernelTable& k, std::initializer_list<MatmulTarget> tar
         }
         int64_t base = 0;
         for (const auto& t : targets) {
-            const int64_t units = (t.w->rows + 7) / 8;
+            const int64_t units = unitsOf(*t.w);
             const int64_t a = std::max(u0, base), b = std::min(u1, base + units);
             if (a < b)
-                k.matmulRows(*t.w, x, qp, n, t.y, int((a - base) * 8),
-                             std::min(t.w->rows, int((b - base) * 8)));
+                k.matmulRows(*t.w, x, qp, n, t.y, int((a - base) * U),
+                             std::min(t.w->rows, int((b - base) * U)));
             base += units;
         }
     };
