@@ -342,6 +342,68 @@ CORVANE_AVX512_VNNI inline __m512i blockPair(const int8_t* p, bool pair) {
     return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
 }
 
+// Widens 16 bf16 values to fp32.
+CORVANE_AVX512_VNNI inline void storeBf16x16(float* dst, __m256i v) {
+    _mm512_storeu_ps(dst, _mm512_castsi512_ps(_mm512_slli_epi32(_mm512_cvtepu16_epi32(v), 16)));
+}
+
+// Scales and biases of the 16 rows from r as fp32, transposed to [blocks][16] so that a block's values for
+// the 16 rows are one vector. BF16 groups of 64 go 16 blocks at a time through a 16 x 16 transpose.
+CORVANE_AVX512_VNNI void loadRowParamsT16(const WeightMatrix& w, int r, std::vector<float>& scaleT,
+                                          std::vector<float>& biasT) {
+    const int blocks = w.cols / 64, groups = w.groups();
+    scaleT.resize(size_t(blocks) * 16);
+    biasT.resize(size_t(blocks) * 16);
+    if (w.groupSize != 64 || w.scaleType != DType::BF16) {
+        const int perGroup = w.groupSize / 64;
+        for (int i = 0; i < 16; ++i)
+            for (int b = 0; b < blocks; ++b) {
+                const size_t g = size_t(r + i) * groups + size_t(b / perGroup);
+                scaleT[size_t(b) * 16 + i] = scaleAt(w.scales, w.scaleType, g);
+                biasT[size_t(b) * 16 + i] = scaleAt(w.biases, w.scaleType, g);
+            }
+        return;
+    }
+    for (int which = 0; which < 2; ++which) {
+        const std::byte* base = (which ? w.biases : w.scales) + 2 * size_t(r) * groups;
+        float* dst = (which ? biasT : scaleT).data();
+        for (int b0 = 0; b0 < blocks; b0 += 16) {
+            const int nb = std::min(16, blocks - b0);
+            const __mmask16 valid = __mmask16((1u << nb) - 1);
+            __m256i v[16];
+            for (int i = 0; i < 16; ++i)
+                v[i] = _mm256_maskz_loadu_epi16(valid, base + 2 * (size_t(i) * groups + b0));
+            // Within each 128-bit lane (blocks 0-7, then 8-15): pairs of rows, then fours, then eights.
+            __m256i a[16], c[16];
+            for (int k = 0; k < 8; ++k) {
+                a[2 * k] = _mm256_unpacklo_epi16(v[2 * k], v[2 * k + 1]);
+                a[2 * k + 1] = _mm256_unpackhi_epi16(v[2 * k], v[2 * k + 1]);
+            }
+            for (int q = 0; q < 4; ++q) { // rows 4q .. 4q+3; c[4q + k] holds blocks 2k and 2k+1
+                c[4 * q] = _mm256_unpacklo_epi32(a[4 * q], a[4 * q + 2]);
+                c[4 * q + 1] = _mm256_unpackhi_epi32(a[4 * q], a[4 * q + 2]);
+                c[4 * q + 2] = _mm256_unpacklo_epi32(a[4 * q + 1], a[4 * q + 3]);
+                c[4 * q + 3] = _mm256_unpackhi_epi32(a[4 * q + 1], a[4 * q + 3]);
+            }
+            for (int half = 0; half < 2; ++half) { // rows 8 half .. +7; a[8 half + e] holds block e of them
+                const __m256i* lo = c + 8 * half;
+                const __m256i* hi = c + 8 * half + 4;
+                for (int k = 0; k < 4; ++k) {
+                    a[8 * half + 2 * k] = _mm256_unpacklo_epi64(lo[k], hi[k]);
+                    a[8 * half + 2 * k + 1] = _mm256_unpackhi_epi64(lo[k], hi[k]);
+                }
+            }
+            for (int e = 0; e < 8; ++e) {
+                if (e < nb)
+                    storeBf16x16(dst + size_t(b0 + e) * 16, _mm256_permute2x128_si256(a[e], a[8 + e], 0x20));
+                if (e + 8 < nb)
+                    storeBf16x16(dst + size_t(b0 + e + 8) * 16,
+                                 _mm256_permute2x128_si256(a[e], a[8 + e], 0x31));
+            }
+        }
+    }
+}
+
 // q4LaneRows with 512-bit VNNI: 16 rows and two blocks per step, products summed straight into int32. The
 // integer sums are exact in both kernels and every row is folded by the same float operations in the same
 // order, so the results are bit for bit those of q4LaneRows, with about half the instructions.
@@ -349,11 +411,10 @@ CORVANE_AVX512_VNNI void q4LaneRows512(const WeightMatrix& w, const QuantizedAct
                                        int r0, int r1) {
     const int blocks = w.cols / 64;
     const __m512i mask = _mm512_set1_epi8(0x0F);
-    thread_local std::vector<float> scaleA, biasA, scaleB, biasB;
+    thread_local std::vector<float> scaleT, biasT;
     int r = r0;
     for (; r + 16 <= r1; r += 16) {
-        loadRowParamsT(w, r, r1, scaleA, biasA);
-        loadRowParamsT(w, r + 8, r1, scaleB, biasB);
+        loadRowParamsT16(w, r, scaleT, biasT);
         const uint8_t* rows[16];
         for (int i = 0; i < 16; ++i)
             rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(r + i) * w.rowBytes;
@@ -395,12 +456,8 @@ CORVANE_AVX512_VNNI void q4LaneRows512(const WeightMatrix& w, const QuantizedAct
                     const int bb = b + k;
                     const __m512 dot = _mm512_fmadd_ps(_mm512_cvtepi32_ps(sums[k]), _mm512_set1_ps(xd[bb]),
                                                        _mm512_set1_ps(8.0f * xr[bb]));
-                    const __m512 scale = _mm512_insertf32x8(
-                        _mm512_castps256_ps512(_mm256_loadu_ps(scaleA.data() + size_t(bb) * 8)),
-                        _mm256_loadu_ps(scaleB.data() + size_t(bb) * 8), 1);
-                    const __m512 bias = _mm512_insertf32x8(
-                        _mm512_castps256_ps512(_mm256_loadu_ps(biasA.data() + size_t(bb) * 8)),
-                        _mm256_loadu_ps(biasB.data() + size_t(bb) * 8), 1);
+                    const __m512 scale = _mm512_loadu_ps(scaleT.data() + size_t(bb) * 16);
+                    const __m512 bias = _mm512_loadu_ps(biasT.data() + size_t(bb) * 16);
                     acc = _mm512_fmadd_ps(scale, dot, acc);
                     acc = _mm512_fmadd_ps(bias, _mm512_set1_ps(xs[bb]), acc);
                 }
