@@ -245,6 +245,15 @@ void loadRowParamsT(const WeightMatrix& w, int r, int r1, std::vector<float>& sc
     }
 }
 
+// Fetches the scales and biases of `count` rows from `row` into the cache.
+inline void prefetchRowParams(const WeightMatrix& w, int row, int count) {
+    const size_t bytes = 2 * size_t(count) * w.groups(), first = 2 * size_t(row) * w.groups();
+    for (size_t o = 0; o < bytes; o += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(w.scales) + first + o, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(w.biases) + first + o, _MM_HINT_T0);
+    }
+}
+
 // Rows [r0, r1) of a 4-bit matrix for n < 8 tokens (decode), 8 rows at a time with one row per vector
 // lane. Per block each row's products are summed horizontally (in int16 while they fit, 30720 at most),
 // then the block is folded in float exactly as q4TiledTile folds it, lane by lane, so that a token gives
@@ -262,13 +271,8 @@ void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, fl
         // The next 8 rows are contiguous after these: fetch them a group ahead, 4 lines per block (a row
         // has 32 bytes per block), since 8 short row streams give the hardware prefetcher too little.
         const char* ahead = r + 8 < r1 ? reinterpret_cast<const char*>(rows[0]) + 8 * w.rowBytes : nullptr;
-        if (ahead) {
-            const size_t paramBytes = 2 * size_t(8) * w.groups(), first = 2 * size_t(r + 8) * w.groups();
-            for (size_t o = 0; o < paramBytes; o += 64) {
-                _mm_prefetch(reinterpret_cast<const char*>(w.scales) + first + o, _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(w.biases) + first + o, _MM_HINT_T0);
-            }
-        }
+        if (ahead)
+            prefetchRowParams(w, r + 8, 8);
         for (int t = 0; t < n; ++t) {
             const int8_t* xq = qx.q.data() + size_t(t) * qx.cols;
             const float* xd = qx.scale.data() + size_t(t) * blocks;
@@ -420,13 +424,8 @@ CORVANE_AVX512_VNNI void q4LaneRows512(const WeightMatrix& w, const QuantizedAct
             rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(r + i) * w.rowBytes;
         // The next 16 rows follow these: fetch them a group ahead (see q4LaneRows).
         const char* ahead = r + 16 < r1 ? reinterpret_cast<const char*>(rows[0]) + 16 * w.rowBytes : nullptr;
-        if (ahead) {
-            const size_t paramBytes = 2 * size_t(16) * w.groups(), first = 2 * size_t(r + 16) * w.groups();
-            for (size_t o = 0; o < paramBytes; o += 64) {
-                _mm_prefetch(reinterpret_cast<const char*>(w.scales) + first + o, _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(w.biases) + first + o, _MM_HINT_T0);
-            }
-        }
+        if (ahead)
+            prefetchRowParams(w, r + 16, 16);
         for (int t = 0; t < n; ++t) {
             const int8_t* xq = qx.q.data() + size_t(t) * qx.cols;
             const float* xd = qx.scale.data() + size_t(t) * blocks;
