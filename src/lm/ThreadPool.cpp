@@ -54,14 +54,16 @@ void ThreadPool::runTasks(uint32_t loop) {
 void ThreadPool::workerLoop() {
     uint32_t seen = 0;
     for (;;) {
-        // Spin for a short while: the next loop usually follows within microseconds.
-        auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        // Spin while loops keep coming (a generation runs hundreds a second), then sleep. Both a stretch of
+        // time and a number of turns must pass: on a busy machine a worker may be held back for longer than
+        // the stretch, and one that slept through loops would leave them all to the caller.
+        auto spinUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
         int spins = 0;
         while (loop_.load(std::memory_order_acquire) == seen && !stop_.load(std::memory_order_relaxed)) {
             cpuRelax();
             if (++spins % 64 == 0)
                 std::this_thread::yield(); // let a descheduled peer run when cores are oversubscribed
-            if (spins % 256 == 0 && std::chrono::steady_clock::now() > spinUntil) {
+            if (spins % 256 == 0 && spins >= 16384 && std::chrono::steady_clock::now() > spinUntil) {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [&] { return loop_.load() != seen || stop_.load(); });
             }

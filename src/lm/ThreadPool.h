@@ -12,7 +12,7 @@ namespace corvane::lm {
 
 // A fixed set of workers that split loops with the calling thread. One loop at a time: the caller is the
 // owner of the model's exclusive section, so parallelFor is never entered from two threads at once.
-// Workers spin briefly between loops (decode runs hundreds of short loops per token), then sleep.
+// Workers spin between loops (decode runs hundreds of short loops per token), and sleep once loops stop.
 // A loop ends when its tasks are done, not when every worker has looked in: on a busy machine a worker
 // may not be scheduled for milliseconds, and the others take its share meanwhile.
 class ThreadPool {
