@@ -36,7 +36,7 @@ ThreadPool::~ThreadPool() {
 void ThreadPool::runTasks(uint32_t loop) {
     for (;;) {
         uint64_t c = claim_.load(std::memory_order_acquire);
-        if (uint32_t(c >> 32) != loop || int(uint32_t(c)) >= tasks_.load(std::memory_order_relaxed))
+        if (uint32_t(c >> 32) != loop || uint32_t(c) >= uint32_t(tasks_.load(std::memory_order_acquire)))
             return;
         if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
             continue;
@@ -84,9 +84,12 @@ void ThreadPool::parallelFor(int tasks, const std::function<void(int)>& fn) {
         return;
     }
     const uint32_t loop = loop_.load(std::memory_order_relaxed) + 1;
+    // Close the last loop's claims first: a worker that read its claim word before it ended, and reads the
+    // new task count, must not claim in it (and run the new fn) once the count changes.
+    claim_.store(uint64_t(loop) << 32 | UINT32_MAX, std::memory_order_relaxed);
     fn_.store(&fn, std::memory_order_relaxed);
-    tasks_.store(tasks, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
+    tasks_.store(tasks, std::memory_order_release);
     claim_.store(uint64_t(loop) << 32, std::memory_order_release);
     {
         std::lock_guard lock(mutex_);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace corvane::lm {
@@ -11,10 +12,12 @@ namespace {
 TEST(ThreadPool, BackToBackLoopsRunEveryTaskOnce) {
     // Many short loops in a row, as decode runs them: a worker that wakes late must neither run a task of
     // a loop that has ended nor take one twice.
-    ThreadPool pool(4);
+    // More threads than cores, so that workers are often held back between reading a loop and claiming.
+    ThreadPool pool(int(std::max(4u, 4 * std::thread::hardware_concurrency())));
     std::vector<std::atomic<int>> hits(64);
-    for (int round = 0; round < 3000; ++round) {
-        const int tasks = 1 + round % 37;
+    // Counts that jump up and down: a late claim read against the next loop's larger count is the fault.
+    for (int round = 0; round < 20000; ++round) {
+        const int tasks = round % 2 ? 2 + round % 5 : 40 + round % 23;
         for (int i = 0; i < tasks; ++i)
             hits[size_t(i)].store(0);
         pool.parallelFor(tasks, [&](int i) { hits[size_t(i)].fetch_add(1); });
