@@ -12,6 +12,7 @@
 #include "snapshot/SnapshotWriter.h"
 
 #include <QUuid>
+#include <QVBoxLayout>
 
 namespace corvane {
 
@@ -29,27 +30,32 @@ const QString textE = QStringLiteral("See you tomorrow at 10.");
 constexpr double maxGlassHeight = 720;
 constexpr double maxGlassWidth = 1160;
 
-// Puts the themed view in the snapshot environment with the palette, its parts built inside included.
-template <typename View>
-std::unique_ptr<QWidget> themed(std::unique_ptr<View> view, ThemeEnvironment environment,
-                                const CorvanePalette& palette) {
+// A view built inside a host that already holds the snapshot environment with the palette, so that the
+// parts the view makes while it is built draw with them too; the host takes the view's own size.
+std::unique_ptr<QWidget> hosted(ThemeEnvironment environment, const CorvanePalette& palette,
+                                const std::function<QWidget*(QWidget* host)>& build) {
     environment.palette = palette;
     environment.maxGlassHeight = maxGlassHeight;
-    setThemeEnvironment(view.get(), environment);
-    return view;
+    auto host = std::make_unique<ThemedWidget>();
+    host->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setThemeEnvironment(host.get(), environment);
+    auto* layout = new QVBoxLayout(host.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(build(host.get()));
+    setThemeEnvironment(host.get(), environment);
+    return host;
 }
 
 // The result panel of the session as it stands, drawn with no action wired.
 void savePanel(SnapshotWriter& writer, const QString& name, const AssistSession& session,
                const AppSettings& settings, const CorvanePalette& palette = CorvanePalette::givre()) {
-    writer.save(name, palette.isDark, std::nullopt, [&](ThemeEnvironment environment) {
-        environment.palette = palette;
-        environment.maxGlassHeight = maxGlassHeight;
-        auto panel = std::make_unique<ResultPanel>(PanelActions{});
-        setThemeEnvironment(panel.get(), environment);
-        panel->update(session, settings, maxGlassWidth);
-        setThemeEnvironment(panel.get(), environment);
-        return std::unique_ptr<QWidget>(std::move(panel));
+    writer.save(name, palette.isDark, std::nullopt, [&](const ThemeEnvironment& environment) {
+        return hosted(environment, palette, [&](QWidget* host) {
+            auto* panel = new ResultPanel(PanelActions{}, host);
+            panel->update(session, settings, maxGlassWidth);
+            return panel;
+        });
     });
 }
 
@@ -61,9 +67,11 @@ QCoro::Task<> renderPanels(SnapshotFixtures& fixtures, SnapshotWriter& writer) {
 
     writer.save(
         QStringLiteral("loading-pill"), givre.isDark, std::nullopt, [&](const ThemeEnvironment& environment) {
-            auto pill = std::make_unique<LoadingPill>();
-            pill->setWords({QString::fromUtf8("Je relis…")}, QStringLiteral("Corvane relit ta phrase"));
-            return themed(std::move(pill), environment, givre);
+            return hosted(environment, givre, [](QWidget* host) {
+                auto* pill = new LoadingPill(host);
+                pill->setWords({QString::fromUtf8("Je relis…")}, QStringLiteral("Corvane relit ta phrase"));
+                return pill;
+            });
         });
 
     AssistSession* session = co_await fixtures.session(WritingMode::correct, DemoData::sentence(), false,
@@ -131,8 +139,9 @@ void renderCards(SnapshotWriter& writer) {
     for (const auto& failure : failures)
         writer.save(QLatin1String(failure.name), givre.isDark, std::nullopt,
                     [&](const ThemeEnvironment& environment) {
-                        return themed(std::make_unique<FailureCard>(failure.error, PanelActions{}),
-                                      environment, givre);
+                        return hosted(environment, givre, [&](QWidget* host) {
+                            return new FailureCard(failure.error, PanelActions{}, host);
+                        });
                     });
 
     Reward reward;
@@ -144,10 +153,8 @@ void renderCards(SnapshotWriter& writer) {
     reward.reviewedAnswer = QStringLiteral("went");
     writer.save(QStringLiteral("toast"), givre.isDark, std::nullopt,
                 [&](const ThemeEnvironment& environment) {
-                    auto toast = std::make_unique<RewardToastView>(reward);
-                    auto view = themed(std::move(toast), environment, givre);
-                    view->resize(static_cast<RewardToastView*>(view.get())->wholeSize());
-                    return view;
+                    return hosted(environment, givre,
+                                  [&](QWidget* host) { return new RewardToastView(reward, host); });
                 });
 }
 

@@ -49,7 +49,8 @@ struct SettingsInputs : QObject {
     explicit SettingsInputs(UpdateStatus::State state) : updates(state) {}
 };
 
-// The settings window's content on a section, cut to the window's corners.
+// The settings window's content on a section, cut to the window's corners; it brings its own light
+// environment, still when the picture is.
 std::unique_ptr<QWidget> settingsWindow(SnapshotFixtures& fixtures, ModelCatalogModel& catalog,
                                         SettingsSection section, UpdateStatus::State updates,
                                         const ThemeEnvironment& environment) {
@@ -59,7 +60,6 @@ std::unique_ptr<QWidget> settingsWindow(SnapshotFixtures& fixtures, ModelCatalog
                                                                     catalog, inputs->updates, inputs->journal,
                                                                     SettingsActions{}, QStringLiteral("1.0")},
                                                environment.usesStaticBackdrop);
-    setThemeEnvironment(view.get(), environment);
     auto clip = std::make_unique<RoundedClip>(std::move(view), SettingsView::size, windowRadius);
     inputs.release()->setParent(clip.get());
     return clip;
