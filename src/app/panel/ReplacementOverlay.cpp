@@ -67,6 +67,10 @@ private:
 
 } // namespace
 
+QWidget* makeReplacementOverlayView(ReplacementScene scene, QPointF origin, double start, QWidget* parent) {
+    return new OverlayView(std::move(scene), origin, start, parent);
+}
+
 ReplacementOverlayController::ReplacementOverlayController(std::shared_ptr<SessionTimer> timer,
                                                            std::shared_ptr<Compositor> compositor,
                                                            QObject* parent)
