@@ -8,6 +8,7 @@
 #include "panel/LoadingPill.h"
 #include "panel/PanelViewport.h"
 #include "panel/ResultPanel.h"
+#include "panel/SpeechPlayer.h"
 #include "shell/PanelPalette.h"
 
 #include <QGuiApplication>
@@ -39,6 +40,17 @@ PanelRootView::PanelRootView(AssistSession& session, AppSettings& settings, Pane
 PanelRootView::~PanelRootView() {
     if (m_opening)
         m_opening->cancel();
+}
+
+void PanelRootView::setPlayer(SpeechPlayer* player) {
+    if (m_player)
+        disconnect(m_player, nullptr, this, nullptr);
+    m_player = player;
+    if (player)
+        for (auto signal :
+             {&SpeechPlayer::isPlayingChanged, &SpeechPlayer::spokenChanged, &SpeechPlayer::locationChanged})
+            connect(player, signal, this, &PanelRootView::refresh);
+    refresh();
 }
 
 void PanelRootView::setFixedEnvironment(std::optional<ThemeEnvironment> environment) {
@@ -118,8 +130,10 @@ void PanelRootView::refresh() {
     setThemeEnvironment(this, env);
     if (auto* pill = qobject_cast<LoadingPill*>(m_widget))
         pill->setWords(m_session.pillWords(), m_session.pillSpokenLabel());
-    else if (auto* result = qobject_cast<ResultPanel*>(m_widget))
+    else if (auto* result = qobject_cast<ResultPanel*>(m_widget)) {
+        result->setPlayer(m_player);
         result->update(m_session, m_settings, m_viewport.maxGlassWidth());
+    }
     if (m_widget)
         m_widget->show();
     place();
