@@ -22,7 +22,9 @@ BannerView::BannerView(SessionBanner banner, WritingMode mode, QWidget* parent)
     : ThemedWidget(parent), m_banner(banner), m_mode(mode),
       m_text(bannerText(banner, mode), CorvaneType::font(12, QFont::DemiBold), 2) {
     setAccessibleName(m_text.text());
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 int BannerView::heightForWidth(int width) const {

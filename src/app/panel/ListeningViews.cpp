@@ -121,7 +121,9 @@ KaraokeText::KaraokeText(const SpokenText& spoken, qsizetype location, const QFo
     : ThemedWidget(parent), m_spoken(spoken), m_location(location),
       m_text(ListeningLayout::karaoke(spoken, location).text, font, 3) {
     setAccessibleName(spoken.text);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void KaraokeText::setLocation(qsizetype location) {
