@@ -2,6 +2,7 @@
 
 #include "design/CorvaneMetrics.h"
 #include "designsystem/GlowHalo.h"
+#include "designsystem/PopIn.h"
 #include "kit/session/AssistSession.h"
 #include "kit/settings/AppSettings.h"
 #include "panel/FailureCard.h"
@@ -104,7 +105,9 @@ void PanelRootView::refresh() {
     else if (phase.isLoading() && !m_hasPanelOpened)
         wanted = Content::pill;
 
-    const bool rebuild = wanted != m_content || !m_widget || wanted == Content::failure;
+    const auto* failure = qobject_cast<FailureCard*>(m_widget);
+    const bool rebuild = wanted != m_content || !m_widget ||
+                         (wanted == Content::failure && !(failure && failure->error() == *phase.error()));
     if (rebuild) {
         delete m_widget;
         m_widget = nullptr;
@@ -122,6 +125,9 @@ void PanelRootView::refresh() {
             m_widget = new ResultPanel(m_actions, this);
             break;
         }
+        // Each card, and the pill, makes its entrance as the first element of its group.
+        if (m_widget)
+            popIn(m_widget, 0);
     }
     if (!m_halo) {
         m_halo = new GlowHaloView(GlowHaloStyle{28, CorvaneMetrics::panelGlowBlur, {}, {}}, this);
