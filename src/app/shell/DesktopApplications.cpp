@@ -54,6 +54,43 @@ bool isTrue(const QString& value) {
     return value == u"true";
 }
 
+// The program an Exec line starts: its first word, unquoted, past "env" and its NAME=value words.
+QString programOf(const QString& exec) {
+    QStringList words;
+    QString word;
+    bool quoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u'\\' && quoted && i + 1 < exec.size()) {
+            word.append(exec[++i]);
+        } else if (c.isSpace() && !quoted) {
+            if (!word.isEmpty())
+                words.append(std::exchange(word, {}));
+        } else {
+            word.append(c);
+        }
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    qsizetype first = 0;
+    if (first < words.size() && QFileInfo(words[first]).fileName() == u"env")
+        for (++first; first < words.size() && words[first].contains(u'='); ++first) {
+        }
+    return first < words.size() ? QFileInfo(words[first]).fileName() : QString();
+}
+
+void sortByName(QList<DesktopApplication>& applications) {
+    QCollator collator{QLocale(QLocale::French, QLocale::France)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::stable_sort(applications.begin(), applications.end(),
+                     [&](const DesktopApplication& a, const DesktopApplication& b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
+}
+
 bool programExists(const QString& program) {
     if (QDir::isAbsolutePath(program)) {
         const QFileInfo file(program);
@@ -119,9 +156,9 @@ std::optional<Entry> parse(QByteArrayView contents, const QString& desktopFileId
     if (windowClass.isEmpty())
         return std::nullopt;
 
-    return Entry{
-        DesktopApplication{windowClass, name, keys.value(QStringLiteral("Icon")).trimmed(), desktopFileId},
-        keys.value(QStringLiteral("TryExec")).trimmed()};
+    return Entry{DesktopApplication{windowClass, name, keys.value(QStringLiteral("Icon")).trimmed(),
+                                    desktopFileId, programOf(keys.value(QStringLiteral("Exec")))},
+                 keys.value(QStringLiteral("TryExec")).trimmed()};
 }
 
 QList<DesktopApplication> scan(const QStringList& folders, const QStringList& languages) {
@@ -156,14 +193,54 @@ QList<DesktopApplication> scan(const QStringList& folders, const QStringList& la
             found.append(entry->application);
         }
     }
-    QCollator collator{QLocale(QLocale::French, QLocale::France)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::stable_sort(found.begin(), found.end(),
-                     [&](const DesktopApplication& a, const DesktopApplication& b) {
-                         return collator.compare(a.name, b.name) < 0;
-                     });
+    sortByName(found);
     return found;
+}
+
+QList<DesktopApplication> withRunning(const QList<DesktopApplication>& installed,
+                                      const QList<RunningWindow>& running) {
+    const auto same = [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    QList<DesktopApplication> out = installed;
+    QList<bool> matched(out.size(), false);
+    QList<bool> claimed(running.size(), false);
+    // An entry whose class a window carries is right already.
+    for (qsizetype a = 0; a < out.size(); ++a)
+        for (qsizetype w = 0; w < running.size(); ++w)
+            if (same(out[a].windowClass, running[w].windowClass)) {
+                out[a].windowClass = running[w].windowClass;
+                matched[a] = true;
+                claimed[w] = true;
+            }
+    // Otherwise a window of its program tells the class.
+    for (qsizetype a = 0; a < out.size(); ++a) {
+        if (matched[a] || out[a].program.isEmpty())
+            continue;
+        for (qsizetype w = 0; w < running.size(); ++w) {
+            if (claimed[w] ||
+                !(same(out[a].program, running[w].windowClass) || out[a].program == running[w].program))
+                continue;
+            out[a].windowClass = running[w].windowClass;
+            for (qsizetype other = w; other < running.size(); ++other)
+                if (same(running[other].windowClass, running[w].windowClass))
+                    claimed[other] = true;
+            break;
+        }
+    }
+    for (qsizetype w = 0; w < running.size(); ++w)
+        if (!claimed[w])
+            out.append(DesktopApplication{
+                running[w].windowClass, running[w].windowClass, {}, {}, running[w].program});
+    QSet<QString> classes;
+    QList<DesktopApplication> unique;
+    for (const DesktopApplication& application : out)
+        if (!classes.contains(application.windowClass.toCaseFolded())) {
+            classes.insert(application.windowClass.toCaseFolded());
+            unique.append(application);
+        }
+    sortByName(unique);
+    return unique;
 }
 
 QStringList standardFolders() {

@@ -18,8 +18,16 @@ struct DesktopApplication {
     // A theme icon name or an absolute path; empty when the entry names none.
     QString icon;
     QString desktopFileId; // "org.example.Editor.desktop"; "kde4-app.desktop" for "kde4/app.desktop"
+    // The file name of the program its Exec line starts ("env" and its variables aside); empty when none.
+    QString program;
 
     bool operator==(const DesktopApplication&) const = default;
+};
+
+// A window on screen as the capture identifies it.
+struct RunningWindow {
+    QString windowClass;
+    QString program; // the file name of the program its process runs; empty when unknown
 };
 
 // The applications listed in the XDG application folders, read without a display.
@@ -41,6 +49,14 @@ std::optional<Entry> parse(QByteArrayView contents, const QString& desktopFileId
 // window class (compared without case), the first found kept; sorted by name as a French reader would.
 // Unreadable, oversized or malformed files are skipped.
 QList<DesktopApplication> scan(const QStringList& folders, const QStringList& languages);
+
+// The installed applications with the classes their open windows really carry, then the open applications
+// no entry describes. A guessed class can be wrong (a toolkit may name its windows after the program), so
+// an entry whose class matches no window, but whose program is a window's class or runs it, takes that
+// window's exact class; a window class that no entry takes joins the list under its own name.
+// One row per class, sorted by name.
+QList<DesktopApplication> withRunning(const QList<DesktopApplication>& installed,
+                                      const QList<RunningWindow>& running);
 
 // $XDG_DATA_HOME/applications, then each $XDG_DATA_DIRS/applications.
 QStringList standardFolders();

@@ -1,5 +1,7 @@
 #include "shell/ExcludedAppPicker.h"
 
+#include "platform/X11RunningWindows.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QIcon>
@@ -66,9 +68,9 @@ std::optional<ExcludedApp> ExcludedAppPicker::selection() const {
 }
 
 std::optional<ExcludedApp> ExcludedAppPicker::ask(QWidget* parent) {
-    ExcludedAppPicker picker(DesktopApplications::scan(DesktopApplications::standardFolders(),
-                                                       DesktopApplications::interfaceLanguages()),
-                             parent);
+    const QList<DesktopApplication> installed = DesktopApplications::scan(
+        DesktopApplications::standardFolders(), DesktopApplications::interfaceLanguages());
+    ExcludedAppPicker picker(DesktopApplications::withRunning(installed, x11RunningWindows()), parent);
     if (picker.exec() != QDialog::Accepted)
         return std::nullopt;
     return picker.selection();

@@ -122,6 +122,59 @@ TEST(DesktopApplicationsTest, FoldersAreScannedInPrecedenceOrderOneRowPerWindowC
                                               "notes|kde4-notes|kde4-notes.desktop");
 }
 
+TEST(DesktopApplicationsTest, TheProgramIsTheExecLinesFirstWordPastEnv) {
+    const struct {
+        QByteArray exec;
+        QString program;
+    } cases[] = {
+        {"Exec=gedit %U\n", QStringLiteral("gedit")},
+        {"Exec=env GDK_BACKEND=x11 LANG=fr_FR.UTF-8 /usr/bin/firefox-esr %u\n",
+         QStringLiteral("firefox-esr")},
+        {"Exec=\"/opt/My App/bin/my-app\" --new-window\n", QStringLiteral("my-app")},
+        {"Exec=   \n", QString()},
+        {"", QString()},
+    };
+    for (const auto& c : cases) {
+        const auto app = parsed("[Desktop Entry]\nType=Application\nName=App\n" + c.exec);
+        ASSERT_TRUE(app) << c.exec.constData();
+        EXPECT_EQ(app->program, c.program) << c.exec.constData();
+    }
+}
+
+TEST(DesktopApplicationsTest, OpenWindowsCorrectAGuessedClassAndAddUnlistedApplications) {
+    const auto app = [](const char* windowClass, const char* name, const char* program) {
+        return DesktopApplication{QString::fromUtf8(windowClass),
+                                  QString::fromUtf8(name),
+                                  {},
+                                  QString::fromUtf8(name) + QStringLiteral(".desktop"),
+                                  QString::fromUtf8(program)};
+    };
+    const QList<DesktopApplication> installed{
+        app("org.example.gedit", "Éditeur de texte",
+            "gedit"),                               // its toolkit names the windows after the program
+        app("XTerm", "XTerm", "xterm"),             // declared; the window says it in another case
+        app("org.example.Notes", "Notes", "notes"), // not open: keeps its guess
+        app("org.example.Viewer", "Visionneuse",
+            "viewer-bin"), // its window's class is unrelated, its program not
+    };
+    const QList<RunningWindow> running{
+        {QStringLiteral("Gedit"), QStringLiteral("gedit")},
+        {QStringLiteral("xterm"), QStringLiteral("xterm")},
+        {QStringLiteral("Gimp"), QStringLiteral("gimp-2.10")}, // no entry: listed under its class, once
+        {QStringLiteral("Gimp"), QStringLiteral("gimp-2.10")},
+        {QStringLiteral("ViewerWindow"), QStringLiteral("viewer-bin")},
+    };
+    QStringList rows;
+    for (const DesktopApplication& application : DesktopApplications::withRunning(installed, running))
+        rows.append(application.name + u'|' + application.windowClass);
+    EXPECT_EQ(rows.join(u'\n').toStdString(), "Éditeur de texte|Gedit\n"
+                                              "Gimp|Gimp\n"
+                                              "Notes|org.example.Notes\n"
+                                              "Visionneuse|ViewerWindow\n"
+                                              "XTerm|xterm");
+    EXPECT_EQ(DesktopApplications::withRunning(installed, {}).size(), installed.size());
+}
+
 TEST(DesktopApplicationsTest, ThePickerExcludesTheChosenApplicationByItsWindowClass) {
     const QList<DesktopApplication> apps{
         {QStringLiteral("Gimp"), QStringLiteral("GIMP"), QStringLiteral("gimp"),

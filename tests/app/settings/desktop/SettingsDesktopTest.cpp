@@ -211,10 +211,15 @@ TEST(SettingsDesktop, AjouterPicksAnInstalledApplicationByItsWindowClass) {
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     qputenv("XDG_DATA_DIRS", shared.path().toUtf8());
 
+    // An open application without a desktop entry is offered under the class its windows carry.
+    ScopedProcess xterm(QStringLiteral("xterm"), {});
+    ASSERT_TRUE(waitUntil([&] { return !windowOfProcess(xterm.process().processId()).isEmpty(); }));
+
     SettingsWorld world;
     UpdaterModel updater(BundleInfo{});
     const SettingsActions actions = LiveSettingsActions::make(
         world.settings, []() -> QCoro::Task<> { co_return; }, updater, LiveSettingsActions::liveDialogs());
+    world.settings.setExcludedApps({});
     const auto before = world.settings.excludedApps().size();
 
     QStringList listed;
@@ -225,13 +230,26 @@ TEST(SettingsDesktop, AjouterPicksAnInstalledApplicationByItsWindowClass) {
         picker->excludeButton()->click();
     });
     actions.pickExcludedApp();
-    EXPECT_EQ(listed, QStringList{QStringLiteral("Bloc-notes")});
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Bloc-notes"), QStringLiteral("XTerm")}));
     ASSERT_EQ(world.settings.excludedApps().size(), before + 1);
     EXPECT_EQ(world.settings.excludedApps().back(),
               (ExcludedApp{QStringLiteral("ExampleNotes"), QStringLiteral("Bloc-notes")}));
 
+    answerNextDialog<ExcludedAppPicker>([](ExcludedAppPicker* picker) {
+        picker->list()->setCurrentRow(1);
+        if (!picker->excludeButton()->isEnabled()) {
+            ADD_FAILURE() << "no second application listed";
+            picker->reject();
+            return;
+        }
+        picker->excludeButton()->click();
+    });
+    actions.pickExcludedApp();
+    EXPECT_EQ(world.settings.excludedApps().back(),
+              (ExcludedApp{QStringLiteral("XTerm"), QStringLiteral("XTerm")}));
+
     // Closing the picker adds nothing.
     answerNextDialog<ExcludedAppPicker>([](ExcludedAppPicker* picker) { picker->reject(); });
     actions.pickExcludedApp();
-    EXPECT_EQ(world.settings.excludedApps().size(), before + 1);
+    EXPECT_EQ(world.settings.excludedApps().size(), before + 2);
 }
