@@ -4,8 +4,10 @@
 // CorrectionBodyFrame paints the whole laid-out body (about 2170 pt high) into a pixel-ratio-2 image;
 // CorrectionBodyVisibleFrame paints the 720 pt that the panel's glass shows at most.
 // CorrectionBodyBuild builds the body from the session's values, lays it out and paints its first frame.
-// CorrectionBodyDraft gives a laid-out body the next streamed draft (the sentence changes in place) and
-// paints it.
+// CorrectionBodyDraft gives a laid-out body the next streamed draft and paints it whole. At 4000 characters
+// the live diff of a draft is past its size limit, so the sentence shows the original until the result.
+// CorrectionBodyLiveDraft streams a 1000-character paragraph, whose drafts are diffed live: the sentence
+// changes at each draft and the panel repaints what its glass shows.
 #include "results/CorrectionBody.h"
 
 #include <QApplication>
@@ -133,6 +135,36 @@ void CorrectionBodyDraft(benchmark::State& state) {
     }
 }
 BENCHMARK(CorrectionBodyDraft)->Unit(benchmark::kMillisecond);
+
+// 18 sentences, about 1000 characters: each draft changes the sentence from the words it reached on.
+void CorrectionBodyLiveDraft(benchmark::State& state) {
+    QString original, corrected;
+    for (int i = 0; i < 18; ++i) {
+        original += QStringLiteral("Hier, il a dit que elle viendrait au marché numéro %1. ").arg(i % 10);
+        corrected += QStringLiteral("Hier, il a dit qu'elle viendrait au marché numéro %1. ").arg(i % 10);
+    }
+    CorrectionBodyInput input;
+    input.original = original;
+    input.stage = ResultStage::writing;
+    input.title = QStringLiteral("Ton texte");
+    input.correction = CorrectionResult::draft(original, corrected.left(500), Language::french);
+    CorrectionBody body(theme());
+    body.setState(input);
+    layOut(body);
+    QImage image(QSize(560, 720) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::black);
+    qsizetype written = 500;
+    for (auto _ : state) {
+        written = written >= corrected.size() ? 500 : written + 12;
+        input.correction = CorrectionResult::draft(original, corrected.left(written), Language::french);
+        body.setState(input);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QPainter painter(&image);
+        body.render(&painter, QPoint(), QRegion(0, 0, 560, 720), QWidget::DrawChildren);
+    }
+}
+BENCHMARK(CorrectionBodyLiveDraft)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

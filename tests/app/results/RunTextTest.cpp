@@ -116,8 +116,10 @@ TEST(RunText, AStreamedChangeLaysOutAgainOnlyFromTheLinesItCanMove) {
 
         Shown fresh(runs);
         EXPECT_EQ(streamed.text->height(), fresh.text->height());
-        EXPECT_TRUE(streamed.render() == fresh.render())
-            << "same lines, same pixels as a text laid out whole";
+        const QImage image = streamed.render();
+        EXPECT_TRUE(image == fresh.render()) << "same lines, same pixels as a text laid out whole";
+        if (c.keepsLines)
+            test::keepRender(image, "runtext-streamed");
     }
 }
 
