@@ -509,16 +509,27 @@ SQLiteLearningStore::~SQLiteLearningStore() = default;
 
 namespace {
 
+// The cards were chosen from an earlier read: one whose key another addition stored since is left out.
+bool addIfNew(const ReviewCard& card, Database& db, LearningMirror::Change& change) {
+    Statement stored(db, LearningSchema::cardKeyStored);
+    bindText(stored, 1, rawValue(card.language));
+    bindText(stored, 2, card.sentence);
+    bindText(stored, 3, card.answer);
+    if (stored.executeStep())
+        return false;
+    write(card, db, false);
+    takeInsertedRow<CardDecoder>(db, LearningSchema::cardRow, "created_at", change.cards);
+    return true;
+}
+
 void insertAll(const QList<MistakeRecord>& mistakes, const QList<ReviewCard>& cards, Database& db,
                LearningMirror::Change& change) {
     for (const MistakeRecord& m : mistakes) {
         insert(m, db);
         takeInsertedRow<MistakeDecoder>(db, LearningSchema::mistakeRow, "date", change.mistakes);
     }
-    for (const ReviewCard& c : cards) {
-        write(c, db, false);
-        takeInsertedRow<CardDecoder>(db, LearningSchema::cardRow, "created_at", change.cards);
-    }
+    for (const ReviewCard& c : cards)
+        addIfNew(c, db, change);
 }
 
 } // namespace
@@ -548,18 +559,9 @@ QCoro::Task<QList<ReviewCard>> SQLiteLearningStore::addNewCards(QList<ReviewCard
     co_await inTransaction(*m_queue, m_mirror.get(),
                            [cards = std::move(cards), added](Database& db, LearningMirror::Change& change) {
                                added->clear(); // nothing of a rolled-back attempt counts
-                               for (const ReviewCard& card : cards) {
-                                   Statement stored(db, LearningSchema::cardKeyStored);
-                                   bindText(stored, 1, rawValue(card.language));
-                                   bindText(stored, 2, card.sentence);
-                                   bindText(stored, 3, card.answer);
-                                   if (stored.executeStep())
-                                       continue;
-                                   write(card, db, false);
-                                   takeInsertedRow<CardDecoder>(db, LearningSchema::cardRow, "created_at",
-                                                                change.cards);
-                                   added->append(card);
-                               }
+                               for (const ReviewCard& card : cards)
+                                   if (addIfNew(card, db, change))
+                                       added->append(card);
                            });
     co_return *added;
 }

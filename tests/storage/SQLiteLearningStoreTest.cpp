@@ -230,7 +230,10 @@ TEST(SQLiteLearningStore, ReadsFromMemoryMatchTheFile) {
     answered.box = 2;
     answered.lastReviewedAt = t0.addSecs(30);
     runTask(store.save(answered, reviewLog(t0.addSecs(30), true, a.id)));
-    expectStorageFailed([&] { runTask(store.save(completion(t0.addSecs(1)), {mistake(t0)}, {b})); });
+    // A new key under a stored card's id: the insert fails and the whole use rolls back.
+    ReviewCard clash = b;
+    clash.answer = QStringLiteral("autre");
+    expectStorageFailed([&] { runTask(store.save(completion(t0.addSecs(1)), {mistake(t0)}, {clash})); });
     runTask(store.append({mistake(t0.addSecs(40))}, {card(t0.addSecs(40), QStringLiteral("trois"))}));
     expectSameAsFile();
 

@@ -1,16 +1,21 @@
 #include "onboarding/OnboardingController.h"
 
 #include "access/AccessibilityPermission.h"
+#include "design/CorvaneOnboardingPalette.h"
+#include "design/ThemeEnvironment.h"
 #include "kit/app/Log.h"
 #include "kit/settings/AppSettings.h"
 #include "onboarding/FlightOverlay.h"
 #include "onboarding/FlightTarget.h"
+#include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindow.h"
 #include "platform/Compositor.h"
+#include "platform/WindowActivation.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace corvane {
 
@@ -37,7 +42,47 @@ OnboardingController::~OnboardingController() {
 }
 
 bool OnboardingController::reducesMotion() const {
-    return m_settings.animationLevel() == AnimationLevel::reduced;
+    return resolveReducesMotion(false, m_settings.animationLevel() == AnimationLevel::reduced);
+}
+
+void OnboardingController::setShortcuts(OnboardingShortcuts shortcuts, OnboardingRecorderFactory recorder) {
+    m_shortcuts = std::move(shortcuts);
+    m_recorder = std::move(recorder);
+}
+
+void OnboardingController::setIconFrame(std::function<std::optional<QRect>()> iconFrame) {
+    m_desktop.iconFrame = std::move(iconFrame);
+}
+
+bool OnboardingController::isWindowActive() const {
+    return m_window && m_window->isVisible() && m_window->isActiveWindow();
+}
+
+OnboardingView* OnboardingController::view() const {
+    return m_window ? qobject_cast<OnboardingView*>(m_window->content()) : nullptr;
+}
+
+bool OnboardingController::takePracticeShortcut() {
+    if (!isWindowActive() || !m_model.interceptsShortcut())
+        return false;
+    m_model.tryShortcut();
+    front();
+    return true;
+}
+
+void OnboardingController::front() {
+    WindowActivation::activate(m_window.get());
+}
+
+OnboardingView* OnboardingController::makeView(const ThemeEnvironment& environment) {
+    OnboardingView::Inputs inputs;
+    inputs.shortcuts = m_shortcuts;
+    inputs.recorder = m_recorder;
+    inputs.reminderTitle = title(m_settings.reminderTime());
+    inputs.actions = {[this] { openAccessSettings(); }, [this] { finish(); }, [this] { cancel(); }};
+    inputs.environment = environment;
+    inputs.compositorRunning = m_desktop.compositor && m_desktop.compositor->isRunning();
+    return new OnboardingView(m_model, std::move(inputs));
 }
 
 void OnboardingController::refreshAccess() {
@@ -52,14 +97,17 @@ void OnboardingController::makeWindow() {
 
 void OnboardingController::show() {
     if (m_window && m_window->isVisible()) {
-        m_window->raise();
-        m_window->activateWindow();
+        front();
         return;
     }
     m_model.restart();
     refreshAccess();
     if (!m_window)
         makeWindow();
+    ThemeEnvironment environment;
+    environment.palette = CorvaneOnboardingPalette::look();
+    environment.reducesMotion = reducesMotion();
+    m_window->setContent(makeView(environment));
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -69,8 +117,7 @@ void OnboardingController::show() {
         m_window->move(frame.topLeft());
     }
     m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    front();
     m_accessWatch.start();
 }
 
@@ -112,7 +159,17 @@ void OnboardingController::finish() {
             m_onFinished(summary);
         return;
     }
-    const QPixmap picture = m_window->grab();
+    // The picture is a still rendering of the content, at the screen's pixel ratio.
+    ThemeEnvironment still;
+    still.palette = CorvaneOnboardingPalette::look();
+    still.reducesMotion = true;
+    still.usesStaticBackdrop = true;
+    std::unique_ptr<OnboardingView> stillView(makeView(still));
+    const qreal ratio = screen->devicePixelRatio();
+    QPixmap picture(stillView->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    stillView->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     if (picture.isNull()) {
         qCCritical(lcApp, "Onboarding: no picture of the window, closed without its flight");
         hide();

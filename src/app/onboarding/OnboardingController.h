@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kit/onboarding/OnboardingModel.h"
+#include "onboarding/OnboardingShortcutStep.h"
+#include "shortcuts/OnboardingShortcuts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +18,9 @@ class AppSettings;
 class Compositor;
 class FlightOverlay;
 class ModelCatalogModel;
+class OnboardingView;
 class OnboardingWindow;
+struct ThemeEnvironment;
 
 // One onboarding run after another: opens the window, keeps the accessibility state current while it
 // shows, and ends each run exactly once, with onDismissed (cancelled) or onFinished (after the flight into
@@ -60,9 +64,26 @@ public:
 
     bool reducesMotion() const;
 
+    // What the shell hands in once its global shortcuts exist: the keys the practice and download steps
+    // show, and the recorder of the practice step (liveOnboardingRecorder). Until then the steps show
+    // the default keys and no recorder. Takes effect at the next opening.
+    void setShortcuts(OnboardingShortcuts shortcuts, OnboardingRecorderFactory recorder);
+    // Where the tray icon is, for the closing flight (none: no flight). Replaces the Desktop's.
+    void setIconFrame(std::function<std::optional<QRect>()> iconFrame);
+    // The correct shortcut was pressed. While the window is the active window and the practice step
+    // shows, the press counts as the practice, the window comes to the front and this returns true: the
+    // shell then starts no request. Otherwise it returns false and changes nothing.
+    bool takePracticeShortcut();
+    // Whether the onboarding window has the keyboard.
+    bool isWindowActive() const;
+    // The window's content, none before the first show().
+    OnboardingView* view() const;
+
 private:
     void refreshAccess();
     void makeWindow();
+    OnboardingView* makeView(const ThemeEnvironment& environment);
+    void front();
 
     AppSettings& m_settings;
     OnboardingModel m_model;
@@ -70,6 +91,8 @@ private:
     std::function<void(Summary)> m_onFinished;
     std::function<void(Summary)> m_onDismissed;
     std::unique_ptr<OnboardingWindow> m_window;
+    OnboardingShortcuts m_shortcuts = OnboardingShortcuts::defaults();
+    OnboardingRecorderFactory m_recorder;
     QTimer m_accessWatch;
     QPointer<FlightOverlay> m_flight;
 };

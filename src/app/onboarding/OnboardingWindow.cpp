@@ -2,8 +2,6 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QWindow>
 
 namespace corvane {
@@ -47,16 +45,13 @@ void OnboardingWindow::closeEvent(QCloseEvent* event) {
     cancel();
 }
 
-void OnboardingWindow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card(QPointF((width() - cardSize.width()) / 2.0, (height() - cardSize.height()) / 2.0),
-                      QSizeF(cardSize));
-    QPainterPath path;
-    path.addRoundedRect(card, cardRadius, cardRadius);
-    painter.fillPath(path, QColor(0xF8, 0xF8, 0xFC, qRound(0.96 * 255)));
-    painter.setPen(QPen(QColor(0x1C, 0x1C, 0x28, qRound(0.08 * 255)), 1));
-    painter.drawPath(path);
+void OnboardingWindow::setContent(QWidget* content) {
+    delete m_content.data();
+    m_content = content;
+    content->setParent(this);
+    content->setGeometry(rect());
+    content->show();
+    content->setFocus();
 }
 
 void OnboardingWindow::cancel() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -19,6 +20,9 @@ public:
     explicit OnboardingWindow(QWidget* parent = nullptr);
 
     void setOnCancel(std::function<void()> onCancel) { m_onCancel = std::move(onCancel); }
+    // Replaces the content (the whole window's area) with a new one, which the window then owns.
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
     // Whether a key press cancels: Escape without modifiers, or W with exactly Ctrl.
     static bool isCancelKey(int key, Qt::KeyboardModifiers modifiers);
 
@@ -26,12 +30,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void cancel();
 
     std::function<void()> m_onCancel;
+    QPointer<QWidget> m_content;
 };
 
 } // namespace corvane

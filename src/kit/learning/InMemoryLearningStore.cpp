@@ -33,14 +33,14 @@ QCoro::Task<void> InMemoryLearningStore::save(CompletionRecord completion, QList
     QMutexLocker lock(&m_mutex);
     m_completions.append(std::move(completion));
     m_mistakes.append(std::move(mistakes));
-    m_cards.append(std::move(cards));
+    addIfNew(std::move(cards));
     co_return;
 }
 
 QCoro::Task<void> InMemoryLearningStore::append(QList<MistakeRecord> mistakes, QList<ReviewCard> cards) {
     QMutexLocker lock(&m_mutex);
     m_mistakes.append(std::move(mistakes));
-    m_cards.append(std::move(cards));
+    addIfNew(std::move(cards));
     co_return;
 }
 
@@ -69,6 +69,10 @@ QCoro::Task<QList<ReviewCard>> InMemoryLearningStore::cards() {
 
 QCoro::Task<QList<ReviewCard>> InMemoryLearningStore::addNewCards(QList<ReviewCard> cards) {
     QMutexLocker lock(&m_mutex);
+    co_return addIfNew(std::move(cards));
+}
+
+QList<ReviewCard> InMemoryLearningStore::addIfNew(QList<ReviewCard> cards) {
     QSet<QString> keys;
     for (const ReviewCard& stored : std::as_const(m_cards))
         keys.insert(stored.key());
@@ -81,7 +85,7 @@ QCoro::Task<QList<ReviewCard>> InMemoryLearningStore::addNewCards(QList<ReviewCa
         m_cards.append(card);
         added.append(std::move(card));
     }
-    co_return added;
+    return added;
 }
 
 QCoro::Task<void> InMemoryLearningStore::save(ReviewCard card, std::optional<ReviewLog> log) {

@@ -27,6 +27,9 @@ public:
     QCoro::Task<void> redactHistory(std::optional<QDateTime> before) override;
 
 private:
+    // Appends the cards whose key is not stored yet and gives them back. Caller holds m_mutex.
+    QList<ReviewCard> addIfNew(QList<ReviewCard> cards);
+
     QMutex m_mutex;
     QList<CompletionRecord> m_completions;
     QList<MistakeRecord> m_mistakes;

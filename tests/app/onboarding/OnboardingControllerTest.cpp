@@ -10,6 +10,8 @@
 #include "platform/Compositor.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -18,6 +20,9 @@ using namespace corvane;
 namespace {
 
 struct Fixture {
+    explicit Fixture(bool compositorRunning = false) : compositorRunning(compositorRunning) {}
+
+    bool compositorRunning;
     std::shared_ptr<InMemorySettingsStore> store = std::make_shared<InMemorySettingsStore>();
     AppSettings settings{store};
     std::shared_ptr<ModelCatalogModel> catalog =
@@ -28,13 +33,13 @@ struct Fixture {
     std::vector<OnboardingController::Summary> finished;
     std::vector<OnboardingController::Summary> dismissed;
     std::optional<QRect> icon;
-    OnboardingController controller{settings,
-                                    catalog,
-                                    {[this] { return ++accessReads, accessGranted; },
-                                     [this] { ++accessRequests, accessGranted = true; },
-                                     [this] { return icon; }, std::make_shared<FixedCompositor>(false)},
-                                    [this](auto s) { finished.push_back(s); },
-                                    [this](auto s) { dismissed.push_back(s); }};
+    OnboardingController controller{
+        settings,
+        catalog,
+        {[this] { return ++accessReads, accessGranted; }, [this] { ++accessRequests, accessGranted = true; },
+         [this] { return icon; }, std::make_shared<FixedCompositor>(compositorRunning)},
+        [this](auto s) { finished.push_back(s); },
+        [this](auto s) { dismissed.push_back(s); }};
 
     void finishRun() {
         auto& m = controller.model();
@@ -129,6 +134,41 @@ TEST(OnboardingController, FinishWithoutFlightEndsAtOnce) {
     EXPECT_TRUE(f.dismissed.empty());
     f.controller.finish();
     EXPECT_EQ(f.finished.size(), 1u);
+}
+
+TEST(OnboardingController, FinishFliesAStillPictureIntoTheIcon) {
+    Fixture f(true);
+    f.controller.show();
+    const QRect screen = f.controller.window()->screen()->geometry();
+    // The tray icon moves after launch: the provider handed in later is the one asked.
+    f.controller.setIconFrame(
+        [&] { return std::optional(QRect(screen.right() - 30, screen.top() + 2, 24, 24)); });
+    f.finishRun();
+    EXPECT_TRUE(f.controller.isFlying());
+    EXPECT_FALSE(f.controller.window()->isVisible());
+    EXPECT_TRUE(f.finished.empty()) << "the end is reported once the flight is over";
+    QDeadlineTimer deadline(3000);
+    while (f.finished.empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(f.finished.size(), 1u);
+    EXPECT_FALSE(f.controller.isFlying());
+}
+
+TEST(OnboardingController, PracticeShortcutIsTakenOnlyOnItsStepWhileActive) {
+    Fixture f;
+    f.controller.show();
+    OnboardingWindow* window = f.controller.window();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(f.controller.isWindowActive());
+    EXPECT_FALSE(f.controller.takePracticeShortcut()) << "on the welcome the press takes its normal road";
+    auto& m = f.controller.model();
+    while (m.step() != OnboardingStep::shortcut)
+        m.advance();
+    EXPECT_TRUE(f.controller.takePracticeShortcut());
+    EXPECT_TRUE(m.hasTriedShortcut());
+    f.controller.hide();
+    EXPECT_FALSE(f.controller.isWindowActive());
+    EXPECT_FALSE(f.controller.takePracticeShortcut());
 }
 
 TEST(OnboardingFlight, TargetNeedsMotionCompositorAndAnIconOnTheWindowsScreen) {

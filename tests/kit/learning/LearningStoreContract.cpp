@@ -172,6 +172,29 @@ TEST_P(LearningStoreContract, AddingNewCardsSkipsKeysAlreadyStoredOrRepeated) {
     EXPECT_EQ(s.cards().size(), 3);
 }
 
+// A use's cards are chosen from a read taken before its save: an addition in between must not give a key
+// twice.
+TEST_P(LearningStoreContract, SavingAUseOrAppendingSkipsCardsWhoseKeyIsStored) {
+    Store s(GetParam());
+    const ReviewCard stored = card(t0, QStringLiteral("allée"));
+    s.save(stored);
+    ReviewCard sameKey = card(t1, QStringLiteral("allée"));
+    const ReviewCard fresh = card(t1, QStringLiteral("venue"));
+    ReviewCard repeated = fresh;
+    repeated.id = QUuid::createUuid();
+
+    s.save(completion(t1), {mistake(t1, MistakeCategory::agreement)}, {sameKey, fresh, repeated});
+    EXPECT_EQ(s.cards().size(), 2);
+    EXPECT_EQ(s.mistakes().size(), 1);
+    EXPECT_EQ(s.completions().size(), 1);
+
+    ReviewCard again = fresh;
+    again.id = QUuid::createUuid();
+    runTask(s.store->append({mistake(t2, MistakeCategory::agreement)}, {again, sameKey}));
+    EXPECT_EQ(s.cards().size(), 2);
+    EXPECT_EQ(s.mistakes().size(), 2);
+}
+
 TEST_P(LearningStoreContract, RedactionBlanksOldTextsAndDropsOldMistakesAndCards) {
     Store s(GetParam());
     const QDateTime cut = t1;

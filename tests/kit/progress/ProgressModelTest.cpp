@@ -1,8 +1,8 @@
-#include "GatedStore.h"
-
-#include "../learning/LearningFixtures.h"
-#include "../../support/LogCapture.h"
 #include "kit/progress/ProgressModel.h"
+
+#include "../../support/LogCapture.h"
+#include "../learning/LearningFixtures.h"
+#include "GatedStore.h"
 #include "kit/settings/AppSettings.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "kit/settings/SettingsSection.h"
@@ -26,16 +26,22 @@ struct Progress {
     ProgressModel model;
 
     explicit Progress(bool persistent = true)
-        : model(ProgressService(store, calendar, [] { return now; }), LearningRecorder(store, calendar, [] { return now; }),
-                &settings, persistent) {}
+        : model(ProgressService(store, calendar, [] { return now; }),
+                LearningRecorder(store, calendar, [] { return now; }), &settings, persistent) {}
 
-    void addUse(const QDateTime& date, std::optional<qint64> score = 80, Language language = Language::english) {
+    void addUse(const QDateTime& date, std::optional<qint64> score = 80,
+                Language language = Language::english) {
         CompletionRecord c = completion(date);
         c.language = language;
         c.scoreBefore = score;
         runTask(store->inner->save(c, {}, {}));
     }
-    void addDueCard() { runTask(store->inner->append({}, {card(now.addDays(-3))})); }
+    // Each with its own answer: the store keeps one card per key.
+    void addDueCard() {
+        runTask(store->inner->append(
+            {}, {card(now.addDays(-3), QStringLiteral("réponse %1").arg(++cardsAdded))}));
+    }
+    int cardsAdded = 0;
 };
 
 } // namespace
@@ -121,8 +127,9 @@ TEST(ProgressModel, TheLevelReviewIsDueAfterThirtyCalendarDays) {
         const std::optional<QDateTime> last =
             c.daysSinceReview ? std::optional(now.addDays(-*c.daysSinceReview)) : std::nullopt;
         p.settings.setLastLevelReview(last);
-        p.settings.setLearnedLanguages(c.hasLanguage ? std::vector{LearnedLanguage{Language::english, CEFRLevel::b1}}
-                                                     : std::vector<LearnedLanguage>{});
+        p.settings.setLearnedLanguages(c.hasLanguage
+                                           ? std::vector{LearnedLanguage{Language::english, CEFRLevel::b1}}
+                                           : std::vector<LearnedLanguage>{});
         for (int i = 0; i < 30; ++i)
             p.addUse(now.addDays(-1), 95); // a precision above 91 over 30 uses: one level up
         if (c.failing)

@@ -97,6 +97,21 @@ TEST(OnboardingDesktop, CtrlWCloses) {
     EXPECT_EQ(run.dismissed, 1);
 }
 
+TEST(OnboardingDesktop, ShownAgainAfterAHideItTakesTheKeyboard) {
+    OnboardingRun run;
+    OnboardingWindow* window = run.showActive();
+    press({}, XK_Escape);
+    ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
+    for (int round = 0; round < 2; ++round) {
+        run.controller.show();
+        EXPECT_TRUE(waitFor([&] { return window->isActiveWindow(); })) << "round " << round;
+        // The keys reach it: the desktop's focus and Qt's active window agree.
+        press({}, XK_Escape);
+        EXPECT_TRUE(waitFor([&] { return !window->isVisible(); })) << "round " << round;
+    }
+    EXPECT_EQ(run.dismissed, 3);
+}
+
 TEST(OnboardingDesktop, AccessibilityIsTurnedOnOnlyByTheButton) {
     // Start from a desktop with accessibility off, whatever the session bus began with.
     auto off = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),

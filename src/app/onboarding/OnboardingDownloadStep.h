@@ -1,0 +1,52 @@
+#pragma once
+
+#include "shortcuts/ShortcutKeys.h"
+
+#include <QWidget>
+#include <optional>
+
+class QBoxLayout;
+
+namespace corvane {
+
+class OnboardingModel;
+class ProgressBar;
+class RunText;
+
+// The last step: the model download in a card (its texts from the model's OnboardingDownload, a bar, a
+// retry while nothing is installed) and a recap of the run's choices. It draws its own header: the logo,
+// the caption and the headline.
+class OnboardingDownloadStep : public QWidget {
+    Q_OBJECT
+public:
+    OnboardingDownloadStep(OnboardingModel& model, std::optional<ShortcutKeys> shortcut,
+                           QWidget* parent = nullptr);
+    RunText* headline() const { return m_headline; }
+    RunText* note() const { return m_note; }
+    QWidget* retryButton() const { return m_retry; }
+    ProgressBar* bar() const { return m_bar; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+
+    OnboardingModel& m_model;
+    RunText* m_headline;
+    RunText* m_message;
+    QBoxLayout* m_titleGroup;
+    QWidget* m_icon = nullptr;
+    RunText* m_title;
+    RunText* m_trailing;
+    QBoxLayout* m_barHolder;
+    ProgressBar* m_bar = nullptr;
+    RunText* m_note;
+    QWidget* m_retry;
+    RunText* m_languages;
+    RunText* m_goal;
+    RunText* m_sharing;
+    std::optional<bool> m_shownReady;
+};
+
+} // namespace corvane

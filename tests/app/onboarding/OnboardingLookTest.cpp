@@ -1,0 +1,180 @@
+#include "onboarding/OnboardingLook.h"
+
+#include "design/CorvaneOnboardingPalette.h"
+#include "design/CorvaneWindowPalette.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace corvane;
+using namespace corvane::OnboardingLook;
+
+namespace {
+
+const ShortcutKeys optionSpace{{QStringLiteral("⌥")}, QStringLiteral("Space")};
+const ShortcutKeys optionShiftSpace{{QStringLiteral("⌥"), QStringLiteral("⇧")}, QStringLiteral("Space")};
+
+} // namespace
+
+TEST(OnboardingLook, IndicatorWidensTheCurrentStepAndFillsUpToIt) {
+    const auto access = indicator(OnboardingStep::access);
+    ASSERT_EQ(access.size(), 6u);
+    EXPECT_EQ(access[0], (Capsule{28, true}));
+    for (size_t i = 1; i < 6; ++i)
+        EXPECT_EQ(access[i], (Capsule{8, false})) << i;
+    const auto download = indicator(OnboardingStep::download);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(download[i], (Capsule{8, true})) << i;
+    EXPECT_EQ(download[5], (Capsule{28, true}));
+    EXPECT_EQ(indicatorLabel(OnboardingStep::access), QStringLiteral("Étape 1 sur 6"));
+}
+
+TEST(OnboardingLook, StepEntrance) {
+    struct Case {
+        double progress;
+        double direction;
+        bool reducesMotion;
+        StepIn look;
+    };
+    for (const Case c : {Case{0, 1, false, {0, 18, 6}}, Case{0, -1, false, {0, -18, 6}},
+                         Case{0.5, 1, false, {0.5, 9, 3}}, Case{1, -1, false, {1, 0, 0}},
+                         // A spring passing its target overshoots the slide, never the opacity or blur.
+                         Case{1.1, 1, false, {1, 1.8 * -1, 0}}, Case{0, 1, true, {0, 0, 0}},
+                         Case{0.4, -1, true, {0.4, 0, 0}}}) {
+        const StepIn look = stepIn(c.progress, c.direction, c.reducesMotion);
+        EXPECT_NEAR(look.opacity, c.look.opacity, 1e-9) << c.progress;
+        EXPECT_NEAR(look.offsetX, c.look.offsetX, 1e-9) << c.progress;
+        EXPECT_NEAR(look.blur, c.look.blur, 1e-9) << c.progress;
+    }
+    // Reduced: a 0.15 s ease-out; otherwise the step spring, which takes longer.
+    EXPECT_NEAR(stepTiming(true).totalDuration(), 0.15, 1e-9);
+    EXPECT_GT(stepTiming(false).totalDuration(), 0.15);
+}
+
+TEST(OnboardingLook, ChoiceChrome) {
+    const CorvanePalette& p = CorvaneOnboardingPalette::look();
+    const Choice off = choice(p, false, true);
+    EXPECT_EQ(off.fill, p.cardFill);
+    EXPECT_EQ(off.stroke, p.cardStroke);
+    EXPECT_EQ(off.strokeWidth, 1);
+    EXPECT_EQ(off.shadow.alpha, 0);
+    const Choice glowing = choice(p, true, true);
+    EXPECT_EQ(glowing.fill, CorvaneOnboardingPalette::choiceOnFill);
+    EXPECT_EQ(glowing.stroke, CorvaneOnboardingPalette::choiceOnStroke);
+    EXPECT_EQ(glowing.strokeWidth, 1.5);
+    EXPECT_NEAR(glowing.shadow.alpha, CorvaneOnboardingPalette::choiceOnShadow.alpha * 0.5, 1e-9);
+    const Choice quiet = choice(p, true, false);
+    EXPECT_EQ(quiet.fill, CorvaneOnboardingPalette::choiceOnFill);
+    EXPECT_EQ(quiet.shadow.alpha, 0) << "on without a glow: no shadow";
+}
+
+TEST(OnboardingLook, LanguageChips) {
+    EXPECT_EQ(nativeChip(Language::french, Language::french), (Chip{"Français", "Choisi", true, true, 1}));
+    EXPECT_EQ(nativeChip(Language::english, Language::french), (Chip{"Anglais", "", false, true, 1}));
+    // The native language in the learned grid: named, dimmed and not clickable.
+    EXPECT_EQ(learnedChip(Language::french, Language::french, false),
+              (Chip{"Français", "Ta langue", false, false, 0.4}));
+    EXPECT_EQ(learnedChip(Language::german, Language::french, true),
+              (Chip{"Allemand", "Choisi", true, true, 1}));
+    EXPECT_EQ(learnedChip(Language::italian, Language::french, false),
+              (Chip{"Italien", "+", false, true, 1}));
+}
+
+TEST(OnboardingLook, KeyPressCycle) {
+    struct Case {
+        double share; // of the 2.6 s cycle
+        double pressed;
+    };
+    for (const Case c : {Case{0, 0}, Case{0.5, 0}, Case{0.7, 0}, Case{0.74, 0.5}, Case{0.7799, 0.99875},
+                         Case{0.78, 1}, Case{0.89, 0.5}, Case{0.999, 0.1 / 22}})
+        for (const double cycles : {0.0, 1000.0, -3.0})
+            EXPECT_NEAR(keyPress((cycles + c.share) * 2.6), c.pressed, 1e-6) << c.share << " " << cycles;
+    EXPECT_EQ(keyPress(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(keyPress(std::numeric_limits<double>::infinity()), 0);
+}
+
+TEST(OnboardingLook, TranslateHint) {
+    const ShortcutKeys optionR{{QStringLiteral("⌥")}, QStringLiteral("R")};
+    const ShortcutKeys threeModifiers{{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("⇧")},
+                                      QStringLiteral("Space")};
+    struct Case {
+        std::optional<ShortcutKeys> correct;
+        std::optional<ShortcutKeys> translate;
+        std::optional<TranslateHint> hint;
+    };
+    for (const Case& c : {
+             Case{optionSpace, optionShiftSpace, TranslateHint{true, {"⇧"}}},
+             Case{optionSpace, optionR, TranslateHint{false, {"⌥", "R"}}},
+             Case{optionSpace, threeModifiers, TranslateHint{false, {"⌃", "⌥", "⇧", "Space"}}},
+             Case{std::nullopt, optionShiftSpace, TranslateHint{false, {"⌥", "⇧", "Space"}}},
+             Case{optionSpace, std::nullopt, std::nullopt},
+         })
+        EXPECT_EQ(translateHint(c.correct, c.translate), c.hint)
+            << (c.translate ? c.translate->key.toStdString() : "none");
+}
+
+TEST(OnboardingLook, ShortcutTexts) {
+    EXPECT_EQ(practiceTitle(optionSpace), QStringLiteral("Appuyer sur"));
+    EXPECT_EQ(practiceAccessibleName(optionSpace), QStringLiteral("Essayer le raccourci ⌥ Space"));
+    EXPECT_EQ(practiceTitle(std::nullopt), QStringLiteral("Voir la correction"));
+    EXPECT_EQ(practiceAccessibleName(std::nullopt), QStringLiteral("Voir la correction"));
+    EXPECT_EQ(shortcutRecap(optionShiftSpace), QStringLiteral("⌥ ⇧ Space"));
+    EXPECT_EQ(shortcutRecap(std::nullopt), QStringLiteral("Aucun"));
+    // One user-perceived character is narrow, whatever its code units.
+    EXPECT_TRUE(isWideKey(QStringLiteral("Space")));
+    EXPECT_FALSE(isWideKey(QStringLiteral("R")));
+    EXPECT_FALSE(isWideKey(QStringLiteral("e\u0301")));
+    EXPECT_FALSE(isWideKey(QStringLiteral("🌐")));
+    const StyledText sentence = correctedSentence();
+    EXPECT_EQ(plainText(sentence), QStringLiteral("I have a meeting tomorrow with the team."));
+    ASSERT_EQ(sentence.size(), 5);
+    EXPECT_EQ(sentence[1].foreground, Ink::insertionText);
+    EXPECT_EQ(sentence[3].background, RunFill(Ink::insertionFill));
+    EXPECT_FALSE(sentence[2].background.has_value());
+}
+
+TEST(OnboardingLook, RhythmTexts) {
+    EXPECT_EQ(rhythmAccessibleName(DailyRhythm::regular),
+              QStringLiteral("Régulier, 5 corrections par jour. Le bon équilibre."));
+    EXPECT_EQ(rhythmMark(DailyRhythm::regular), QStringLiteral("Recommandé"));
+    EXPECT_EQ(rhythmMark(DailyRhythm::calm), QStringLiteral(" ")) << "keeps the line so the titles align";
+    EXPECT_EQ(reminderRowText(QStringLiteral("12:30")), QStringLiteral("Révision du jour à 12:30"));
+}
+
+TEST(OnboardingLook, DownloadBar) {
+    struct Case {
+        double raw;
+        double drawn;
+    };
+    for (const Case c :
+         {Case{0.42, 0.42}, Case{1.2, 1}, Case{-1, 0}, Case{std::numeric_limits<double>::quiet_NaN(), 0},
+          Case{std::numeric_limits<double>::infinity(), 0}})
+        EXPECT_EQ(barFraction(c.raw), c.drawn) << c.raw;
+    const CorvanePalette& p = CorvaneOnboardingPalette::look();
+    EXPECT_EQ(barGradient(p, true), (QList<RGBA>{p.success, p.success}));
+    EXPECT_EQ(barGradient(p, false),
+              (QList<RGBA>{CorvaneWindowPalette::levelGradient[0], CorvaneWindowPalette::levelGradient[1]}));
+}
+
+TEST(OnboardingLook, TipMessage) {
+    EXPECT_EQ(
+        plainText(tipMessage(std::nullopt)),
+        QStringLiteral("Aucun raccourci n'est défini : choisis-en un dans les réglages, depuis cette icône. "
+                       "Tu y trouveras aussi ta progression."));
+    const ShortcutKeys optionShiftR{{QStringLiteral("⌥"), QStringLiteral("⇧")}, QStringLiteral("R")};
+    const StyledText withKeys = tipMessage(optionShiftR);
+    EXPECT_EQ(plainText(withKeys),
+              QStringLiteral("Sélectionne du texte n'importe où et appuie sur ⌥ ⇧ R. Clique sur "
+                             "l'icône pour ta progression et les réglages."));
+    ASSERT_EQ(withKeys.size(), 3);
+    EXPECT_TRUE(withKeys[1].bold);
+    EXPECT_EQ(withKeys[1].foreground, Ink::textPrimary);
+    EXPECT_FALSE(withKeys[0].bold);
+}
+
+TEST(OnboardingLook, StillWelcomeStage) {
+    EXPECT_EQ(wordFlowTime(42, true), stillWordFlowTime);
+    EXPECT_EQ(wordFlowTime(1.5, false), 1.5);
+    EXPECT_EQ(wordFlowTime(-1, false), 0) << "a clock set back does not run the flow backwards";
+}

@@ -1,0 +1,438 @@
+#include "design/AnimationClock.h"
+#include "design/CorvaneOnboardingPalette.h"
+#include "designsystem/ActionButtons.h"
+#include "designsystem/SegmentedTrack.h"
+#include "kit/app/CorvaneError.h"
+#include "kit/models/ModelCatalogModel.h"
+#include "kit/models/ModelProvisioning.h"
+#include "kit/onboarding/OnboardingModel.h"
+#include "kit/settings/AppSettings.h"
+#include "kit/settings/InMemorySettingsStore.h"
+#include "menubar/GaugeWidgets.h"
+#include "onboarding/OnboardingAccessStep.h"
+#include "onboarding/OnboardingDownloadStep.h"
+#include "onboarding/OnboardingLanguagesStep.h"
+#include "onboarding/OnboardingRhythmStep.h"
+#include "onboarding/OnboardingSharingStep.h"
+#include "onboarding/OnboardingTipView.h"
+#include "onboarding/OnboardingView.h"
+#include "onboarding/OnboardingWelcomeStep.h"
+#include "results/RunText.h"
+#include "settings/SettingsControls.h"
+#include "support/RenderOutput.h"
+#include "support/RunTask.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::testing::settle;
+
+namespace {
+
+// The catalog's model in a chosen state; an install fails at once when told to.
+class StateProvisioner final : public ModelProvisioning {
+public:
+    ModelInstallState current = ModelInstallState::ready();
+    bool fails = false;
+
+    ModelInstallState state(const LLMModel&) const override { return current; }
+    QCoro::Task<void> install(const LLMModel&, ProgressCallback, std::stop_token) override {
+        if (fails)
+            throw CorvaneError::modelDownloadFailed(QStringLiteral("connexion perdue"));
+        current = ModelInstallState::ready();
+        co_return;
+    }
+    void remove(const LLMModel&) override { current = ModelInstallState::notInstalled(); }
+};
+
+LLMModel fixtureModel() {
+    LLMModel model;
+    model.id = QStringLiteral("fixture-model");
+    model.downloadSizeBytes = 4'200'000'000;
+    return model;
+}
+
+const ShortcutKeys optionSpace{{QStringLiteral("⌥")}, QStringLiteral("Space")};
+
+ThemeEnvironment environmentFor(const CorvanePalette& palette, bool still = true) {
+    ThemeEnvironment e;
+    e.palette = palette;
+    e.reducesMotion = true;
+    e.usesStaticBackdrop = still;
+    e.clock = std::make_shared<ManualAnimationClock>(1000);
+    return e;
+}
+
+QImage render(QWidget& widget) {
+    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    widget.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+struct Flow {
+    std::shared_ptr<InMemorySettingsStore> store = std::make_shared<InMemorySettingsStore>();
+    AppSettings settings{store};
+    std::shared_ptr<StateProvisioner> provisioner = std::make_shared<StateProvisioner>();
+    std::shared_ptr<ModelCatalogModel> catalog = ModelCatalogModel::create(provisioner, fixtureModel());
+    OnboardingModel model{settings, catalog};
+    std::optional<ShortcutKeys> correct = optionSpace;
+    std::optional<ShortcutKeys> translate = ShortcutKeys{{"⌥", "⇧"}, "Space"};
+    std::function<void()> recorderChanged;
+    int accessRequests = 0;
+    int finishes = 0;
+    int closes = 0;
+    std::unique_ptr<OnboardingView> view;
+
+    OnboardingView& open(const ThemeEnvironment& environment) {
+        OnboardingView::Inputs inputs;
+        inputs.shortcuts = {[this] { return correct; }, [this] { return translate; }};
+        inputs.recorder = [this](std::function<void()> onChanged) -> QWidget* {
+            recorderChanged = std::move(onChanged);
+            auto* recorder = new QWidget;
+            recorder->setFixedSize(200, 28);
+            return recorder;
+        };
+        inputs.reminderTitle = QStringLiteral("9:00");
+        inputs.actions = {[this] { ++accessRequests; }, [this] { ++finishes; }, [this] { ++closes; }};
+        inputs.environment = environment;
+        view = std::make_unique<OnboardingView>(model, std::move(inputs));
+        view->show();
+        QCoreApplication::processEvents();
+        return *view;
+    }
+    void goTo(OnboardingStep step) {
+        model.setSharesCrashReports(model.sharesCrashReports().value_or(false));
+        model.setSharesUsageStatistics(model.sharesUsageStatistics().value_or(true));
+        while (model.step() != step && int(model.step()) < int(step) && model.canAdvance())
+            model.advance();
+        ASSERT_EQ(model.step(), step);
+        QCoreApplication::processEvents();
+    }
+    template <typename T> T* step() const { return qobject_cast<T*>(view->stepView()); }
+};
+
+void click(QWidget* widget, QPoint at = {}) {
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// Every step in the states worth looking at, in the onboarding's palette and in the dark one (which the
+// views must follow through their roles), still as the flight's picture draws them.
+TEST(OnboardingViews, EveryStepRenders) {
+    struct Case {
+        const char* name;
+        std::function<void(Flow&)> before; // before the view opens
+        std::function<void(Flow&)> after;  // once it shows, then checked
+        bool still = true;
+    };
+    const std::vector<Case> cases = {
+        {"welcome",
+         {},
+         [](Flow& r) {
+             EXPECT_FALSE(r.view->footer()->isVisible()) << "no footer on the welcome";
+             auto* welcome = r.step<OnboardingWelcomeStep>();
+             ASSERT_NE(welcome, nullptr);
+             EXPECT_EQ(r.view->defaultButton(), welcome->startButton());
+             const auto* stage = welcome->findChild<WordFlowStage*>();
+             ASSERT_NE(stage, nullptr);
+             EXPECT_EQ(stage->flowTime(), 6.2) << "a still stage shows the flow at 6.2 s";
+         }},
+        {"access-not-granted",
+         {},
+         [](Flow& r) {
+             r.goTo(OnboardingStep::access);
+             auto* access = r.step<OnboardingAccessStep>();
+             ASSERT_NE(access, nullptr);
+             EXPECT_EQ(access->status()->text(), QStringLiteral("Pas encore autorisé"));
+             EXPECT_TRUE(access->button() && access->button()->isVisible());
+             EXPECT_EQ(r.view->primaryButton()->spec().title, QStringLiteral("Plus tard"));
+         }},
+        {"access-granted",
+         {},
+         [](Flow& r) {
+             r.goTo(OnboardingStep::access);
+             r.model.setAccessGranted(true);
+             auto* access = r.step<OnboardingAccessStep>();
+             EXPECT_EQ(access->status()->text(), QStringLiteral("Autorisé"));
+             EXPECT_EQ(access->button(), nullptr);
+             EXPECT_EQ(r.view->primaryButton()->spec().title, QStringLiteral("Continuer"));
+         }},
+        {"languages-level",
+         {},
+         [](Flow& r) {
+             r.goTo(OnboardingStep::languages);
+             auto* languages = r.step<OnboardingLanguagesStep>();
+             EXPECT_TRUE(languages->levelRow()->isVisible());
+             EXPECT_EQ(languages->levelPicker()->selection(), QVariant(int(CEFRLevel::b2)));
+         }},
+        {"shortcut-untried", {}, [](Flow& r) { r.goTo(OnboardingStep::shortcut); }},
+        {"shortcut-recording", [](Flow& r) { r.correct.reset(); },
+         [](Flow& r) {
+             r.goTo(OnboardingStep::shortcut);
+             auto* step = r.step<OnboardingShortcutStep>();
+             EXPECT_TRUE(step->isRecording()) << "no shortcut: the recorder at once";
+             EXPECT_EQ(step->okLink(), nullptr);
+         },
+         false},
+        {"shortcut-tried",
+         {},
+         [](Flow& r) {
+             r.goTo(OnboardingStep::shortcut);
+             r.model.tryShortcut();
+             QCoreApplication::processEvents();
+             EXPECT_NE(r.step<OnboardingShortcutStep>()->triedCard(), nullptr);
+         }},
+        {"rhythm", {}, [](Flow& r) { r.goTo(OnboardingStep::rhythm); }},
+        {"sharing-unanswered",
+         {},
+         [](Flow& r) {
+             // A first run: both questions open, so the step cannot be left yet.
+             while (r.model.step() != OnboardingStep::sharing)
+                 r.model.advance();
+             QCoreApplication::processEvents();
+             EXPECT_FALSE(r.view->primaryButton()->isEnabled());
+             auto* sharing = r.step<OnboardingSharingStep>();
+             for (int question : {0, 1})
+                 for (bool yes : {true, false})
+                     EXPECT_FALSE(sharing->answer(question, yes)->isOn());
+         }},
+        {"sharing-answered", {}, [](Flow& r) { r.goTo(OnboardingStep::sharing); }},
+        {"download-missing", [](Flow& r) { r.provisioner->current = ModelInstallState::notInstalled(); },
+         [](Flow& r) {
+             r.goTo(OnboardingStep::download);
+             r.provisioner->fails = true;
+             r.catalog->startInstall();
+             settle();
+             auto* download = r.step<OnboardingDownloadStep>();
+             EXPECT_EQ(download->note()->text(), *r.catalog->errorMessage());
+             EXPECT_TRUE(download->retryButton()->isVisibleTo(download));
+             EXPECT_FALSE(r.view->primaryButton()->isEnabled());
+         }},
+        {"download-running", [](Flow& r) { r.provisioner->current = ModelInstallState::downloading(0.42); },
+         [](Flow& r) {
+             r.goTo(OnboardingStep::download);
+             auto* download = r.step<OnboardingDownloadStep>();
+             EXPECT_FALSE(download->retryButton()->isVisibleTo(download));
+             EXPECT_EQ(r.view->primaryButton()->spec().title, QStringLiteral("Téléchargement… 42 %"));
+         }},
+        {"download-ready",
+         {},
+         [](Flow& r) {
+             r.goTo(OnboardingStep::download);
+             EXPECT_EQ(r.step<OnboardingDownloadStep>()->headline()->text(), QStringLiteral("Tout est prêt"));
+             EXPECT_TRUE(r.view->primaryButton()->isEnabled());
+         }},
+    };
+    for (const CorvanePalette* palette : {&CorvaneOnboardingPalette::look(), &CorvanePalette::graphite()}) {
+        const QString paletteName = palette == &CorvanePalette::graphite() ? "graphite" : "look";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Flow run;
+            if (c.before)
+                c.before(run);
+            run.catalog->refresh();
+            run.open(environmentFor(*palette, c.still));
+            c.after(run);
+            QCoreApplication::processEvents();
+            const QImage image = render(*run.view);
+            EXPECT_EQ(image.size(), QSize(1760, 1400));
+            test::keepRender(image,
+                             QStringLiteral("onboarding-%1-%2").arg(QLatin1String(c.name), paletteName));
+        }
+    }
+}
+
+TEST(OnboardingViews, ReturnAndTheFooterFollowTheStep) {
+    Flow run;
+    run.model.toggleLearned(Language::english); // nothing learned: the languages step holds
+    OnboardingView& view = run.open(environmentFor(CorvaneOnboardingPalette::look()));
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(run.model.step(), OnboardingStep::access) << "Return is the welcome's start";
+    EXPECT_TRUE(view.footer()->isVisibleTo(&view));
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(run.model.step(), OnboardingStep::languages);
+    EXPECT_FALSE(view.primaryButton()->isEnabled());
+    EXPECT_NE(view.primaryButton()->parentWidget()->graphicsEffect(), nullptr) << "dimmed";
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(run.model.step(), OnboardingStep::languages) << "Return does nothing while disabled";
+    click(run.step<OnboardingLanguagesStep>()->learnedChip(Language::spanish));
+    EXPECT_TRUE(view.primaryButton()->isEnabled());
+    EXPECT_EQ(view.primaryButton()->parentWidget()->graphicsEffect(), nullptr);
+
+    click(view.backButton());
+    click(view.backButton());
+    EXPECT_EQ(run.model.step(), OnboardingStep::welcome);
+    EXPECT_TRUE(run.model.isMovingBack());
+    EXPECT_FALSE(view.footer()->isVisibleTo(&view)) << "the footer goes with the return to the welcome";
+}
+
+TEST(OnboardingViews, DownloadStepFinishesThroughTheAction) {
+    Flow run;
+    run.goTo(OnboardingStep::download);
+    OnboardingView& view = run.open(environmentFor(CorvaneOnboardingPalette::look()));
+    EXPECT_FALSE(view.downloadHintRow()->isVisibleTo(&view)) << "no hint on the download step itself";
+    click(view.primaryButton());
+    EXPECT_EQ(run.finishes, 1);
+    EXPECT_FALSE(run.model.isFinished()) << "the controller finishes the model, not the view";
+}
+
+TEST(OnboardingViews, DownloadHintOnTheOtherSteps) {
+    Flow run;
+    run.provisioner->current = ModelInstallState::downloading(0.42);
+    run.catalog->refresh();
+    OnboardingView& view = run.open(environmentFor(CorvaneOnboardingPalette::look()));
+    run.model.advance();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.downloadHintRow()->isVisibleTo(&view));
+    EXPECT_EQ(view.downloadHint()->text(), QStringLiteral("Modèle de langue · 42 %"));
+}
+
+TEST(OnboardingViews, RetryStartsADownload) {
+    Flow run;
+    run.provisioner->current = ModelInstallState::notInstalled();
+    run.catalog->refresh();
+    run.goTo(OnboardingStep::download);
+    run.open(environmentFor(CorvaneOnboardingPalette::look()));
+    auto* download = run.step<OnboardingDownloadStep>();
+    ASSERT_TRUE(download->retryButton()->isVisibleTo(download));
+    click(download->retryButton());
+    settle();
+    EXPECT_EQ(run.catalog->state(), ModelInstallState::ready());
+    EXPECT_FALSE(download->retryButton()->isVisibleTo(download));
+    EXPECT_EQ(download->bar()->fraction(), 1);
+}
+
+TEST(OnboardingViews, CloseDotTakesClicksAroundItOnly) {
+    Flow run;
+    OnboardingView& view = run.open(environmentFor(CorvaneOnboardingPalette::look()));
+    CloseDots* dots = view.closeDots();
+    // The close dot is 12 across, centred 10 from the control's corner; clicks count 4 beyond its edge.
+    click(dots, QPoint(10 + 9, 10));
+    EXPECT_EQ(run.closes, 1);
+    click(dots, QPoint(10 + 20, 10)); // the second dot
+    click(dots, QPoint(10 + 40, 10)); // the third
+    EXPECT_EQ(run.closes, 1);
+    EXPECT_EQ(dots->accessibleName(), QStringLiteral("Fermer"));
+}
+
+TEST(OnboardingViews, AccessButtonOnlyAsks) {
+    Flow run;
+    run.goTo(OnboardingStep::access);
+    run.open(environmentFor(CorvaneOnboardingPalette::look()));
+    auto* access = run.step<OnboardingAccessStep>();
+    click(access->button());
+    EXPECT_EQ(run.accessRequests, 1);
+    EXPECT_FALSE(run.model.isAccessGranted()) << "the state comes from the controller's reading";
+    run.model.setAccessGranted(true);
+    EXPECT_EQ(access->status()->text(), QStringLiteral("Autorisé"));
+    run.model.setAccessGranted(false);
+    EXPECT_EQ(access->status()->text(), QStringLiteral("Pas encore autorisé"));
+    EXPECT_NE(access->button(), nullptr) << "revoking brings the button back";
+}
+
+TEST(OnboardingViews, LanguageChipsFollowTheModel) {
+    Flow run;
+    run.goTo(OnboardingStep::languages);
+    run.open(environmentFor(CorvaneOnboardingPalette::look()));
+    auto* step = run.step<OnboardingLanguagesStep>();
+    // Making the learned language native: it turns into "Ta langue", dimmed and disabled.
+    click(step->nativeChip(Language::english));
+    EXPECT_EQ(run.model.nativeLanguage(), Language::english);
+    LanguageChip* english = step->learnedChip(Language::english);
+    EXPECT_EQ(english->look().mark, QStringLiteral("Ta langue"));
+    EXPECT_FALSE(english->isEnabled());
+    EXPECT_FALSE(step->levelRow()->isVisibleTo(step)) << "nothing learned: no level row";
+    EXPECT_EQ(step->learnedChip(Language::french)->look().mark, QStringLiteral("+"));
+    click(english);
+    EXPECT_TRUE(run.model.learnedLanguages().empty()) << "a disabled chip does nothing";
+    click(step->learnedChip(Language::german));
+    EXPECT_TRUE(step->levelRow()->isVisibleTo(step));
+    EXPECT_TRUE(step->learnedChip(Language::german)->isOn());
+}
+
+TEST(OnboardingViews, PracticeStep) {
+    Flow run;
+    run.correct.reset();
+    run.goTo(OnboardingStep::shortcut);
+    run.open(environmentFor(CorvaneOnboardingPalette::look(), false));
+    auto* step = run.step<OnboardingShortcutStep>();
+    ASSERT_TRUE(step->isRecording());
+    ASSERT_TRUE(run.recorderChanged);
+    EXPECT_EQ(step->practiceButton()->accessibleName(), QStringLiteral("Voir la correction"));
+
+    // Recording a shortcut: the keys, the title and "OK" come; "OK" goes back to the resting hint.
+    run.correct = optionSpace;
+    run.recorderChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(step->keys(), optionSpace);
+    ASSERT_NE(step->okLink(), nullptr);
+    EXPECT_EQ(step->practiceButton()->accessibleName(), QStringLiteral("Essayer le raccourci ⌥ Space"));
+    click(step->okLink());
+    EXPECT_FALSE(step->isRecording());
+    EXPECT_NE(step->modifyLink(), nullptr);
+
+    click(step->practiceButton());
+    EXPECT_TRUE(run.model.hasTriedShortcut());
+    EXPECT_NE(step->triedCard(), nullptr);
+}
+
+TEST(OnboardingViews, RhythmAndSharingWriteIntoTheModelOnly) {
+    Flow run;
+    run.settings.setDailyGoal(7);
+    run.model.restart();
+    run.goTo(OnboardingStep::rhythm);
+    run.open(environmentFor(CorvaneOnboardingPalette::look()));
+    auto* rhythm = run.step<OnboardingRhythmStep>();
+    for (const DailyRhythm r : allCases<DailyRhythm>())
+        EXPECT_FALSE(rhythm->card(r)->isOn()) << "a goal of 7 selects no card";
+    click(rhythm->card(DailyRhythm::intensive));
+    EXPECT_EQ(run.model.rhythm(), DailyRhythm::intensive);
+    EXPECT_TRUE(rhythm->card(DailyRhythm::intensive)->isOn());
+    click(rhythm->challengeToggle());
+    EXPECT_TRUE(run.model.challengeMode());
+    EXPECT_EQ(run.settings.dailyGoal(), 7) << "nothing reaches the settings before the end";
+
+    run.model.setSharesCrashReports(std::nullopt);
+    run.model.setSharesUsageStatistics(std::nullopt);
+    run.model.advance();
+    QCoreApplication::processEvents();
+    auto* sharing = run.step<OnboardingSharingStep>();
+    ASSERT_NE(sharing, nullptr);
+    click(sharing->answer(0, false));
+    EXPECT_EQ(run.model.sharesCrashReports(), false);
+    EXPECT_FALSE(run.view->primaryButton()->isEnabled()) << "one answer is not enough";
+    click(sharing->answer(1, true));
+    EXPECT_TRUE(run.view->primaryButton()->isEnabled());
+    EXPECT_TRUE(sharing->answer(1, true)->isOn());
+    EXPECT_FALSE(sharing->answer(1, false)->isOn());
+}
+
+TEST(OnboardingTip, MessageWidthAndReplay) {
+    int replays = 0;
+    struct Case {
+        const char* name;
+        std::optional<ShortcutKeys> shortcut;
+    };
+    std::vector<int> heights;
+    for (const Case& c :
+         {Case{"tip-shortcut", optionSpace}, Case{"tip-no-shortcut", std::nullopt},
+          Case{"tip-long-shortcut", ShortcutKeys{{"⌃", "⌥", "⇧", "⌘"}, "Page précédente du document"}}}) {
+        std::unique_ptr<QWidget> tip(OnboardingTipView::make(c.shortcut, [&] { ++replays; }));
+        tip->show();
+        QCoreApplication::processEvents();
+        tip->adjustSize();
+        EXPECT_EQ(tip->width(), 320) << c.name << ": it grows in height, never in width";
+        heights.push_back(tip->height());
+        test::keepRender(render(*tip), QString::fromLatin1(c.name));
+        click(static_cast<OnboardingTipView*>(tip.get())->replayButton());
+    }
+    EXPECT_EQ(replays, 3);
+    EXPECT_GT(heights[2], heights[0]) << "long keys wrap onto more lines";
+}
