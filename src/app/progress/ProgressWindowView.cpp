@@ -200,14 +200,17 @@ QWidget* ProgressWindowView::makeStats() {
     s.streakFigure = figure(row);
     s.streakUnit = caption(row, 0);
     s.record = caption(row, 4);
+    s.record->setWordWrap(true);
     s.streak = statTile(QStringLiteral("Série"), {s.flame, s.streakFigure, s.streakUnit}, s.record, row);
 
     s.precisionFigure = figure(row);
     s.precisionCaption = caption(row, 4);
+    s.precisionCaption->setWordWrap(true); // the hint is longer than a narrow tile
     s.precision = statTile(QStringLiteral("Précision"), {s.precisionFigure}, s.precisionCaption, row);
 
     s.sentencesFigure = figure(row);
     s.translations = caption(row, 4);
+    s.translations->setWordWrap(true);
     s.sentences = statTile(QStringLiteral("Phrases corrigées"), {s.sentencesFigure}, s.translations, row);
 
     int index = 0;

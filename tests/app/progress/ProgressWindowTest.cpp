@@ -10,6 +10,7 @@
 #include "progress/ActivityCard.h"
 #include "progress/ClozeSentence.h"
 #include "progress/MistakesCard.h"
+#include "progress/ProgressText.h"
 #include "progress/ProgressWindowView.h"
 #include "progress/ReviewCardView.h"
 #include "support/RenderOutput.h"
@@ -203,6 +204,13 @@ TEST(ProgressWindowView, EntrancePlaysOnceAndAReloadUpdatesInPlace) {
     EXPECT_EQ(review->shakes(), 1);
     for (GlassCard* tile : tiles)
         EXPECT_FALSE(tile->graphicsEffect()) << "no second entrance";
+    // The heat map keeps its days whole: a reload that keeps them does not grow them in again.
+    const auto cells = heat->cells();
+    const auto busy = std::find_if(cells.begin(), cells.end(), [](const HeatCell& c) { return c.count > 0; });
+    ASSERT_NE(busy, cells.end());
+    const QImage days = render(*heat);
+    const QRectF day = heat->cellRect(busy - cells.begin());
+    EXPECT_EQ(colourAt(days, day.center()), toQColor(*ProgressText::heatColour(*busy)));
     // The shake: two swings of 5 pt in 0.4 s, then at rest.
     const double t0 = clock->now();
     EXPECT_GT(std::abs(review->shakeOffset(t0 + 0.03)), 1);
