@@ -1,12 +1,12 @@
 // Recording one use and computing a progress snapshot over a heavy year of history in the SQLite store:
 // 10,000 uses, 20,000 mistakes, 2,000 cards and 10,000 review answers. Both run while the panel is on screen.
 
-#include "support/RunTask.h"
-
+#include "HeavyYearHistory.h"
 #include "kit/learning/InMemoryLearningStore.h"
 #include "kit/learning/LearningRecorder.h"
 #include "kit/learning/ProgressService.h"
 #include "storage/SQLiteLearningStore.h"
+#include "support/RunTask.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -32,64 +32,15 @@ Explanation explanation(MistakeCategory category) {
     return e;
 }
 
-// One shared store, filled once: a use or two a day for a year, each with two mistakes, every fifth with a
-// card, and review answers in between.
+// One shared store, filled once, and the same history in memory.
 struct HeavyYear {
     QTemporaryDir folder;
     std::shared_ptr<SQLiteLearningStore> store;
     std::shared_ptr<InMemoryLearningStore> memory = std::make_shared<InMemoryLearningStore>();
 
-    HeavyYear() : store(std::make_shared<SQLiteLearningStore>(folder.path() + QStringLiteral("/corvane.sqlite"))) {
-        const auto categories = allCases<MistakeCategory>();
-        QList<ReviewCard> cards;
-        for (int i = 0; i < 10000; ++i) {
-            const QDateTime date = now.addSecs(-qint64(i) * 3153); // about 365 days in all
-            CompletionRecord c;
-            c.id = QUuid::createUuid();
-            c.date = date;
-            c.mode = i % 5 == 3 ? WritingMode::translate : WritingMode::correct;
-            c.language = Language::french;
-            if (c.mode == WritingMode::translate)
-                c.targetLanguage = Language::english;
-            else
-                c.scoreBefore = 60 + i % 40;
-            c.input = QStringLiteral("Hier, elle est allé au marché avec ses amies pour acheter des légumes.");
-            c.output = QStringLiteral("Hier, elle est allée au marché avec ses amies pour acheter des légumes.");
-            c.mistakeCount = 2;
-            c.xp = 15;
-            c.summaryFrom = QStringLiteral("allé");
-            c.summaryTo = QStringLiteral("allée");
-            QList<MistakeRecord> mistakes;
-            for (int k = 0; k < 2; ++k)
-                mistakes.append({QUuid::createUuid(), c.id, date, Language::french, categories[(i + k) % categories.size()],
-                                 QStringLiteral("allé"), QStringLiteral("allée"), QStringLiteral("Accord"),
-                                 QStringLiteral("Le participe s'accorde avec le sujet.")});
-            QList<ReviewCard> made;
-            if (i % 5 == 0) {
-                ReviewCard card;
-                card.id = QUuid::createUuid();
-                card.createdAt = card.sourceDate = date;
-                card.language = Language::french;
-                card.sentence = QStringLiteral("Elle est allée au marché numéro ") + QString::number(i) + QLatin1Char('.');
-                card.answer = QStringLiteral("allée");
-                card.options = {QStringLiteral("allé"), QStringLiteral("allée"), QStringLiteral("allés")};
-                card.explanation = QStringLiteral("Accord du participe");
-                card.rationales = {{QStringLiteral("allé"), QStringLiteral("Le participe s'accorde.")}};
-                card.box = 1 + i % 6;
-                card.dueDate = date.addDays(1 + i % 30);
-                made.append(card);
-                cards.append(card);
-            }
-            runTask(store->save(c, mistakes, made));
-            runTask(memory->save(c, mistakes, made));
-        }
-        for (int i = 0; i < 10000; ++i) {
-            const ReviewCard& card = cards[i % cards.size()];
-            const ReviewLog log{QUuid::createUuid(), card.id, now.addSecs(-qint64(i) * 3150 - 60), i % 3 != 0,
-                                i % 3 != 0 ? 5 : 0};
-            runTask(store->save(card, log));
-            runTask(memory->save(card, log));
-        }
+    HeavyYear()
+        : store(std::make_shared<SQLiteLearningStore>(folder.path() + QStringLiteral("/corvane.sqlite"))) {
+        corvane::testing::fillHeavyYear({store.get(), memory.get()}, now);
     }
 };
 
@@ -112,16 +63,16 @@ void snapshot(benchmark::State& state) {
     HeavyYear& year = heavyYear();
     const ProgressService service(year.store, calendar, [] { return now; });
     for (auto _ : state)
-        benchmark::DoNotOptimize(runTask(service.snapshot(ProgressPeriod::month, preferences,
-                                                          {{Language::french, CEFRLevel::b1}})));
+        benchmark::DoNotOptimize(runTask(
+            service.snapshot(ProgressPeriod::month, preferences, {{Language::french, CEFRLevel::b1}})));
 }
 
 // The same computation over the in-memory store: the share of the figures that is not the database.
 void snapshotInMemory(benchmark::State& state) {
     const ProgressService service(heavyYear().memory, calendar, [] { return now; });
     for (auto _ : state)
-        benchmark::DoNotOptimize(runTask(service.snapshot(ProgressPeriod::month, preferences,
-                                                          {{Language::french, CEFRLevel::b1}})));
+        benchmark::DoNotOptimize(runTask(
+            service.snapshot(ProgressPeriod::month, preferences, {{Language::french, CEFRLevel::b1}})));
 }
 
 // The four reads of a snapshot alone, once the history is in the store's memory.

@@ -1,5 +1,5 @@
 // Decode and prefill speed of the runtime on a random-weight model with E4B's real shapes, next to the
-// machine's streaming memory bandwidth measured in the same run.
+// machine's streaming memory bandwidth measured in the same run, turn about with the decoding.
 //
 // The model (about 4.2 GB) is generated once into $CORVANE_BENCH_MODEL, by default
 // ~/.cache/corvane/bench/e4b-random-4bit, and reused by later runs.
@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -60,46 +59,54 @@ double residentBytes() {
     return 0;
 }
 
-// Streaming read bandwidth with `threads` threads over a buffer far larger than the caches. Measured for
-// every thread count before any model is loaded, so its buffer never counts in the model's memory.
-double measureBandwidth(int threads) {
-    static std::map<int, double> cache;
-    if (auto it = cache.find(threads); it != cache.end())
-        return it->second;
-    const size_t bytes = size_t(2) << 30;
-    std::vector<uint64_t> buffer(bytes / 8);
-    std::iota(buffer.begin(), buffer.end(), 1);
-    for (int t : {8, 2, threads}) {
-        ThreadPool pool(t);
-        std::vector<uint64_t> sums(size_t(t) * 8);
-        double best = 0;
-        for (int round = 0; round < 5; ++round) {
-            const auto start = std::chrono::steady_clock::now();
-            pool.parallelFor(t, [&](int i) {
-                const size_t n = buffer.size() / size_t(t);
-                const uint64_t* p = buffer.data() + size_t(i) * n;
-                uint64_t a = 0, b = 0, c = 0, d = 0;
-                for (size_t k = 0; k + 4 <= n; k += 4) {
-                    a += p[k];
-                    b += p[k + 1];
-                    c += p[k + 2];
-                    d += p[k + 3];
-                }
-                sums[size_t(i) * 8] = a + b + c + d;
-            });
-            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            best = std::max(best, double(bytes) / s);
-        }
-        benchmark::DoNotOptimize(sums.data());
-        cache[t] = best;
+// Streaming read bandwidth: `threads` threads each sum their share of a buffer far larger than the caches.
+// Decode runs take turns with these passes, so both see the same machine load (it is shared and busy), and
+// their ratio comes out of one run.
+class Bandwidth {
+public:
+    static Bandwidth& instance() {
+        static Bandwidth b;
+        return b;
     }
-    return cache[threads];
-}
+    size_t bufferBytes() const { return buffer_.size() * sizeof(uint64_t); }
+
+    // One pass; returns its seconds. The pool is the caller's, sized like the model's.
+    double pass(ThreadPool& pool) {
+        // In slices claimed by whichever thread is free, as the model's passes are, so that a thread the
+        // system holds back for a while costs both the same.
+        constexpr int kSlices = 64;
+        sums_.assign(size_t(kSlices) * 8, 0);
+        const auto start = std::chrono::steady_clock::now();
+        pool.parallelFor(kSlices, [&](int i) {
+            const size_t n = buffer_.size() / kSlices;
+            const uint64_t* p = buffer_.data() + size_t(i) * n;
+            uint64_t a = 0, b = 0, c = 0, d = 0;
+            for (size_t k = 0; k + 4 <= n; k += 4) {
+                a += p[k];
+                b += p[k + 1];
+                c += p[k + 2];
+                d += p[k + 3];
+            }
+            sums_[size_t(i) * 8] = a + b + c + d;
+        });
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(sums_.data());
+        return s;
+    }
+
+private:
+    Bandwidth() : buffer_((size_t(1) << 30) / sizeof(uint64_t)) {
+        std::iota(buffer_.begin(), buffer_.end(), 1);
+    }
+    std::vector<uint64_t> buffer_;
+    std::vector<uint64_t> sums_;
+};
 
 struct Loaded {
     int threads = 0;
     std::unique_ptr<Gemma4Model> model;
-    KvCaches prompt; // the caches after a short prompt
+    std::unique_ptr<ThreadPool> pool; // for the bandwidth passes, as many threads as the model's
+    KvCaches prompt;                  // the caches after a short prompt
 };
 
 // One model at a time, so the resident size is that of one mapping of the file.
@@ -107,10 +114,11 @@ Loaded& loadedModel(int threads) {
     static Loaded current;
     if (current.model && current.threads == threads)
         return current;
-    measureBandwidth(threads);
+    Bandwidth::instance(); // allocated first, so that it never lands in the model's pages
     current = Loaded{};
     current.threads = threads;
     current.model = Gemma4Model::load(ensureModel(), {.threads = threads});
+    current.pool = std::make_unique<ThreadPool>(threads);
     current.prompt = current.model->newCaches();
     std::vector<int32_t> ids;
     for (int i = 0; i < 64; ++i)
@@ -119,28 +127,34 @@ Loaded& loadedModel(int threads) {
     return current;
 }
 
-void setCommonCounters(benchmark::State& state, Loaded& l, int threads, double tokensPerSecond) {
-    const double bandwidth = measureBandwidth(threads);
-    const double bytesPerToken = double(l.model->weightBytesPerToken());
-    state.counters["tok/s"] = tokensPerSecond;
-    state.counters["bandwidth_GB/s"] = bandwidth / 1e9;
-    state.counters["weights_GB/token"] = bytesPerToken / 1e9;
-    state.counters["bound_tok/s"] = bandwidth / bytesPerToken;
+void setMemoryCounters(benchmark::State& state, Loaded& l) {
     state.counters["file_GB"] = double(l.model->fileBytes()) / 1e9;
-    // Resident memory with the model loaded and used, against the budget of file size + 10% + caches.
-    const double rss = residentBytes(), kv = double(l.prompt.byteSize());
+    // Resident memory with the model loaded and used (the bandwidth buffer left out), against the budget
+    // of file size + 10% + caches.
+    const double rss = residentBytes() - double(Bandwidth::instance().bufferBytes());
+    const double kv = double(l.prompt.byteSize());
     state.counters["rss_GB"] = rss / 1e9;
     state.counters["rss_budget_GB"] = (1.1 * double(l.model->fileBytes()) + kv) / 1e9;
 }
 
+// Each iteration is a bandwidth pass, 16 decoded tokens, and another pass. The ratio to the bound is
+// (decoded tokens / decode seconds) / (bytes read / read seconds / weight bytes per token), both summed
+// over the same stretch of time.
 void BM_Decode(benchmark::State& state) {
     const int threads = int(state.range(0));
     Loaded& l = loadedModel(threads);
+    Bandwidth& bw = Bandwidth::instance();
+    bw.pass(*l.pool); // page in the buffer and wake the pool
     int64_t tokens = 0;
-    double seconds = 0;
+    double seconds = 0, readBytes = 0, readSeconds = 0;
+    auto measureRead = [&] {
+        readSeconds += bw.pass(*l.pool);
+        readBytes += double(bw.bufferBytes());
+    };
     for (auto _ : state) {
         state.PauseTiming();
         KvCaches caches = l.prompt.copy();
+        measureRead();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         int32_t id = 2000;
@@ -150,11 +164,20 @@ void BM_Decode(benchmark::State& state) {
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         tokens += 16;
+        state.PauseTiming();
+        measureRead();
+        state.ResumeTiming();
     }
     const double tps = double(tokens) / seconds;
-    setCommonCounters(state, l, threads, tps);
-    state.counters["ratio_to_bound"] = tps / state.counters["bound_tok/s"];
+    const double bandwidth = readBytes / readSeconds;
+    const double bytesPerToken = double(l.model->weightBytesPerToken());
+    state.counters["tok/s"] = tps;
+    state.counters["bandwidth_GB/s"] = bandwidth / 1e9;
+    state.counters["weights_GB/token"] = bytesPerToken / 1e9;
+    state.counters["bound_tok/s"] = bandwidth / bytesPerToken;
+    state.counters["ratio_to_bound"] = tps * bytesPerToken / bandwidth;
     state.counters["kv_MB"] = double(l.prompt.byteSize()) / 1e6;
+    setMemoryCounters(state, l);
 }
 
 void BM_Prefill512(benchmark::State& state) {
@@ -173,10 +196,12 @@ void BM_Prefill512(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         tokens += 512;
     }
-    setCommonCounters(state, l, threads, double(tokens) / seconds);
+    state.counters["tok/s"] = double(tokens) / seconds;
+    setMemoryCounters(state, l);
 }
 
-// One thread, a 4-bit matrix that stays in L2: the kernel's compute rate, free of memory limits.
+// One thread, a 4-bit matrix that stays in L2: the kernel's compute rate, free of memory limits. Second
+// argument: 0 for the AVX2 table, 1 for the 512-bit one.
 void BM_Gemv4InCache(benchmark::State& state) {
     const int rows = 128, cols = 2560, n = int(state.range(0));
     std::vector<float> w(size_t(rows) * cols), x(size_t(n) * cols), y(size_t(n) * rows);
@@ -195,9 +220,12 @@ void BM_Gemv4InCache(benchmark::State& state) {
     m.codes = reinterpret_cast<const std::byte*>(q.words.data());
     m.scales = reinterpret_cast<const std::byte*>(q.scales.data());
     m.biases = reinterpret_cast<const std::byte*>(q.biases.data());
-    const KernelTable* k = avx2Kernels();
-    if (!k)
-        k = &portableKernels();
+    const KernelTable* k = state.range(1) ? avx512Kernels() : avx2Kernels();
+    if (!k) {
+        state.SkipWithError("this CPU lacks the instructions");
+        return;
+    }
+    state.SetLabel(k->name);
     ThreadPool pool(1);
     for (auto _ : state) {
         matmul(*k, m, x.data(), n, y.data(), pool);
@@ -209,7 +237,7 @@ void BM_Gemv4InCache(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Gemv4InCache)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_Gemv4InCache)->ArgsProduct({{1, 8, 64}, {0, 1}});
 BENCHMARK(BM_Decode)->Arg(8)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_Prefill512)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

@@ -1,108 +1,107 @@
 // From the assist session publishing the result of a 4000-character correction to the panel's frame
-// painted: the coalesced change signal, the root view choosing and updating the result panel (card,
-// correction body with its diff, footer), and one paint of the whole panel at pixel ratio 2. Goal: under
-// 8 ms, half a 60 Hz frame. Run offscreen (QT_QPA_PLATFORM=offscreen).
-#include "kit/engine/WritingAssisting.h"
-#include "kit/learning/InMemoryLearningStore.h"
-#include "kit/session/AssistSession.h"
-#include "kit/session/InMemorySelectionService.h"
-#include "kit/session/ManualSessionTimer.h"
-#include "kit/settings/AppSettings.h"
-#include "kit/settings/InMemorySettingsStore.h"
-#include "kit/telemetry/TelemetryReporting.h"
+// painted: the coalesced change signal, the root view updating the result panel (card, correction body with
+// its diff, footer), and one paint of the whole panel at pixel ratio 2 into a window-sized buffer. Goal:
+// under 8 ms, half a 60 Hz frame. Run offscreen (QT_QPA_PLATFORM=offscreen).
+//
+// PanelResultFrame is the live flow: the request has been loading long enough for the result panel to be
+// open (its opening delay passed), then the result arrives. PanelOpensOnResult builds the panel for a result
+// that arrives while only the loading pill shows: every widget of the card is new.
+#include "kit/async/AsyncEvent.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewport.h"
+#include "session/CorrectionBenchFixture.h"
 #include "support/RunTask.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
 using namespace corvane;
 
 namespace {
 
-// About 4000 characters with a mistake every ten words, and its correction.
-std::pair<QString, QString> texts() {
-    static const char* words[] = {"the", "house", "was", "quiet", "when", "we", "arrived", "after",
-                                  "a", "long", "journey", "through", "mountains", "and", "rain"};
-    QStringList original, corrected;
-    int length = 0;
-    for (int i = 0;; ++i) {
-        const QString word = QString::fromLatin1(words[i % std::size(words)]);
-        const QString wrong = i % 10 == 5 ? word + QStringLiteral("x") : word;
-        if (length + wrong.size() + 1 > 4000)
-            break;
-        length += int(wrong.size()) + 1;
-        original << wrong;
-        corrected << word;
-    }
-    return {original.join(u' '), corrected.join(u' ')};
-}
-
-// Answers every correction at once with the prepared result.
-class InstantAssistant final : public WritingAssisting {
+// Answers every correction with the prepared result once the gate, when there is one, opens.
+class GatedAssistant final : public bench::CorrectingAssistant {
 public:
     CorrectionResult result;
+    std::shared_ptr<AsyncEvent> gate;
     QCoro::Task<CorrectionResult> correct(QString, AssistContext, std::stop_token,
                                           DraftCallback<CorrectionResult>) override {
+        if (auto wait = gate)
+            co_await wait->wait();
         co_return result;
     }
-    QCoro::Task<QList<Explanation>> explain(CorrectionResult, AssistContext, std::stop_token) override {
-        co_return {};
+};
+
+struct PanelScene {
+    std::shared_ptr<GatedAssistant> assistant = std::make_shared<GatedAssistant>();
+    bench::CorrectionSessionFixture fixture{assistant};
+    PanelViewport viewport;
+    PanelRootView root{*fixture.session, fixture.settings, viewport, fixture.timer, PanelActions{}};
+    QImage frame;
+
+    PanelScene() {
+        const auto& [original, corrected] = bench::correctionTexts();
+        assistant->result = CorrectionResult(original, corrected, Language::english);
     }
-    QCoro::Task<TranslationResult> translate(QString, std::optional<Language>, Language, Tone, AssistContext,
-                                             std::stop_token, DraftCallback<TranslationResult>) override {
-        throw CorvaneError::generationFailed(QStringLiteral("not used"));
-    }
-    QCoro::Task<RephraseResult> rephrase(QString, RephraseStyle, AssistContext, std::stop_token,
-                                         DraftCallback<RephraseResult>) override {
-        throw CorvaneError::generationFailed(QStringLiteral("not used"));
-    }
-    QCoro::Task<QList<LearningNote>> notes(TranslationResult, AssistContext, std::stop_token) override {
-        co_return {};
-    }
-    QCoro::Task<QList<LearningNote>> notes(RephraseResult, AssistContext, std::stop_token) override {
-        co_return {};
+    // The window's buffer, as large as the panel, cleared, then the panel painted into it.
+    void paint() {
+        const QSize size = root.size() * 2;
+        if (frame.size() != size) {
+            frame = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            frame.setDevicePixelRatio(2);
+        }
+        frame.fill(Qt::transparent);
+        root.render(&frame, {}, {}, QWidget::DrawChildren);
     }
 };
 
 void PanelResultFrame(benchmark::State& state) {
-    const auto [original, corrected] = texts();
-    auto assistant = std::make_shared<InstantAssistant>();
-    assistant->result = CorrectionResult(original, corrected, Language::english);
-    auto selections = std::make_shared<InMemorySelectionService>();
-    selections->onCapture = [original](const InMemorySelectionService::CaptureCall&) {
-        return InMemorySelectionService::selection(original);
-    };
-    auto store = std::make_shared<InMemoryLearningStore>();
-    AppSettings settings{std::make_shared<InMemorySettingsStore>()};
-    settings.setExplainsCorrections(false);
-    auto timer = std::make_shared<ManualSessionTimer>();
-    AssistSession session(assistant, selections, LearningRecorder(store, Calendar(QTimeZone::utc())),
-                          ProgressService(store, Calendar(QTimeZone::utc())), &settings, timer,
-                          std::make_shared<NoTelemetry>());
-    PanelViewport viewport;
-    PanelRootView root(session, settings, viewport, timer, PanelActions{});
-    QImage frame(QSize(1300, 900) * 2, QImage::Format_ARGB32_Premultiplied);
-    frame.setDevicePixelRatio(2);
-
+    PanelScene scene;
+    AssistSession& session = *scene.fixture.session;
     for (auto _ : state) {
         session.dismiss();
         testing::settle();
+        scene.assistant->gate = std::make_shared<AsyncEvent>();
+        QCoro::Task<> running = session.start(WritingMode::correct);
+        testing::settle();
+        scene.fixture.timer->advance(PanelRootView::pillAlone); // the result panel opens, still loading
+        testing::settle();
+        scene.paint();
+
+        QElapsedTimer clock;
+        clock.start();
+        scene.assistant->gate->set();
+        testing::runTask(std::move(running));
+        testing::settle(4); // the coalesced change reaches the root view, which updates
+        scene.paint();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        benchmark::DoNotOptimize(scene.frame.bits());
+    }
+    state.counters["height"] = scene.root.height();
+}
+BENCHMARK(PanelResultFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void PanelOpensOnResult(benchmark::State& state) {
+    PanelScene scene;
+    AssistSession& session = *scene.fixture.session;
+    for (auto _ : state) {
+        session.dismiss();
+        testing::settle();
+        scene.assistant->gate.reset();
         QElapsedTimer clock;
         clock.start();
         testing::runTask(session.start(WritingMode::correct));
-        testing::settle(4); // the coalesced change reaches the root view, which rebuilds
-        frame.fill(Qt::transparent);
-        root.render(&frame, {}, {}, QWidget::DrawChildren);
+        testing::settle(4);
+        scene.paint();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        benchmark::DoNotOptimize(frame.bits());
+        benchmark::DoNotOptimize(scene.frame.bits());
     }
-    state.counters["height"] = root.height();
+    state.counters["height"] = scene.root.height();
 }
-BENCHMARK(PanelResultFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(PanelOpensOnResult)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

@@ -8,13 +8,7 @@
 // which the live engine does off the GUI thread.
 #include "kit/engine/ScriptedEngine.h"
 #include "kit/engine/WritingAssistant.h"
-#include "kit/learning/InMemoryLearningStore.h"
-#include "kit/session/AssistSession.h"
-#include "kit/session/InMemorySelectionService.h"
-#include "kit/session/ManualSessionTimer.h"
-#include "kit/settings/AppSettings.h"
-#include "kit/settings/InMemorySettingsStore.h"
-#include "kit/telemetry/TelemetryReporting.h"
+#include "session/CorrectionBenchFixture.h"
 #include "support/RunTask.h"
 
 #include <QCoreApplication>
@@ -24,32 +18,11 @@
 #include <benchmark/benchmark.h>
 
 using namespace corvane;
+using corvane::bench::correctionTexts;
 
 namespace {
 
 constexpr int draftCount = 100;
-
-// About 4000 characters of text with a mistake every ten words, and its correction.
-const std::pair<QString, QString>& texts() {
-    static const std::pair<QString, QString> pair = [] {
-        static const char* words[] = {"the",     "house",   "was",       "quiet", "when",
-                                      "we",      "arrived", "after",     "a",     "long",
-                                      "journey", "through", "mountains", "and",   "rain"};
-        QStringList original, corrected;
-        int length = 0;
-        for (int i = 0;; ++i) {
-            const QString word = QString::fromLatin1(words[i % std::size(words)]);
-            const QString wrong = i % 10 == 5 ? word + QStringLiteral("x") : word;
-            if (length + wrong.size() + 1 > 4000)
-                break;
-            length += int(wrong.size()) + 1;
-            original << wrong;
-            corrected << word;
-        }
-        return std::pair(original.join(u' '), corrected.join(u' '));
-    }();
-    return pair;
-}
 
 class FixedLanguage final : public LanguageDetecting {
 public:
@@ -57,7 +30,7 @@ public:
 };
 
 // Hands prepared drafts to the session and times each hand-over; the session publishes on this thread.
-class TimedAssistant final : public WritingAssisting {
+class TimedAssistant final : public bench::CorrectingAssistant {
 public:
     QList<CorrectionResult> drafts;
     CorrectionResult final;
@@ -73,43 +46,14 @@ public:
         }
         co_return final;
     }
-    QCoro::Task<QList<Explanation>> explain(CorrectionResult, AssistContext, std::stop_token) override {
-        co_return {};
-    }
-    QCoro::Task<TranslationResult> translate(QString, std::optional<Language>, Language, Tone, AssistContext,
-                                             std::stop_token, DraftCallback<TranslationResult>) override {
-        throw CorvaneError::generationFailed(QStringLiteral("not used"));
-    }
-    QCoro::Task<RephraseResult> rephrase(QString, RephraseStyle, AssistContext, std::stop_token,
-                                         DraftCallback<RephraseResult>) override {
-        throw CorvaneError::generationFailed(QStringLiteral("not used"));
-    }
-    QCoro::Task<QList<LearningNote>> notes(TranslationResult, AssistContext, std::stop_token) override {
-        co_return {};
-    }
-    QCoro::Task<QList<LearningNote>> notes(RephraseResult, AssistContext, std::stop_token) override {
-        co_return {};
-    }
 };
 
-struct Bench {
-    std::shared_ptr<InMemorySelectionService> selections = std::make_shared<InMemorySelectionService>();
-    std::shared_ptr<InMemoryLearningStore> store = std::make_shared<InMemoryLearningStore>();
-    AppSettings settings{std::make_shared<InMemorySettingsStore>()};
-    std::unique_ptr<AssistSession> session;
+// The shared session with an observer that reads what the panel reads on every change.
+struct Bench : bench::CorrectionSessionFixture {
     int observed = 0;
 
-    explicit Bench(std::shared_ptr<WritingAssisting> assistant) {
-        settings.setExplainsCorrections(false);
-        const QString original = texts().first;
-        selections->onCapture = [original](const InMemorySelectionService::CaptureCall&) {
-            return InMemorySelectionService::selection(original);
-        };
-        session = std::make_unique<AssistSession>(
-            std::move(assistant), selections, LearningRecorder(store, Calendar(QTimeZone::utc())),
-            ProgressService(store, Calendar(QTimeZone::utc())), &settings,
-            std::make_shared<ManualSessionTimer>(), std::make_shared<NoTelemetry>());
-        // What the panel reads on every change.
+    explicit Bench(std::shared_ptr<WritingAssisting> assistant)
+        : CorrectionSessionFixture(std::move(assistant)) {
         QObject::connect(session.get(), &AssistSession::phaseChanged, [this] {
             const auto shown = session->shownResult();
             observed += int(shown ? shown->outputText().size() : 0) + int(session->statusLabel().has_value());
@@ -118,7 +62,7 @@ struct Bench {
 };
 
 void SessionDraftPublish(benchmark::State& state) {
-    const auto& [original, corrected] = texts();
+    const auto& [original, corrected] = correctionTexts();
     auto assistant = std::make_shared<TimedAssistant>();
     for (int i = 1; i <= draftCount; ++i)
         assistant->drafts.append(CorrectionResult::draft(
@@ -135,7 +79,7 @@ void SessionDraftPublish(benchmark::State& state) {
 BENCHMARK(SessionDraftPublish)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void SessionStreamedRun(benchmark::State& state) {
-    const auto& [original, corrected] = texts();
+    const auto& [original, corrected] = correctionTexts();
     const QString reply = QString::fromUtf8(
         QJsonDocument(QJsonObject{{"corrected", corrected}}).toJson(QJsonDocument::Compact));
     QStringList partials;

@@ -33,9 +33,12 @@ Gemma4Model::Gemma4Model(ModelConfig config, std::unique_ptr<WeightStore> store,
     : config_(std::move(config)), store_(std::move(store)), pool_(options.threads),
       maxChunk_(std::clamp(options.maxChunk, 1, RuntimeOptions::kMaxChunk)) {
     kernels_ = &portableKernels();
-    if (options.kernels == KernelChoice::Best)
-        if (const KernelTable* fast = avx2Kernels())
+    if (options.kernels == KernelChoice::Best) {
+        if (const KernelTable* fastest = avx512Kernels())
+            kernels_ = fastest;
+        else if (const KernelTable* fast = avx2Kernels())
             kernels_ = fast;
+    }
 
     const ModelConfig& c = config_;
     const std::string pre = findPrefix(*store_);
@@ -120,16 +123,22 @@ void Gemma4Model::rmsNorm(float* x, int rows, int dim, const float* weight) {
     const float eps = float(config_.rmsNormEps);
     auto one = [&](int r) {
         float* v = x + size_t(r) * dim;
-        double ss = 0;
-        for (int i = 0; i < dim; ++i)
+        // Four running sums, so the additions need not wait on each other.
+        double s4[4] = {0, 0, 0, 0};
+        int i = 0;
+        for (; i + 4 <= dim; i += 4)
+            for (int j = 0; j < 4; ++j)
+                s4[j] += double(v[i + j]) * v[i + j];
+        double ss = (s4[0] + s4[1]) + (s4[2] + s4[3]);
+        for (; i < dim; ++i)
             ss += double(v[i]) * v[i];
         const float inv = float(1.0 / std::sqrt(ss / dim + eps));
         if (weight)
-            for (int i = 0; i < dim; ++i)
-                v[i] = v[i] * inv * weight[i];
+            for (int k = 0; k < dim; ++k)
+                v[k] = v[k] * inv * weight[k];
         else
-            for (int i = 0; i < dim; ++i)
-                v[i] *= inv;
+            for (int k = 0; k < dim; ++k)
+                v[k] *= inv;
     };
     if (rows * dim < 65536) {
         for (int r = 0; r < rows; ++r)
@@ -189,6 +198,23 @@ void Gemma4Model::runChunk(std::span<const int32_t> ids, KvCaches& caches, std::
     const int64_t p0 = caches.position();
     std::vector<float> h(size_t(n) * H), ple(size_t(n) * std::max(LP, 1));
     embed(ids, h.data(), ple.data());
+    ropeTables_.first = p0;
+    const size_t slidingStride = 2 * size_t(slidingRope_.rotatedPairs()),
+                 fullStride = 2 * size_t(fullRope_.rotatedPairs());
+    ropeTables_.sliding.resize(size_t(n) * slidingStride);
+    ropeTables_.full.resize(size_t(n) * fullStride);
+    auto angles = [&](int t0, int t1) {
+        for (int t = t0; t < t1; ++t) {
+            slidingRope_.angles(p0 + t, ropeTables_.sliding.data() + size_t(t) * slidingStride);
+            fullRope_.angles(p0 + t, ropeTables_.full.data() + size_t(t) * fullStride);
+        }
+    };
+    if (n < 8) {
+        angles(0, n);
+    } else {
+        const int tasks = std::min(n, pool_.size() * 4);
+        pool_.parallelFor(tasks, [&](int t) { angles(n * t / tasks, n * (t + 1) / tasks); });
+    }
 
     // Everything after the last layer that writes a cache serves only the logits, which need only the last
     // position: the KV-shared layers, and that layer's own output.
@@ -207,13 +233,14 @@ void Gemma4Model::runChunk(std::span<const int32_t> ids, KvCaches& caches, std::
     for (int i = first; i < c.numLayers; ++i)
         runLayer(i, last, 1, p0 + n - 1, lastPle, LP, caches);
     rmsNorm(last, 1, H, finalNorm_.data());
-    logits->assign(size_t(c.vocabSize), 0.0f);
-    matmul(*kernels_, embedTokens_, last, 1, logits->data(), pool_);
-    if (c.finalLogitSoftcap > 0) {
-        const float cap = float(c.finalLogitSoftcap);
-        for (float& v : *logits)
-            v = cap * std::tanh(v / cap);
-    }
+    logits->resize(size_t(c.vocabSize));
+    // The soft cap goes with the rows of the head each task has just computed, while they are in cache.
+    const float cap = float(c.finalLogitSoftcap);
+    float* out = logits->data();
+    matmulLockstep(*kernels_, {{&embedTokens_, out}}, last, 1, pool_, [&](int r0, int r1) {
+        if (cap > 0)
+            kernels_->softcap(out + r0, r1 - r0, cap);
+    });
 }
 
 void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const float* ple, int pleStride,
@@ -254,15 +281,19 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
         rmsNorm(q.data(), rows * nh, D, l.qNorm.data());
     // Rotations per row (each row's angles cost a sine and a cosine per pair) and the cache writes, spread
     // over the pool for a chunk.
+    const size_t angleStride = 2 * size_t(rope.rotatedPairs());
+    const float* angles = (l.kind == LayerKind::Full ? ropeTables_.full : ropeTables_.sliding).data() +
+                          size_t(p0 - ropeTables_.first) * angleStride;
     auto place = [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r) {
+            const float* a = angles + size_t(r) * angleStride;
             if (cache) {
-                rope.apply(kv.data() + size_t(r) * nkv * D, nkv, p0 + r);
+                rope.rotate(kv.data() + size_t(r) * nkv * D, nkv, a);
                 std::copy_n(kv.data() + size_t(r) * nkv * D, nkv * D, cache->keys(p0 + r));
                 std::copy_n(vv.data() + size_t(r) * nkv * D, nkv * D, cache->values(p0 + r));
             }
             if (wantQ)
-                rope.apply(q.data() + size_t(r) * nh * D, nh, p0 + r);
+                rope.rotate(q.data() + size_t(r) * nh * D, nh, a);
         }
     };
     if (rows < 8) {
@@ -290,16 +321,13 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     std::vector<float>&g = s.g, &u = s.u;
     g.resize(size_t(rows) * F);
     u.resize(size_t(rows) * F);
-    matmulShared(k, {{&l.gate, g.data()}, {&l.up, u.data()}}, xn.data(), rows, pool_);
-    {
-        // Short rows (decode) are cheaper done here than spread over the pool.
-        const int tasks = size_t(rows) * F < 65536 ? 1 : std::min(rows * 4, pool_.size() * 4);
-        pool_.parallelFor(tasks, [&](int t) {
-            size_t total = size_t(rows) * F;
-            size_t b = total * t / tasks, e = total * (t + 1) / tasks;
-            k.geluMul(g.data() + b, u.data() + b, g.data() + b, int(e - b));
-        });
-    }
+    // Gate and up in step, so each task applies the activation to its own rows.
+    matmulLockstep(k, {{&l.gate, g.data()}, {&l.up, u.data()}}, xn.data(), rows, pool_, [&](int r0, int r1) {
+        for (int t = 0; t < rows; ++t) {
+            const size_t o = size_t(t) * F + r0;
+            k.geluMul(g.data() + o, u.data() + o, g.data() + o, r1 - r0);
+        }
+    });
     matmul(k, l.down, g.data(), rows, a.data(), pool_);
     rmsNorm(a.data(), rows, H, l.postFeedforwardNorm.data());
     for (size_t i = 0; i < a.size(); ++i)

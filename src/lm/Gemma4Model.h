@@ -97,6 +97,12 @@ private:
     struct LayerScratch {
         std::vector<float> xn, q, k, v, att, a, g, u, pg;
     } scratch_;
+    // Rotary angles of the current chunk's positions from `first` on, per layer kind ([position][cosines,
+    // sines]): computed once per chunk instead of once per layer.
+    struct RopeTables {
+        int64_t first = 0;
+        std::vector<float> sliding, full;
+    } ropeTables_;
 };
 
 } // namespace corvane::lm

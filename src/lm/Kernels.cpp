@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace corvane::lm {
 
@@ -62,9 +63,14 @@ void portableGeluMul(const float* g, const float* u, float* out, int n) {
         out[i] = geluTanh(g[i]) * u[i];
 }
 
-const KernelTable kPortable{"portable",    portableMatmulRows, portableWantsQuantized,
-                            portableDot,   portableAxpy,       portableDot4,
-                            portableAxpy4, portableGeluMul,    portableQuantizeRows};
+void portableSoftcap(float* v, int n, float cap) {
+    for (int i = 0; i < n; ++i)
+        v[i] = cap * std::tanh(v[i] / cap);
+}
+
+const KernelTable kPortable{"portable",           portableMatmulRows, portableWantsQuantized, portableDot,
+                            portableAxpy,         portableDot4,       portableAxpy4,          portableGeluMul,
+                            portableQuantizeRows, portableSoftcap};
 
 } // namespace
 
@@ -148,19 +154,28 @@ void quantizeActivations(const float* x, int n, int cols, bool split4, Quantized
     portableQuantizeRows(x, 0, n, out);
 }
 
-void matmulShared(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
-                  ThreadPool& pool) {
+namespace {
+
+void matmulTargets(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
+                   ThreadPool& pool, const RowsDone* lockstep) {
     const MatmulTarget* first = targets.begin();
     const int cols = first->w->cols;
     const bool quantized = k.wantsQuantized(*first->w);
+    bool mixed = false;
     for (const auto& t : targets)
-        if (t.w->cols != cols || k.wantsQuantized(*t.w) != quantized ||
-            (quantized && t.w->bits != first->w->bits)) {
-            // Mixed storage: one loop per matrix.
-            for (const auto& u : targets)
-                matmul(k, *u.w, x, n, u.y, pool);
-            return;
+        mixed = mixed || t.w->cols != cols || k.wantsQuantized(*t.w) != quantized ||
+                (quantized && t.w->bits != first->w->bits);
+    if (mixed) { // one loop per matrix, then one over the rows
+        for (const auto& u : targets)
+            matmulTargets(k, {u}, x, n, pool, nullptr);
+        if (lockstep) {
+            const int rows = first->w->rows, tasks = std::min((rows + 7) / 8, pool.size());
+            pool.parallelFor(tasks, [&](int i) {
+                (*lockstep)(int(int64_t(rows) * i / tasks), int(int64_t(rows) * (i + 1) / tasks));
+            });
         }
+        return;
+    }
 
     thread_local QuantizedActivations callerActivations;
     // A named reference: lambdas run on workers must see the caller's buffer, not their own thread's.
@@ -181,32 +196,58 @@ void matmulShared(const KernelTable& k, std::initializer_list<MatmulTarget> targ
         }
         qp = &qx;
     }
-    // Rows in units of 8 so the kernels' row tiles never straddle tasks. Enough tasks to balance, each big
-    // enough (64k multiply-adds) to amortise its start, and a multiple of the pool size.
+    // Rows in units of 16 so the kernels' row groups (8 or 16 rows) never straddle tasks. Enough tasks to
+    // balance, each big enough (64k multiply-adds) to amortise its start, and a multiple of the pool size.
+    // In step, the unit space is one matrix's rows, and a task covers them in every matrix.
+    constexpr int U = 16;
+    auto unitsOf = [](const WeightMatrix& w) { return int64_t(w.rows + U - 1) / U; };
     int64_t totalUnits = 0;
     for (const auto& t : targets)
-        totalUnits += (t.w->rows + 7) / 8;
-    const int64_t work = totalUnits * 8 * cols * n;
+        totalUnits += unitsOf(*t.w);
+    const int64_t work = totalUnits * U * cols * n;
+    const int64_t splitUnits = lockstep ? unitsOf(*first->w) : totalUnits;
     int tasks =
-        int(std::min<int64_t>({totalUnits, std::max<int64_t>(1, work >> 16), int64_t(pool.size()) * 8}));
+        int(std::min<int64_t>({splitUnits, std::max<int64_t>(1, work >> 16), int64_t(pool.size()) * 8}));
     if (tasks > pool.size())
         tasks -= tasks % pool.size();
     auto runUnits = [&](int64_t u0, int64_t u1) {
+        if (lockstep) {
+            const int r0 = int(u0 * U), r1 = std::min(first->w->rows, int(u1 * U));
+            for (const auto& t : targets)
+                k.matmulRows(*t.w, x, qp, n, t.y, r0, r1);
+            (*lockstep)(r0, r1);
+            return;
+        }
         int64_t base = 0;
         for (const auto& t : targets) {
-            const int64_t units = (t.w->rows + 7) / 8;
+            const int64_t units = unitsOf(*t.w);
             const int64_t a = std::max(u0, base), b = std::min(u1, base + units);
             if (a < b)
-                k.matmulRows(*t.w, x, qp, n, t.y, int((a - base) * 8),
-                             std::min(t.w->rows, int((b - base) * 8)));
+                k.matmulRows(*t.w, x, qp, n, t.y, int((a - base) * U),
+                             std::min(t.w->rows, int((b - base) * U)));
             base += units;
         }
     };
     if (tasks <= 1) {
-        runUnits(0, totalUnits);
+        runUnits(0, splitUnits);
         return;
     }
-    pool.parallelFor(tasks, [&](int i) { runUnits(totalUnits * i / tasks, totalUnits * (i + 1) / tasks); });
+    pool.parallelFor(tasks, [&](int i) { runUnits(splitUnits * i / tasks, splitUnits * (i + 1) / tasks); });
+}
+
+} // namespace
+
+void matmulShared(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
+                  ThreadPool& pool) {
+    matmulTargets(k, targets, x, n, pool, nullptr);
+}
+
+void matmulLockstep(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
+                    ThreadPool& pool, const RowsDone& done) {
+    for (const auto& t : targets)
+        if (t.w->rows != targets.begin()->w->rows)
+            throw std::logic_error("matrices in step need the same rows");
+    matmulTargets(k, targets, x, n, pool, &done);
 }
 
 void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool) {

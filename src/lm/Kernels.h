@@ -3,6 +3,7 @@
 #include "lm/Quant.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace corvane::lm {
@@ -50,10 +51,14 @@ struct KernelTable {
     void (*geluMul)(const float* g, const float* u, float* out, int n); // out = gelu_tanh(g) * u
     // Quantises tokens [t0, t1) of x into `out`, which quantizeActivations has sized.
     void (*quantizeRows)(const float* x, int t0, int t1, QuantizedActivations& out);
+    void (*softcap)(float* v, int n, float cap); // v = cap * tanh(v / cap)
 };
 
 const KernelTable& portableKernels();
 const KernelTable* avx2Kernels(); // nullptr when the CPU or the build lacks AVX2 + FMA
+// The AVX2 table with a 512-bit VNNI decode kernel, whose results are bit for bit the AVX2 table's; nullptr
+// when the CPU lacks AVX-512 (F, BW, VL, DQ, VNNI).
+const KernelTable* avx512Kernels();
 
 // Sizes `out` for n tokens and quantises them with the portable code.
 void quantizeActivations(const float* x, int n, int cols, bool split4, QuantizedActivations& out);
@@ -71,8 +76,14 @@ struct MatmulTarget {
     const WeightMatrix* w;
     float* y;
 };
+// Called by the task that has just written rows [r0, r1) of every target (all tokens), so that work on
+// those rows alone joins the same parallel pass.
+using RowsDone = std::function<void(int r0, int r1)>;
 void matmulShared(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
                   ThreadPool& pool);
+// Matrices with the same rows, split in step: a task computes the same rows of each, then calls `done`.
+void matmulLockstep(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
+                    ThreadPool& pool, const RowsDone& done);
 
 float geluTanh(float x);
 

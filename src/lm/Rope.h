@@ -19,6 +19,10 @@ public:
 
     // Rotates `heads` consecutive vectors of headDim floats, all at `position`.
     void apply(float* x, int heads, int64_t position) const;
+    // The same in two steps, so that a position's angles serve every layer: `angles` writes the cosines
+    // then the sines of the rotated pairs (2 * rotatedPairs() floats), `rotate` applies them.
+    void angles(int64_t position, float* out) const;
+    void rotate(float* x, int heads, const float* angles) const;
 
 private:
     int headDim_ = 0;

@@ -33,41 +33,45 @@ ThreadPool::~ThreadPool() {
         t.join();
 }
 
-void ThreadPool::runTasks() {
+void ThreadPool::runTasks(uint32_t loop) {
     for (;;) {
-        int i = next_.fetch_add(1, std::memory_order_relaxed);
-        if (i >= tasks_)
-            break;
+        uint64_t c = claim_.load(std::memory_order_acquire);
+        if (uint32_t(c >> 32) != loop || uint32_t(c) >= uint32_t(tasks_.load(std::memory_order_acquire)))
+            return;
+        if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+            continue;
         try {
-            (*fn_)(i);
+            (*fn_.load(std::memory_order_relaxed))(int(uint32_t(c)));
         } catch (...) {
             std::lock_guard lock(mutex_);
             if (!error_)
                 error_ = std::current_exception();
         }
+        done_.fetch_add(1, std::memory_order_release);
     }
 }
 
 void ThreadPool::workerLoop() {
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     for (;;) {
-        // Spin for a short while: the next loop usually follows within microseconds.
-        auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        // Spin while loops keep coming (a generation runs hundreds a second), then sleep. Both a stretch of
+        // time and a number of turns must pass: on a busy machine a worker may be held back for longer than
+        // the stretch, and one that slept through loops would leave them all to the caller.
+        auto spinUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
         int spins = 0;
-        while (epoch_.load(std::memory_order_acquire) == seen && !stop_.load(std::memory_order_relaxed)) {
+        while (loop_.load(std::memory_order_acquire) == seen && !stop_.load(std::memory_order_relaxed)) {
             cpuRelax();
             if (++spins % 64 == 0)
                 std::this_thread::yield(); // let a descheduled peer run when cores are oversubscribed
-            if (spins % 256 == 0 && std::chrono::steady_clock::now() > spinUntil) {
+            if (spins % 256 == 0 && spins >= 16384 && std::chrono::steady_clock::now() > spinUntil) {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return epoch_.load() != seen || stop_.load(); });
+                wake_.wait(lock, [&] { return loop_.load() != seen || stop_.load(); });
             }
         }
         if (stop_.load())
             return;
-        seen = epoch_.load(std::memory_order_acquire);
-        runTasks();
-        busy_.fetch_sub(1, std::memory_order_acq_rel);
+        seen = loop_.load(std::memory_order_acquire);
+        runTasks(seen);
     }
 }
 
@@ -79,22 +83,25 @@ void ThreadPool::parallelFor(int tasks, const std::function<void(int)>& fn) {
             fn(i);
         return;
     }
-    fn_ = &fn;
-    tasks_ = tasks;
-    next_.store(0, std::memory_order_relaxed);
-    busy_.store(int(workers_.size()), std::memory_order_relaxed);
+    const uint32_t loop = loop_.load(std::memory_order_relaxed) + 1;
+    // Close the last loop's claims first: a worker that read its claim word before it ended, and reads the
+    // new task count, must not claim in it (and run the new fn) once the count changes.
+    claim_.store(uint64_t(loop) << 32 | UINT32_MAX, std::memory_order_relaxed);
+    fn_.store(&fn, std::memory_order_relaxed);
+    done_.store(0, std::memory_order_relaxed);
+    tasks_.store(tasks, std::memory_order_release);
+    claim_.store(uint64_t(loop) << 32, std::memory_order_release);
     {
         std::lock_guard lock(mutex_);
-        epoch_.fetch_add(1, std::memory_order_acq_rel);
+        loop_.store(loop, std::memory_order_release);
     }
     wake_.notify_all();
-    runTasks();
-    for (int spins = 1; busy_.load(std::memory_order_acquire) != 0; ++spins) {
+    runTasks(loop);
+    for (int spins = 1; done_.load(std::memory_order_acquire) != tasks; ++spins) {
         cpuRelax();
         if (spins % 64 == 0)
             std::this_thread::yield();
     }
-    fn_ = nullptr;
     std::exception_ptr e;
     {
         std::lock_guard lock(mutex_);

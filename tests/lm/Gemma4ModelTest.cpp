@@ -116,6 +116,34 @@ TEST_F(Gemma4ModelTest, PrefillModesAgreeWithTheFp64Reference) {
     }
 }
 
+TEST_F(Gemma4ModelTest, PortablePathIsBitIdenticalAcrossModesAndThreadCounts) {
+    // The portable path defines the results: how the work is cut into chunks and tasks must not move a bit.
+    const auto ids = randomIds(90, 640, 21);
+    std::span<const int32_t> span(ids);
+    std::vector<float> reference;
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        auto model = Gemma4Model::load(
+            dir_->path(), {.threads = threads, .kernels = KernelChoice::Portable, .maxChunk = 32});
+        KvCaches whole = model->newCaches();
+        const auto oneShot = model->forwardLogits(span, whole); // chunks of 32, the last one partial
+        if (reference.empty())
+            reference = oneShot;
+        EXPECT_EQ(oneShot, reference);
+
+        KvCaches uneven = model->newCaches();
+        model->forward(span.first(7), uneven);
+        model->forward(span.subspan(7, 50), uneven);
+        EXPECT_EQ(model->forwardLogits(span.subspan(57), uneven), reference) << "uneven chunks";
+
+        KvCaches steps = model->newCaches();
+        std::vector<float> last;
+        for (size_t t = 0; t < ids.size(); ++t)
+            last = model->forwardLogits(span.subspan(t, 1), steps);
+        EXPECT_EQ(last, reference) << "token by token";
+    }
+}
+
 TEST_F(Gemma4ModelTest, SlidingWindowBoundary) {
     // With a window of 24 the query at position 23 still sees position 0 and the one at 24 no longer
     // does. One sliding layer, so nothing reaches position 24 through earlier positions' hidden states.

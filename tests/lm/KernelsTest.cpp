@@ -73,6 +73,38 @@ TEST(Kernels, FastMatmulMatchesPortableWithinInt8ActivationError) {
     }
 }
 
+TEST(Kernels, Avx512DecodeKernelGivesTheAvx2ResultsBitForBit) {
+    // The 512-bit table must not move the AVX2 results at all, so the AVX2 error bounds hold for it.
+    const KernelTable* avx2 = avx2Kernels();
+    const KernelTable* avx512 = avx512Kernels();
+    if (!avx512)
+        GTEST_SKIP() << "this CPU has no AVX-512 VNNI";
+    ThreadPool pool(3);
+    struct Case {
+        int rows, cols, group, tokens;
+    };
+    const Case cases[] = {
+        {64, 2560, 64, 1}, // whole 16-row groups, an even block count
+        {37, 320, 64, 3},  // an odd block count; rows left for the 8-row kernel, a partial last group
+        {24, 192, 128, 7}, // groups of 128 (scales shared by two blocks); 8-row tail only in some tasks
+        {200, 256, 64, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.rows << "x" << c.cols << " group " << c.group << " tokens " << c.tokens);
+        auto m = makeMatrix(c.rows, c.cols, 4, c.group, 5);
+        std::mt19937 rng(6);
+        std::normal_distribution<float> normal(0.0f, 2.0f);
+        std::vector<float> x(size_t(c.tokens) * c.cols);
+        for (float& v : x)
+            v = normal(rng);
+        std::vector<float> want(size_t(c.tokens) * c.rows), got(want.size());
+        matmul(*avx2, m.view, x.data(), c.tokens, want.data(), pool);
+        matmul(*avx512, m.view, x.data(), c.tokens, got.data(), pool);
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST(Kernels, FastActivationQuantisationIsExactlyThePortableOne) {
     const KernelTable* fast = avx2Kernels();
     if (!fast)

@@ -12,7 +12,7 @@ class QPainter;
 
 namespace corvane {
 
-// The frosted card that panels, pills and toasts sit on, painted from back to front:
+// The frosted card that panels, pills, toasts and window tiles sit on, painted from back to front:
 //   shadow (outside the card only) → backdrop → tint → [content] → 1-pt diagonal gradient border.
 // There is no live blur of what lies behind a window on X11, so the backdrop is one of three:
 //   flat        still renders: the palette's static base colour under the tint;
@@ -22,7 +22,9 @@ struct GlassStyle {
     qreal radius = 0;
     qreal shadowRadius = 0;
     qreal shadowY = 0;
-    std::optional<RGBA> fill; // the tint; absent: the palette's glassFill
+    std::optional<RGBA> fill;                  // the tint; absent: the palette's glassFill
+    std::optional<RGBA> shadow = std::nullopt; // absent: shadowColour(palette)
+    std::optional<RGBA> stroke = std::nullopt; // one colour; absent: the palette's diagonal gradient
 
     bool operator==(const GlassStyle&) const = default;
 };
@@ -43,12 +45,21 @@ RGBA shadowColour(const CorvanePalette& palette);
 QGradientStops borderStops(const CorvanePalette& palette);
 // Room the shadow needs around the card.
 QMarginsF outset(const GlassStyle& style);
+// The light tile of the settings and progress windows: white at 0.62, a shadow of #1C1C3C at 0.14
+// (radius 14, 8 down) and a border of white at 0.9.
+GlassStyle tileStyle(qreal radius);
 
-// Draws what lies behind the content (shadow, backdrop) and, separately, the border over it.
+// Draws what lies behind the content (shadow, backdrop) and, separately, the border over it. Neither
+// changes from frame to frame, so both are drawn once per card size, style, colours and pixel ratio
+// into images kept in a process-wide cache (GUI thread only); a frame is then a few image copies.
 void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& style,
                      const CorvanePalette& palette, Backdrop backdrop);
 void paintBorder(QPainter& painter, const QRectF& card, const GlassStyle& style,
                  const CorvanePalette& palette);
+
+// Cached background and border images right now; tests check that repeated paints reuse them.
+int cachedCount();
+void clearCache();
 
 } // namespace GlassSurface
 

@@ -2,8 +2,8 @@
 
 #include "design/CorvaneType.h"
 #include "design/SymbolIcon.h"
-#include "designsystem/ActionButtons.h"
 #include "panel/FailureCardContent.h"
+#include "panel/PanelButtons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,20 +76,16 @@ FailureCard::FailureCard(const CorvaneError& error, const PanelActions& actions,
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addStretch(1);
-    ActionButtonSpec close{QStringLiteral("Fermer"), QStringLiteral("esc")};
-    close.horizontalPadding = 12;
-    auto* closeButton = new SecondaryActionButton(close, footer);
-    connect(closeButton, &QAbstractButton::clicked, this, [dismiss = actions.dismiss] { dismiss(); });
-    row->addWidget(closeButton);
+    QList<PanelButton> buttons{
+        {QStringLiteral("Fermer"), QStringLiteral("esc"), false, true, actions.dismiss}};
     if (content.primary != FailureCardContent::Action::none) {
         std::function<void()> call = content.primary == FailureCardContent::Action::retry ? actions.retry
                                      : content.primary == FailureCardContent::Action::openModelSettings
                                          ? actions.openModelSettings
                                          : actions.openAccessibilitySettings;
-        auto* primary = new PrimaryActionButton(ActionButtonSpec{content.primaryTitle}, footer);
-        connect(primary, &QAbstractButton::clicked, this, [call] { call(); });
-        row->addWidget(primary);
+        buttons.append({content.primaryTitle, {}, true, true, call});
     }
+    addPanelButtons(row, buttons, footer);
     setFooter(footer);
 }
 

@@ -8,6 +8,7 @@
 #include "designsystem/WindowTimeline.h"
 #include "orb/OrbPainter.h"
 #include "orb/OrbPresets.h"
+#include "panel/BlurredLayer.h"
 
 #include <QAccessible>
 #include <QFontMetricsF>
@@ -114,8 +115,10 @@ protected:
                     continue;
                 painter.save();
                 painter.setOpacity(a.opacity);
-                StatusText::paint(painter, text.translated(0, a.offsetY), m_words[i], CorvaneType::orbStatus,
-                                  env);
+                const QRectF place = text.translated(0, a.offsetY);
+                paintBlurred(painter, place, a.blur, [&](QPainter& p) {
+                    StatusText::paint(p, place, m_words[i], CorvaneType::orbStatus, env);
+                });
                 painter.restore();
             }
         }

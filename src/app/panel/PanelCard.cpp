@@ -184,8 +184,11 @@ void PanelCard::setOffersSwap(bool offers) {
 }
 
 void PanelCard::setCardWidth(double width) {
-    m_content->setFixedWidth(int(std::round(width)));
-    fitBody();
+    const int fixed = int(std::round(width));
+    if (m_content->minimumWidth() == fixed && m_content->maximumWidth() == fixed)
+        return;
+    m_content->setFixedWidth(fixed);
+    fitToBody();
 }
 
 void PanelCard::rebuildHeader() {
@@ -213,7 +216,7 @@ void PanelCard::rebuildHeader() {
         IconButtonSpec{QStringLiteral("xmark"), QStringLiteral("Fermer (Échap)"), 28, {}, 11, {}}, m_header);
     connect(close, &QAbstractButton::clicked, this, [this] { m_actions.dismiss(); });
     m_headerLayout->addWidget(close);
-    fitBody();
+    fitToBody();
 }
 
 void PanelCard::setBody(QWidget* body) {
@@ -223,7 +226,17 @@ void PanelCard::setBody(QWidget* body) {
         m_bodyFrame->layout()->addWidget(body);
         body->show(); // a widget moved to another parent comes hidden
     }
-    fitBody();
+    fitToBody();
+}
+
+void PanelCard::setBanner(QWidget* banner) {
+    delete m_banner;
+    m_banner = banner;
+    if (banner) {
+        static_cast<QVBoxLayout*>(m_bodyFrame->layout())->insertWidget(0, banner);
+        banner->show();
+    }
+    fitToBody();
 }
 
 void PanelCard::setFooter(QWidget* footer) {
@@ -233,7 +246,7 @@ void PanelCard::setFooter(QWidget* footer) {
         m_footerFrame->layout()->addWidget(footer);
         footer->show();
     }
-    fitBody();
+    fitToBody();
 }
 
 double PanelCard::contentLimit() const {
@@ -259,7 +272,17 @@ bool PanelCard::scrolls() const {
            m_scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
 }
 
-void PanelCard::fitBody() {
+PanelCard::Batch::~Batch() {
+    if (--m_card.m_batchDepth == 0 && m_card.m_fitPending)
+        m_card.fitToBody();
+}
+
+void PanelCard::fitToBody() {
+    if (m_batchDepth > 0) {
+        m_fitPending = true;
+        return;
+    }
+    m_fitPending = false;
     const int width = m_content->minimumWidth();
     const double bodyHeight = m_bodyFrame->hasHeightForWidth() ? m_bodyFrame->heightForWidth(width)
                                                                : m_bodyFrame->sizeHint().height();
@@ -279,7 +302,7 @@ void PanelCard::fitBody() {
 
 void PanelCard::environmentChanged(const ThemeEnvironment& previous) {
     GlassCard::environmentChanged(previous);
-    fitBody();
+    fitToBody();
 }
 
 } // namespace corvane

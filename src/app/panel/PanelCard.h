@@ -41,7 +41,25 @@ public:
     // Takes ownership; the previous body or footer is deleted.
     void setBody(QWidget* body);
     void setFooter(QWidget* footer);
+    // A notice above the body (none: no notice); owned like the body.
+    void setBanner(QWidget* banner);
+    QWidget* banner() const { return m_banner; }
     QWidget* body() const { return m_body; }
+    QWidget* footerWidget() const { return m_footer; }
+    // Sizes the card again after the body changed in place.
+    void fitToBody();
+
+    // Holds the sizing of the card while several of its parts change, then sizes it once. Nests.
+    class Batch {
+    public:
+        explicit Batch(PanelCard& card) : m_card(card) { ++card.m_batchDepth; }
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        PanelCard& m_card;
+    };
 
     // The body's height limit at the moment, and the height its scroll area takes.
     double contentLimit() const;
@@ -53,7 +71,6 @@ protected:
 
 private:
     void rebuildHeader();
-    void fitBody();
 
     PanelActions m_actions;
     std::optional<WritingMode> m_mode;
@@ -64,6 +81,9 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_bodyFrame;
     QWidget* m_body = nullptr;
+    QWidget* m_banner = nullptr;
+    int m_batchDepth = 0;
+    bool m_fitPending = false;
     QWidget* m_footerFrame;
     QWidget* m_footer = nullptr;
 };

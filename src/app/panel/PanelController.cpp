@@ -123,6 +123,7 @@ PanelController::PanelController(AssistSession& session, AppSettings& settings, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_root = new PanelRootView(session, settings, *m_viewport, m_timer, m_actions, m_panel.get());
+    m_root->setPlayer(m_player.get());
     layout->addWidget(m_root);
     m_root->setSizeCallback([self](QSizeF size) {
         if (self)

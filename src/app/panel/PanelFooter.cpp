@@ -3,13 +3,12 @@
 #include "design/CorvaneMetrics.h"
 #include "design/CorvaneType.h"
 #include "design/Gradients.h"
-#include "designsystem/ActionButtons.h"
 #include "designsystem/Chip.h"
 #include "designsystem/KeyCap.h"
 #include "designsystem/WindowTimeline.h"
 #include "panel/LoadingPill.h"
+#include "panel/PanelButtons.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -19,8 +18,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr double dimmedOpacity = 0.42;
 
 QLabel* hint(const QString& text, const CorvanePalette& palette, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -174,45 +171,28 @@ PanelFooter::PanelFooter(const Model& model, const PanelActions& actions, QWidge
     row->addSpacing(8);
 
     using Action = PanelFooterContent::Action;
-    for (const PanelFooterContent::Button& button : content.buttons) {
-        ActionButtonSpec spec;
-        spec.title = button.title;
-        if (!button.key.isEmpty())
-            spec.keyHint = button.key;
-        spec.horizontalPadding = button.isPrimary ? 14 : 12;
-        PressableButton* widget = button.isPrimary
-                                      ? static_cast<PressableButton*>(new PrimaryActionButton(spec, this))
-                                      : new SecondaryActionButton(spec, this);
-        widget->setEnabled(button.isEnabled);
-        if (!button.isEnabled) {
-            auto* dim = new QGraphicsOpacityEffect(widget);
-            dim->setOpacity(dimmedOpacity);
-            widget->setGraphicsEffect(dim);
-        }
-        std::function<void()> call;
-        switch (button.action) {
+    const auto callFor = [&actions](Action action) -> std::function<void()> {
+        switch (action) {
         case Action::none:
-            break;
+            return {};
         case Action::accept:
-            call = actions.accept;
-            break;
+            return actions.accept;
         case Action::copy:
-            call = actions.copy;
-            break;
+            return actions.copy;
         case Action::dismiss:
-            call = actions.dismiss;
-            break;
+            return actions.dismiss;
         case Action::revealChallenge:
-            call = actions.revealChallenge;
-            break;
+            return actions.revealChallenge;
         case Action::acceptAllChanges:
-            call = actions.acceptAllChanges;
-            break;
+            return actions.acceptAllChanges;
         }
-        if (call)
-            connect(widget, &QAbstractButton::clicked, this, [call] { call(); });
-        row->addWidget(widget);
-    }
+        return {};
+    };
+    QList<PanelButton> buttons;
+    for (const PanelFooterContent::Button& button : content.buttons)
+        buttons.append(
+            {button.title, button.key, button.isPrimary, button.isEnabled, callFor(button.action)});
+    addPanelButtons(row, buttons, this);
 }
 
 QList<QAbstractButton*> PanelFooter::buttons() const {

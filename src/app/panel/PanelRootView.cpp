@@ -2,12 +2,14 @@
 
 #include "design/CorvaneMetrics.h"
 #include "designsystem/GlowHalo.h"
+#include "designsystem/PopIn.h"
 #include "kit/session/AssistSession.h"
 #include "kit/settings/AppSettings.h"
 #include "panel/FailureCard.h"
 #include "panel/LoadingPill.h"
 #include "panel/PanelViewport.h"
 #include "panel/ResultPanel.h"
+#include "panel/SpeechPlayer.h"
 #include "shell/PanelPalette.h"
 
 #include <QGuiApplication>
@@ -39,6 +41,17 @@ PanelRootView::PanelRootView(AssistSession& session, AppSettings& settings, Pane
 PanelRootView::~PanelRootView() {
     if (m_opening)
         m_opening->cancel();
+}
+
+void PanelRootView::setPlayer(SpeechPlayer* player) {
+    if (m_player)
+        disconnect(m_player, nullptr, this, nullptr);
+    m_player = player;
+    if (player)
+        for (auto signal :
+             {&SpeechPlayer::isPlayingChanged, &SpeechPlayer::spokenChanged, &SpeechPlayer::locationChanged})
+            connect(player, signal, this, &PanelRootView::refresh);
+    refresh();
 }
 
 void PanelRootView::setFixedEnvironment(std::optional<ThemeEnvironment> environment) {
@@ -92,7 +105,9 @@ void PanelRootView::refresh() {
     else if (phase.isLoading() && !m_hasPanelOpened)
         wanted = Content::pill;
 
-    const bool rebuild = wanted != m_content || !m_widget || wanted == Content::failure;
+    const auto* failure = qobject_cast<FailureCard*>(m_widget);
+    const bool rebuild = wanted != m_content || !m_widget ||
+                         (wanted == Content::failure && !(failure && failure->error() == *phase.error()));
     if (rebuild) {
         delete m_widget;
         m_widget = nullptr;
@@ -110,6 +125,9 @@ void PanelRootView::refresh() {
             m_widget = new ResultPanel(m_actions, this);
             break;
         }
+        // Each card, and the pill, makes its entrance as the first element of its group.
+        if (m_widget)
+            popIn(m_widget, 0);
     }
     if (!m_halo) {
         m_halo = new GlowHaloView(GlowHaloStyle{28, CorvaneMetrics::panelGlowBlur, {}, {}}, this);
@@ -118,8 +136,10 @@ void PanelRootView::refresh() {
     setThemeEnvironment(this, env);
     if (auto* pill = qobject_cast<LoadingPill*>(m_widget))
         pill->setWords(m_session.pillWords(), m_session.pillSpokenLabel());
-    else if (auto* result = qobject_cast<ResultPanel*>(m_widget))
+    else if (auto* result = qobject_cast<ResultPanel*>(m_widget)) {
+        result->setPlayer(m_player);
         result->update(m_session, m_settings, m_viewport.maxGlassWidth());
+    }
     if (m_widget)
         m_widget->show();
     place();

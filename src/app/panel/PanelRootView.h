@@ -4,6 +4,7 @@
 #include "kit/session/SessionTimer.h"
 #include "panel/PanelActions.h"
 
+#include <QPointer>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@ class GlowHaloView;
 class LoadingPill;
 class PanelViewport;
 class ResultPanel;
+class SpeechPlayer;
 
 // What the panel window shows, from the session's phase: nothing, the loading pill (for at most 2.3 s
 // after the selection was captured), the failure card or the result panel; with the margin of 36 on
@@ -36,6 +38,8 @@ public:
 
     // Where sizes are reported (margins included).
     void setSizeCallback(std::function<void(QSizeF)> callback) { m_onSize = std::move(callback); }
+    // The player the result bodies read with; its reading redraws them. None: nothing is read.
+    void setPlayer(SpeechPlayer* player);
     // Overrides the environment the root derives (still renders: static backdrop, manual clock).
     void setFixedEnvironment(std::optional<ThemeEnvironment> environment);
 
@@ -62,6 +66,7 @@ private:
     PanelActions m_actions;
     std::function<void(QSizeF)> m_onSize;
     std::optional<ThemeEnvironment> m_fixedEnvironment;
+    QPointer<SpeechPlayer> m_player;
 
     Content m_content = Content::placeholder;
     QWidget* m_widget = nullptr;

@@ -5,11 +5,12 @@
 #include "design/CorvaneType.h"
 #include "designsystem/ThemedWidget.h"
 #include "designsystem/WindowTimeline.h"
+#include "panel/BlurredLayer.h"
 #include "panel/ReplacementTimeline.h"
 #include "platform/Compositor.h"
 #include "platform/RawInputMonitor.h"
 
-#include <QGraphicsBlurEffect>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -50,10 +51,16 @@ protected:
                 continue;
             const QRectF frame = ghost.frame.translated(-m_origin);
             painter.setOpacity(state.opacity);
-            painter.setFont(CorvaneType::font(CorvaneMetrics::replaceGhostFontRatio * frame.height()));
-            painter.setPen(toQColor(CorvaneReplacementPalette::ghost));
-            const QRectF place = frame.translated(0, -state.rise * frame.height()).adjusted(-200, 0, 200, 0);
-            painter.drawText(place, Qt::AlignCenter | Qt::TextSingleLine, ghost.text);
+            const QFont font = CorvaneType::font(CorvaneMetrics::replaceGhostFontRatio * frame.height());
+            const QRectF place = frame.translated(0, -state.rise * frame.height());
+            const double textWidth = QFontMetricsF(font).horizontalAdvance(ghost.text);
+            const QRectF text(place.center().x() - textWidth / 2 - 1, place.y(), textWidth + 2,
+                              place.height());
+            paintBlurred(painter, text, state.blur, [&](QPainter& p) {
+                p.setFont(font);
+                p.setPen(toQColor(CorvaneReplacementPalette::ghost));
+                p.drawText(text.adjusted(-200, 0, 200, 0), Qt::AlignCenter | Qt::TextSingleLine, ghost.text);
+            });
         }
         if (t < ReplacementTimeline::duration)
             WindowTimeline::of(this)->requestFrame(this);
@@ -66,6 +73,10 @@ private:
 };
 
 } // namespace
+
+QWidget* makeReplacementOverlayView(ReplacementScene scene, QPointF origin, double start, QWidget* parent) {
+    return new OverlayView(std::move(scene), origin, start, parent);
+}
 
 ReplacementOverlayController::ReplacementOverlayController(std::shared_ptr<SessionTimer> timer,
                                                            std::shared_ptr<Compositor> compositor,

@@ -19,6 +19,10 @@ class RawInputMonitor;
 // new ones, at the times of ReplacementTimeline. Click-through; any key, click or scroll anywhere fades it
 // out in 0.15 s. It draws alpha over other windows, so without a compositor nothing is shown and the flow
 // goes on as if it had played. The scene's rectangles are accessibility device pixels. GUI thread.
+// The animation's picture alone, for still pictures of it: the scene's frames taken relative to `origin`,
+// drawn at the environment's time less `start`.
+QWidget* makeReplacementOverlayView(ReplacementScene scene, QPointF origin, double start, QWidget* parent);
+
 class ReplacementOverlayController : public QObject {
     Q_OBJECT
 

@@ -1,54 +1,33 @@
 #include "panel/ResultPanel.h"
 
-#include "design/CorvaneType.h"
 #include "kit/session/AssistSession.h"
 #include "kit/settings/AppSettings.h"
+#include "panel/BannerView.h"
 #include "panel/PanelFooter.h"
+#include "panel/SpeechPlayer.h"
+#include "results/ChallengeBody.h"
 #include "results/CorrectionBody.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
+#include "results/LongReviewBody.h"
+#include "results/LongRewriteBody.h"
+#include "results/ReviewBody.h"
+#include "results/RuleDetailBody.h"
+#include "results/TranslationBody.h"
 
 namespace corvane {
 
 namespace {
 
-// Stands for a body whose view is not there yet: its title over the text it would show.
-class PlainBody : public ResultBody {
-public:
-    PlainBody(ThemeEnvironment theme, QWidget* parent) : ResultBody(std::move(theme), parent) {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
-        m_title = new QLabel(this);
-        m_title->setFont(CorvaneType::sectionLabelFont());
-        m_text = new QLabel(this);
-        m_text->setWordWrap(true);
-        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_text->setFont(CorvaneType::font(CorvaneType::correctedSentence));
-        column->addWidget(m_title);
-        column->addWidget(m_text);
-    }
-    void set(const QString& title, const QString& text) {
-        const CorvanePalette& palette = theme().palette;
-        m_title->setText(CorvaneType::sectionLabelText(title));
-        m_text->setText(text);
-        QPalette p = m_text->palette();
-        p.setColor(QPalette::WindowText, toQColor(palette.textPrimary));
-        m_text->setPalette(p);
-        p.setColor(QPalette::WindowText, toQColor(palette.textLabel));
-        m_title->setPalette(p);
-    }
-
-private:
-    QLabel* m_title;
-    QLabel* m_text;
-};
+// One lambda per case of a variant.
+template <class... F> struct Overload : F... { using F::operator()...; };
 
 } // namespace
 
 ResultPanel::ResultPanel(const PanelActions& actions, QWidget* parent)
     : PanelCard(actions, parent), m_actions(actions) {}
+
+void ResultPanel::setPlayer(SpeechPlayer* player) {
+    m_player = player;
+}
 
 void ResultPanel::connectBody(ResultBody* body) {
     const PanelActions& a = m_actions;
@@ -65,53 +44,96 @@ void ResultPanel::connectBody(ResultBody* body) {
     connect(body, &ResultBody::reviseNote, this, [f = a.reviseNote](int i) { f(i); });
     connect(body, &ResultBody::toggleListening, this, [f = a.toggleListening] { f(); });
     connect(body, &ResultBody::toggleListeningRate, this, [f = a.toggleListeningRate] { f(); });
+    connect(body, &ResultBody::focusParagraph, this, [this](int index) {
+        if (m_player)
+            m_player->setFocusedParagraph(index >= 0 ? std::optional(index) : std::nullopt);
+    });
+}
+
+void ResultPanel::updateBody(const ResultPanelBody::Arguments& arguments, WritingMode mode) {
+    if (m_shown && *m_shown == arguments && m_bodyMode == mode && body())
+        return;
+    // The same kind of body in the same mode takes the new values in place.
+    const bool keeps = m_shown && m_shown->index() == arguments.index() && m_bodyMode == mode && body();
+    auto* current = keeps ? static_cast<ResultBody*>(body()) : nullptr;
+    const ThemeEnvironment theme = environment();
+    const auto reuse = [&]<class Body>(Body*) -> Body* {
+        return current ? static_cast<Body*>(current) : new Body(theme);
+    };
+    namespace B = ResultPanelBody;
+    ResultBody* shown = std::visit(
+        Overload{
+            [&](const B::RuleDetail& a) -> ResultBody* {
+                auto* b = reuse(static_cast<RuleDetailBody*>(nullptr));
+                b->setState(a.explanation, a.index, a.count, a.status, a.detail, a.isDetailUnavailable);
+                return b;
+            },
+            [&](const B::Challenge& a) -> ResultBody* {
+                auto* b = reuse(static_cast<ChallengeBody*>(nullptr));
+                b->setState(a.quiz, a.original);
+                return b;
+            },
+            [&](const B::LongRewrite& a) -> ResultBody* {
+                auto* b = reuse(static_cast<LongRewriteBody*>(nullptr));
+                b->setState(a.input);
+                return b;
+            },
+            [&](const B::Review& a) -> ResultBody* {
+                // The regular and the wide review are different bodies: a new width changes the kind.
+                if (current && (qobject_cast<LongReviewBody*>(current) != nullptr) != a.isWide)
+                    current = nullptr;
+                if (a.isWide) {
+                    auto* b = reuse(static_cast<LongReviewBody*>(nullptr));
+                    b->setState(a.input);
+                    return b;
+                }
+                auto* b = reuse(static_cast<ReviewBody*>(nullptr));
+                b->setState(a.input);
+                return b;
+            },
+            [&](const B::Correction& a) -> ResultBody* {
+                auto* b = reuse(static_cast<CorrectionBody*>(nullptr));
+                b->setState(a.input);
+                return b;
+            },
+            [&](const B::Translation& a) -> ResultBody* {
+                auto* b = reuse(static_cast<TranslationBody*>(nullptr));
+                b->setTranslation(a.input, a.translation, a.tone, a.reading);
+                return b;
+            },
+            [&](const B::Rephrase& a) -> ResultBody* {
+                auto* b = reuse(static_cast<TranslationBody*>(nullptr));
+                b->setRephrase(a.input, a.rephrase, a.style);
+                return b;
+            },
+        },
+        arguments);
+    m_shown = arguments;
+    m_bodyMode = mode;
+    if (shown == body()) {
+        fitToBody();
+        return;
+    }
+    connectBody(shown);
+    setBody(shown);
 }
 
 void ResultPanel::update(const AssistSession& session, const AppSettings& settings, double maxGlassWidth) {
+    const Batch batch(*this);
     const ResultPanelInputs in = ResultPanelInputs::from(session, maxGlassWidth);
     m_layout = ResultPanelLayout::make(in);
     setMode(session.mode());
     setCardWidth(m_layout.width);
     setOffersSwap(m_layout.offersSwap);
-
-    const bool sameBody = m_bodyKind == m_layout.body && m_bodyMode == session.mode() && body();
-    ThemeEnvironment theme = environment();
-    if (m_layout.body == ResultBodyKind::correction) {
-        auto* correction = sameBody ? static_cast<CorrectionBody*>(body()) : new CorrectionBody(theme);
-        CorrectionBodyInput input;
-        input.original = m_layout.source;
-        if (in.shownResult)
-            if (const auto* c = std::get_if<CorrectionResult>(&in.shownResult->value))
-                input.correction = *c;
-        input.stage = m_layout.stage;
-        input.isEnriching = session.isEnriching();
-        input.expectsExplanations = settings.explainsCorrections();
-        input.statuses = session.ruleStatuses();
-        if (session.challenge().isFinished()) {
-            input.outcome = session.challenge().quiz()->outcome();
-            input.challengeQuestionCount = session.challenge().quiz()->questions.size();
-        }
-        input.title = m_layout.correctionTitle;
-        correction->setState(input);
-        if (!sameBody) {
-            connectBody(correction);
-            setBody(correction);
-        }
-    } else {
-        auto* plain = sameBody ? static_cast<PlainBody*>(body()) : new PlainBody(theme, nullptr);
-        const QString title = !m_layout.resultTitle.isEmpty() ? m_layout.resultTitle : m_layout.sourceLabel;
-        plain->set(title, in.shownResult ? in.shownResult->outputText() : m_layout.source);
-        if (!sameBody) {
-            connectBody(plain);
-            setBody(plain);
-        }
-    }
-    m_bodyKind = m_layout.body;
-    m_bodyMode = session.mode();
+    const auto* banner = qobject_cast<BannerView*>(this->banner());
+    if (in.banner != (banner ? std::optional(banner->banner()) : std::nullopt) ||
+        (banner && banner->mode() != in.mode))
+        setBanner(in.banner ? new BannerView(*in.banner, in.mode) : nullptr);
+    updateBody(ResultPanelBody::make(session, settings, in, m_layout, m_player), session.mode());
 
     PanelFooter::Model footer{m_layout.footer, session.statusLabel(), in.pendingXP,
                               session.challenge().isWon(), session.notice()};
-    auto* current = qobject_cast<PanelFooter*>(findChild<PanelFooter*>());
+    const auto* current = qobject_cast<PanelFooter*>(footerWidget());
     if (!current || !(current->model() == footer))
         setFooter(new PanelFooter(footer, m_actions, this));
 }

@@ -2,6 +2,7 @@
 
 #include "kit/models/Paragraphs.h"
 #include "kit/session/AssistSession.h"
+#include "results/ResultWording.h"
 
 namespace corvane {
 
@@ -15,12 +16,6 @@ QString PanelWording::correctionCardTitle(ResultStage stage, PanelFormat format,
     if (isReadOnly)
         return QStringLiteral("Texte corrigé");
     return isSentence ? QStringLiteral("Ta phrase corrigée") : QStringLiteral("Ton texte corrigé");
-}
-
-QString PanelWording::label(const QString& label, std::optional<Language> language) {
-    if (!language)
-        return label;
-    return label + QStringLiteral(" · ") + displayName(*language).toLower();
 }
 
 ResultPanelInputs ResultPanelInputs::from(const AssistSession& session, double maxGlassWidth) {
@@ -145,12 +140,12 @@ ResultPanelLayout ResultPanelLayout::make(const ResultPanelInputs& in) {
         const auto targetLanguage = translation ? std::optional(translation->targetLanguage) : std::nullopt;
         if (out.isWide) {
             out.body = ResultBodyKind::longRewrite;
-            out.sourceTitle = PanelWording::label(QStringLiteral("Ton texte"), sourceLanguage);
-            out.resultTitle = PanelWording::label(QStringLiteral("Traduction"), targetLanguage);
+            out.sourceTitle = ResultWording::inLanguage(QStringLiteral("Ton texte"), sourceLanguage);
+            out.resultTitle = ResultWording::inLanguage(QStringLiteral("Traduction"), targetLanguage);
             out.language = targetLanguage;
         } else {
             out.body = ResultBodyKind::translation;
-            out.sourceLabel = PanelWording::label(baseLabel, sourceLanguage);
+            out.sourceLabel = ResultWording::inLanguage(baseLabel, sourceLanguage);
         }
         break;
     }
@@ -158,7 +153,7 @@ ResultPanelLayout ResultPanelLayout::make(const ResultPanelInputs& in) {
         if (out.isWide) {
             out.body = ResultBodyKind::longRewrite;
             out.sourceTitle = QStringLiteral("Ton texte");
-            out.resultTitle = QStringLiteral("Reformulation · ") + title(in.style).toLower();
+            out.resultTitle = ResultWording::rephraseTitle(in.style);
         } else {
             out.body = ResultBodyKind::rephrase;
         }

@@ -68,7 +68,6 @@ struct ResultPanelLayout {
 
 namespace PanelWording {
 QString correctionCardTitle(ResultStage stage, PanelFormat format, bool isReadOnly);
-QString label(const QString& label, std::optional<Language> language);
 } // namespace PanelWording
 
 } // namespace corvane

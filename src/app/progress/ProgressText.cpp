@@ -76,6 +76,18 @@ QString mistakesEmptyText() {
                           "avec leur tendance.");
 }
 
+QString spoken(const QStringList& parts) {
+    QStringList kept;
+    for (const QString& part : parts)
+        if (!part.trimmed().isEmpty())
+            kept << part.trimmed();
+    return kept.join(QStringLiteral(", "));
+}
+
+QString mistakeRowSpoken(const MistakeInsight& insight) {
+    return spoken({insight.title(), mistakeCountText(insight.count) + label(insight.trend), insight.example});
+}
+
 QString mistakeCountText(qint64 count) {
     return QStringLiteral("%1 fois · ").arg(count);
 }

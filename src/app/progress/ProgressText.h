@@ -44,7 +44,12 @@ std::optional<QString> heatTooltip(const HeatCell& cell);
 // "Activité des 20 dernières semaines : 57 actions", always plural.
 QString heatSummary(const QList<HeatCell>& cells);
 
+// A tile or row read as one element: its texts in reading order joined by ", ", empty ones left out.
+QString spoken(const QStringList& parts);
+
 QString mistakesEmptyText();
+// A repeated-mistakes row as one element: "Accords, 3 fois · +50 %, <example>".
+QString mistakeRowSpoken(const MistakeInsight& insight);
 // "3 fois · ", with no singular.
 QString mistakeCountText(qint64 count);
 RGBA trendColour(const MistakeInsight::Trend& trend, const CorvanePalette& palette);

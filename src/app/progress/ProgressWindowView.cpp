@@ -1,28 +1,26 @@
 #include "progress/ProgressWindowView.h"
 
-#include "design/ContinuousCorners.h"
-#include "design/CorvaneType.h"
 #include "design/CorvaneWindowPalette.h"
-#include "design/Gradients.h"
-#include "design/SymbolIcon.h"
+#include "designsystem/AccessibilityRoles.h"
 #include "designsystem/Chip.h"
+#include "designsystem/GlassSurface.h"
+#include "designsystem/PopIn.h"
 #include "designsystem/SectionLabel.h"
 #include "designsystem/SegmentedTrack.h"
 #include "designsystem/ThemedWidget.h"
-#include "kit/learning/Calendar.h"
 #include "menubar/GaugeWidgets.h"
+#include "progress/ActivityCard.h"
+#include "progress/BadgesCard.h"
+#include "progress/MistakesCard.h"
 #include "progress/ProgressText.h"
+#include "progress/ProgressTile.h"
 #include "progress/ReviewCardView.h"
 #include "progress/StyledLabel.h"
+#include "settings/SettingsControls.h"
 
-#include <QAbstractButton>
-#include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QToolTip>
 
 namespace corvane {
 
@@ -32,256 +30,49 @@ const CorvanePalette& givre() {
     return CorvanePalette::givre();
 }
 
-QList<RGBA> stops(const std::array<RGBA, 2>& colours) {
-    return {colours[0], colours[1]};
+void restyle(QLabel* label, const QString& text, double size, QFont::Weight weight, const RGBA& colour) {
+    label->setText(text);
+    label->setFont(CorvaneType::font(size, weight));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, toQColor(colour));
+    label->setPalette(p);
 }
 
-// A light glass tile: a translucent white plate with a hairline border.
-class Tile : public QWidget {
-public:
-    Tile(qreal radius, int padding, QWidget* parent)
-        : QWidget(parent), m_radius(radius), m_padding(padding) {}
-    QMargins padding() const { return {m_padding, m_padding, m_padding, m_padding}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.fillPath(continuousRoundedRect(r, m_radius), toQColor(RGBA::white.opacity(0.62)));
-        p.setPen(QPen(toQColor(RGBA::white.opacity(0.9)), 1));
-        p.drawPath(continuousRoundedRect(r, m_radius));
-    }
-
-private:
-    qreal m_radius;
-    int m_padding;
-};
-
-QHBoxLayout* titleRow(const QString& title, QWidget* trailing, QWidget* parent) {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(styledLabel(title, 14, QFont::Bold, givre().textPrimary, parent));
-    row->addStretch(1);
-    if (trailing)
-        row->addWidget(trailing);
-    return row;
-}
-
-QWidget* statTile(const QString& caption, QLayout* upper, QWidget* lower, QWidget* parent) {
-    auto* tile = new Tile(16, 14, parent);
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(tile->padding());
-    column->setSpacing(0);
-    auto* section = new SectionLabel(caption, tile);
-    column->addWidget(section);
-    column->addSpacing(6);
-    column->addLayout(upper);
-    column->addWidget(lower);
-    column->addStretch(1);
-    tile->setMinimumHeight(70 + 28);
-    tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // the four share the row equally
-    tile->setAccessibleName(caption);
-    return tile;
-}
-
-QHBoxLayout* figureRow(QWidget* leading, const QString& figure, const QString& caption, QWidget* parent) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    row->setContentsMargins(0, 0, 0, 0);
-    if (leading)
-        row->addWidget(leading, 0, Qt::AlignBaseline);
-    auto* f = styledLabel(figure, 28, QFont::Bold, givre().textPrimary, parent);
+QLabel* figure(QWidget* parent) {
+    auto* f = styledLabel({}, 28, QFont::Bold, givre().textPrimary, parent);
     QFont font = f->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
     f->setFont(font);
-    row->addWidget(f, 0, Qt::AlignBaseline);
-    if (!caption.isEmpty())
-        row->addWidget(styledLabel(caption, 12, QFont::Normal, givre().textMuted, parent), 0,
-                       Qt::AlignBaseline);
-    row->addStretch(1);
-    return row;
+    return f;
 }
 
-QLabel* caption(const QString& text, QWidget* parent, int top = 4) {
-    auto* l = styledLabel(text, 12, QFont::Normal, givre().textMuted, parent);
+QLabel* caption(QWidget* parent, int top) {
+    auto* l = styledLabel({}, 12, QFont::Normal, givre().textMuted, parent);
     l->setContentsMargins(0, top, 0, 0);
     return l;
 }
 
-// 20 weeks of days, one column per week, Monday on top.
-class HeatGrid : public QWidget {
-public:
-    HeatGrid(QList<HeatCell> cells, QWidget* parent) : QWidget(parent), m_cells(std::move(cells)) {
-        setFixedHeight(7 * 13 + 6 * 4);
-        setAccessibleName(ProgressText::heatSummary(m_cells));
+// A stat tile: its section label, then a figure row (figure and caption on one baseline), then a lower
+// part. The row's widgets are given in order; the tile is read as one element.
+GlassCard* statTile(const QString& label, const QList<QWidget*>& figureRow, QWidget* lower, QWidget* parent) {
+    QVBoxLayout* column = nullptr;
+    GlassCard* tile = ProgressTile::make(16, 14, 0, parent, &column);
+    column->addWidget(new SectionLabel(label, tile));
+    column->addSpacing(6);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : figureRow) {
+        w->setParent(tile);
+        row->addWidget(w, 0, Qt::AlignBaseline);
     }
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::ToolTip) {
-            const auto* help = static_cast<QHelpEvent*>(e);
-            for (qsizetype i = 0; i < m_cells.size(); ++i)
-                if (cellRect(i).contains(help->pos()))
-                    if (auto tip = ProgressText::heatTooltip(m_cells[i])) {
-                        QToolTip::showText(help->globalPos(), *tip, this);
-                        return true;
-                    }
-            QToolTip::hideText();
-            return true;
-        }
-        return QWidget::event(e);
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        for (qsizetype i = 0; i < m_cells.size(); ++i)
-            if (auto colour = ProgressText::heatColour(m_cells[i]))
-                p.fillPath(continuousRoundedRect(cellRect(i), 4), toQColor(*colour));
-    }
-
-private:
-    QRectF cellRect(qsizetype i) const { return {double(i / 7) * 17, double(i % 7) * 17, 13, 13}; }
-    QList<HeatCell> m_cells;
-};
-
-class Legend : public QWidget {
-public:
-    explicit Legend(QWidget* parent) : QWidget(parent) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(4);
-        row->addWidget(styledLabel(QStringLiteral("Moins"), 11, QFont::Normal, givre().textMuted, this));
-        row->addSpacing(5 * 10 + 4 * 4);
-        row->addWidget(styledLabel(QStringLiteral("Plus"), 11, QFont::Normal, givre().textMuted, this));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto* first = layout()->itemAt(0)->widget();
-        double x = first->geometry().right() + 1 + 4;
-        for (const RGBA& colour : CorvaneWindowPalette::heatLevels) {
-            p.fillPath(continuousRoundedRect(QRectF(x, height() / 2.0 - 5, 10, 10), 3), toQColor(colour));
-            x += 14;
-        }
-    }
-};
-
-QWidget* activityCard(const QList<HeatCell>& cells, QWidget* parent) {
-    auto* tile = new Tile(18, 16, parent);
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(tile->padding());
-    column->setSpacing(12);
-    column->addLayout(titleRow(QStringLiteral("Activité"), new Legend(tile), tile));
-    column->addWidget(new HeatGrid(cells, tile));
-    return tile;
-}
-
-QWidget* mistakesCard(const QList<MistakeInsight>& insights, QWidget* parent) {
-    const auto& text = givre();
-    auto* tile = new Tile(18, 16, parent);
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(tile->padding());
-    column->setSpacing(12);
-    column->addLayout(titleRow(
-        QStringLiteral("Tes fautes répétées"),
-        styledLabel(QStringLiteral("30 derniers jours"), 12, QFont::Normal, text.textMuted, tile), tile));
-    if (insights.isEmpty()) {
-        auto* empty = styledLabel(ProgressText::mistakesEmptyText(), 13, QFont::Normal, text.textMuted, tile);
-        empty->setWordWrap(true);
-        column->addWidget(empty);
-    }
-    for (qsizetype i = 0; i < insights.size(); ++i) {
-        const auto& insight = insights[i];
-        auto* row = new QVBoxLayout;
-        row->setSpacing(0);
-        auto* top = new QHBoxLayout;
-        top->addWidget(styledLabel(insight.title(), 13, QFont::DemiBold, text.textPrimary, tile));
-        top->addStretch(1);
-        auto* count = styledLabel(
-            QStringLiteral("<span style='color:%1'>%2</span><span style='color:%3;font-weight:600'>%4</span>")
-                .arg(toQColor(text.textMuted).name(QColor::HexArgb),
-                     ProgressText::mistakeCountText(insight.count).toHtmlEscaped(),
-                     toQColor(ProgressText::trendColour(insight.trend, text)).name(QColor::HexArgb),
-                     label(insight.trend).toHtmlEscaped()),
-            13, QFont::Normal, text.textMuted, tile);
-        count->setTextFormat(Qt::RichText);
-        count->setAccessibleName(ProgressText::mistakeCountText(insight.count) + label(insight.trend));
-        top->addWidget(count);
-        row->addLayout(top);
-        if (!insight.example.isEmpty()) {
-            auto* example = styledLabel(insight.example, 12, QFont::Normal, text.textLabel, tile);
-            example->setContentsMargins(0, 2, 0, 0);
-            example->setMinimumWidth(0);
-            example->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            row->addWidget(example);
-        }
-        row->addSpacing(6);
-        auto* bar = new ProgressBar(stops(ProgressText::mistakeBarGradient(i)), 6, tile);
-        bar->setFraction(insight.share);
-        row->addWidget(bar);
-        column->addLayout(row);
-    }
+    row->addStretch(1);
+    column->addLayout(row);
+    lower->setParent(tile);
+    column->addWidget(lower);
     column->addStretch(1);
-    return tile;
-}
-
-// One medal and its caption.
-class Medal : public QWidget {
-public:
-    Medal(BadgeProgress badge, QWidget* parent) : QWidget(parent), m_badge(std::move(badge)) {
-        setAccessibleName(ProgressText::badgeAccessibleName(m_badge));
-        setMinimumHeight(48 + 6 + 3 * 14);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF medal(width() / 2.0 - 24, 0, 48, 48);
-        const auto path = continuousRoundedRect(medal, 16);
-        const bool earned = m_badge.isEarned;
-        const auto gradient = ProgressText::medalGradient(m_badge.badge.family);
-        if (earned)
-            p.fillPath(path, diagonalGradient(gradient, medal));
-        else
-            p.fillPath(path, toQColor(CorvaneWindowPalette::medalLockedFill));
-        p.setPen(
-            QPen(toQColor(earned ? RGBA::white.opacity(0.4) : CorvaneWindowPalette::medalLockedStroke), 1.5));
-        p.drawPath(continuousRoundedRect(medal.adjusted(0.75, 0.75, -0.75, -0.75), 15.25));
-        SymbolIcon::paint(p, ProgressText::medalSymbol(m_badge), medal.center(), earned ? 19 : 16,
-                          QFont::DemiBold, toQColor(earned ? RGBA::white : givre().textLabel));
-        p.setFont(CorvaneType::font(11, QFont::DemiBold));
-        p.setPen(toQColor(earned ? givre().textPrimary : givre().textMuted));
-        p.drawText(QRectF(0, 54, width(), height() - 54), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                   ProgressText::badgeCaption(m_badge));
-    }
-
-private:
-    BadgeProgress m_badge;
-};
-
-QWidget* badgesCard(const QList<BadgeProgress>& badges, qint64 earned, QWidget* parent) {
-    auto* tile = new Tile(18, 16, parent);
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(tile->padding());
-    column->setSpacing(14);
-    column->addLayout(titleRow(QStringLiteral("Badges"),
-                               styledLabel(ProgressText::badgesHeader(earned, badges.size()), 12,
-                                           QFont::Normal, givre().textMuted, tile),
-                               tile));
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(12);
-    const auto shown = ProgressText::visibleBadges(badges);
-    for (int c = 0; c < 4; ++c)
-        grid->setColumnStretch(c, 1);
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        grid->addWidget(new Medal(shown[i], tile), int(i / 4), int(i % 4));
-    column->addLayout(grid);
-    column->addStretch(1);
+    tile->setMinimumHeight(70 + 2 * 14 + ProgressTile::room().top() + ProgressTile::room().bottom());
+    tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // the four share the row equally
     return tile;
 }
 
@@ -290,18 +81,49 @@ QWidget* badgesCard(const QList<BadgeProgress>& badges, qint64 earned, QWidget* 
 ProgressWindowView::ProgressWindowView(ProgressModel& progress, QWidget* parent)
     : QWidget(parent), m_progress(progress) {
     setFixedSize(fixedSize);
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(22, 16, 22, 22);
-    for (auto signal : {&ProgressModel::snapshotChanged, &ProgressModel::errorMessageChanged,
-                        &ProgressModel::periodChanged, &ProgressModel::reviewChanged})
-        connect(&m_progress, signal, this, &ProgressWindowView::rebuild);
-    rebuild();
+    const QMargins room = ProgressTile::room();
+    auto* layout = new QVBoxLayout(this);
+    // The tiles' widgets reach beyond their cards by their shadows' room: the margins and gaps take it back.
+    layout->setContentsMargins(22 - room.left(), 16, 22 - room.right(), 0);
+    layout->setSpacing(0);
+    m_content = new ThemedWidget(this);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader());
+    column->addSpacing(16 - room.top());
+    column->addWidget(makeStats());
+    column->addSpacing(ProgressTile::verticalGap(16));
+    column->addWidget(makeColumns(), 1);
+    column->addSpacing(22 - room.bottom());
+    layout->addWidget(m_content);
+
+    connect(&m_progress, &ProgressModel::snapshotChanged, this, [this] {
+        updateHeader();
+        updateStats();
+        updateCards();
+        updateReview();
+    });
+    connect(&m_progress, &ProgressModel::errorMessageChanged, this, &ProgressWindowView::updateHeader);
+    connect(&m_progress, &ProgressModel::periodChanged, this, &ProgressWindowView::updateHeader);
+    connect(&m_progress, &ProgressModel::reviewChanged, this, &ProgressWindowView::updateReview);
+    updateHeader();
+    updateStats();
+    updateCards();
+    setEnvironment(m_environment);
 }
 
 void ProgressWindowView::setEnvironment(ThemeEnvironment environment) {
     environment.palette = givre();
     m_environment = std::move(environment);
-    rebuild();
+    setThemeEnvironment(m_content, m_environment);
+    // Gauges take the environment directly; a still picture shows them at their final fraction.
+    ThemeEnvironment gauges = m_environment;
+    gauges.reducesMotion = gauges.reducesMotion || gauges.usesStaticBackdrop;
+    m_stats.levelBar->setEnvironment(gauges);
+    m_stats.flame->setEnvironment(gauges);
+    m_mistakes->setEnvironment(gauges);
+    m_heat->setEnvironment(m_environment);
 }
 
 void ProgressWindowView::showEvent(QShowEvent* event) {
@@ -311,55 +133,20 @@ void ProgressWindowView::showEvent(QShowEvent* event) {
 
 void ProgressWindowView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), toQColor(CorvaneWindowPalette::windowFill.opacity(1)));
+    WindowBackdrop::paint(p, rect());
 }
 
-void ProgressWindowView::rebuild() {
-    if (m_content) {
-        // Deferred: the rebuild may come from a click inside the old content.
-        m_content->hide();
-        m_layout->removeWidget(m_content);
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    column->addWidget(header());
-    column->addWidget(stats());
-    column->addWidget(columns(), 1);
-    m_layout->addWidget(m_content);
-    setThemeEnvironment(m_content, m_environment);
-    // Gauges take the environment directly; a still picture shows them at their final fraction.
-    ThemeEnvironment gauges = m_environment;
-    gauges.reducesMotion = gauges.reducesMotion || gauges.usesStaticBackdrop;
-    for (auto* gauge : m_content->findChildren<AnimatedGauge*>())
-        gauge->setEnvironment(gauges);
-    for (auto* flame : m_content->findChildren<FlameIcon*>())
-        flame->setEnvironment(gauges);
-}
-
-QWidget* ProgressWindowView::header() {
-    const auto& snapshot = m_progress.snapshot();
+QWidget* ProgressWindowView::makeHeader() {
     auto* row = new QWidget(m_content);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addSpacing(56);
-    layout->addWidget(styledLabel(QStringLiteral("Progression"), 18, QFont::Bold, givre().textPrimary, row));
-    if (snapshot.primaryLanguage)
-        layout->addWidget(new ChipView({ProgressText::languageChip(*snapshot.primaryLanguage),
-                                        RGBA::hex(0x3730A3), givre().accentTintFill, 12, QFont::DemiBold},
-                                       row));
-    if (const auto& error = m_progress.errorMessage()) {
-        auto* line = styledLabel(*error, 12, QFont::Medium, givre().warningText, row);
-        line->setToolTip(*error);
-        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        line->setMinimumWidth(40);
-        layout->addWidget(line, 1);
-    } else {
-        layout->addStretch(1);
-    }
+    m_headerRow = new QHBoxLayout(row);
+    // The header lines up with the cards, not with their shadows.
+    m_headerRow->setContentsMargins(ProgressTile::room().left(), 0, ProgressTile::room().right(), 0);
+    m_headerRow->setSpacing(16);
+    m_headerRow->addSpacing(56); // clear of the window's buttons
+    m_headerRow->addWidget(
+        styledLabel(QStringLiteral("Progression"), 18, QFont::Bold, givre().textPrimary, row));
+    m_error = new ElidedLabel(12, QFont::Medium, givre().warningText, row);
+    m_headerRow->addWidget(m_error, 1);
     SegmentedTrackSpec spec;
     spec.label = QStringLiteral("Période");
     spec.segments = {{QVariant::fromValue(int(ProgressPeriod::week)), QStringLiteral("Semaine")},
@@ -368,74 +155,148 @@ QWidget* ProgressWindowView::header() {
     spec.height = 26;
     spec.fontSize = 12;
     spec.inset = 3;
-    auto* track = new SegmentedTrack(spec, row);
-    track->setSelection(QVariant::fromValue(int(m_progress.period())));
-    connect(track, &SegmentedTrack::segmentClicked, this,
+    m_periods = new SegmentedTrack(spec, row);
+    connect(m_periods, &SegmentedTrack::segmentClicked, this,
             [this](const QVariant& value) { m_progress.setPeriod(ProgressPeriod(value.toInt())); });
-    layout->addWidget(track);
+    m_headerRow->addWidget(m_periods);
     return row;
 }
 
-QWidget* ProgressWindowView::stats() {
-    const auto& s = m_progress.snapshot();
-    const auto& text = givre();
+void ProgressWindowView::updateHeader() {
+    const auto& snapshot = m_progress.snapshot();
+    delete m_chip;
+    m_chip = nullptr;
+    if (snapshot.primaryLanguage) {
+        m_chip = new ChipView({ProgressText::languageChip(*snapshot.primaryLanguage), RGBA::hex(0x3730A3),
+                               givre().accentTintFill, 12, QFont::DemiBold},
+                              m_error->parentWidget());
+        m_headerRow->insertWidget(m_headerRow->indexOf(m_error), m_chip);
+        m_chip->show();
+    }
+    // One line with a tail ellipsis; the tooltip has it all.
+    const auto& error = m_progress.errorMessage();
+    m_error->setFullText(error.value_or(QString()));
+    m_error->setToolTip(error.value_or(QString()));
+    m_error->setAccessibleName(error.value_or(QString()));
+    m_periods->setSelection(QVariant::fromValue(int(m_progress.period())));
+}
+
+QWidget* ProgressWindowView::makeStats() {
     auto* row = new QWidget(m_content);
     row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    layout->setSpacing(0); // negative gaps go in as spacers: a negative spacing means the style's
+    auto& s = m_stats;
 
-    auto* bar = new ProgressBar(stops(CorvaneWindowPalette::levelGradient), 6, row);
-    bar->setFraction(s.level.fraction());
-    bar->setContentsMargins(0, 8, 0, 0);
-    layout->addWidget(
-        statTile(QStringLiteral("Niveau"),
-                 figureRow(nullptr, QString::number(s.level.level), ProgressText::levelCaption(s.level), row),
-                 bar, row),
-        1);
-    layout->addWidget(statTile(QStringLiteral("Série"),
-                               figureRow(new FlameIcon(20, row), QString::number(s.streak.current),
-                                         ProgressText::dayUnit(s.streak.current), row),
-                               caption(ProgressText::recordLine(s.streak.longest), row), row),
-                      1);
-    const auto precision = ProgressText::precisionCaption(s.precision, text);
-    auto* precisionLine = styledLabel(precision.text, 12, precision.isDelta ? QFont::DemiBold : QFont::Normal,
-                                      precision.colour, row);
-    precisionLine->setContentsMargins(0, 4, 0, 0);
-    layout->addWidget(statTile(QStringLiteral("Précision"),
-                               figureRow(nullptr, ProgressText::precisionFigure(s.precision), {}, row),
-                               precisionLine, row),
-                      1);
-    layout->addWidget(statTile(QStringLiteral("Phrases corrigées"),
-                               figureRow(nullptr, ProgressText::grouped(s.sentences), {}, row),
-                               caption(ProgressText::translationsCaption(s.translations), row), row),
-                      1);
+    s.levelFigure = figure(row);
+    s.levelCaption = caption(row, 0);
+    s.levelBar = new ProgressBar(
+        {CorvaneWindowPalette::levelGradient[0], CorvaneWindowPalette::levelGradient[1]}, 6, row);
+    s.levelBar->setContentsMargins(0, 8, 0, 0);
+    s.level = statTile(QStringLiteral("Niveau"), {s.levelFigure, s.levelCaption}, s.levelBar, row);
+
+    s.flame = new FlameIcon(20, row);
+    s.streakFigure = figure(row);
+    s.streakUnit = caption(row, 0);
+    s.record = caption(row, 4);
+    s.streak = statTile(QStringLiteral("Série"), {s.flame, s.streakFigure, s.streakUnit}, s.record, row);
+
+    s.precisionFigure = figure(row);
+    s.precisionCaption = caption(row, 4);
+    s.precision = statTile(QStringLiteral("Précision"), {s.precisionFigure}, s.precisionCaption, row);
+
+    s.sentencesFigure = figure(row);
+    s.translations = caption(row, 4);
+    s.sentences = statTile(QStringLiteral("Phrases corrigées"), {s.sentencesFigure}, s.translations, row);
+
+    int index = 0;
+    for (GlassCard* tile : {s.level, s.streak, s.precision, s.sentences}) {
+        if (index > 0)
+            layout->addSpacing(ProgressTile::horizontalGap(10));
+        layout->addWidget(tile, 1);
+        popIn(tile, index++);
+    }
     return row;
 }
 
-QWidget* ProgressWindowView::columns() {
-    const auto& s = m_progress.snapshot();
+void ProgressWindowView::updateStats() {
+    const auto& snapshot = m_progress.snapshot();
+    auto& s = m_stats;
+    s.levelFigure->setText(QString::number(snapshot.level.level));
+    s.levelCaption->setText(ProgressText::levelCaption(snapshot.level));
+    s.levelBar->setFraction(snapshot.level.fraction());
+    speakAs(s.level,
+            ProgressText::spoken({QStringLiteral("Niveau"), s.levelFigure->text(), s.levelCaption->text()}));
+
+    s.streakFigure->setText(QString::number(snapshot.streak.current));
+    s.streakUnit->setText(ProgressText::dayUnit(snapshot.streak.current));
+    s.record->setText(ProgressText::recordLine(snapshot.streak.longest));
+    speakAs(s.streak, ProgressText::spoken({QStringLiteral("Série"),
+                                            s.streakFigure->text() + QLatin1Char(' ') + s.streakUnit->text(),
+                                            s.record->text()}));
+
+    const auto precision = ProgressText::precisionCaption(snapshot.precision, givre());
+    s.precisionFigure->setText(ProgressText::precisionFigure(snapshot.precision));
+    restyle(s.precisionCaption, precision.text, 12, precision.isDelta ? QFont::DemiBold : QFont::Normal,
+            precision.colour);
+    speakAs(s.precision,
+            ProgressText::spoken({QStringLiteral("Précision"), s.precisionFigure->text(), precision.text}));
+
+    s.sentencesFigure->setText(ProgressText::grouped(snapshot.sentences));
+    s.translations->setText(ProgressText::translationsCaption(snapshot.translations));
+    speakAs(s.sentences, ProgressText::spoken({QStringLiteral("Phrases corrigées"), s.sentencesFigure->text(),
+                                               s.translations->text()}));
+}
+
+QWidget* ProgressWindowView::makeColumns() {
     auto* row = new QWidget(m_content);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(0);
+    const QMargins room = ProgressTile::room();
+
     auto* left = new QVBoxLayout;
-    left->setSpacing(12);
-    left->addWidget(activityCard(s.heat, row));
-    left->addWidget(mistakesCard(s.insights, row), 1);
-    auto* right = new QVBoxLayout;
-    right->setSpacing(12);
-    right->addWidget(new ReviewCardView(
-        m_progress.currentReview(), [this]() -> QCoro::Task<> { co_await m_progress.reviewAnswered(); },
-        row));
-    right->addWidget(badgesCard(s.badges, s.earnedBadgeCount(), row), 1);
+    left->setSpacing(0);
+    m_heat = new HeatGrid(row);
+    GlassCard* activity = makeActivityCard(m_heat, row);
+    popIn(activity, 3);
+    left->addWidget(activity);
+    left->addSpacing(ProgressTile::verticalGap(12));
+    m_mistakes = new MistakesCard(row);
+    popIn(m_mistakes->tile(), 4);
+    left->addWidget(m_mistakes, 1);
+
     auto* rightBox = new QWidget(row);
-    rightBox->setLayout(right);
+    auto* right = new QVBoxLayout(rightBox);
     right->setContentsMargins(0, 0, 0, 0);
-    rightBox->setFixedWidth(388);
+    right->setSpacing(0);
+    m_review = new ReviewCardView(
+        m_progress.currentReview(), [this]() -> QCoro::Task<> { co_await m_progress.reviewAnswered(); },
+        rightBox);
+    popIn(m_review, 4);
+    right->addWidget(m_review);
+    right->addSpacing(ProgressTile::verticalGap(12));
+    m_badges = new BadgesCard(rightBox);
+    popIn(m_badges->tile(), 5);
+    right->addWidget(m_badges, 1);
+    rightBox->setFixedWidth(388 + room.left() + room.right());
+
     layout->addLayout(left, 1);
+    layout->addSpacing(ProgressTile::horizontalGap(12));
     layout->addWidget(rightBox);
     return row;
+}
+
+void ProgressWindowView::updateCards() {
+    const auto& snapshot = m_progress.snapshot();
+    m_heat->setCells(snapshot.heat);
+    m_mistakes->setInsights(snapshot.insights);
+    m_badges->setBadges(snapshot.badges, snapshot.earnedBadgeCount());
+}
+
+void ProgressWindowView::updateReview() {
+    m_review->setSession(m_progress.currentReview());
 }
 
 } // namespace corvane

@@ -1,11 +1,18 @@
 #include "progress/ReviewCardView.h"
 
 #include "design/ContinuousCorners.h"
+#include "design/CorvaneMotion.h"
 #include "design/CorvaneType.h"
 #include "design/CorvaneWindowPalette.h"
 #include "design/Gradients.h"
 #include "designsystem/Chip.h"
+#include "designsystem/GaussianShadow.h"
+#include "designsystem/InsideStroke.h"
+#include "designsystem/WindowTimeline.h"
+#include "progress/ClozeSentence.h"
+#include "progress/ProgressMotion.h"
 #include "progress/ProgressText.h"
+#include "progress/ProgressTile.h"
 #include "progress/StyledLabel.h"
 
 #include <QAbstractButton>
@@ -22,6 +29,8 @@ namespace {
 const CorvanePalette& givre() {
     return CorvanePalette::givre();
 }
+
+constexpr int shakeRoom = 5; // the shake's amplitude
 
 class OptionButton : public QAbstractButton {
 public:
@@ -82,6 +91,59 @@ private:
     QList<bool> m_filled;
 };
 
+// Keeps the options' place in the card's column. The options themselves sit in a sibling moved sideways
+// by the card's shake, so the column never lays them out again and the swing is not clipped by this
+// widget (the card's content keeps 5 pt of room on each side for it).
+class OptionList : public QWidget {
+public:
+    OptionList(const ReviewCardView* card, QWidget* parent) : QWidget(parent), m_card(card) {
+        m_inner = new QWidget(parent);
+        m_stack = new QVBoxLayout(m_inner);
+        m_stack->setContentsMargins(0, 0, 0, 0);
+        m_stack->setSpacing(6);
+        m_inner->installEventFilter(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void add(QWidget* option) {
+        option->setParent(m_inner);
+        m_stack->addWidget(option);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return m_stack->totalSizeHint(); }
+    QSize minimumSizeHint() const override { return m_stack->totalMinimumSize(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    void moveEvent(QMoveEvent*) override { place(); }
+    void paintEvent(QPaintEvent*) override {
+        place();
+        m_inner->update();
+    }
+    void showEvent(QShowEvent*) override { m_inner->show(); }
+    void hideEvent(QHideEvent*) override { m_inner->hide(); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_inner && event->type() == QEvent::Paint) {
+            place();
+            if (m_moving)
+                WindowTimeline::of(m_inner)->requestFrame(m_inner);
+        }
+        return false;
+    }
+
+private:
+    void place() {
+        const double offset = m_card->shakeOffset(m_card->environment().now());
+        m_moving = offset != 0;
+        m_inner->setGeometry(geometry().translated(int(std::lround(offset)), 0));
+        m_inner->raise();
+    }
+
+    const ReviewCardView* m_card;
+    QWidget* m_inner;
+    QVBoxLayout* m_stack;
+    bool m_moving = false;
+};
+
 QPushButton* linkButton(const QString& title, QWidget* parent) {
     auto* b = new QPushButton(title, parent);
     b->setFlat(true);
@@ -94,9 +156,7 @@ QPushButton* linkButton(const QString& title, QWidget* parent) {
 
 class FeedbackRow : public QWidget {
 public:
-    FeedbackRow(RGBA fill, QWidget* parent) : QWidget(parent), m_fill(fill) {
-        setContentsMargins(12, 10, 12, 10);
-    }
+    FeedbackRow(RGBA fill, QWidget* parent) : QWidget(parent), m_fill(fill) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -113,14 +173,29 @@ private:
 
 ReviewCardView::ReviewCardView(std::shared_ptr<ReviewSessionModel> session, Answered onAnswered,
                                QWidget* parent)
-    : QWidget(parent), m_session(std::move(session)), m_onAnswered(std::move(onAnswered)) {
+    : ThemedWidget(parent), m_onAnswered(std::move(onAnswered)) {
     m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(16, 16, 16, 16);
+    const QMargins room = ProgressTile::room();
+    m_layout->setContentsMargins(room + QMargins(16 - shakeRoom, 16, 16 - shakeRoom, 16));
+    setSession(std::move(session));
+}
+
+void ReviewCardView::setSession(std::shared_ptr<ReviewSessionModel> session) {
+    if (session == m_session && session)
+        return;
+    for (const auto& c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_session = std::move(session);
     for (auto signal : {&ReviewSessionModel::indexChanged, &ReviewSessionModel::pickedChanged,
                         &ReviewSessionModel::feedbackChanged, &ReviewSessionModel::lastXPChanged,
                         &ReviewSessionModel::errorMessageChanged})
-        connect(m_session.get(), signal, this, &ReviewCardView::rebuild);
+        m_connections << connect(m_session.get(), signal, this, &ReviewCardView::rebuild);
     rebuild();
+}
+
+double ReviewCardView::shakeOffset(double now) const {
+    return ProgressMotion::shakeOffset(m_shake.value(now));
 }
 
 void ReviewCardView::answer(const QString& option) {
@@ -130,8 +205,15 @@ void ReviewCardView::answer(const QString& option) {
         co_await session->pick(option);
         if (!self)
             co_return;
-        if (session->isWrong())
+        if (session->isWrong()) {
             ++self->m_shakes;
+            self->m_shake.animateTo(
+                self->m_shakes, self->environment().now(),
+                MotionTiming::curve(CorvaneMotion::easeOut, ProgressMotion::shakeDuration));
+            self->update(); // the option list follows on the window's frames
+            if (self->m_options)
+                self->m_options->update();
+        }
         if (!hadPick && self->m_onAnswered) {
             auto answered = self->m_onAnswered;
             co_await answered();
@@ -141,12 +223,12 @@ void ReviewCardView::answer(const QString& option) {
 
 void ReviewCardView::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    const QRectF card = QRectF(rect()).marginsRemoved(QMarginsF(ProgressTile::room()));
+    GaussianShadow::paint(p, card, {18, 14, {0, 8}, toQColor(RGBA::hex(0x1C1C3C, 0.14)), false});
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const auto path = continuousRoundedRect(r, 18);
-    p.fillPath(path, diagonalGradient(CorvaneWindowPalette::reviewCardGradient, r));
-    p.setPen(QPen(toQColor(RGBA::white.opacity(0.9)), 1));
-    p.drawPath(path);
+    p.fillPath(continuousRoundedRect(card, 18),
+               diagonalGradient(CorvaneWindowPalette::reviewCardGradient, card));
+    strokeInside(p, card, 18, toQColor(RGBA::white.opacity(0.9)));
 }
 
 void ReviewCardView::rebuild() {
@@ -157,10 +239,11 @@ void ReviewCardView::rebuild() {
         m_content->deleteLater();
     }
     m_content = new QWidget(this);
+    m_options = nullptr;
     const auto& s = *m_session;
     const auto& text = givre();
     auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(shakeRoom, 0, shakeRoom, 0);
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout;
@@ -188,30 +271,21 @@ void ReviewCardView::rebuild() {
         column->addWidget(
             styledLabel(s.sourceCaption(Calendar::current()), 12, QFont::Normal, text.textMuted, m_content));
         column->addSpacing(4);
-        const auto cloze = card->cloze();
-        const bool empty = s.blankText().isEmpty();
-        auto* sentence =
-            styledLabel(cloze.before.toHtmlEscaped() +
-                            QStringLiteral("<span style='color:%1;text-decoration:underline'>%2</span>")
-                                .arg(toQColor(CorvaneWindowPalette::clozeText).name(),
-                                     ProgressText::gapText(s).toHtmlEscaped()) +
-                            cloze.after.toHtmlEscaped(),
-                        18, QFont::Bold, text.textPrimary, m_content);
-        sentence->setTextFormat(Qt::RichText);
-        sentence->setWordWrap(true);
-        sentence->setAccessibleName(ProgressText::clozeAccessibleName(s));
-        Q_UNUSED(empty);
+        auto* sentence = new ClozeSentence(m_content);
+        sentence->setSession(s);
         column->addWidget(sentence);
         column->addSpacing(14);
+        auto* options = new OptionList(this, m_content);
         for (const QString& option : card->options) {
-            auto* button = new OptionButton(option, s.mark(option), s.isRight(), m_content);
+            auto* button = new OptionButton(option, s.mark(option), s.isRight(), options);
             button->setEnabled(!s.isRight());
             connect(button, &QAbstractButton::clicked, this, [this, option] { answer(option); });
-            column->addWidget(button);
-            column->addSpacing(6);
+            options->add(button);
         }
+        m_options = options;
+        column->addWidget(options);
         if (const auto& feedback = s.feedback()) {
-            column->addSpacing(6);
+            column->addSpacing(12);
             auto* row =
                 new FeedbackRow(s.isRight() ? RGBA::hex(0x16A34A, 0.12) : text.warningFill, m_content);
             auto* line = new QHBoxLayout(row);

@@ -1,6 +1,7 @@
 #include "results/CorrectionBody.h"
 
 #include "design/CorvaneType.h"
+#include "designsystem/PopIn.h"
 #include "results/ExplanationCard.h"
 #include "results/OutcomeCards.h"
 
@@ -65,6 +66,7 @@ void CorrectionBody::rebuild() {
     sentence_ =
         new RunText(plan_.sentence, CorvaneType::font(17, FontWeight::medium), &CorvanePalette::textBody);
     sentence_->setLineSpacing(7);
+    sentence_->setSelectable(true);
     sentence_->setSpoken(plan_.spokenSentence);
     card->stack()->addWidget(sentence_);
     column->addWidget(card);
@@ -80,8 +82,9 @@ void CorrectionBody::rebuild() {
         for (qsizetype i = 0; i < explanations.size(); ++i) {
             const std::optional<RuleStatus> status =
                 i < input.statuses.size() ? std::optional(input.statuses[i]) : std::nullopt;
-            cards->addWidget(
-                new ExplanationCard(explanations[i], status, [this, i] { emit reviseRule(int(i)); }));
+            auto* card = new ExplanationCard(explanations[i], status, [this, i] { emit reviseRule(int(i)); });
+            popIn(card, int(i)); // the cards come in one after another
+            cards->addWidget(card);
         }
         column->addLayout(cards);
         break;

@@ -27,6 +27,7 @@ public:
                         isResult ? &CorvanePalette::textStrong : &CorvanePalette::textSecondary);
         label->setLineSpacing(5);
         label->setSpoken(text);
+        label->setSelectable(true);
         layout->addWidget(label);
     }
 

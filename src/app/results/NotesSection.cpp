@@ -2,6 +2,7 @@
 
 #include "design/CorvaneType.h"
 #include "designsystem/EmphasizedText.h"
+#include "designsystem/PopIn.h"
 #include "results/ExplanationCard.h"
 #include "results/ResultParts.h"
 
@@ -32,6 +33,7 @@ void addNotesSection(QBoxLayout* stack, const QString& title, const QString& tag
         card->stack()->addWidget(new EmphasizedText(note.explanation));
         if (i > 0)
             stack->addSpacing(8);
+        popIn(card, int(i));
         stack->addWidget(card);
     }
 }

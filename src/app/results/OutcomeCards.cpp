@@ -16,6 +16,7 @@ CleanTextCard::CleanTextCard(const QString& text, QWidget* parent)
     stack()->addLayout(row);
     auto* body = textView(sentence, 19, FontWeight::semibold, &CorvanePalette::textStrong);
     body->setLineSpacing(3);
+    body->setSelectable(true);
     stack()->addWidget(body);
     setAccessibleName(heading + QStringLiteral(", ") + sentence);
 }

@@ -3,9 +3,12 @@
 #include "design/ContinuousCorners.h"
 #include "design/CorvaneType.h"
 #include "design/SymbolIcon.h"
+#include "designsystem/AccessibilityRoles.h"
 #include "designsystem/ActionButtons.h"
+#include "designsystem/WindowTimeline.h"
 #include "results/ResultBody.h"
 #include "results/ResultWording.h"
+#include "results/SkeletonPulse.h"
 
 #include <QPainter>
 #include <cmath>
@@ -25,6 +28,32 @@ QPainterPath shape(const QRectF& rect, qreal radius) {
 // Fills a shape and strokes its border inside its edge.
 void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
                 std::optional<QColor> stroke, qreal strokeWidth) {
+    const qreal end = std::ceil(2 * (radius < 0 ? rect.height() / 2 : radius));
+    if (radius > 0 && rect.height() > 4 * end && rect.width() >= 2 * end) {
+        // A tall card: only its ends are curved. The middle is plain rectangles, so a frame that shows a
+        // part of it does not walk and rasterize the whole outline.
+        for (const QRectF& cap : {QRectF(rect.left(), rect.top(), rect.width(), end),
+                                  QRectF(rect.left(), rect.bottom() - end, rect.width(), end)}) {
+            if (!painter.hasClipping() || painter.clipBoundingRect().intersects(cap)) {
+                painter.save();
+                painter.setClipRect(cap, Qt::IntersectClip);
+                const QRectF shapeRect(rect.left(),
+                                       cap.top() == rect.top() ? rect.top() : rect.bottom() - 2 * end,
+                                       rect.width(), 2 * end);
+                paintShape(painter, shapeRect, radius, fill, stroke, strokeWidth);
+                painter.restore();
+            }
+        }
+        const QRectF middle = rect.adjusted(0, end, 0, -end);
+        if (fill)
+            painter.fillRect(middle, *fill);
+        if (stroke) {
+            painter.fillRect(QRectF(middle.left(), middle.top(), strokeWidth, middle.height()), *stroke);
+            painter.fillRect(QRectF(middle.right() - strokeWidth, middle.top(), strokeWidth, middle.height()),
+                             *stroke);
+        }
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     if (fill)
         painter.fillPath(shape(rect, radius), *fill);
@@ -141,13 +170,77 @@ SkeletonBar::SkeletonBar(qreal widthFraction, int height, QWidget* parent)
     : QWidget(parent), fraction_(widthFraction) {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    hideFromAccessibility(this);
+}
+
+void SkeletonBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownAt_)
+        shownAt_ = ResultBody::themeOf(this).now();
 }
 
 void SkeletonBar::paintEvent(QPaintEvent*) {
+    const ThemeEnvironment& theme = ResultBody::themeOf(this);
+    const double elapsed = shownAt_ ? theme.now() - *shownAt_ : 0;
+    const RGBA fill = SkeletonPulse::fill(theme.palette.skeletonFill, theme.palette.skeletonShine, elapsed,
+                                          theme.animates());
     QPainter painter(this);
-    const QRectF bar(0, 0, width() * fraction_, height());
-    paintShape(painter, bar, std::min<qreal>(6, height() / 2.0), toQColor(paletteOf(this).skeletonFill),
-               std::nullopt, 0);
+    paintShape(painter, QRectF(0, 0, width() * fraction_, height()), 7, toQColor(fill), std::nullopt, 0);
+    if (theme.animates())
+        WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval);
+}
+
+TabularText::TabularText(QString text, QFont font, Role colour, QWidget* parent)
+    : QWidget(parent), text_(std::move(text)), font_(std::move(font)), colour_(colour) {
+    setAccessibleName(text_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QList<qreal> TabularText::positions(const QString& text, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    qreal cell = 0;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        cell = std::max(cell, metrics.horizontalAdvance(QLatin1Char(digit)));
+    QList<qreal> out;
+    out.reserve(text.size() + 1);
+    qreal x = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out.append(x);
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+        if (text[i].isDigit())
+            x += cell;
+        else if (pair)
+            x += metrics.horizontalAdvance(text.mid(i, 2));
+        else
+            x += metrics.horizontalAdvance(text[i]);
+        if (pair)
+            out.append(out.last()), ++i;
+    }
+    out.append(x);
+    return out;
+}
+
+QSize TabularText::sizeHint() const {
+    const QFontMetricsF metrics(font_);
+    return {int(std::ceil(positions(text_, font_).last())), int(std::ceil(metrics.height()))};
+}
+
+void TabularText::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font_);
+    painter.setPen(toQColor(paletteOf(this).*colour_));
+    const QList<qreal> x = positions(text_, font_);
+    const QFontMetricsF metrics(font_);
+    const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+    for (qsizetype i = 0; i < text_.size(); ++i) {
+        const qsizetype length = text_[i].isHighSurrogate() && i + 1 < text_.size() ? 2 : 1;
+        const QString glyph = text_.mid(i, length);
+        // A digit is centred in its cell.
+        const qreal inset =
+            text_[i].isDigit() ? (x[i + length] - x[i] - metrics.horizontalAdvance(glyph)) / 2 : 0;
+        painter.drawText(QPointF(x[i] + inset, baseline), glyph);
+        i += length - 1;
+    }
 }
 
 RunText* textView(const QString& text, qreal size, QFont::Weight weight, Role colour, QWidget* parent) {
@@ -207,8 +300,8 @@ QWidget* skeletonBlock(std::initializer_list<qreal> fractions, int barHeight, in
 
 QWidget* skeletonCard(const QString& caption) {
     auto* card = new Card(Card::soft(), 10);
-    for (qreal fraction : {0.9, 0.75, 0.45})
-        card->stack()->addWidget(new SkeletonBar(fraction, 10));
+    for (const auto [fraction, height] : {std::pair{0.38, 14}, std::pair{0.7, 12}, std::pair{0.92, 10}})
+        card->stack()->addWidget(new SkeletonBar(fraction, height));
     card->setAccessibleName(caption);
     return card;
 }

@@ -112,18 +112,45 @@ private:
     Role colour_;
 };
 
-// A rounded placeholder bar spanning a fraction of the available width; hidden from accessibility.
+// A rounded placeholder bar spanning a fraction of the available width; hidden from accessibility. From
+// the moment it is shown it pulses (SkeletonPulse) on its window's timeline, unless the theme is still.
 class SkeletonBar : public QWidget {
     Q_OBJECT
 public:
     SkeletonBar(qreal widthFraction, int height, QWidget* parent = nullptr);
     qreal widthFraction() const { return fraction_; }
+    // When it first came on screen, on the theme's clock; none before.
+    std::optional<double> shownAt() const { return shownAt_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal fraction_;
+    std::optional<double> shownAt_;
+};
+
+// One line of text whose digits sit in cells as wide as the widest digit, so a number that changes never
+// moves what follows it (what tabular figures do; Qt 6.4 cannot switch a font's own on). Read as its text.
+class TabularText : public QWidget {
+    Q_OBJECT
+public:
+    TabularText(QString text, QFont font, Role colour, QWidget* parent = nullptr);
+    const QString& text() const { return text_; }
+    // The left edge of each UTF-16 position of `text`, then the end of the text.
+    static QList<qreal> positions(const QString& text, const QFont& font);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    qreal fraction_;
+    QString text_;
+    QFont font_;
+    Role colour_;
 };
 
 // Text in one colour: a RunText of a single run.

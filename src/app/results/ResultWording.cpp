@@ -1,25 +1,12 @@
 #include "results/ResultWording.h"
 
 #include "kit/diff/WordDiff.h"
+#include "kit/text/FrenchFormat.h"
 #include "kit/text/TextRules.h"
 
 #include <algorithm>
 
 namespace corvane::ResultWording {
-
-QString frenchInteger(qint64 value) {
-    const QString digits = QString::number(value < 0 ? -(value + 1) + 1ULL : quint64(value));
-    QString grouped;
-    grouped.reserve(digits.size() + digits.size() / 3 + 1);
-    if (value < 0)
-        grouped += QLatin1Char('-');
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += QChar(0x202F);
-        grouped += digits[i];
-    }
-    return grouped;
-}
 
 QString corrections(qint64 count) {
     return count == 1 ? QStringLiteral("1 correction")
@@ -31,7 +18,7 @@ QString reviewHeader(qint64 changeCount) {
 }
 
 QString characterHeader(QStringView original) {
-    return QStringLiteral("Ton texte · ") + frenchInteger(text::graphemeCount(original)) +
+    return QStringLiteral("Ton texte · ") + FrenchFormat::groupedNumber(text::graphemeCount(original)) +
            QStringLiteral(" caractères");
 }
 

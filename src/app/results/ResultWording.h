@@ -12,10 +12,6 @@ namespace corvane::ResultWording {
 
 // The texts, counts and sizes of the result bodies that need no display. Pure functions; any thread.
 
-// An integer as French writes it, whatever the machine's locale: thousands grouped with a narrow no-break
-// space (U+202F), "1 234 567".
-QString frenchInteger(qint64 value);
-
 // "1 correction", "0 corrections", "12 corrections".
 QString corrections(qint64 count);
 // "Ton texte · 3 corrections": the compact review's header counts the changes.

@@ -15,6 +15,7 @@ ReviewedText::ReviewedText(const CorrectionReview& review, double maxHeight, boo
     : Card(Card::result(), 0, parent) {
     text_ = new RunText({}, CorvaneType::font(15.5), &CorvanePalette::textBody);
     text_->setLineSpacing(9);
+    text_->setSelectable(true);
     scroller_ = new ScrollingText(text_, maxHeight - 28, fillsHeight);
     stack()->addWidget(scroller_);
     text_->setRuns(DiffRendering::review(review));
@@ -52,15 +53,7 @@ QWidget* changeStepper(const CorrectionReview& review, std::function<void(int)> 
     ShapeButton* next = arrowButton(QStringLiteral("→"), QStringLiteral("Correction suivante"));
     const QFont font = CorvaneType::font(12.5, FontWeight::semibold);
     const QString text = ResultWording::ofCount(review.currentIndex, review.items.size());
-    auto* position = new RunText({StyledRun::plain(text)}, font, &CorvanePalette::textPrimary);
-    position->setSingleLine(true);
-    // Qt 6.4 has no tabular-figures switch: the widest digits set the width, so stepping never moves the
-    // arrows.
-    QString widest = text;
-    for (QChar& c : widest)
-        if (c.isDigit())
-            c = QLatin1Char('8');
-    position->setMinimumWidth(int(std::ceil(QFontMetricsF(font).horizontalAdvance(widest))));
+    auto* position = new TabularText(text, font, &CorvanePalette::textPrimary);
     row->addWidget(previous);
     row->addWidget(position, 0, Qt::AlignVCenter);
     row->addWidget(next);

@@ -3,12 +3,54 @@
 #include "design/CorvaneType.h"
 #include "results/ResultBody.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLine>
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
+
+namespace {
+
+// Past this many pieces a streamed text is laid out whole again: each piece holds the layout of the text
+// that followed it when it was made.
+constexpr std::size_t maxPieces = 12;
+// Bands of a tall text's drawing, in points, and how many are kept (the panel shows about three).
+constexpr qreal bandHeight = 256;
+constexpr qsizetype maxBands = 8;
+
+// How many leading UTF-16 positions two styled texts share, text and attributes alike.
+qsizetype sharedPrefix(const StyledText& a, const StyledText& b) {
+    qsizetype shared = 0;
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (a[i] == b[i]) {
+            shared += a[i].text.size();
+            continue;
+        }
+        StyledRun left = a[i], right = b[i];
+        left.text.clear();
+        right.text.clear();
+        if (left == right) {
+            const QString& x = a[i].text;
+            const QString& y = b[i].text;
+            qsizetype k = 0;
+            while (k < x.size() && k < y.size() && x[k] == y[k])
+                ++k;
+            shared += k;
+        }
+        break;
+    }
+    return shared;
+}
+
+} // namespace
 
 RunText::RunText(QWidget* parent) : QWidget(parent), font_(CorvaneType::font(CorvaneType::body)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -19,11 +61,15 @@ RunText::RunText(StyledText runs, QFont font, RGBA CorvanePalette::*defaultInk, 
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    text_ = plainText(runs_);
+    text_.replace(QLatin1Char('\n'), QChar::LineSeparator);
 }
 
 void RunText::invalidate() {
     laid_ = Laid{};
-    formatsValid_ = false;
+    bands_.clear();
+    probedHeights_.clear();
+    keptLines_ = 0;
     updateGeometry();
     update();
 }
@@ -31,7 +77,22 @@ void RunText::invalidate() {
 void RunText::setRuns(StyledText runs) {
     if (runs == runs_)
         return;
+    StyledText previous = std::move(runs_);
     runs_ = std::move(runs);
+    text_ = plainText(runs_);
+    text_.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    probedHeights_.clear();
+    anchor_ = std::min(anchor_, text_.size());
+    cursor_ = std::min(cursor_, text_.size());
+    const qreal oldHeight = laid_.height;
+    if (relayoutTail(previous)) {
+        // Only the relaid lines (and whatever the old text covered below them) need painting.
+        const qreal top = laid_.pieces.back().layout->lineAt(0).y();
+        dropBands(top);
+        updateGeometry();
+        update(QRect(0, int(top), width(), int(std::ceil(std::max(oldHeight, laid_.height) - top)) + 1));
+        return;
+    }
     invalidate();
 }
 
@@ -72,24 +133,48 @@ void RunText::setSpoken(const QString& spoken) {
     setAccessibleName(spoken);
 }
 
+void RunText::setSelectable(bool selectable) {
+    selectable_ = selectable;
+    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    if (selectable)
+        setCursor(Qt::IBeamCursor);
+    else
+        unsetCursor();
+    select(0, 0);
+}
+
+void RunText::select(qsizetype from, qsizetype to) {
+    anchor_ = std::clamp<qsizetype>(from, 0, text_.size());
+    cursor_ = std::clamp<qsizetype>(to, 0, text_.size());
+    bands_.clear();
+    update();
+}
+
+QString RunText::selectedText() const {
+    const qsizetype from = std::min(anchor_, cursor_), to = std::max(anchor_, cursor_);
+    return text().mid(from, to - from);
+}
+
 void RunText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ParentChange)
-        invalidate();
+        update(); // another holder may paint with another palette; the lines stay as they are
     QWidget::changeEvent(event);
 }
 
-const RunText::Laid& RunText::laidOut(qreal width) const {
+QList<QTextLayout::FormatRange> RunText::formatsFrom(qsizetype offset) const {
     const CorvanePalette& palette = ResultBody::themeOf(this).palette;
-    if (formatsValid_ && laid_.layout && laid_.width == width && laidPalette_ == palette)
-        return laid_;
-    QString text;
     QList<QTextLayout::FormatRange> formats;
     formats.reserve(runs_.size());
+    qsizetype start = 0;
     for (const StyledRun& run : runs_) {
+        const qsizetype end = start + run.text.size();
+        const qsizetype from = std::max(start, offset);
+        start = end;
+        if (end <= from)
+            continue;
         QTextLayout::FormatRange range;
-        range.start = int(text.size());
-        range.length = int(run.text.size());
-        text += run.text;
+        range.start = int(from - offset);
+        range.length = int(end - from);
         range.format.setForeground(run.foreground ? inkColour(*run.foreground, palette)
                                                   : toQColor(palette.*defaultInk_));
         if (run.background)
@@ -111,57 +196,248 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
         }
         formats.append(range);
     }
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return formats;
+}
 
-    laid_.layout = std::make_unique<QTextLayout>(text, font_);
-    laid_.layout->setCacheEnabled(true);
+void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width) const {
+    Piece piece;
+    piece.offset = offset;
+    piece.layout = std::make_unique<QTextLayout>(text_.mid(offset), font_);
+    piece.layout->setCacheEnabled(true);
     QTextOption option;
     option.setAlignment(alignment_);
     option.setWrapMode(singleLine_ ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    laid_.layout->setTextOption(option);
-    laid_.layout->setFormats(formats);
-    laid_.layout->beginLayout();
-    qreal y = 0;
+    piece.layout->setTextOption(option);
+    piece.layout->setFormats(formatsFrom(offset));
+    piece.layout->beginLayout();
+    const qreal top = y;
     qreal natural = 0;
-    for (QTextLine line = laid_.layout->createLine(); line.isValid(); line = laid_.layout->createLine()) {
+    for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
         line.setLineWidth(singleLine_ ? qreal(QWIDGETSIZE_MAX) : width);
         line.setPosition(QPointF(0, y));
         natural = std::max(natural, line.naturalTextWidth());
         y += line.height() + lineSpacing_;
+        ++piece.lineCount;
         if (singleLine_)
             break;
     }
-    laid_.layout->endLayout();
-    laid_.width = width;
-    laid_.height = runs_.isEmpty() || text.isEmpty() ? QFontMetricsF(font_).height() : y - lineSpacing_;
-    laid_.naturalWidth = natural;
+    piece.layout->endLayout();
+    // The widest unwrapped line; for a tail this only covers the tail, which is close enough for a hint.
+    natural = singleLine_ ? natural : piece.layout->maximumWidth();
+    laid.naturalWidth = offset == 0 ? natural : std::max(laid.naturalWidth, natural);
+    laid.width = width;
+    laid.height = text_.isEmpty() || piece.lineCount == 0 ? std::max(QFontMetricsF(font_).height(), top)
+                                                          : y - lineSpacing_;
+    laid.pieces.push_back(std::move(piece));
+}
+
+bool RunText::relayoutTail(const StyledText& previous) {
+    keptLines_ = 0;
+    if (!laid_.valid() || singleLine_ || laid_.pieces.size() >= maxPieces || !text_.isSimpleText() ||
+        !(laidPalette_ == ResultBody::themeOf(this).palette))
+        return false;
+    const qsizetype stable = sharedPrefix(previous, runs_);
+    // A line is kept when the line after it still ends inside the shared start: its break, which depends on
+    // the word that follows it, cannot change.
+    struct LineRef {
+        std::size_t piece;
+        int line;
+        qsizetype end;
+        qreal y;
+    };
+    std::vector<LineRef> lines;
+    for (std::size_t p = 0; p < laid_.pieces.size(); ++p) {
+        const Piece& piece = laid_.pieces[p];
+        for (int i = 0; i < piece.lineCount; ++i) {
+            const QTextLine line = piece.layout->lineAt(i);
+            lines.push_back({p, i, piece.offset + line.textStart() + line.textLength(), line.y()});
+        }
+    }
+    int kept = 0;
+    while (kept + 1 < int(lines.size()) && lines[kept + 1].end <= stable)
+        ++kept;
+    if (kept == 0)
+        return false;
+    const LineRef& last = lines[kept - 1];
+    laid_.pieces.resize(last.piece + 1);
+    laid_.pieces.back().lineCount = last.line + 1;
+    keptLines_ = kept;
+    layOutFrom(laid_, last.end, lines[kept].y, laid_.width);
+    return true;
+}
+
+const RunText::Laid& RunText::laidOut(qreal width) const {
+    const CorvanePalette& palette = ResultBody::themeOf(this).palette;
+    if (laid_.valid() && laid_.width == width && laidPalette_ == palette)
+        return laid_;
+    laid_ = Laid{};
+    bands_.clear();
     laidPalette_ = palette;
-    formatsValid_ = true;
+    layOutFrom(laid_, 0, 0, width);
     return laid_;
 }
 
 int RunText::heightForWidth(int width) const {
-    return int(std::ceil(laidOut(width).height));
+    if (laid_.valid() && laid_.width == width)
+        return int(std::ceil(laid_.height));
+    if (laid_.valid() && width >= laid_.naturalWidth) {
+        // Wide enough for every line unwrapped (layouts ask this for their size hints): one line per
+        // explicit break, no need to lay the text out again.
+        const qsizetype lines = text_.count(QChar::LineSeparator) + 1;
+        const QFontMetricsF metrics(font_);
+        return int(
+            std::ceil(lines * std::ceil(metrics.ascent() + metrics.descent()) + (lines - 1) * lineSpacing_));
+    }
+    if (width == this->width() || !laid_.valid())
+        return int(std::ceil(laidOut(width).height));
+    // A layout asking about another width than the one painted: measure it aside, keep the lines.
+    if (const auto known = probedHeights_.constFind(width); known != probedHeights_.cend())
+        return *known;
+    Laid probe;
+    layOutFrom(probe, 0, 0, width);
+    const int height = int(std::ceil(probe.height));
+    probedHeights_.insert(width, height);
+    return height;
 }
 
 QSize RunText::sizeHint() const {
     // The ideal size: the text on as few lines as its explicit breaks allow.
-    const Laid& natural = laidOut(QWIDGETSIZE_MAX);
-    const int w = int(std::ceil(natural.naturalWidth));
-    return {w, singleLine_ ? int(std::ceil(natural.height)) : heightForWidth(std::max(w, 1))};
+    if (!laid_.valid())
+        laidOut(singleLine_ || width() <= 0 ? qreal(QWIDGETSIZE_MAX) : qreal(width()));
+    // Its height is the one at the width laid out last: layouts ask heightForWidth for the real one, and a
+    // hint must not lay a long text out again.
+    return {int(std::ceil(laid_.naturalWidth)), int(std::ceil(laid_.height))};
 }
 
 QSize RunText::minimumSizeHint() const {
     return {0, singleLine_ ? sizeHint().height() : 0};
 }
 
-void RunText::paintEvent(QPaintEvent*) {
+void RunText::drawLines(QPainter& painter, const QRectF& area) const {
+    const qsizetype from = std::min(anchor_, cursor_), to = std::max(anchor_, cursor_);
+    const QColor selection = toQColor(laidPalette_.selectionIdle);
+    for (const Piece& piece : laid_.pieces) {
+        for (int i = 0; i < piece.lineCount; ++i) {
+            const QTextLine line = piece.layout->lineAt(i);
+            if (line.y() > area.bottom())
+                return;
+            if (line.y() + line.height() < area.top())
+                continue;
+            const qsizetype start = piece.offset + line.textStart();
+            const qsizetype end = start + line.textLength();
+            if (from < to && from < end && to > start) {
+                const qreal x1 = line.cursorToX(int(std::max(from, start) - piece.offset));
+                const qreal x2 = line.cursorToX(int(std::min(to, end) - piece.offset));
+                painter.fillRect(QRectF(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.height()),
+                                 selection);
+            }
+            line.draw(&painter, QPointF(0, 0));
+        }
+    }
+}
+
+void RunText::dropBands(qreal fromY) const {
+    for (auto band = bands_.begin(); band != bands_.end();) {
+        if ((band.key() + 1) * bandHeight > fromY)
+            band = bands_.erase(band);
+        else
+            ++band;
+    }
+}
+
+void RunText::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const Laid& laid = laidOut(width());
+    laidOut(width());
     if (singleLine_)
         painter.setClipRect(rect()); // a row cut to one line: the end is clipped
-    laid.layout->draw(&painter, QPointF(0, 0));
+    const QRectF exposed = event->rect();
+    const QTransform device = painter.deviceTransform();
+    const qreal scale = device.m22();
+    const bool pixelAligned = device.type() <= QTransform::TxScale && device.m11() == scale && scale > 0 &&
+                              std::fmod(device.dx(), 1.0) == 0 && std::fmod(device.dy(), 1.0) == 0;
+    if (singleLine_ || laid_.height < 2 * bandHeight || !pixelAligned) {
+        drawLines(painter, exposed);
+        return;
+    }
+    // A tall text is drawn once into bands of the device's resolution and then copied: a frame that
+    // does not change the text costs a copy of what it exposes, not its glyphs.
+    if (scale != bandScale_) {
+        bands_.clear();
+        bandScale_ = scale;
+    }
+    const int first = std::max(0, int(exposed.top() / bandHeight));
+    const int last = int(std::min(exposed.bottom(), laid_.height) / bandHeight);
+    for (int index = first; index <= last; ++index) {
+        auto band = bands_.find(index);
+        if (band == bands_.end()) {
+            if (bands_.size() >= maxBands) // forget the band farthest from this one
+                bands_.erase(bands_.firstKey() < first ? bands_.begin() : std::prev(bands_.end()));
+            QImage image(QSize(int(std::ceil(width() * scale)), int(std::ceil(bandHeight * scale))),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::transparent);
+            QPainter bandPainter(&image);
+            bandPainter.setRenderHint(QPainter::TextAntialiasing);
+            bandPainter.translate(0, -index * bandHeight);
+            drawLines(bandPainter, QRectF(0, index * bandHeight, width(), bandHeight));
+            bandPainter.end();
+            band = bands_.insert(index, std::move(image));
+        }
+        const QRectF target = QRectF(0, index * bandHeight, width(), bandHeight).intersected(exposed);
+        painter.drawImage(
+            target, *band,
+            QRectF((target.topLeft() - QPointF(0, index * bandHeight)) * scale, target.size() * scale));
+    }
+}
+
+qsizetype RunText::positionAt(QPointF point) const {
+    const Laid& laid = laidOut(width());
+    for (auto piece = laid.pieces.rbegin(); piece != laid.pieces.rend(); ++piece) {
+        for (int i = piece->lineCount - 1; i >= 0; --i) {
+            const QTextLine line = piece->layout->lineAt(i);
+            if (line.y() <= point.y() || (piece + 1 == laid.pieces.rend() && i == 0))
+                return piece->offset + line.xToCursor(point.x());
+        }
+    }
+    return 0;
+}
+
+void RunText::mousePressEvent(QMouseEvent* event) {
+    if (!selectable_ || event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    const qsizetype at = positionAt(event->position());
+    select(at, at);
+}
+
+void RunText::mouseMoveEvent(QMouseEvent* event) {
+    if (!selectable_ || !(event->buttons() & Qt::LeftButton))
+        return QWidget::mouseMoveEvent(event);
+    select(anchor_, positionAt(event->position()));
+}
+
+void RunText::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!selectable_ || event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
+    const qsizetype at = positionAt(event->position());
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text_);
+    words.setPosition(at);
+    qsizetype start = words.isAtBoundary() ? at : words.toPreviousBoundary();
+    words.setPosition(at);
+    qsizetype end = words.toNextBoundary();
+    select(std::max<qsizetype>(start, 0), end < 0 ? text_.size() : end);
+}
+
+void RunText::keyPressEvent(QKeyEvent* event) {
+    if (selectable_ && event->matches(QKeySequence::Copy) && anchor_ != cursor_) {
+        QGuiApplication::clipboard()->setText(selectedText());
+        return;
+    }
+    if (selectable_ && event->matches(QKeySequence::SelectAll)) {
+        select(0, text_.size());
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace corvane

@@ -3,9 +3,13 @@
 #include "design/CorvanePalette.h"
 #include "results/StyledRun.h"
 
+#include <QHash>
+#include <QImage>
+#include <QMap>
 #include <QTextLayout>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 namespace corvane {
 
@@ -13,6 +17,10 @@ namespace corvane {
 // colours, its line and its weight; the text wraps at the widget's width (or is cut to one line) and grows
 // vertically to its full height. Colours come from the palette of the body that holds it. When a spoken
 // form is given the text is read as that one label.
+//
+// Long texts stay cheap: a paint draws only the lines it exposes, and new runs that keep the start of the
+// text (a streamed draft) lay out again only from the first line they can change. A selectable text
+// selects with the mouse (a double click takes a word), copies and selects all from the keyboard.
 // Threads: GUI thread.
 class RunText : public QWidget {
     Q_OBJECT
@@ -36,6 +44,15 @@ public:
     // How lines sit within the width (leading by default).
     void setAlignment(Qt::Alignment alignment);
 
+    void setSelectable(bool selectable);
+    bool isSelectable() const { return selectable_; }
+    // The selected characters, in UTF-16 positions of text(); empty when nothing is selected.
+    QString selectedText() const;
+    void select(qsizetype from, qsizetype to);
+
+    // How many lines the last layout kept from the one before it (0 after a full layout). For tests.
+    int keptLineCount() const { return keptLines_; }
+
     bool hasHeightForWidth() const override { return !singleLine_; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -44,27 +61,54 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    struct Laid {
+    // A run of consecutive lines of the text, laid out by one QTextLayout over the text from `offset` on.
+    // Lines carry their final position, so every piece draws at the widget's origin.
+    struct Piece {
         std::unique_ptr<QTextLayout> layout;
+        qsizetype offset = 0; // in the whole text
+        int lineCount = 0;    // lines of `layout` that belong to the text (the rest were laid out again)
+    };
+    struct Laid {
+        std::vector<Piece> pieces;
         qreal width = -1;
         qreal height = 0;
         qreal naturalWidth = 0;
+        bool valid() const { return width >= 0; }
     };
     // The layout for a width, built again only when the width, the runs, the font or the palette change.
     const Laid& laidOut(qreal width) const;
+    void layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width) const;
+    // Keeps the lines that the new text leaves unchanged and lays out the rest; false when none can be kept.
+    bool relayoutTail(const StyledText& previous);
+    QList<QTextLayout::FormatRange> formatsFrom(qsizetype offset) const;
+    qsizetype positionAt(QPointF point) const;
+    void drawLines(QPainter& painter, const QRectF& area) const;
+    // Forgets the drawn bands that reach below a height.
+    void dropBands(qreal fromY) const;
     void invalidate();
 
     StyledText runs_;
+    QString text_; // the runs joined, line breaks as line separators
     QFont font_;
     RGBA CorvanePalette::*defaultInk_ = &CorvanePalette::textPrimary;
     qreal lineSpacing_ = 0;
     bool singleLine_ = false;
     Qt::Alignment alignment_ = Qt::AlignLeading;
+    bool selectable_ = false;
+    qsizetype anchor_ = 0;
+    qsizetype cursor_ = 0;
+    int keptLines_ = 0;
     mutable Laid laid_;
     mutable CorvanePalette laidPalette_;
-    mutable bool formatsValid_ = false;
+    mutable QHash<int, int> probedHeights_; // heights at other widths than the one laid out
+    mutable QMap<int, QImage> bands_;       // drawn bands of a tall text, by index from the top
+    mutable qreal bandScale_ = 0;
 };
 
 } // namespace corvane

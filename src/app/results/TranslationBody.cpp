@@ -23,6 +23,7 @@ QWidget* sourceText(const QString& label, const QString& text) {
     column->addWidget(sectionLabel(label));
     auto* body = textView(text::trimmed(text), 15, FontWeight::regular, &CorvanePalette::textSecondary);
     body->setLineSpacing(5);
+    body->setSelectable(true);
     column->addWidget(body);
     return source;
 }
@@ -56,6 +57,28 @@ void TranslationBody::setRephrase(const RewriteBodyInput& input,
     isTranslation_ = false;
     style_ = style;
     build();
+}
+
+void TranslationBody::setWaveMaker(WaveMaker makeWave) {
+    makeWave_ = std::move(makeWave);
+    if (content())
+        build();
+}
+
+RevealingText* TranslationBody::revealingText(const QString& text, const QFont& font) {
+    const QString identity = (isTranslation_ ? QStringLiteral("tone %1") : QStringLiteral("style %1"))
+                                 .arg(isTranslation_ ? int(tone_) : int(style_)) +
+                             QStringLiteral(" ") + font.toString();
+    const RGBA colour = theme().palette.textStrong;
+    if (revealing_ && identity == revealIdentity_) {
+        revealing_->setColour(colour);
+        revealing_->setText(text);
+        return revealing_;
+    }
+    revealIdentity_ = identity;
+    revealing_ = new RevealingText(text, font, colour, true);
+    revealing_->setObjectName(QStringLiteral("result-text"));
+    return revealing_;
 }
 
 void TranslationBody::rebuild() {
@@ -98,9 +121,7 @@ void TranslationBody::build() {
             auto* stack = new QWidget;
             auto* layers = new QStackedLayout(stack);
             layers->setStackingMode(QStackedLayout::StackAll);
-            auto* revealing = new RevealingText(text::trimmed(translation_->translation), resultFont,
-                                                palette.textStrong, true);
-            revealing->setObjectName(QStringLiteral("result-text"));
+            RevealingText* revealing = revealingText(text::trimmed(translation_->translation), resultFont);
             layers->addWidget(revealing);
             const bool reads = isReady && reading_.isReading && reading_.spoken;
             if (reads) {
@@ -110,9 +131,20 @@ void TranslationBody::build() {
                 karaoke->setObjectName(QStringLiteral("karaoke"));
                 layers->addWidget(karaoke);
                 layers->setCurrentWidget(karaoke);
-                revealing->setVisible(false); // keeps its place: the stack sizes itself on both
             }
+            revealing->setVisible(!reads); // hidden, it keeps its place: the stack sizes itself on both
             resultText = stack;
+            if (isReady && reading_.canRead && makeWave_) {
+                if (QWidget* wave = makeWave_(text::trimmed(translation_->translation))) {
+                    auto* withWave = new QWidget;
+                    auto* rows = vbox(0);
+                    withWave->setLayout(rows);
+                    rows->addWidget(stack);
+                    rows->addSpacing(4);
+                    rows->addWidget(wave);
+                    resultText = withWave;
+                }
+            }
             if (isReady)
                 notes = translation_->notes;
         }
@@ -126,9 +158,8 @@ void TranslationBody::build() {
             header->addWidget(count);
         }
         if (rephrase_) {
-            auto* revealing =
-                new RevealingText(text::trimmed(rephrase_->rephrased), resultFont, palette.textStrong, true);
-            revealing->setObjectName(QStringLiteral("result-text"));
+            RevealingText* revealing = revealingText(text::trimmed(rephrase_->rephrased), resultFont);
+            revealing->setVisible(true);
             resultText = revealing;
             if (isReady)
                 notes = rephrase_->notes;

@@ -6,9 +6,13 @@
 #include "results/ResultBody.h"
 #include "results/ResultStage.h"
 
+#include <QPointer>
 #include <QSet>
+#include <functional>
 
 namespace corvane {
+
+class RevealingText;
 
 // What the panel's speech player says about the translation shown. The body never speaks: it shows this
 // state and emits toggleListening.
@@ -52,11 +56,17 @@ public:
     void setRephrase(const RewriteBodyInput& input, const std::optional<RephraseResult>& rephrase,
                      RephraseStyle style);
 
+    // The listening waveform of a ready translation that a voice can read, made by the panel (its speech
+    // player drives it) for the translated text; shown under the text, 4 pt below it. None: no waveform.
+    using WaveMaker = std::function<QWidget*(const QString& translatedText)>;
+    void setWaveMaker(WaveMaker makeWave);
+
 protected:
     void rebuild() override;
 
 private:
     void build();
+    RevealingText* revealingText(const QString& text, const QFont& font);
 
     RewriteBodyInput input_;
     std::optional<TranslationResult> translation_;
@@ -65,6 +75,11 @@ private:
     Tone tone_ = Tone::natural;
     RephraseStyle style_ = RephraseStyle::professional;
     ReadingState reading_;
+    WaveMaker makeWave_;
+    // The revealed result survives a longer draft, so its words already shown stay; another tone, style
+    // or text size starts a new one, whose words reveal from the first.
+    QPointer<RevealingText> revealing_;
+    QString revealIdentity_;
 };
 
 } // namespace corvane

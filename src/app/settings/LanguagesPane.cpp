@@ -4,6 +4,7 @@
 #include "design/CorvanePalette.h"
 #include "designsystem/CorvaneMenu.h"
 #include "results/WrappingRow.h"
+#include "settings/DestructiveMenuItem.h"
 #include "settings/PaneBindings.h"
 
 #include <QHBoxLayout>
@@ -131,7 +132,9 @@ void LanguagesPane::rebuildChips() {
         }
         menu->addSeparator();
         const Language language = entry.language;
-        connect(menu->addAction(QStringLiteral("Ne plus apprendre")), &QAction::triggered, this,
+        QAction* remove = menu->addAction(QStringLiteral("Ne plus apprendre"));
+        markDestructive(*menu, remove);
+        connect(remove, &QAction::triggered, this,
                 [this, language] { m_settings.removeLearnedLanguage(language); });
         flow->addWidget(chip);
         m_chips.append(chip);

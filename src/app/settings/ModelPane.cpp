@@ -3,15 +3,13 @@
 #include "design/ContinuousCorners.h"
 #include "design/CorvanePalette.h"
 #include "design/CorvaneType.h"
-#include "design/SymbolIcon.h"
 #include "results/WrappingRow.h"
+#include "settings/ExcludedAppChip.h"
 #include "settings/ModelRowContent.h"
 #include "settings/PaneBindings.h"
 #include "settings/SentListContent.h"
 
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -49,53 +47,6 @@ protected:
         painter.end();
         QLabel::paintEvent(event);
     }
-};
-
-// An excluded application: its name on a capsule, a remove mark while the pointer is over it, and the
-// same removal from its context menu (the only way without a pointer).
-class ExcludedAppChip : public QWidget {
-public:
-    ExcludedAppChip(const ExcludedApp& app, std::function<void()> onRemove)
-        : m_onRemove(std::move(onRemove)), m_removeTitle(QStringLiteral("Ne plus exclure ") + app.name) {
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(10, 4, 10, 4);
-        layout->setSpacing(4);
-        layout->addWidget(settingsLabel(app.name, 12, QFont::Normal, light().textBody, this));
-        m_remove = new QPushButton(this);
-        m_remove->setFlat(true);
-        m_remove->setFixedSize(10, 10);
-        m_remove->setAccessibleName(m_removeTitle);
-        m_remove->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
-        m_remove->setCursor(Qt::PointingHandCursor);
-        m_remove->hide();
-        connect(m_remove, &QPushButton::clicked, this, [this] { m_onRemove(); });
-        layout->addWidget(m_remove);
-        setAccessibleName(app.name);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-protected:
-    void enterEvent(QEnterEvent*) override { m_remove->show(); }
-    void leaveEvent(QEvent*) override { m_remove->hide(); }
-    void contextMenuEvent(QContextMenuEvent* event) override {
-        QMenu menu(this);
-        connect(menu.addAction(m_removeTitle), &QAction::triggered, this, [this] { m_onRemove(); });
-        menu.exec(event->globalPos());
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        painter.fillPath(continuousRoundedRect(r, r.height() / 2), toQColor(light().trackFill));
-        if (m_remove->isVisible())
-            SymbolIcon::paint(painter, u"xmark", QRectF(m_remove->geometry()).center(), 8, QFont::Black,
-                              toQColor(light().textLabel));
-    }
-
-private:
-    std::function<void()> m_onRemove;
-    QString m_removeTitle;
-    QPushButton* m_remove;
 };
 
 QLabel* sentLine(const QString& text, QWidget* parent) {

@@ -11,24 +11,27 @@
 #include "settings/GeneralPane.h"
 #include "settings/LanguagesPane.h"
 #include "settings/LearningPane.h"
+#include "settings/SectionTransition.h"
 #include "settings/SettingsControls.h"
 #include "settings/SettingsSearch.h"
 #include "settings/ShortcutsPane.h"
 
 #include <QAccessible>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace corvane {
 namespace {
 
 const CorvanePalette& light() {
     return CorvanePalette::givre();
+}
+
+bool reducesMotion(const AppSettings& settings) {
+    return resolveReducesMotion(false, settings.animationLevel() == AnimationLevel::reduced);
 }
 
 // The sidebar's card: translucent white, a soft shadow below, a bright inner edge.
@@ -153,7 +156,7 @@ SettingsView::SettingsView(Inputs inputs, bool usesStaticBackdrop, QWidget* pare
     ThemeEnvironment environment;
     environment.palette = light();
     environment.usesStaticBackdrop = usesStaticBackdrop;
-    environment.reducesMotion = m_inputs.settings.animationLevel() == AnimationLevel::reduced;
+    environment.reducesMotion = reducesMotion(m_inputs.settings);
     setEnvironment(environment);
     if (!m_inputs.confirmRemoval)
         m_inputs.confirmRemoval = [this](const QString& size) { return confirmModelRemoval(size, this); };
@@ -169,8 +172,6 @@ SettingsView::SettingsView(Inputs inputs, bool usesStaticBackdrop, QWidget* pare
     m_paneLayout = new QVBoxLayout(m_paneHolder);
     m_paneLayout->setContentsMargins(22, 18, 22, 18);
     m_paneLayout->setSpacing(18);
-    m_paneTitle = settingsLabel(QString(), CorvaneType::windowTitle, QFont::Bold, light().textPrimary);
-    m_paneLayout->addWidget(m_paneTitle);
     m_paneLayout->addStretch(1);
     // Scrolls in the window; a still render shows the top of the pane, cut at the window's edge.
     auto* scroll = new QScrollArea;
@@ -186,6 +187,11 @@ SettingsView::SettingsView(Inputs inputs, bool usesStaticBackdrop, QWidget* pare
     connect(&m_inputs.route, &SettingsRoute::sectionChanged, this, [this] {
         refreshSidebar();
         showSection();
+    });
+    connect(&m_inputs.settings, &AppSettings::animationLevelChanged, this, [this] {
+        ThemeEnvironment changed = this->environment();
+        changed.reducesMotion = reducesMotion(m_inputs.settings);
+        setThemeEnvironment(this, changed);
     });
     refreshSidebar();
     showSection();
@@ -306,40 +312,36 @@ QWidget* SettingsView::makePane(SettingsSection section) {
 
 void SettingsView::showSection() {
     const SettingsSection section = m_inputs.route.section();
-    if (m_pane) {
-        m_paneLayout->removeWidget(m_pane);
-        m_pane->hide();
-        m_pane->setParent(nullptr);
-        m_pane->deleteLater(); // a new pane drops the old one's state
-    }
-    m_paneTitle->setText(SettingsSearch::info(section).title);
-    m_pane = makePane(section);
-    m_paneLayout->insertWidget(1, m_pane);
-    setThemeEnvironment(m_pane, environment());
-
     const ThemeEnvironment& env = environment();
-    if (env.reducesMotion || env.usesStaticBackdrop || !isVisible())
-        return;
-    // The arriving pane fades in as it rises 8 pt, 0.25 s ease-out.
-    auto* fade = new QGraphicsOpacityEffect(m_pane);
-    fade->setOpacity(0);
-    m_pane->setGraphicsEffect(fade);
-    auto* motion = new QVariantAnimation(m_pane);
-    motion->setStartValue(0.0);
-    motion->setEndValue(1.0);
-    motion->setDuration(250);
-    motion->setEasingCurve(QEasingCurve::OutCubic);
-    QPointer<QWidget> pane = m_pane;
-    connect(motion, &QVariantAnimation::valueChanged, m_pane, [fade, pane](const QVariant& value) {
-        const double t = value.toDouble();
-        fade->setOpacity(t);
-        pane->setContentsMargins(0, int(std::lround(8 * (1 - t))), 0, 0);
-    });
-    connect(motion, &QVariantAnimation::finished, m_pane, [pane] {
-        pane->setGraphicsEffect(nullptr);
-        pane->setContentsMargins(0, 0, 0, 0);
-    });
-    motion->start(QAbstractAnimation::DeleteWhenStopped);
+    const bool animates = !env.reducesMotion && !env.usesStaticBackdrop && env.clock && isVisible();
+    if (m_stack) {
+        if (animates) {
+            // Its own drawing only: the window's backdrop shows through while it fades.
+            QPixmap picture(m_stack->size() * devicePixelRatioF());
+            picture.setDevicePixelRatio(devicePixelRatioF());
+            picture.fill(Qt::transparent);
+            m_stack->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            new LeavingPane(picture, m_stack->geometry(), env.clock, m_paneHolder);
+        }
+        m_paneLayout->removeWidget(m_stack);
+        m_stack->hide();
+        m_stack->setParent(nullptr);
+        m_stack->deleteLater(); // a new pane drops the old one's state
+    }
+    // The section's title and its pane, one stack replaced as a whole.
+    m_stack = new QWidget;
+    auto* column = new QVBoxLayout(m_stack);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    m_paneTitle = settingsLabel(SettingsSearch::info(section).title, CorvaneType::windowTitle, QFont::Bold,
+                                light().textPrimary, m_stack);
+    column->addWidget(m_paneTitle);
+    m_pane = makePane(section);
+    column->addWidget(m_pane);
+    m_paneLayout->insertWidget(0, m_stack);
+    setThemeEnvironment(m_stack, env);
+    if (animates)
+        m_stack->setGraphicsEffect(new ArrivingPaneEffect(m_stack, env.clock));
 }
 
 void SettingsView::paintEvent(QPaintEvent*) {

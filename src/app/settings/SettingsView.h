@@ -94,8 +94,9 @@ private:
     QLabel* m_noMatch = nullptr;
     QWidget* m_paneHolder = nullptr;
     QVBoxLayout* m_paneLayout = nullptr;
+    QPointer<QWidget> m_stack; // the section's title over its pane
     QLabel* m_paneTitle = nullptr;
-    QPointer<QWidget> m_pane;
+    QWidget* m_pane = nullptr;
 };
 
 } // namespace corvane

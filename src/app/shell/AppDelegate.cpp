@@ -29,9 +29,9 @@ void AppDelegate::launch(Platform platform) {
     m_windows->createWindows(env);
     m_windows->createPanel(env, PanelHooks{
                                     .openSettings =
-                                        [self] {
+                                        [self](SettingsSection section) {
                                             if (self)
-                                                self->m_windows->showSettings();
+                                                self->openSettings(section);
                                         },
                                     .openReview =
                                         [self] {
@@ -248,7 +248,11 @@ void AppDelegate::openFirstWindow() {
 }
 
 void AppDelegate::openModelSettings() {
-    m_environment->settingsRoute->setSection(SettingsSection::model);
+    openSettings(SettingsSection::model);
+}
+
+void AppDelegate::openSettings(SettingsSection section) {
+    m_environment->settingsRoute->setSection(section);
     m_windows->showSettings();
 }
 

@@ -76,6 +76,7 @@ private:
     void onboardingDidEnd(const TelemetryEvent::OnboardingSummary& summary);
     void runDemoRequest();
     void openModelSettings();
+    void openSettings(SettingsSection section);
     QCoro::Task<> preloadModel();
 
     Platform m_platform;

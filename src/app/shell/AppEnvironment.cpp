@@ -14,10 +14,10 @@
 #include "kit/session/QtSessionTimer.h"
 #include "kit/telemetry/TelemetrySummary.h"
 #include "language/Cld2LanguageDetector.h"
+#include "shell/LiveProgress.h"
 #include "shell/OwnWindowGuard.h"
 #include "shell/SwitchableDetector.h"
 #include "storage/SQLiteLearningStore.h"
-#include "shell/LiveProgress.h"
 #include "telemetry/PostHogTelemetry.h"
 
 #include <QCoreApplication>
@@ -78,14 +78,15 @@ AppEnvironment::AppEnvironment(CorvanePaths paths_, std::shared_ptr<SettingsStor
     if (parts.progress) {
         progress = parts.progress();
     } else {
-        progressModel = std::make_shared<ProgressModel>(*progressService, *recorder, settings.get(), isStoragePersistent);
+        progressModel =
+            std::make_shared<ProgressModel>(*progressService, *recorder, settings.get(), isStoragePersistent);
         progress = std::make_shared<LiveProgress>(progressModel);
     }
     selections = parts.selections();
+    timer = parts.timer();
     auto detector = std::make_shared<SwitchableDetector>(parts.detector(), settingsStore);
     session = std::make_unique<AssistSession>(WritingAssistant::prioritizing(engine, detector), selections,
-                                              *recorder, *progressService, settings.get(), parts.timer(),
-                                              telemetry);
+                                              *recorder, *progressService, settings.get(), timer, telemetry);
     updater = std::make_unique<UpdaterModel>(parts.bundle);
 }
 

@@ -81,6 +81,8 @@ public:
     // The live progress model the windows show; null when a part replaced it.
     std::shared_ptr<ProgressModel> progressModel;
     std::shared_ptr<SelectionService> selections;
+    // The session's timer, shared with the panel so that both follow one clock.
+    std::shared_ptr<SessionTimer> timer;
     std::unique_ptr<AssistSession> session;
     std::unique_ptr<UpdaterModel> updater;
 

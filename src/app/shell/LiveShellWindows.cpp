@@ -1,54 +1,55 @@
 #include "shell/LiveShellWindows.h"
 
-#include "kit/app/CorvaneError.h"
-#include "kit/app/Log.h"
+#include "access/AccessibilityPermission.h"
 #include "menubar/StatusItemController.h"
+#include "onboarding/OnboardingController.h"
+#include "onboarding/OnboardingWindow.h"
+#include "panel/PanelController.h"
+#include "platform/Compositor.h"
+#include "platform/DesktopAppearance.h"
+#include "platform/EspeakSpeechEngine.h"
+#include "platform/X11KeyGrabber.h"
 #include "progress/ProgressWindowView.h"
+#include "quickmenu/QuickMenuController.h"
 #include "settings/ModelPane.h"
 #include "settings/SettingsView.h"
-#include "platform/DesktopAppearance.h"
-#include "platform/X11KeyGrabber.h"
 #include "shell/AppEnvironment.h"
+#include "shell/LazySpeechEngine.h"
+#include "shell/LiveSettingsActions.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "shortcuts/HotkeyBinder.h"
 #include "shortcuts/ShortcutKeys.h"
 
-#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWindow>
 
 namespace corvane {
-
-namespace {
-
-// A request started from an event: nobody awaits it, so it keeps its failures to itself.
-QCoro::Task<> detached(QPointer<AssistSession> session, std::function<QCoro::Task<>(AssistSession&)> start) {
-    if (!session)
-        co_return;
-    try {
-        co_await start(*session);
-    } catch (...) {
-        qCWarning(lcSession, "Request ended in error: %s",
-                  qUtf8Printable(describeError(std::current_exception())));
-    }
-}
-
-} // namespace
 
 LiveShellWindows::LiveShellWindows(AppEnvironment& environment)
     : m_environment(environment), m_session(*environment.session) {}
 
 LiveShellWindows::~LiveShellWindows() = default;
 
+GlobalShortcuts& LiveShellWindows::shortcuts() {
+    if (!m_shortcuts) {
+        m_grabber = X11KeyGrabber::open();
+        m_shortcuts = std::make_unique<GlobalShortcuts>(m_environment.settingsStore, m_grabber.get());
+    }
+    return *m_shortcuts;
+}
+
 void LiveShellWindows::createWindows(AppEnvironment& environment) {
     const auto makeSettings = [this, &environment]() -> QWidget* {
-        SettingsView::Inputs inputs{*environment.settings,
-                                    *environment.settingsRoute,
-                                    *environment.catalog,
-                                    environment.updater->status(),
-                                    *environment.journal,
-                                    SettingsActions{},
-                                    BundleInfo::main().version,
-                                    m_shortcuts.get(),
-                                    [](const QString& sizeLabel) { return confirmModelRemoval(sizeLabel, nullptr); }};
+        SettingsView::Inputs inputs{
+            *environment.settings,
+            *environment.settingsRoute,
+            *environment.catalog,
+            environment.updater->status(),
+            *environment.journal,
+            LiveSettingsActions::make(environment),
+            BundleInfo::main().version,
+            &shortcuts(),
+            [](const QString& sizeLabel) { return confirmModelRemoval(sizeLabel, nullptr); }};
         return new SettingsView(std::move(inputs));
     };
     const auto makeProgress = [&environment]() -> QWidget* {
@@ -69,6 +70,28 @@ void LiveShellWindows::showProgress() {
         m_windows->showProgress();
 }
 
+void LiveShellWindows::createPanel(AppEnvironment& environment, PanelHooks hooks) {
+    // Spoken through the sound device (without one the panel offers no listening), started when first asked.
+    m_speech = std::make_unique<LazySpeechEngine>(
+        [] { return std::make_unique<EspeakSpeechEngine>(EspeakSpeechEngine::Output::device); });
+    PanelController::Shell shell{
+        .openSettings =
+            [open = hooks.openSettings](int section) {
+                if (open)
+                    open(static_cast<SettingsSection>(section));
+            },
+        .openReview = hooks.openReview ? hooks.openReview : [] {},
+        .onActivity = hooks.onActivity ? hooks.onActivity : [] {},
+        .openAccessibilitySettings = [] { AccessibilityPermission::openSettingsPane(); },
+    };
+    PanelController::Platform platform;
+    platform.timer = environment.timer;
+    platform.compositor = systemCompositor();
+    platform.speech = m_speech.get();
+    m_panel = std::make_unique<PanelController>(*environment.session, *environment.settings, false,
+                                                std::move(shell), std::move(platform));
+}
+
 void LiveShellWindows::createStatusItem(AppEnvironment& environment, MenuActions actions) {
     m_appearance = std::make_unique<DesktopAppearance>();
     auto progress = environment.progress;
@@ -86,34 +109,91 @@ void LiveShellWindows::setStatusItemVisible(bool visible) {
         m_statusItem->setVisible(visible);
 }
 
+std::optional<QRect> LiveShellWindows::iconFrame() const {
+    if (!m_statusItem || !m_statusItem->trayIcon())
+        return std::nullopt;
+    const QRect frame = m_statusItem->trayIcon()->geometry();
+    if (!frame.isValid() || frame.isEmpty())
+        return std::nullopt;
+    return frame;
+}
+
+void LiveShellWindows::createOnboarding(
+    AppEnvironment& environment, std::function<void(const TelemetryEvent::OnboardingSummary&)> onEnded) {
+    // Finished and dismissed runs reach the same handler; the summary tells them apart.
+    m_onboarding = std::make_unique<OnboardingController>(
+        *environment.settings, environment.catalog,
+        OnboardingController::Desktop::live([this] { return iconFrame(); }), onEnded, onEnded);
+}
+
 void LiveShellWindows::showOnboardingTip() {
     if (!m_statusItem || !m_statusItem->isVisible())
         return;
     std::optional<ShortcutKeys> keys;
-    if (m_shortcuts)
-        if (const auto combination = m_shortcuts->combination(ShortcutName::correct))
-            keys = ShortcutKeys::from(*combination);
+    if (const auto combination = shortcuts().combination(ShortcutName::correct))
+        keys = ShortcutKeys::from(*combination);
     m_statusItem->showOnboardingTip(keys, [this] { showOnboarding(); });
+}
+
+bool LiveShellWindows::isOnboardingVisible() const {
+    return m_onboarding && m_onboarding->window() && m_onboarding->window()->isVisible();
+}
+
+bool LiveShellWindows::onboardingInterceptsShortcut() const {
+    return isOnboardingVisible() && m_onboarding->window()->isActiveWindow() &&
+           m_onboarding->model().interceptsShortcut();
+}
+
+void LiveShellWindows::takeShortcutInOnboarding() {
+    if (!m_onboarding)
+        return;
+    m_onboarding->model().tryShortcut();
+    m_onboarding->show(); // a visible window only comes to the front with the keyboard
+    if (QWindow* handle = m_onboarding->window()->windowHandle())
+        handle->requestActivate();
+}
+
+void LiveShellWindows::showOnboarding() {
+    if (m_onboarding)
+        m_onboarding->show();
+}
+
+void LiveShellWindows::startQuickMenu(AppEnvironment& environment,
+                                      std::function<void(QuickCommand)> onCommand) {
+    auto selections = environment.selections;
+    AppSettings* settings = environment.settings.get();
+    AssistSession* session = environment.session.get();
+    m_quickMenu = std::make_unique<QuickMenuController>(
+        *settings,
+        [selections, settings](QPointF point) {
+            return selections->peek(point, settings->ignoresSecureFields());
+        },
+        [session] { return session->isActive(); }, std::move(onCommand), &shortcuts(), m_appearance.get());
+    m_quickMenu->start();
+}
+
+void LiveShellWindows::hideQuickMenu() {
+    if (m_quickMenu)
+        m_quickMenu->hide();
 }
 
 void LiveShellWindows::bindShortcuts(std::function<void(WritingMode)> onMode,
                                      std::function<void()> onReview) {
-    m_grabber = X11KeyGrabber::open();
-    m_shortcuts = std::make_unique<GlobalShortcuts>(m_environment.settingsStore, m_grabber.get());
-    m_hotkeys = std::make_unique<HotkeyBinder>(*m_shortcuts, std::move(onMode), std::move(onReview));
+    m_hotkeys = std::make_unique<HotkeyBinder>(shortcuts(), std::move(onMode), std::move(onReview));
     m_hotkeys->bind();
 }
 
+// After createPanel. The panel's run operations fit its viewport to the screen under the pointer themselves.
 void LiveShellWindows::run(WritingMode mode) {
-    detached(&m_session, [mode](AssistSession& s) { return s.start(mode); });
+    m_panel->run(mode);
 }
 
 void LiveShellWindows::run(WritingMode mode, const QString& text) {
-    detached(&m_session, [mode, text](AssistSession& s) { return s.start(mode, text); });
+    m_panel->run(mode, text);
 }
 
 void LiveShellWindows::run(QuickCommand command) {
-    detached(&m_session, [command](AssistSession& s) { return s.perform(command); });
+    m_panel->run(command);
 }
 
 } // namespace corvane

@@ -3,7 +3,9 @@
 #include "shell/ShellWindows.h"
 #include "shell/WindowCoordinator.h"
 
+#include <QRect>
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
@@ -12,38 +14,68 @@ class DesktopAppearance;
 class GlobalShortcuts;
 class HotkeyBinder;
 class KeyGrabber;
+class LazySpeechEngine;
+class OnboardingController;
+class PanelController;
+class QuickMenuController;
 class StatusItemController;
 
-// The application's controllers as far as they exist: the settings and progress windows, the status item in
-// the tray and the four global shortcuts; requests go straight to the assist session; the onboarding window
-// and the floating panel are not wired yet. GUI thread.
+// The application's controllers: the settings and progress windows, the floating panel over the live
+// assist session, the status item in the tray, the onboarding, the quick menu and the four global
+// shortcuts. Every request road ends in the panel's run operations. GUI thread.
 class LiveShellWindows final : public ShellWindows {
 public:
     explicit LiveShellWindows(AppEnvironment& environment);
     ~LiveShellWindows() override;
 
     void createWindows(AppEnvironment& environment) override;
-    void showSettings() override;
-    void showProgress() override;
+    void createPanel(AppEnvironment& environment, PanelHooks hooks) override;
     void createStatusItem(AppEnvironment& environment, MenuActions actions) override;
+    void createOnboarding(AppEnvironment& environment,
+                          std::function<void(const TelemetryEvent::OnboardingSummary&)> onEnded) override;
+    void startQuickMenu(AppEnvironment& environment, std::function<void(QuickCommand)> onCommand) override;
+    void bindShortcuts(std::function<void(WritingMode)> onMode, std::function<void()> onReview) override;
+    void hideQuickMenu() override;
+
     void setStatusItemVisible(bool visible) override;
     void showOnboardingTip() override;
-    void bindShortcuts(std::function<void(WritingMode)> onMode, std::function<void()> onReview) override;
+
+    bool isOnboardingVisible() const override;
+    bool onboardingInterceptsShortcut() const override;
+    void takeShortcutInOnboarding() override;
+    void showOnboarding() override;
+    void showSettings() override;
+    void showProgress() override;
 
     void run(WritingMode mode) override;
     void run(WritingMode mode, const QString& text) override;
     void run(QuickCommand command) override;
 
+    // The tray icon's frame in global coordinates, the target of the onboarding's closing flight; none
+    // when the icon is hidden or its tray reports no geometry.
+    std::optional<QRect> iconFrame() const;
+
+    PanelController* panel() const { return m_panel.get(); }
     StatusItemController* statusItem() const { return m_statusItem.get(); }
+    OnboardingController* onboarding() const { return m_onboarding.get(); }
+    QuickMenuController* quickMenu() const { return m_quickMenu.get(); }
+    WindowCoordinator* coordinator() const { return m_windows.get(); }
+    // The recorded shortcuts, made on first use (the quick menu's labels, the settings and the bindings).
+    GlobalShortcuts& shortcuts();
 
 private:
     AppEnvironment& m_environment;
     AssistSession& m_session;
-    std::unique_ptr<WindowCoordinator> m_windows;
-    std::unique_ptr<DesktopAppearance> m_appearance;
-    std::unique_ptr<StatusItemController> m_statusItem;
+    // First: the windows and the quick menu keep pointers to the shortcuts.
     std::unique_ptr<KeyGrabber> m_grabber;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    std::unique_ptr<WindowCoordinator> m_windows;
+    std::unique_ptr<LazySpeechEngine> m_speech;
+    std::unique_ptr<PanelController> m_panel;
+    std::unique_ptr<DesktopAppearance> m_appearance;
+    std::unique_ptr<StatusItemController> m_statusItem;
+    std::unique_ptr<OnboardingController> m_onboarding;
+    std::unique_ptr<QuickMenuController> m_quickMenu;
     std::unique_ptr<HotkeyBinder> m_hotkeys;
 };
 

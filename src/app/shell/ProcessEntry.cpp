@@ -1,6 +1,5 @@
 #include "shell/ProcessEntry.h"
 
-#include "access/AccessibilityPermission.h"
 #include "kit/app/LegacyMigration.h"
 #include "kit/settings/JsonSettingsStore.h"
 #include "platform/DesktopNotifier.h"
@@ -15,7 +14,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QProcessEnvironment>
+#include <QThreadPool>
 #include <cstdio>
 
 namespace corvane {
@@ -58,6 +59,9 @@ int launch(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Reading the system's fonts takes longer than building the services; the first widget would wait
+    // for it on this thread. The font database may be filled from any thread.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 
     const SessionBus::Claim claim = SessionBus::claimName();
     if (claim == SessionBus::Claim::alreadyOwned)
@@ -84,8 +88,9 @@ int launch(int argc, char** argv) {
             },
         .windows = [](AppEnvironment& env) { return std::make_unique<LiveShellWindows>(env); },
         .applyLoginItem = [loginItem](bool wanted) { loginItem.apply(wanted); },
-        .isAccessibilityGranted = [] { return AccessibilityPermission::isGranted(); },
-        .promptAccessibility = [] { AccessibilityPermission::prompt(); },
+        // None: the panel's shortcut road asks for accessibility itself; asking here too reads the bus twice.
+        .isAccessibilityGranted = {},
+        .promptAccessibility = {},
         .publishServices =
             [claim](ServicesProvider& services) {
                 if (claim == SessionBus::Claim::owned)

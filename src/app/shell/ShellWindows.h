@@ -2,6 +2,7 @@
 
 #include "kit/models/QuickCommand.h"
 #include "kit/models/WritingMode.h"
+#include "kit/settings/SettingsSection.h"
 #include "kit/telemetry/TelemetryEvent.h"
 #include "menubar/MenuActions.h"
 
@@ -14,7 +15,7 @@ class AppEnvironment;
 
 // The closures the launch hands to the panel.
 struct PanelHooks {
-    std::function<void()> openSettings; // on the section the route holds
+    std::function<void(SettingsSection)> openSettings;
     std::function<void()> openReview;
     std::function<void()> onActivity;
 };

@@ -1,11 +1,9 @@
 #include "snapshot/SnapshotRun.h"
 
-#include "design/CorvanePalette.h"
 #include "kit/app/CorvaneError.h"
-#include "menubar/MenuPopoverView.h"
-#include "quickmenu/QuickMenuView.h"
-#include "snapshot/SnapshotDemos.h"
 #include "snapshot/SnapshotFixtures.h"
+#include "snapshot/SnapshotPanels.h"
+#include "snapshot/SnapshotWindows.h"
 #include "snapshot/SnapshotWriter.h"
 
 #include <QApplication>
@@ -20,49 +18,6 @@ namespace {
 
 QByteArray failureLine(const QString& description) {
     return (QStringLiteral("✗ Snapshot failed: ") + description + QLatin1Char('\n')).toUtf8();
-}
-
-// The quick menu over its own model: the view owns the model it shows.
-std::unique_ptr<QWidget> quickMenuView(bool languagesOpen, const CorvanePalette& palette,
-                                       ThemeEnvironment environment) {
-    auto model = SnapshotDemos::quickMenu(languagesOpen);
-    auto view = std::make_unique<QuickMenuView>(*model);
-    model.release()->setParent(view.get());
-    environment.palette = palette;
-    view->setEnvironment(environment);
-    return view;
-}
-
-std::unique_ptr<QWidget> menuPopover(SnapshotFixtures& fixtures, std::optional<QString> updateVersion,
-                                     ThemeEnvironment environment) {
-    auto view = std::make_unique<MenuPopoverView>(*fixtures.settings, MenuActions{});
-    view->setSnapshot(fixtures.progress->snapshot());
-    view->setUpdateReminder(updateVersion);
-    environment.palette = CorvanePalette::givre();
-    view->setEnvironment(environment);
-    return view;
-}
-
-void renderMenuAndWindows(SnapshotFixtures& fixtures, SnapshotWriter& writer) {
-    const struct {
-        const char* name;
-        const CorvanePalette& palette;
-    } menus[] = {{"graphite", CorvanePalette::graphite()}, {"givre", CorvanePalette::givre()}};
-    for (const auto& menu : menus)
-        writer.save(QStringLiteral("quick-menu-") + QLatin1String(menu.name), menu.palette.isDark,
-                    std::nullopt, [&](const ThemeEnvironment& environment) {
-                        return quickMenuView(false, menu.palette, environment);
-                    });
-    writer.save(QStringLiteral("quick-menu-languages"), CorvanePalette::graphite().isDark, std::nullopt,
-                [](const ThemeEnvironment& environment) {
-                    return quickMenuView(true, CorvanePalette::graphite(), environment);
-                });
-    writer.save(QStringLiteral("menu"), false, std::nullopt, [&](const ThemeEnvironment& environment) {
-        return menuPopover(fixtures, std::nullopt, environment);
-    });
-    writer.save(QStringLiteral("menu-update"), false, std::nullopt, [&](const ThemeEnvironment& environment) {
-        return menuPopover(fixtures, QStringLiteral("0.3.0"), environment);
-    });
 }
 
 // Drives the task on a local event loop; the render steps' own tasks progress while it waits.
@@ -91,7 +46,17 @@ template <typename T> T await(QCoro::Task<T> task) {
 QCoro::Task<int> renderSnapshots(SnapshotWriter& writer) {
     const std::unique_ptr<SnapshotFixtures> fixtures =
         co_await SnapshotFixtures::make(QDateTime::currentDateTimeUtc());
-    renderMenuAndWindows(*fixtures, writer);
+    std::exception_ptr failure;
+    try {
+        co_await renderPanels(*fixtures, writer);
+        renderMenuAndWindows(*fixtures, writer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The demo runs still held end here, so that nothing of the run outlives it.
+    co_await fixtures->close();
+    if (failure)
+        std::rethrow_exception(failure);
     co_return writer.count();
 }
 

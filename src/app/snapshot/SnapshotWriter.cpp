@@ -16,6 +16,9 @@ namespace {
 // A fixed instant for every frozen frame, so the same run gives the same pixels.
 constexpr double frozenTime = 0;
 
+// zlib's fastest level: encoding dominates the run's time, and a slightly larger file costs nothing here.
+constexpr int pngQuality = 80;
+
 } // namespace
 
 ThemeEnvironment SnapshotWriter::environment() {
@@ -67,7 +70,9 @@ void SnapshotWriter::save(const QString& name, bool dark, std::optional<QSizeF> 
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !QImageWriter(&buffer, "png").write(image))
+    QImageWriter encoder(&buffer, "png");
+    encoder.setQuality(pngQuality);
+    if (image.isNull() || !encoder.write(image))
         throw CorvaneError::storageFailed(QStringLiteral("could not render ") + name);
 
     QFile file(m_directory.filePath(name + QStringLiteral(".png")));

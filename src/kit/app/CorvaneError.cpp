@@ -98,4 +98,16 @@ QString describeError(std::exception_ptr error) {
     }
 }
 
+QString userDescription(std::exception_ptr error, const CorvaneError& fallback) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CorvaneError& e) {
+        return e.userMessage();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return fallback.userMessage();
+    }
+}
+
 } // namespace corvane

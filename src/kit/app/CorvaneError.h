@@ -72,6 +72,9 @@ const char* kindName(CorvaneError::Kind kind);
 
 // A failure as the logs name it: the case and reason of a CorvaneError, else the exception's message.
 QString describeError(std::exception_ptr error);
+// A failure as the user reads it: the French message of a CorvaneError, else the exception's own text, else
+// the fallback's message.
+QString userDescription(std::exception_ptr error, const CorvaneError& fallback);
 
 // The caller's own cancellation: travels unchanged through every layer and is never a CorvaneError.
 class Cancelled : public QException {

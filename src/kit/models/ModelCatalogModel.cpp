@@ -8,23 +8,6 @@
 
 namespace corvane {
 
-namespace {
-
-// What the user reads about a failure: the French message of our errors, else the error's own text.
-QString messageOf(const std::exception_ptr& failure, CorvaneError fallback) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CorvaneError& error) {
-        return error.userMessage();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return fallback.userMessage();
-    }
-}
-
-} // namespace
-
 std::shared_ptr<ModelCatalogModel> ModelCatalogModel::create(std::shared_ptr<ModelProvisioning> provisioner,
                                                              LLMModel model) {
     return std::shared_ptr<ModelCatalogModel>(
@@ -118,7 +101,7 @@ QCoro::Task<> ModelCatalogModel::install() {
         qCCritical(lcModels, "Download of %s failed: %s", qUtf8Printable(model.id),
                    qUtf8Printable(describeError(failure)));
         setState(provisioner->state(model));
-        setErrorMessage(messageOf(failure, CorvaneError::modelDownloadFailed(QString())));
+        setErrorMessage(userDescription(failure, CorvaneError::modelDownloadFailed(QString())));
         if (m_onInstallFailed) {
             m_onInstallFailed();
         }
@@ -138,7 +121,7 @@ void ModelCatalogModel::remove() {
     try {
         m_provisioner->remove(m_model);
     } catch (...) {
-        setErrorMessage(messageOf(std::current_exception(), CorvaneError::storageFailed(QString())));
+        setErrorMessage(userDescription(std::current_exception(), CorvaneError::storageFailed(QString())));
     }
     setState(m_provisioner->state(m_model));
 }

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSet>
 #include <map>
 #include <memory>
@@ -132,6 +133,9 @@ public:
     QCoro::Task<> addToReviews();
 
     // Challenge.
+    // The generator that shuffles a quiz's options; the process's global one unless set (a fixed seed
+    // gives the same quiz every time, for still pictures).
+    void setChallengeShuffle(std::shared_ptr<QRandomGenerator> generator) { m_shuffle = std::move(generator); }
     void pickChallengeOption(qint64 option);
     void revealChallenge();
 
@@ -296,6 +300,7 @@ private:
     AppSettings* const m_settings;
     const std::shared_ptr<SessionTimer> m_timer;
     const std::shared_ptr<TelemetryReporting> m_telemetry;
+    std::shared_ptr<QRandomGenerator> m_shuffle;
 
     // Observable state.
     Phase m_phase = Phase::idle();

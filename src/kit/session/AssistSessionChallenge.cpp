@@ -33,7 +33,7 @@ QCoro::Task<bool> AssistSession::decidesChallenge(CorrectionResult correction, b
 void AssistSession::startChallenge(const CorrectionResult& correction) {
     if (!m_challenge.isPreparing() || correction.explanations.isEmpty())
         return;
-    if (auto quiz = ChallengeQuiz::make(correction, *QRandomGenerator::global())) {
+    if (auto quiz = ChallengeQuiz::make(correction, m_shuffle ? *m_shuffle : *QRandomGenerator::global())) {
         setChallenge(Challenge::playing(std::move(*quiz)));
         return;
     }

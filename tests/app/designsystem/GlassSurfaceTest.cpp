@@ -1,7 +1,12 @@
 #include "designsystem/GlassSurface.h"
 
 #include "DesignRender.h"
+#include "design/ContinuousCorners.h"
+#include "designsystem/GaussianShadow.h"
+#include "designsystem/InsideStroke.h"
 
+#include <QLinearGradient>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -69,6 +74,68 @@ TEST(GlassSurfaceTest, CardRendersFillBorderAndAShadowOnlyOutside) {
                                         .arg(test::paletteName(*palette), still ? "still" : "translucent"));
         }
     }
+}
+
+// The card painted straight from its parts, with nothing cached.
+void paintDirectly(QPainter& p, const QRectF& card, const GlassStyle& style, const CorvanePalette& palette,
+                   GlassSurface::Backdrop backdrop) {
+    GaussianShadow::paint(p, card,
+                          {style.radius,
+                           style.shadowRadius,
+                           {0, style.shadowY},
+                           toQColor(style.shadow.value_or(GlassSurface::shadowColour(palette))),
+                           true});
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const RGBA& layer : GlassSurface::backdropLayers(style, palette, backdrop))
+        p.fillPath(continuousRoundedRect(card, style.radius), toQColor(layer));
+    QLinearGradient gradient(card.topLeft(), card.bottomRight());
+    gradient.setStops(GlassSurface::borderStops(palette));
+    strokeInside(p, card, style.radius, style.stroke ? QBrush(toQColor(*style.stroke)) : QBrush(gradient));
+}
+
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
+                                std::abs(qBlue(pa) - qBlue(pb)), std::abs(qAlpha(pa) - qAlpha(pb))});
+        }
+    return largest;
+}
+
+TEST(GlassSurfaceTest, CachedCardLooksLikeItsPartsAndIsMadeOncePerLook) {
+    GlassSurface::clearCache();
+    const QRectF card(40, 30, 160, 90);
+    for (const GlassStyle& style : {panelCard, GlassSurface::tileStyle(16)})
+        for (const CorvanePalette* palette : {&CorvanePalette::graphite(), &CorvanePalette::givre()})
+            for (auto backdrop : {GlassSurface::Backdrop::flat, GlassSurface::Backdrop::translucent,
+                                  GlassSurface::Backdrop::opaque})
+                for (qreal dpr : {1.0, 2.0}) {
+                    auto image = [&](bool cached) {
+                        QImage out(QSize(240, 180) * dpr, QImage::Format_ARGB32_Premultiplied);
+                        out.setDevicePixelRatio(dpr);
+                        out.fill(Qt::transparent);
+                        QPainter p(&out);
+                        if (cached) {
+                            GlassSurface::paintBackground(p, card, style, *palette, backdrop);
+                            GlassSurface::paintBorder(p, card, style, *palette);
+                        } else {
+                            paintDirectly(p, card, style, *palette, backdrop);
+                        }
+                        return out;
+                    };
+                    const QImage direct = image(false);
+                    const int before = GlassSurface::cachedCount();
+                    const QImage first = image(true);
+                    const int made = GlassSurface::cachedCount() - before;
+                    EXPECT_LE(largestDifference(first, direct), 2)
+                        << test::paletteName(*palette) << " backdrop " << int(backdrop) << " ratio " << dpr
+                        << " radius " << style.radius;
+                    // Another frame of the same look is drawn from the cache, identically.
+                    EXPECT_EQ(image(true), first);
+                    EXPECT_EQ(GlassSurface::cachedCount() - before, made);
+                }
 }
 
 TEST(GlassSurfaceTest, SquareCornersAtRadiusZero) {

@@ -5,8 +5,10 @@
 #include "kit/learning/BadgeEvaluator.h"
 #include "kit/learning/InMemoryLearningStore.h"
 #include "kit/support/RunTask.h"
+#include "progress/ProgressMotion.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -216,4 +218,52 @@ TEST(ProgressText, ReviewCardFollowsTheSession) {
     Review none({});
     EXPECT_FALSE(ProgressText::headerProgress(none.session));
     EXPECT_TRUE(ProgressText::closingNote(none.session).startsWith(u"Tes prochaines cartes"_s));
+}
+
+TEST(ProgressMotion, HeatDaysGrowInColumnByColumnUnlessStill) {
+    using ProgressMotion::CellLook;
+    using ProgressMotion::heatCell;
+    const double never = -std::numeric_limits<double>::infinity();
+    const CellLook hidden{0.4, 0};
+    const CellLook whole{};
+    struct Case {
+        double elapsed;
+        int column;
+        bool reducesMotion;
+        bool still;
+        CellLook look;
+    };
+    for (const Case& c : {Case{never, 0, false, false, hidden}, Case{0, 0, false, false, hidden},
+                          Case{0.342, 19, false, false, hidden}, // the last column waits 19 × 0.018 s
+                          Case{ProgressMotion::heatEntranceDuration(), 19, false, false, whole},
+                          Case{never, 7, true, false, whole}, Case{never, 7, false, true, whole}}) {
+        const CellLook look = heatCell(c.elapsed, c.column, c.reducesMotion, c.still);
+        EXPECT_NEAR(look.scale, c.look.scale, 1e-9) << c.elapsed << " column " << c.column;
+        EXPECT_NEAR(look.opacity, c.look.opacity, 1e-9) << c.elapsed << " column " << c.column;
+    }
+    // Mid-way, a column is ahead of the one to its right.
+    const CellLook first = heatCell(0.15, 0, false, false), fifth = heatCell(0.15, 4, false, false);
+    EXPECT_GT(first.opacity, fifth.opacity);
+    EXPECT_GT(fifth.opacity, 0);
+    EXPECT_GT(first.scale, fifth.scale);
+}
+
+TEST(ProgressMotion, ShakeSwingsTwiceByFivePointsAndRestsOnWholeNumbers) {
+    for (double rest : {0.0, 1.0, 2.0, 7.0})
+        EXPECT_NEAR(ProgressMotion::shakeOffset(rest), 0, 1e-9) << rest;
+    for (double n : {0.0, 3.0}) {
+        EXPECT_NEAR(ProgressMotion::shakeOffset(n + 0.125), 5, 1e-9);
+        EXPECT_NEAR(ProgressMotion::shakeOffset(n + 0.375), -5, 1e-9);
+        EXPECT_NEAR(ProgressMotion::shakeOffset(n + 0.625), 5, 1e-9); // the second swing
+    }
+}
+
+TEST(ProgressText, CombinedElementsReadTheirTextsInOrderWithoutEmptyOnes) {
+    EXPECT_EQ(ProgressText::spoken({u"Niveau"_s, u"2"_s, u""_s, u"200 / 275 XP"_s}),
+              u"Niveau, 2, 200 / 275 XP"_s);
+    MistakeInsight row{MistakeCategory::agreement, 3, 1.0, MistakeInsight::Up{50}, QString()};
+    const QString head = row.title() + u", 3 fois · "_s + label(row.trend);
+    EXPECT_EQ(ProgressText::mistakeRowSpoken(row), head); // no example, no trailing separator
+    row.example = u"Les fleurs est belles."_s;
+    EXPECT_EQ(ProgressText::mistakeRowSpoken(row), head + u", Les fleurs est belles."_s);
 }

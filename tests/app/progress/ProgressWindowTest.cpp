@@ -1,16 +1,25 @@
+#include "design/CorvaneWindowPalette.h"
+#include "designsystem/GlassSurface.h"
+#include "designsystem/PopIn.h"
 #include "kit/learning/InMemoryLearningStore.h"
 #include "kit/learning/LearningFixtures.h"
 #include "kit/settings/AppSettings.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "kit/support/RunTask.h"
+#include "menubar/GaugeWidgets.h"
+#include "progress/ActivityCard.h"
+#include "progress/ClozeSentence.h"
+#include "progress/MistakesCard.h"
 #include "progress/ProgressWindowView.h"
 #include "progress/ReviewCardView.h"
 #include "support/RenderOutput.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QTest>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -66,6 +75,17 @@ bool showsText(const QWidget& root, const QString& text) {
                        [&](const QLabel* l) { return l->text().contains(text); });
 }
 
+// A live environment (motion, no still picture) on a clock the test moves.
+ThemeEnvironment liveEnvironment(const std::shared_ptr<ManualAnimationClock>& clock) {
+    ThemeEnvironment live;
+    live.clock = clock;
+    return live;
+}
+
+QColor colourAt(const QImage& image, QPointF point) {
+    return QColor::fromRgba(image.pixel((point * image.devicePixelRatio()).toPoint()));
+}
+
 } // namespace
 
 TEST(ProgressWindowView, RendersTheSnapshotItIsGivenWithoutLoading) {
@@ -84,6 +104,21 @@ TEST(ProgressWindowView, RendersTheSnapshotItIsGivenWithoutLoading) {
         EXPECT_EQ(p.model.loadSerial(), serial); // rendering never loads
         EXPECT_EQ(view.size(), QSize(940, 700));
         EXPECT_TRUE(showsText(view, u"Progression"_s));
+        // The tiles are light glass: white at 0.62 over the window's backdrop, each read as one element.
+        const auto tiles = view.findChildren<GlassCard*>();
+        ASSERT_EQ(tiles.size(), 4 + 3);
+        const QImage image = render(view);
+        const RGBA backdrop = CorvaneWindowPalette::windowFill.composited(RGBA::hex(0xEEF1FB));
+        const QColor expected = toQColor(RGBA::white.opacity(0.62).composited(backdrop));
+        const QRectF levelCard = tiles.front()->cardRect().translated(tiles.front()->mapTo(&view, QPoint()));
+        const QColor actual = colourAt(image, levelCard.bottomRight() - QPointF(6, 6));
+        EXPECT_NEAR(actual.red(), expected.red(), 4); // a still picture draws the flat glass base under it
+        EXPECT_NEAR(actual.green(), expected.green(), 4);
+        EXPECT_NEAR(actual.blue(), expected.blue(), 4);
+        QAccessibleInterface* level = QAccessible::queryAccessibleInterface(tiles.front());
+        EXPECT_TRUE(level->text(QAccessible::Name).startsWith(u"Niveau, "_s))
+            << level->text(QAccessible::Name).toStdString();
+        EXPECT_EQ(level->childCount(), 0);
         if (!withData) {
             EXPECT_TRUE(showsText(view, u"Rien à signaler pour l'instant."_s));
             EXPECT_TRUE(showsText(view, u"Corrige une phrase pour commencer"_s));
@@ -102,7 +137,9 @@ TEST(ReviewCardView, AnswersShakeOnWrongAndReportOnlyFirstAnswers) {
         ++answered;
         co_return;
     });
-    view.resize(388, 330);
+    auto clock = std::make_shared<ManualAnimationClock>(100); // renders at the start of each shake
+    view.setEnvironment(liveEnvironment(clock));
+    view.resize(388 + 42, 330 + 42);
     const auto keep = [&](const QString& name) {
         QCoreApplication::processEvents();
         test::keepRender(render(view), u"review-card-"_s + name);
@@ -127,4 +164,102 @@ TEST(ReviewCardView, AnswersShakeOnWrongAndReportOnlyFirstAnswers) {
     session->next();
     keep(u"finished"_s);
     EXPECT_EQ(view.shakes(), 2);
+}
+
+// The window's parts are made once: the entrance plays when it is first shown, and a reload after an
+// answer updates the same tiles, heat map and review card (whose shake count stays) without replaying it.
+TEST(ProgressWindowView, EntrancePlaysOnceAndAReloadUpdatesInPlace) {
+    Progress p;
+    p.fill();
+    auto clock = std::make_shared<ManualAnimationClock>(1000);
+    ProgressWindowView view(p.model);
+    view.setEnvironment(liveEnvironment(clock));
+    const auto tiles = view.findChildren<GlassCard*>();
+    auto* review = view.findChild<ReviewCardView*>();
+    auto* heat = view.findChild<HeatGrid*>();
+    ASSERT_TRUE(review && heat);
+    for (GlassCard* tile : tiles)
+        EXPECT_TRUE(qobject_cast<PopInEffect*>(tile->graphicsEffect()));
+
+    view.show(); // loads
+    QTest::qWaitFor([&] { return !heat->cells().isEmpty(); });
+    ASSERT_FALSE(heat->cells().isEmpty());
+    clock->advance(0.25);
+    test::keepRender(render(view), u"progress-window-entrance"_s);
+    clock->advance(10);
+    view.repaint();
+    QTest::qWaitFor([&] {
+        return std::none_of(tiles.begin(), tiles.end(), [](GlassCard* t) { return t->graphicsEffect(); });
+    });
+
+    const qint64 serial = p.model.loadSerial();
+    review->answer(u"allé"_s); // wrong: shakes, then the window reloads
+    QTest::qWaitFor([&] { return p.model.loadSerial() > serial; });
+    QTest::qWait(20);
+    EXPECT_GT(p.model.loadSerial(), serial);
+    EXPECT_EQ(view.findChildren<GlassCard*>(), tiles);
+    EXPECT_EQ(view.findChild<ReviewCardView*>(), review);
+    EXPECT_EQ(view.findChild<HeatGrid*>(), heat);
+    EXPECT_EQ(review->shakes(), 1);
+    for (GlassCard* tile : tiles)
+        EXPECT_FALSE(tile->graphicsEffect()) << "no second entrance";
+    // The shake: two swings of 5 pt in 0.4 s, then at rest.
+    const double t0 = clock->now();
+    EXPECT_GT(std::abs(review->shakeOffset(t0 + 0.03)), 1);
+    EXPECT_NEAR(review->shakeOffset(t0 + 0.4), 0, 1e-9);
+}
+
+TEST(MistakesCard, AKeptRowGlidesFromItsFractionInsteadOfGrowingAgain) {
+    auto clock = std::make_shared<ManualAnimationClock>(50);
+    MistakesCard card;
+    card.setEnvironment(liveEnvironment(clock));
+    card.resize(496, 300);
+    const MistakeInsight agreement{MistakeCategory::agreement, 8, 1.0, MistakeInsight::New{},
+                                   u"Les fleurs est belles."_s};
+    const MistakeInsight tense{MistakeCategory::tense, 4, 0.5, MistakeInsight::Stable{}, QString()};
+    card.setInsights({agreement, tense});
+    card.show();
+    clock->advance(5); // grown
+    const auto bars = card.findChildren<ProgressBar*>();
+    ASSERT_EQ(bars.size(), 2);
+    EXPECT_NEAR(bars[1]->drawnFraction(), 0.5, 1e-6);
+
+    MistakeInsight tenseLater = tense;
+    tenseLater.share = 0.75;
+    card.setInsights({agreement, tenseLater});
+    QCoreApplication::processEvents();
+    const auto after = card.findChildren<ProgressBar*>();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after, bars);
+    EXPECT_NEAR(after[1]->drawnFraction(), 0.5, 1e-6) << "glides from where it was, not from empty";
+    clock->advance(5);
+    EXPECT_NEAR(after[1]->drawnFraction(), 0.75, 1e-6);
+    // A row that goes is removed; the empty text comes back with no rows.
+    card.setInsights({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(card.findChildren<ProgressBar*>().isEmpty());
+}
+
+TEST(ClozeSentence, GapIsDashedWhileEmptyAndSolidWithTheAnswer) {
+    Progress p;
+    ReviewSessionModel session({card(now.addDays(-3))},
+                               LearningRecorder(p.store, p.calendar, [] { return now; }));
+    // The underlined run of the composed sentence: its text and format.
+    const auto gap = [&] {
+        QTextDocument document;
+        ClozeSentence::compose(document, session);
+        for (auto it = document.begin().begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().underlineStyle() != QTextCharFormat::NoUnderline)
+                return std::pair(it.fragment().text(), it.fragment().charFormat());
+        return std::pair(QString(), QTextCharFormat());
+    };
+    const auto [empty, emptyFormat] = gap();
+    EXPECT_EQ(empty, QString(22, QChar(0x00A0)));
+    EXPECT_EQ(emptyFormat.underlineStyle(), QTextCharFormat::DashUnderline);
+    EXPECT_EQ(emptyFormat.underlineColor(), toQColor(CorvaneWindowPalette::clozeUnderline));
+    EXPECT_EQ(emptyFormat.foreground().color(), toQColor(CorvaneWindowPalette::clozeText));
+    runTask(session.pick(u"allée"_s));
+    const auto [answered, answeredFormat] = gap();
+    EXPECT_EQ(answered, u"allée"_s);
+    EXPECT_EQ(answeredFormat.underlineStyle(), QTextCharFormat::SingleUnderline);
 }

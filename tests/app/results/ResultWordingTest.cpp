@@ -7,13 +7,8 @@
 namespace corvane {
 namespace {
 
-TEST(ResultWording, FrenchIntegersGroupThousandsWithANarrowNoBreakSpace) {
+TEST(ResultWording, CharacterHeaderGroupsThousandsWithANarrowNoBreakSpace) {
     const QChar nnbsp(0x202F);
-    EXPECT_EQ(ResultWording::frenchInteger(0), "0");
-    EXPECT_EQ(ResultWording::frenchInteger(999), "999");
-    EXPECT_EQ(ResultWording::frenchInteger(1234), QString("1") + nnbsp + "234");
-    EXPECT_EQ(ResultWording::frenchInteger(1234567), QString("1") + nnbsp + "234" + nnbsp + "567");
-    EXPECT_EQ(ResultWording::frenchInteger(-12345), QString("-12") + nnbsp + "345");
     EXPECT_EQ(ResultWording::characterHeader(QString(1234, 'a')),
               QString("Ton texte · 1") + nnbsp + "234 caractères");
     EXPECT_EQ(ResultWording::characterHeader(u"e\u0301té"), "Ton texte · 3 caractères")

@@ -1,9 +1,11 @@
 #include "ResultRender.h"
 #include "WidgetQueries.h"
+#include "designsystem/RevealingText.h"
 #include "results/LongRewriteBody.h"
 #include "results/SpokenHighlight.h"
 #include "results/TranslationBody.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,49 @@ RewriteBodyInput inputAt(ResultStage stage) {
     input.sourceLabel = "Ton texte · français";
     input.notesInReviews = {1};
     return input;
+}
+
+TEST(TranslationBody, ALongerDraftKeepsItsRevealedTextAndAnotherToneStartsANewOne) {
+    TranslationBody body(staticTheme(CorvanePalette::graphite()));
+    TranslationResult draft = translation();
+    draft.translation = "I look forward";
+    body.setTranslation(inputAt(ResultStage::writing), draft, Tone::natural, {});
+    const QPointer<RevealingText> first = body.findChild<RevealingText*>("result-text");
+    ASSERT_NE(first, nullptr);
+
+    draft.translation = "I look forward to seeing you";
+    body.setTranslation(inputAt(ResultStage::writing), draft, Tone::natural, {});
+    EXPECT_EQ(body.findChild<RevealingText*>("result-text"), first.data())
+        << "the words already revealed stay revealed";
+    EXPECT_EQ(first->text(), "I look forward to seeing you");
+
+    body.setTranslation(inputAt(ResultStage::writing), draft, Tone::formal, {});
+    EXPECT_TRUE(first.isNull()) << "another tone reveals its text from the first word";
+    EXPECT_NE(body.findChild<RevealingText*>("result-text"), nullptr);
+}
+
+TEST(TranslationBody, TheWaveShowsUnderAReadyTranslationThatAVoiceCanRead) {
+    TranslationBody body(staticTheme(CorvanePalette::graphite()));
+    body.setWaveMaker([](const QString& text) {
+        auto* wave = new QWidget;
+        wave->setObjectName("wave");
+        wave->setAccessibleName(text);
+        return wave;
+    });
+    struct Case {
+        ResultStage stage;
+        bool canRead;
+        bool shows;
+    };
+    for (const Case& c : {Case{ResultStage::ready, true, true}, Case{ResultStage::ready, false, false},
+                          Case{ResultStage::writing, true, false}}) {
+        SCOPED_TRACE(int(c.stage) * 10 + c.canRead);
+        body.setTranslation(inputAt(c.stage), translation(), Tone::natural, ReadingState{c.canRead});
+        const auto* wave = body.findChild<QWidget*>("wave");
+        ASSERT_EQ(wave != nullptr, c.shows);
+        if (wave)
+            EXPECT_EQ(wave->accessibleName(), "I look forward to seeing you again next week.");
+    }
 }
 
 class RewriteRender : public testing::TestWithParam<const CorvanePalette*> {};

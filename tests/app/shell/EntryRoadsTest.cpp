@@ -39,6 +39,7 @@ TEST(EntryRoadsTest, AServicesTextTooLongFailsInTheSessionWithoutReachingTheMode
     services.provisioner->isInstalled = true;
     auto environment = services.environment();
     LiveShellWindows windows(*environment);
+    windows.createPanel(*environment, {});
     ServicesProvider provider([&](WritingMode mode, const QString& text) { windows.run(mode, text); }, {});
     provider.translateSelection(QString(200000, u'a'));
     pump();

@@ -6,7 +6,7 @@
 
 // Xlib last: its macros (None, Bool, Status) clash with names in the headers above.
 // clang-format off
-#include <X11/Xlib.h>
+#include "CompositorSelectionOwner.h"
 // clang-format on
 
 namespace corvane {
@@ -17,36 +17,13 @@ Display* qtDisplay() {
     return x11 ? x11->display() : nullptr;
 }
 
-// A stand-in compositing manager: owns the compositor selection of the default screen, as a real
-// compositor does, for as long as it lives.
-class SelectionOwner {
-public:
-    explicit SelectionOwner(Display* display) : m_display(display) {
-        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
-        m_selection = XInternAtom(display, name.constData(), False);
-        m_window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(display, m_selection, m_window, CurrentTime);
-        XSync(display, False);
-    }
-    ~SelectionOwner() {
-        XDestroyWindow(m_display, m_window);
-        XSync(m_display, False);
-    }
-    bool owns() const { return XGetSelectionOwner(m_display, m_selection) == m_window; }
-
-private:
-    Display* m_display;
-    Atom m_selection;
-    Window m_window;
-};
-
 TEST(CompositorDesktopTest, RunningExactlyWhileTheCompositorSelectionHasAnOwner) {
     Display* display = qtDisplay();
     ASSERT_NE(display, nullptr) << "needs an X server";
     const auto compositor = systemCompositor();
     ASSERT_FALSE(compositor->isRunning()) << "the test desktop runs no compositor";
     {
-        SelectionOwner owner(display);
+        test::CompositorSelectionOwner owner(display);
         ASSERT_TRUE(owner.owns());
         EXPECT_TRUE(compositor->isRunning());
     }

@@ -1,4 +1,5 @@
 #include "DesktopSession.h"
+#include "kit/app/CorvaneError.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "platform/X11KeyGrabber.h"
 #include "settings/ModelPane.h"
@@ -6,11 +7,19 @@
 #include "settings/SettingsFixture.h"
 #include "settings/SettingsView.h"
 #include "settings/ShortcutRecorder.h"
+#include "shell/ExcludedAppPicker.h"
+#include "shell/LiveSettingsActions.h"
+#include "shell/UpdaterModel.h"
 #include "shortcuts/HotkeyBinder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -28,6 +37,34 @@ struct LiveShortcuts {
                         [this] { calls.push_back(QStringLiteral("review")); }};
     LiveShortcuts() { binder.bind(); }
 };
+
+// Once a modal dialog of type T is in front, hands it to `answer` (as a user would, on the real window).
+template <typename T> void answerNextDialog(std::function<void(T*)> answer, QStringList* seen = nullptr) {
+    auto* poll = new QTimer;
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer, seen] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (seen)
+            if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                seen->append(box->text() + u'|' + box->informativeText());
+        answer(dialog);
+    });
+    poll->start();
+}
+
+void clickButton(QMessageBox* box, const QString& title) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == title) {
+            button->click();
+            return;
+        }
+    ADD_FAILURE() << "no button " << title.toStdString();
+    box->reject();
+}
 
 } // namespace
 
@@ -104,4 +141,97 @@ TEST(SettingsDesktop, RemovingTheModelAsksFirstAndAnnulerKeepsIt) {
     EXPECT_EQ(question, QStringLiteral("Supprimer le modèle ?"));
     EXPECT_EQ(world.provisioner->removals, 0);
     EXPECT_TRUE(world.catalog->isReady());
+}
+
+TEST(SettingsDesktop, EffacerAsksFirstAndAFailureIsShownInItsOwnBox) {
+    SettingsWorld world;
+    UpdaterModel updater(BundleInfo{});
+    int clears = 0;
+    bool fails = false;
+    const SettingsActions actions = LiveSettingsActions::make(
+        world.settings,
+        [&]() -> QCoro::Task<> {
+            ++clears;
+            if (fails)
+                throw CorvaneError::storageFailed(QStringLiteral("disk I/O error"));
+            co_return;
+        },
+        updater, LiveSettingsActions::liveDialogs());
+    ModelPane pane(world.settings, *world.catalog, world.journal, actions, {});
+    pane.show();
+    pane.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return pane.isActiveWindow(); }));
+    QAbstractButton* effacer = nullptr;
+    for (QAbstractButton* button : pane.findChildren<QAbstractButton*>())
+        if (button->text() == QStringLiteral("Effacer"))
+            effacer = button;
+    ASSERT_NE(effacer, nullptr);
+
+    QStringList seen;
+    answerNextDialog<QMessageBox>([](QMessageBox* box) { clickButton(box, QStringLiteral("Annuler")); },
+                                  &seen);
+    effacer->click();
+    EXPECT_EQ(clears, 0) << "nothing is deleted on Annuler";
+
+    answerNextDialog<QMessageBox>([](QMessageBox* box) { clickButton(box, QStringLiteral("Effacer")); },
+                                  &seen);
+    effacer->click();
+    EXPECT_EQ(clears, 1);
+
+    fails = true;
+    answerNextDialog<QMessageBox>(
+        [&](QMessageBox* box) {
+            clickButton(box, QStringLiteral("Effacer"));
+            answerNextDialog<QMessageBox>(
+                [](QMessageBox* failure) { failure->button(QMessageBox::Ok)->click(); }, &seen);
+        },
+        &seen);
+    effacer->click();
+    EXPECT_EQ(clears, 2);
+    const QString question = QStringLiteral(
+        "Effacer l'historique des corrections ?|Le texte de toutes tes phrases et tes cartes de révision "
+        "seront "
+        "supprimés. Ton niveau, tes XP et ta série sont conservés. Cette action est irréversible.");
+    EXPECT_EQ(seen, (QStringList{
+                        question, question, question,
+                        QStringLiteral("L'historique n'a pas pu être effacé|Tes phrases et tes cartes sont "
+                                       "toujours là. ") +
+                            CorvaneError::storageFailed({}).userMessage()}));
+}
+
+TEST(SettingsDesktop, AjouterPicksAnInstalledApplicationByItsWindowClass) {
+    QTemporaryDir home, shared;
+    const QString folder = home.filePath(QStringLiteral("applications"));
+    QDir().mkpath(folder);
+    QFile entry(folder + QStringLiteral("/org.example.Notes.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(
+        "[Desktop Entry]\nType=Application\nName=Notes\nName[fr]=Bloc-notes\nStartupWMClass=ExampleNotes\n");
+    entry.close();
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_DIRS", shared.path().toUtf8());
+
+    SettingsWorld world;
+    UpdaterModel updater(BundleInfo{});
+    const SettingsActions actions = LiveSettingsActions::make(
+        world.settings, []() -> QCoro::Task<> { co_return; }, updater, LiveSettingsActions::liveDialogs());
+    const auto before = world.settings.excludedApps().size();
+
+    QStringList listed;
+    answerNextDialog<ExcludedAppPicker>([&](ExcludedAppPicker* picker) {
+        for (int row = 0; row < picker->list()->count(); ++row)
+            listed.append(picker->list()->item(row)->text());
+        picker->list()->setCurrentRow(0);
+        picker->excludeButton()->click();
+    });
+    actions.pickExcludedApp();
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Bloc-notes")});
+    ASSERT_EQ(world.settings.excludedApps().size(), before + 1);
+    EXPECT_EQ(world.settings.excludedApps().back(),
+              (ExcludedApp{QStringLiteral("ExampleNotes"), QStringLiteral("Bloc-notes")}));
+
+    // Closing the picker adds nothing.
+    answerNextDialog<ExcludedAppPicker>([](ExcludedAppPicker* picker) { picker->reject(); });
+    actions.pickExcludedApp();
+    EXPECT_EQ(world.settings.excludedApps().size(), before + 1);
 }

@@ -109,6 +109,7 @@ TEST(EntryDesktopTest, ServicesOverTheBusStartARequestAndASecondLaunchActivatesT
     services.scripted->add(ScriptedReply::withText(R"({"mistakes": []})"));
     auto environment = services.environment();
     LiveShellWindows windows(*environment);
+    windows.createPanel(*environment, {});
     int activations = 0;
     ServicesProvider provider([&](WritingMode mode, const QString& text) { windows.run(mode, text); },
                               [&] { ++activations; });

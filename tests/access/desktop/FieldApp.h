@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QString>
+#include <functional>
+
+namespace corvane::test {
+
+// Processes events until the condition holds or the deadline passes: how a test waits for another
+// process, never by sleeping.
+inline bool processUntil(const std::function<bool()>& condition, int deadlineMs = 10000) {
+    QDeadlineTimer deadline(deadlineMs);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return condition();
+}
+
+// A text-field application under test (X11, accessibility on), driven through its standard input: "text",
+// "select", "caret" and "focus" answer "done", "get" answers "text:<value>".
+class FieldApp {
+public:
+    explicit FieldApp(const QString& program) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11"));
+        environment.remove(QStringLiteral("NO_AT_BRIDGE"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, {});
+        m_ready = answer() == QStringLiteral("ready");
+    }
+    ~FieldApp() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+
+    bool isReady() const { return m_ready; }
+    qint32 pid() const { return qint32(m_process.processId()); }
+
+    QString send(const QString& line) {
+        m_process.write((line + u'\n').toUtf8());
+        return answer();
+    }
+    QString text() { return send(QStringLiteral("get")).mid(5); }
+
+private:
+    QString answer() {
+        if (!processUntil([&] { return m_process.canReadLine(); }))
+            return {};
+        return QString::fromUtf8(m_process.readLine()).chopped(1);
+    }
+
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+} // namespace corvane::test

@@ -1,0 +1,159 @@
+#include "designsystem/DesignRender.h"
+#include "kit/async/AsyncEvent.h"
+#include "panel/BannerView.h"
+#include "panel/PanelRootView.h"
+#include "panel/PanelViewport.h"
+#include "panel/ResultPanel.h"
+#include "results/CorrectionBody.h"
+#include "results/LongReviewBody.h"
+#include "results/LongRewriteBody.h"
+#include "results/ReviewBody.h"
+#include "results/TranslationBody.h"
+#include "session/SessionHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The real session behind a root view, still, with a request that can be held before its reply.
+struct HostScene {
+    SessionHarness h;
+    PanelViewport viewport;
+    PanelRootView root{h.session, h.settings, viewport, h.timer, PanelActions{}};
+    std::shared_ptr<AsyncEvent> gate = std::make_shared<AsyncEvent>();
+    std::optional<QCoro::Task<>> running;
+
+    explicit HostScene(const CorvanePalette& palette = CorvanePalette::graphite()) {
+        h.settings.setExplainsCorrections(false);
+        root.setFixedEnvironment(test::stillEnvironment(palette));
+    }
+    ~HostScene() { release(); }
+    void release() {
+        gate->set();
+        if (running)
+            runTask(std::move(*std::exchange(running, std::nullopt)));
+        settle();
+    }
+    // Starts a request whose reply streams its partials, then waits at the gate.
+    void hold(WritingMode mode, const QString& text, ScriptedReply reply, bool editable = true) {
+        h.select(text, editable);
+        reply.gate = gate;
+        h.engine->add(std::move(reply));
+        running = h.session.start(mode);
+        settle();
+    }
+    ResultPanel* panel() const { return qobject_cast<ResultPanel*>(root.contentWidget()); }
+    QWidget* body() const { return panel() ? panel()->body() : nullptr; }
+    // The body's current build: a new one replaces it each time the body is given new values.
+    QWidget* build() const {
+        return body() ? body()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+};
+
+QString paragraphs(int count) {
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << u"Paragraph %1 has a few words of its own, enough to fill a line or two of the column."_s.arg(
+            i + 1);
+    return out.join(u"\n\n"_s);
+}
+
+} // namespace
+
+TEST(ResultPanelHosting, EachModeGetsItsRealBody) {
+    struct Row {
+        WritingMode mode;
+        QString reply;
+        const char* body;
+    };
+    const Row rows[] = {
+        {WritingMode::correct, correctionReply(u"I have a cat."_s), "corvane::CorrectionBody"},
+        {WritingMode::translate, translationReply(u"J'ai un chat."_s), "corvane::TranslationBody"},
+        {WritingMode::rephrase, rephraseReply(u"I own a cat."_s), "corvane::TranslationBody"},
+    };
+    for (const Row& row : rows) {
+        HostScene scene;
+        scene.h.select(u"I has a cat."_s);
+        scene.h.reply(row.reply);
+        runTask(scene.h.session.start(row.mode));
+        settle();
+        ASSERT_TRUE(scene.body()) << row.body;
+        EXPECT_STREQ(scene.body()->metaObject()->className(), row.body);
+    }
+}
+
+TEST(ResultPanelHosting, TheBodyIsKeptAndOnlyGivenValuesThatChanged) {
+    HostScene scene;
+    scene.hold(WritingMode::correct, u"I has a cat."_s,
+               ScriptedReply::streamed({u"{\"corrected\": \"I have"_s}, correctionReply(u"I have a cat."_s)));
+    ASSERT_TRUE(scene.h.session.isDrafting());
+    QWidget* drafting = scene.body();
+    QWidget* build = scene.build();
+    ASSERT_TRUE(drafting && build);
+
+    // A change that the body does not show (the panel theme) leaves the body's build alone.
+    scene.root.refresh();
+    EXPECT_EQ(scene.build(), build) << "same values: no rebuild";
+
+    scene.release();
+    ASSERT_TRUE(scene.h.session.phase().isResult());
+    EXPECT_EQ(scene.body(), drafting) << "the draft's body takes the result in place";
+    EXPECT_NE(scene.build(), build) << "with the result's values";
+    auto* correction = qobject_cast<CorrectionBody*>(scene.body());
+    ASSERT_TRUE(correction);
+    EXPECT_EQ(correction->plan().title, u"Ta phrase corrigée"_s);
+}
+
+TEST(ResultPanelHosting, WideLayoutKeepsTheTwoColumnsForATranslation) {
+    HostScene scene;
+    const QString text = paragraphs(8);
+    scene.hold(WritingMode::translate, text,
+               ScriptedReply::streamed({u"{\"translation\": \"Paragraphe 1"_s}, translationReply(text)));
+    ASSERT_EQ(scene.h.session.format(), PanelFormat::long_);
+    auto* wide = qobject_cast<LongRewriteBody*>(scene.body());
+    ASSERT_TRUE(wide) << "drafting in the wide layout";
+    EXPECT_EQ(scene.panel()->layout().width, 1160);
+    scene.release();
+    EXPECT_EQ(scene.body(), wide) << "a wide translation keeps its body when ready";
+
+    // The same text on a narrower screen gets the narrow body and card.
+    scene.viewport.set(scene.viewport.maxGlassHeight(), 1159);
+    EXPECT_TRUE(qobject_cast<TranslationBody*>(scene.body()));
+    EXPECT_EQ(scene.panel()->layout().width, 560);
+}
+
+TEST(ResultPanelHosting, WideCorrectionTurnsIntoTheReviewWhenReady) {
+    HostScene scene;
+    const QString text = paragraphs(7);
+    QString corrected = text;
+    corrected.replace(u"has"_s, u"had"_s);
+    scene.hold(WritingMode::correct, text, ScriptedReply::withText(correctionReply(corrected)));
+    scene.h.timer->advance(PanelRootView::pillAlone);
+    EXPECT_TRUE(qobject_cast<LongRewriteBody*>(scene.body())) << "loading, past the pill";
+    scene.release();
+    ASSERT_TRUE(scene.h.session.review().has_value());
+    EXPECT_TRUE(qobject_cast<LongReviewBody*>(scene.body()));
+    scene.viewport.set(scene.viewport.maxGlassHeight(), 900);
+    EXPECT_TRUE(qobject_cast<ReviewBody*>(scene.body())) << "the regular review on a narrow screen";
+}
+
+TEST(ResultPanelHosting, ReadOnlySelectionShowsItsBannerAboveTheBody) {
+    HostScene scene;
+    scene.hold(WritingMode::translate, u"I has a cat."_s,
+               ScriptedReply::withText(translationReply(u"Chat."_s)), false);
+    scene.release();
+    auto* banner = qobject_cast<BannerView*>(scene.panel()->banner());
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->text(), bannerText(SessionBanner::readOnly, WritingMode::translate));
+    EXPECT_EQ(banner->accessibleName(), banner->text());
+
+    const CorvanePalette& p = CorvanePalette::givre();
+    EXPECT_EQ(BannerView::look(SessionBanner::readOnly, p).text, p.toneOffText);
+    EXPECT_EQ(BannerView::look(SessionBanner::readOnly, p).fill, p.trackFill);
+    EXPECT_EQ(BannerView::look(SessionBanner::sentenceUnderCaret, p).text, p.accentTintText);
+    EXPECT_EQ(BannerView::look(SessionBanner::sentenceUnderCaret, p).fill, p.accentTintFill);
+}

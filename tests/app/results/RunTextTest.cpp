@@ -1,0 +1,169 @@
+#include "results/RunText.h"
+
+#include "ResultRender.h"
+#include "design/CorvaneType.h"
+#include "results/ResultBody.h"
+#include "results/ResultParts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QTextLayout>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+StyledText paragraph(int sentences) {
+    QString text;
+    for (int i = 0; i < sentences; ++i)
+        text += QStringLiteral("Le chat dort sur le canapé numéro %1, puis il mange. ").arg(i);
+    return {StyledRun::plain(text)};
+}
+
+// The text as the panel paints it: inside a body (for the palette), at pixel ratio 2.
+struct Shown {
+    ResultBody body{test::staticTheme(CorvanePalette::graphite())};
+    RunText* text;
+
+    explicit Shown(const StyledText& runs) {
+        text = new RunText(runs, CorvaneType::font(17, QFont::Medium), &CorvanePalette::textBody, &body);
+        text->setLineSpacing(7);
+        body.setAttribute(Qt::WA_DontShowOnScreen);
+        body.show();
+        fit();
+    }
+    void fit() { text->resize(300, text->heightForWidth(300)); }
+    QImage render() {
+        QImage image(text->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        text->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+};
+
+// Where the lines of a plain paragraph start at a width, laid out as RunText lays it out.
+QList<qsizetype> lineStarts(const QString& text, int width) {
+    QTextLayout layout(text, CorvaneType::font(17, QFont::Medium));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<qsizetype> starts;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts.append(line.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
+// Shortens the first word of a line in the middle to one letter: it may now fit at the end of the line
+// before, which must then be laid out again.
+void shortenAWordThatStartsALine(StyledText& runs) {
+    QString& text = runs.last().text;
+    const QList<qsizetype> starts = lineStarts(text, 300);
+    for (qsizetype i = starts.size() / 2; i < starts.size(); ++i) {
+        const qsizetype start = starts[i];
+        const qsizetype end = text.indexOf(QLatin1Char(' '), start);
+        if (end - start >= 5) {
+            text.replace(start, end - start, QStringLiteral("a"));
+            return;
+        }
+    }
+    FAIL() << "no long word starts a line";
+}
+
+TEST(RunText, AStreamedChangeLaysOutAgainOnlyFromTheLinesItCanMove) {
+    struct Case {
+        const char* name;
+        std::function<void(StyledText&)> change;
+        bool keepsLines;
+    };
+    const std::vector<Case> cases{
+        {"words appended", [](StyledText& runs) { runs.last().text += "Encore des mots."; }, true},
+        {"a styled run appended",
+         [](StyledText& runs) {
+             StyledRun bold = StyledRun::plain(QStringLiteral("ajouté"), Ink::insertionText);
+             bold.bold = true;
+             bold.background = RunFill(Ink::insertionFill);
+             runs.append(bold);
+         },
+         true},
+        {"a word changed in the middle",
+         [](StyledText& runs) {
+             runs.last().text.replace(QStringLiteral("numéro 9,"), QStringLiteral("n° 9,"));
+         },
+         true},
+        {"the first word of a line shortened", shortenAWordThatStartsALine, true},
+        {"the tail cut", [](StyledText& runs) { runs.last().text.chop(120); }, true},
+        {"the first word changed",
+         [](StyledText& runs) { runs.last().text.replace(0, 2, QStringLiteral("Un")); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StyledText runs = paragraph(18);
+        Shown streamed(runs);
+        ASSERT_GT(streamed.text->height(), 600) << "tall enough to be drawn in bands";
+        streamed.render(); // draws and keeps the bands of the old text
+        c.change(runs);
+        streamed.text->setRuns(runs);
+        streamed.fit();
+        EXPECT_EQ(streamed.text->keptLineCount() > 0, c.keepsLines);
+
+        Shown fresh(runs);
+        EXPECT_EQ(streamed.text->height(), fresh.text->height());
+        EXPECT_TRUE(streamed.render() == fresh.render())
+            << "same lines, same pixels as a text laid out whole";
+    }
+}
+
+TEST(RunText, MeasuresAWideProposalWithoutWrapping) {
+    Shown shown({StyledRun::plain(QStringLiteral("Première ligne\nSeconde ligne"))});
+    RunText fresh({StyledRun::plain(QStringLiteral("Première ligne\nSeconde ligne"))},
+                  CorvaneType::font(17, QFont::Medium), &CorvanePalette::textBody);
+    fresh.setLineSpacing(7);
+    fresh.resize(5000, 10);
+    EXPECT_EQ(shown.text->heightForWidth(5000), fresh.heightForWidth(5000));
+    EXPECT_EQ(shown.text->heightForWidth(5000), shown.text->heightForWidth(300)) << "two lines either way";
+}
+
+TEST(RunText, SelectsWithTheMouseAndCopies) {
+    Shown shown({StyledRun::plain(QStringLiteral("Bonjour le\nmonde"))});
+    RunText* text = shown.text;
+    QTest::mouseDClick(text, Qt::LeftButton, {}, QPoint(3, 8));
+    EXPECT_EQ(text->selectedText(), "") << "a text that is not selectable keeps no selection";
+
+    text->setSelectable(true);
+    QTest::mouseDClick(text, Qt::LeftButton, {}, QPoint(3, 8));
+    EXPECT_EQ(text->selectedText(), "Bonjour");
+
+    QTest::mousePress(text, Qt::LeftButton, {}, QPoint(0, 8));
+    QTest::mouseMove(text, QPoint(text->width() - 1, text->height() - 4));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(text->width() - 1, text->height() - 4),
+                     text->mapToGlobal(QPointF(text->width() - 1, text->height() - 4)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(text, &drag);
+    EXPECT_EQ(text->selectedText(), "Bonjour le\nmonde") << "across the line break, read back as a newline";
+
+    text->select(0, 0);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Bonjour le\nmonde");
+}
+
+TEST(TabularText, DigitsTakeEqualCellsSoTheTextAroundANumberNeverMoves) {
+    const QFont font = CorvaneType::font(12.5, QFont::DemiBold);
+    const QList<qreal> one = TabularText::positions("1 sur 4", font);
+    for (const char* other : {"8 sur 4", "7 sur 9", "0 sur 1"})
+        EXPECT_EQ(TabularText::positions(other, font), one) << other;
+    EXPECT_EQ(TabularText::positions("11 sur 12", font).last(),
+              TabularText::positions("88 sur 80", font).last());
+    EXPECT_GT(TabularText::positions("10 sur 12", font).last(), one.last());
+}
+
+} // namespace
+} // namespace corvane

@@ -1,0 +1,245 @@
+#include "DesktopSession.h"
+#include "FieldApp.h"
+#include "ShellFixtures.h"
+#include "onboarding/OnboardingController.h"
+#include "onboarding/OnboardingWindow.h"
+#include "panel/PanelController.h"
+#include "platform/DesktopNotifier.h"
+#include "platform/SessionBus.h"
+#include "shell/AppDelegate.h"
+#include "shell/LiveShellWindows.h"
+#include "shell/ReviewReminder.h"
+#include "shortcuts/GlobalShortcuts.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QGuiApplication>
+#include <QSystemTrayIcon>
+#include <gtest/gtest.h>
+// After gtest: X11 defines macros (None, Bool) that clash with its names.
+// clang-format off
+#include "CompositorSelectionOwner.h"
+#include <X11/keysym.h>
+// clang-format on
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const QString busName = QStringLiteral("org.corvane.Corvane");
+const QString objectPath = QStringLiteral("/org/corvane/Corvane");
+
+// The application launched in this process as the executable launches it (live windows, panel, tray,
+// shortcuts and Services on the bus), over a scripted engine, in-memory settings and store. The selection
+// service is the live one with `liveSelections`, else an in-memory one that holds nothing.
+class LaunchedApp {
+public:
+    LaunchedApp(bool firstRun, bool liveSelections) {
+        services.provisioner->isInstalled = true;
+        services.settingsStore->set(QStringLiteral("hasSeenWelcome"), !firstRun);
+        delegate.launch(AppDelegate::Platform{
+            .environment = {},
+            .migrate = {},
+            .paths = [this] { return services.paths(); },
+            .settingsStore = [this] { return services.settingsStore; },
+            .build =
+                [this, liveSelections](const CorvanePaths& paths, std::shared_ptr<SettingsStore> store) {
+                    AppEnvironment::Parts parts = services.parts();
+                    if (liveSelections)
+                        parts.selections = AppEnvironment::Parts::live({}, paths, true).selections;
+                    return std::make_unique<AppEnvironment>(paths, std::move(store), std::move(parts));
+                },
+            .windows = [](AppEnvironment& env) { return std::make_unique<LiveShellWindows>(env); },
+            .applyLoginItem = {},
+            .isAccessibilityGranted = {},
+            .promptAccessibility = {},
+            .publishServices =
+                [](ServicesProvider& provider) {
+                    if (SessionBus::claimName() == SessionBus::Claim::owned)
+                        SessionBus::publish(provider);
+                },
+            .quit = {},
+        });
+        settings().setExplainsCorrections(false);
+        settings().setChallengeMode(ChallengeMode::never);
+        // The window manager holds the default Alt+Space for its window menu.
+        windows().shortcuts().setCombination(
+            ShortcutName::correct, KeyCombination::fromQt(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier));
+    }
+    ~LaunchedApp() {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterObject(objectPath);
+        bus.unregisterService(busName);
+    }
+
+    LiveShellWindows& windows() { return static_cast<LiveShellWindows&>(*delegate.windows()); }
+    AssistSession& session() { return *delegate.environment()->session; }
+    AppSettings& settings() { return *delegate.environment()->settings; }
+    QWidget& panel() { return *windows().panel()->panel(); }
+    bool panelHasKeyboard() { return panel().isVisible() && panel().isActiveWindow(); }
+
+    // A method call from another client of the bus, answered by this process while the test waits.
+    void call(const QString& interface, const QString& method, const QVariantList& arguments) {
+        QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "client");
+        QDBusMessage message = QDBusMessage::createMethodCall(busName, objectPath, interface, method);
+        message.setArguments(arguments);
+        client.asyncCall(message);
+    }
+
+    corvane::testing::FakeServices services;
+    AppDelegate delegate{std::make_shared<ReviewReminder>(std::make_shared<DesktopNotifier>())};
+};
+
+std::string describe(const SessionPhase& phase) {
+    if (const auto* failed = std::get_if<SessionPhase::Failed>(&phase.value))
+        return "failed: " + failed->error.logDescription().toStdString();
+    return "phase " + std::to_string(phase.value.index());
+}
+
+// Presses and releases Ctrl+Alt+K, the correct shortcut as the tests record it.
+void pressCorrectShortcut(FakeInput& input) {
+    input.key(XK_Control_L, true);
+    input.key(XK_Alt_L, true);
+    input.key(XK_k, true);
+    input.key(XK_k, false);
+    input.key(XK_Alt_L, false);
+    input.key(XK_Control_L, false);
+}
+
+} // namespace
+
+TEST(LaunchDesktop, TheDesktopFilesActionShowsThePanelWithTheResult) {
+    LaunchedApp app(false, false);
+    app.services.scripted->add(ScriptedReply::withText(R"({"corrected": "I have a cat."})"));
+    // The action reads the primary selection, as it holds the words selected in any X11 application.
+    QGuiApplication::clipboard()->setText(QStringLiteral("I has a cat."), QClipboard::Selection);
+
+    app.call(QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"),
+             {QStringLiteral("correct"), QVariant::fromValue(QVariantList{}), QVariantMap{}});
+    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isResult(); }, 10000));
+    EXPECT_EQ(app.services.scripted->calls().size(), 1);
+    EXPECT_TRUE(app.services.scripted->calls().first().request.user.contains(QStringLiteral("I has a cat.")));
+    ASSERT_TRUE(waitUntil([&] { return app.panelHasKeyboard(); })) << "the result takes the keyboard";
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(app.panel().geometry()));
+
+    FakeInput input;
+    input.tap(XK_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+}
+
+namespace {
+
+enum class Road { shortcut, services };
+
+struct WriteBackCase {
+    const char* name;
+    const char* field;
+    Road road;
+};
+
+class LaunchWriteBack : public ::testing::TestWithParam<WriteBackCase> {};
+
+} // namespace
+
+// The whole road of a correction: the words selected in another application's field, the request, the
+// panel's result, Return, and the field holding the corrected words. The shortcut captures through the
+// accessibility bus and writes there; a text handed over by Services has no element to write to and is
+// pasted into the host, which is brought back to the front first.
+TEST_P(LaunchWriteBack, ReturnWritesTheCorrectionIntoTheHostField) {
+    const WriteBackCase& c = GetParam();
+    LaunchedApp app(false, true);
+    app.services.scripted->add(ScriptedReply::withText(R"({"corrected": "I have a cat."})"));
+    FieldApp host(QString::fromUtf8(c.field));
+    ASSERT_TRUE(host.isReady());
+    host.send(QStringLiteral("text Bonjour. I has a cat. Merci."));
+    ASSERT_EQ(host.send(QStringLiteral("focus field")), QStringLiteral("done"));
+    host.send(QStringLiteral("select I has a cat."));
+    FakeInput input;
+    input.moveTo(640, 600);
+    pump(300); // the host's window is managed and active
+
+    if (c.road == Road::shortcut)
+        pressCorrectShortcut(input);
+    else
+        app.call(busName, QStringLiteral("correctSelection"), {QStringLiteral("I has a cat.")});
+    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isResult(); }, 15000))
+        << describe(app.session().phase());
+    ASSERT_TRUE(waitUntil([&] { return app.panelHasKeyboard(); }));
+
+    input.tap(XK_Return);
+    EXPECT_TRUE(processUntil([&] { return host.text() == QStringLiteral("Bonjour. I have a cat. Merci."); }))
+        << qPrintable(host.text());
+    // The write-back ends (the user's clipboard is given back) before the session goes idle.
+    EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LaunchWriteBack,
+    ::testing::Values(WriteBackCase{"GtkByAccessibility", CORVANE_GTK_FIELD, Road::shortcut},
+                      WriteBackCase{"QtByAccessibility", CORVANE_QT_FIELD, Road::shortcut},
+                      WriteBackCase{"GtkByPaste", CORVANE_GTK_FIELD, Road::services},
+                      WriteBackCase{"QtByPaste", CORVANE_QT_FIELD, Road::services}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LaunchDesktop, TheOnboardingsPracticeStepTakesTheCorrectShortcut) {
+    LaunchedApp app(true, false);
+    OnboardingController& onboarding = *app.windows().onboarding();
+    ASSERT_TRUE(waitUntil([&] { return onboarding.window() && onboarding.window()->isActiveWindow(); }))
+        << "the first launch opens the onboarding";
+    OnboardingModel& model = onboarding.model();
+    if (model.learnedLanguages().empty())
+        model.toggleLearned(Language::english);
+    while (model.step() != OnboardingStep::shortcut && model.canAdvance())
+        model.advance();
+    ASSERT_TRUE(model.interceptsShortcut());
+
+    FakeInput input;
+    pressCorrectShortcut(input);
+    EXPECT_TRUE(waitUntil([&] { return model.hasTriedShortcut(); }));
+    pump(300);
+    EXPECT_TRUE(app.session().phase().isIdle()) << "no request";
+    EXPECT_FALSE(app.panel().isVisible());
+    EXPECT_TRUE(onboarding.window()->isActiveWindow()) << "the onboarding keeps the keyboard";
+
+    // On the next step the shortcut takes its usual road again.
+    model.advance();
+    pressCorrectShortcut(input);
+    EXPECT_TRUE(waitUntil([&] { return app.panel().isVisible(); }));
+    input.tap(XK_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible(); }));
+}
+
+TEST(LaunchDesktop, AFinishedOnboardingFliesIntoTheTrayIcon) {
+    ScopedProcess trayer(QStringLiteral("trayer"),
+                         {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                          QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                          QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
+                          QStringLiteral("true")});
+    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+    FakeInput input;
+    CompositorSelectionOwner compositor(input.display()); // the flight's overlay needs one
+    LaunchedApp app(true, false);
+    // Docked once the tray has embedded it, at the top right.
+    ASSERT_TRUE(waitUntil(
+        [&] { return app.windows().iconFrame() && app.windows().iconFrame()->left() > 640; }, 10000));
+    OnboardingController& onboarding = *app.windows().onboarding();
+    ASSERT_TRUE(waitUntil([&] { return onboarding.window() && onboarding.window()->isVisible(); }));
+
+    OnboardingModel& model = onboarding.model();
+    if (model.learnedLanguages().empty())
+        model.toggleLearned(Language::english);
+    model.setSharesCrashReports(false);
+    model.setSharesUsageStatistics(false);
+    while (model.step() != OnboardingStep::download && model.canAdvance())
+        model.advance();
+    ASSERT_TRUE(model.canAdvance()) << "the model is installed";
+    onboarding.finish();
+    EXPECT_TRUE(onboarding.isFlying()) << "a tray icon and a compositor: the window flies into the icon";
+    EXPECT_FALSE(onboarding.window()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !onboarding.isFlying(); }));
+    EXPECT_TRUE(app.settings().hasSeenWelcome());
+    EXPECT_EQ(app.services.telemetry->events().last().name(), QStringLiteral("onboarding_ended"));
+}
