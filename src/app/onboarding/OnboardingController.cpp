@@ -180,6 +180,8 @@ void OnboardingController::finish() {
     const QRect windowFrame(m_window->pos(), m_window->size());
     m_flight =
         FlightOverlay::fly(picture, windowFrame, target->center(), screen->geometry(), [this, summary] {
+            // The overlay is out and deletes itself later: the flight is over now.
+            m_flight.clear();
             if (m_onFinished)
                 m_onFinished(summary);
         });

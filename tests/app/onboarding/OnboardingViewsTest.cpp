@@ -56,12 +56,13 @@ LLMModel fixtureModel() {
 
 const ShortcutKeys optionSpace{{QStringLiteral("⌥")}, QStringLiteral("Space")};
 
-ThemeEnvironment environmentFor(const CorvanePalette& palette, bool still = true) {
+ThemeEnvironment environmentFor(const CorvanePalette& palette, bool still = true,
+                                std::shared_ptr<ManualAnimationClock> clock = {}) {
     ThemeEnvironment e;
     e.palette = palette;
     e.reducesMotion = true;
     e.usesStaticBackdrop = still;
-    e.clock = std::make_shared<ManualAnimationClock>(1000);
+    e.clock = clock ? clock : std::make_shared<ManualAnimationClock>(1000);
     return e;
 }
 
@@ -238,8 +239,10 @@ TEST(OnboardingViews, EveryStepRenders) {
             if (c.before)
                 c.before(run);
             run.catalog->refresh();
-            run.open(environmentFor(*palette, c.still));
+            auto clock = std::make_shared<ManualAnimationClock>(1000);
+            run.open(environmentFor(*palette, c.still, clock));
             c.after(run);
+            clock->advance(1); // a live picture: past the step's entrance
             QCoreApplication::processEvents();
             const QImage image = render(*run.view);
             EXPECT_EQ(image.size(), QSize(1760, 1400));
