@@ -132,6 +132,8 @@ TEST(ResultPanelHosting, WideLayoutKeepsTheTwoColumnsForATranslation) {
     EXPECT_EQ(scene.panel()->layout().width, 1160);
     scene.release();
     EXPECT_EQ(scene.body(), wide) << "a wide translation keeps its body when ready";
+    scene.root.refresh();
+    test::keepRender(test::renderWidget(scene.root, 2, QColor(128, 128, 128)), u"panel-wide-translation"_s);
 
     // The same text on a narrower screen gets the narrow body and card.
     scene.viewport.set(scene.viewport.maxGlassHeight(), 1159);
