@@ -3,6 +3,7 @@
 #include "kit/session/AssistSession.h"
 #include "kit/settings/AppSettings.h"
 #include "panel/BannerView.h"
+#include "panel/ListeningViews.h"
 #include "panel/PanelFooter.h"
 #include "panel/SpeechPlayer.h"
 #include "results/ChallengeBody.h"
@@ -98,6 +99,10 @@ void ResultPanel::updateBody(const ResultPanelBody::Arguments& arguments, Writin
             },
             [&](const B::Translation& a) -> ResultBody* {
                 auto* b = reuse(static_cast<TranslationBody*>(nullptr));
+                if (b != current)
+                    b->setWaveMaker([this](const QString& text) -> QWidget* {
+                        return new ListenWave(text, m_player, m_actions.toggleListeningRate);
+                    });
                 b->setTranslation(a.input, a.translation, a.tone, a.reading);
                 return b;
             },

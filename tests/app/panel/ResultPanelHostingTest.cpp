@@ -1,9 +1,12 @@
 #include "designsystem/DesignRender.h"
 #include "kit/async/AsyncEvent.h"
 #include "panel/BannerView.h"
+#include "panel/ListeningViews.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewport.h"
 #include "panel/ResultPanel.h"
+#include "panel/SpeechEngine.h"
+#include "panel/SpeechPlayer.h"
 #include "results/CorrectionBody.h"
 #include "results/LongReviewBody.h"
 #include "results/LongRewriteBody.h"
@@ -52,6 +55,16 @@ struct HostScene {
     QWidget* build() const {
         return body() ? body()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     }
+};
+
+// A French voice that reports words only when told to.
+class FrenchVoice : public SpeechEngine {
+public:
+    QStringList voiceLanguages() override { return {QStringLiteral("fr-fr")}; }
+    quint64 speak(const QString&, const QString&, double) override { return ++lastId; }
+    void stop() override {}
+    void word(qsizetype offset) { Q_EMIT wordReached(lastId, offset); }
+    quint64 lastId = 0;
 };
 
 QString paragraphs(int count) {
@@ -119,6 +132,8 @@ TEST(ResultPanelHosting, WideLayoutKeepsTheTwoColumnsForATranslation) {
     EXPECT_EQ(scene.panel()->layout().width, 1160);
     scene.release();
     EXPECT_EQ(scene.body(), wide) << "a wide translation keeps its body when ready";
+    scene.root.refresh();
+    test::keepRender(test::renderWidget(scene.root, 2, QColor(128, 128, 128)), u"panel-wide-translation"_s);
 
     // The same text on a narrower screen gets the narrow body and card.
     scene.viewport.set(scene.viewport.maxGlassHeight(), 1159);
@@ -156,4 +171,23 @@ TEST(ResultPanelHosting, ReadOnlySelectionShowsItsBannerAboveTheBody) {
     EXPECT_EQ(BannerView::look(SessionBanner::readOnly, p).fill, p.trackFill);
     EXPECT_EQ(BannerView::look(SessionBanner::sentenceUnderCaret, p).text, p.accentTintText);
     EXPECT_EQ(BannerView::look(SessionBanner::sentenceUnderCaret, p).fill, p.accentTintFill);
+}
+
+TEST(ResultPanelHosting, AReadableTranslationShowsTheWaveThatFollowsThePlayer) {
+    HostScene scene;
+    FrenchVoice voice;
+    SpeechPlayer player(&voice);
+    scene.root.setPlayer(&player);
+    scene.h.select(u"I have a cat."_s);
+    scene.h.reply(translationReply(u"J'ai un chat."_s));
+    runTask(scene.h.session.start(WritingMode::translate));
+    settle();
+    auto* wave = scene.body() ? scene.body()->findChild<ListenWave*>() : nullptr;
+    ASSERT_TRUE(wave) << "a voice reads French: the wave is under the translation";
+
+    player.play(u"J'ai un chat."_s, Language::french);
+    voice.word(5);
+    wave = scene.body()->findChild<ListenWave*>();
+    ASSERT_TRUE(wave);
+    EXPECT_GT(wave->progress(), 0) << "the reading lights the wave";
 }
