@@ -279,8 +279,8 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     }
     if (wantQ)
         rmsNorm(q.data(), rows * nh, D, l.qNorm.data());
-    // Rotations per row (each row's angles cost a sine and a cosine per pair) and the cache writes, spread
-    // over the pool for a chunk.
+    // Rotations per row, with the chunk's precomputed angles, and the cache writes, spread over the pool for
+    // a chunk.
     const size_t angleStride = 2 * size_t(rope.rotatedPairs());
     const float* angles = (l.kind == LayerKind::Full ? ropeTables_.full : ropeTables_.sliding).data() +
                           size_t(p0 - ropeTables_.first) * angleStride;
