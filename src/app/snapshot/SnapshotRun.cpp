@@ -2,6 +2,7 @@
 
 #include "kit/app/CorvaneError.h"
 #include "snapshot/SnapshotFixtures.h"
+#include "snapshot/SnapshotOnboarding.h"
 #include "snapshot/SnapshotPanels.h"
 #include "snapshot/SnapshotWindows.h"
 #include "snapshot/SnapshotWriter.h"
@@ -50,6 +51,7 @@ QCoro::Task<int> renderSnapshots(SnapshotWriter& writer) {
     try {
         co_await renderPanels(*fixtures, writer);
         renderMenuAndWindows(*fixtures, writer);
+        renderOnboarding(*fixtures, writer);
     } catch (...) {
         failure = std::current_exception();
     }
