@@ -3,6 +3,8 @@
 #include "access/AccessibilityPermission.h"
 #include "menubar/StatusItemController.h"
 #include "onboarding/OnboardingController.h"
+#include "onboarding/OnboardingShortcutStep.h"
+#include "onboarding/OnboardingTipView.h"
 #include "onboarding/OnboardingWindow.h"
 #include "panel/PanelController.h"
 #include "platform/Compositor.h"
@@ -98,6 +100,7 @@ void LiveShellWindows::createStatusItem(AppEnvironment& environment, MenuActions
     m_statusItem = std::make_unique<StatusItemController>(
         *environment.settings, std::move(actions), [progress] { progress->refresh(); }, m_appearance.get());
     m_statusItem->setOnNoTrayHost([this] { showSettings(); });
+    m_statusItem->setTipFactory(&OnboardingTipView::make);
     UpdateStatus& updates = environment.updater->status();
     const auto showReminder = [this, &updates] { m_statusItem->setUpdateReminder(updates.pendingVersion()); };
     QObject::connect(&updates, &UpdateStatus::changed, m_statusItem.get(), showReminder);
@@ -124,6 +127,7 @@ void LiveShellWindows::createOnboarding(
     m_onboarding = std::make_unique<OnboardingController>(
         *environment.settings, environment.catalog,
         OnboardingController::Desktop::live([this] { return iconFrame(); }), onEnded, onEnded);
+    m_onboarding->setShortcuts(OnboardingShortcuts::live(shortcuts()), liveOnboardingRecorder(shortcuts()));
 }
 
 void LiveShellWindows::showOnboardingTip() {
@@ -140,17 +144,13 @@ bool LiveShellWindows::isOnboardingVisible() const {
 }
 
 bool LiveShellWindows::onboardingInterceptsShortcut() const {
-    return isOnboardingVisible() && m_onboarding->window()->isActiveWindow() &&
+    return isOnboardingVisible() && m_onboarding->isWindowActive() &&
            m_onboarding->model().interceptsShortcut();
 }
 
 void LiveShellWindows::takeShortcutInOnboarding() {
-    if (!m_onboarding)
-        return;
-    m_onboarding->model().tryShortcut();
-    m_onboarding->show(); // a visible window only comes to the front with the keyboard
-    if (QWindow* handle = m_onboarding->window()->windowHandle())
-        handle->requestActivate();
+    if (m_onboarding)
+        m_onboarding->takePracticeShortcut();
 }
 
 void LiveShellWindows::showOnboarding() {
