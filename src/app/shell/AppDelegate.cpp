@@ -122,10 +122,8 @@ void AppDelegate::bindEntryPoints() {
 
 void AppDelegate::shortcutPressed(WritingMode mode) {
     m_windows->hideQuickMenu();
-    if (mode == WritingMode::correct && m_windows->onboardingInterceptsShortcut()) {
-        m_windows->takeShortcutInOnboarding();
+    if (mode == WritingMode::correct && m_windows->takeShortcutInOnboarding())
         return;
-    }
     m_windows->fitViewportToScreen();
     if (m_platform.isAccessibilityGranted && !m_platform.isAccessibilityGranted() &&
         m_platform.promptAccessibility)
@@ -141,10 +139,8 @@ void AppDelegate::startReview() {
 }
 
 void AppDelegate::checkForUpdates() {
-    if (!m_environment)
-        return;
-    if (UpdateController* controller = m_environment->updater->controller())
-        controller->checkForUpdates();
+    if (m_environment)
+        m_environment->updater->checkForUpdates();
 }
 
 void AppDelegate::reopen() {

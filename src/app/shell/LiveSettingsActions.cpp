@@ -43,10 +43,7 @@ SettingsActions make(AppSettings& settings, std::function<QCoro::Task<>()> clear
         if (confirm())
             clearAndReport(clearHistory, showFailure);
     };
-    actions.checkForUpdates = [&updater] {
-        if (UpdateController* controller = updater.controller())
-            controller->checkForUpdates();
-    };
+    actions.checkForUpdates = [&updater] { updater.checkForUpdates(); };
     return actions;
 }
 

@@ -143,14 +143,8 @@ bool LiveShellWindows::isOnboardingVisible() const {
     return m_onboarding && m_onboarding->window() && m_onboarding->window()->isVisible();
 }
 
-bool LiveShellWindows::onboardingInterceptsShortcut() const {
-    return isOnboardingVisible() && m_onboarding->isWindowActive() &&
-           m_onboarding->model().interceptsShortcut();
-}
-
-void LiveShellWindows::takeShortcutInOnboarding() {
-    if (m_onboarding)
-        m_onboarding->takePracticeShortcut();
+bool LiveShellWindows::takeShortcutInOnboarding() {
+    return m_onboarding && m_onboarding->takePracticeShortcut();
 }
 
 void LiveShellWindows::showOnboarding() {

@@ -41,8 +41,7 @@ public:
     void showOnboardingTip() override;
 
     bool isOnboardingVisible() const override;
-    bool onboardingInterceptsShortcut() const override;
-    void takeShortcutInOnboarding() override;
+    bool takeShortcutInOnboarding() override;
     void showOnboarding() override;
     void showSettings() override;
     void showProgress() override;

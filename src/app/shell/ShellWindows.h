@@ -44,10 +44,10 @@ public:
     virtual void showOnboardingTip() {}
 
     virtual bool isOnboardingVisible() const { return false; }
-    // The onboarding window has the keyboard and waits on its shortcut practice step.
-    virtual bool onboardingInterceptsShortcut() const { return false; }
-    // Marks the practice shortcut tried and brings the onboarding back to the front with the keyboard.
-    virtual void takeShortcutInOnboarding() {}
+    // While the onboarding window has the keyboard and waits on its shortcut practice step: marks the
+    // practice tried, brings the onboarding back to the front and answers true (no request starts).
+    // Otherwise answers false and changes nothing.
+    virtual bool takeShortcutInOnboarding() { return false; }
     virtual void showOnboarding() {}
     virtual void showSettings() {}
     virtual void showProgress() {}

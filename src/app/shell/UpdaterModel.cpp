@@ -43,6 +43,11 @@ void UpdaterModel::start(Activity activity) {
     }
 }
 
+void UpdaterModel::checkForUpdates() {
+    if (m_controller)
+        m_controller->checkForUpdates();
+}
+
 std::optional<QString> UpdaterModel::refusal(UpdateCheckPolicy::CheckKind kind) {
     if (!m_activity)
         return QStringLiteral("Corvane démarre. Les mises à jour seront recherchées dans un instant.");

@@ -37,6 +37,8 @@ public:
 
     // Keeps the closure and starts the controller; without a controller does nothing.
     void start(Activity activity);
+    // A check asked for by the person; without a controller does nothing.
+    void checkForUpdates();
 
     // The controller's questions and notices.
     // Before every check: none lets it run; a message puts it off (logged).

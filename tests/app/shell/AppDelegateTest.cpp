@@ -57,8 +57,11 @@ public:
     }
     void showOnboardingTip() override { m_journal.add("tip"); }
     bool isOnboardingVisible() const override { return onboardingVisible; }
-    bool onboardingInterceptsShortcut() const override { return intercepts; }
-    void takeShortcutInOnboarding() override { m_journal.add("onboarding takes shortcut"); }
+    bool takeShortcutInOnboarding() override {
+        if (intercepts)
+            m_journal.add("onboarding takes shortcut");
+        return intercepts;
+    }
     void showOnboarding() override {
         onboardingVisible = true;
         m_journal.add("show onboarding");
