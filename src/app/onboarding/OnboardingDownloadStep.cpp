@@ -9,6 +9,7 @@
 #include "kit/onboarding/OnboardingModel.h"
 #include "kit/onboarding/OnboardingSteps.h"
 #include "menubar/GaugeWidgets.h"
+#include "onboarding/FadeGhost.h"
 #include "onboarding/OnboardingLook.h"
 #include "onboarding/OnboardingPieces.h"
 #include "results/ResultBody.h"
@@ -140,6 +141,19 @@ void OnboardingDownloadStep::showEvent(QShowEvent* event) {
 
 void OnboardingDownloadStep::refresh() {
     const OnboardingDownload d = m_model.download();
+    const ThemeEnvironment& environment = ResultBody::themeOf(this);
+    // The switch to ready cross-fades what it changes: pictures of the old look fade out as the new fades in.
+    const bool switches = m_shownReady && *m_shownReady != d.isReady;
+    const auto fade = switches ? OnboardingLook::readySwitchTiming(environment.reducesMotion,
+                                                                   environment.usesStaticBackdrop)
+                               : std::nullopt;
+    const auto crossFade = [&fade](QWidget* from, QWidget* to) {
+        if (FadeGhost* ghost = fade ? FadeGhost::leave(from, *fade) : nullptr)
+            ghost->bringIn(to);
+    };
+    for (QWidget* text : std::initializer_list<QWidget*>{m_headline, m_message, m_title, m_trailing, m_note})
+        crossFade(text, text);
+
     m_headline->setPlain(d.headline);
     m_message->setPlain(d.message);
     m_title->setPlain(d.title);
@@ -150,19 +164,32 @@ void OnboardingDownloadStep::refresh() {
     if (m_shownReady != d.isReady) {
         // The bar's colours and the icon follow readiness.
         m_shownReady = d.isReady;
-        const CorvanePalette& palette = ResultBody::themeOf(this).palette;
-        delete m_bar;
+        const CorvanePalette& palette = environment.palette;
+        ProgressBar* oldBar = m_bar;
         m_bar = new ProgressBar(OnboardingLook::barGradient(palette, d.isReady), 8);
         m_barHolder->addWidget(m_bar);
-        delete m_icon;
+        // A bar that replaces another shows its fraction at once rather than growing from empty again:
+        // the cross-fade is the change.
+        m_barJumps = switches;
+        if (oldBar) {
+            crossFade(oldBar, m_bar);
+            delete oldBar;
+        }
+        QWidget* oldIcon = m_icon;
         m_icon =
             new SymbolView(d.isReady ? QStringLiteral("checkmark") : QStringLiteral("arrow.down.to.line"), 12,
                            QFont::ExtraBold,
                            d.isReady ? &CorvanePalette::successText : &CorvanePalette::accent, QSize(16, 16));
         hideFromAccessibility(m_icon);
         m_titleGroup->insertWidget(0, m_icon, 0, Qt::AlignVCenter);
+        if (oldIcon) {
+            crossFade(oldIcon, m_icon);
+            delete oldIcon;
+        }
     }
-    m_bar->setEnvironment(ResultBody::themeOf(this));
+    ThemeEnvironment barEnvironment = environment;
+    barEnvironment.reducesMotion = barEnvironment.reducesMotion || m_barJumps;
+    m_bar->setEnvironment(barEnvironment);
     m_bar->setFraction(OnboardingLook::barFraction(d.fraction));
 
     m_languages->setPlain(m_model.languagesSummary());

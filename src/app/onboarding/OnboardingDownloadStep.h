@@ -41,6 +41,7 @@ private:
     RunText* m_trailing;
     QBoxLayout* m_barHolder;
     ProgressBar* m_bar = nullptr;
+    bool m_barJumps = false; // the bar replaced another one on a switch of readiness
     RunText* m_note;
     QWidget* m_retry;
     RunText* m_languages;

@@ -11,6 +11,7 @@
 #include "designsystem/GlassSurface.h"
 #include "designsystem/GlowHalo.h"
 #include "kit/onboarding/OnboardingModel.h"
+#include "onboarding/FadeGhost.h"
 #include "onboarding/OnboardingAccessStep.h"
 #include "onboarding/OnboardingDownloadStep.h"
 #include "onboarding/OnboardingLanguagesStep.h"
@@ -253,6 +254,11 @@ void OnboardingView::showStep() {
         return;
     const bool entering = m_shownStep.has_value();
     m_shownStep = step;
+    // The leaving step fades out in a picture of its own, under the step that comes in.
+    const ThemeEnvironment& environment = m_inputs.environment;
+    if (const auto timing =
+            OnboardingLook::stepOutTiming(environment.reducesMotion, environment.usesStaticBackdrop))
+        FadeGhost::leave(m_stepView, *timing);
     delete m_stepView.data();
     m_welcomeStart = nullptr;
     QWidget* view = makeStep(step);

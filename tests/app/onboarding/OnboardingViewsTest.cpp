@@ -9,6 +9,7 @@
 #include "kit/settings/AppSettings.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "menubar/GaugeWidgets.h"
+#include "onboarding/FadeGhost.h"
 #include "onboarding/OnboardingAccessStep.h"
 #include "onboarding/OnboardingDownloadStep.h"
 #include "onboarding/OnboardingLanguagesStep.h"
@@ -23,6 +24,7 @@
 #include "support/RunTask.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -115,6 +117,21 @@ struct Flow {
     }
     template <typename T> T* step() const { return qobject_cast<T*>(view->stepView()); }
 };
+
+// A live (animated, not still) environment on a clock the test moves.
+ThemeEnvironment liveEnvironment(std::shared_ptr<ManualAnimationClock> clock, bool reducesMotion) {
+    ThemeEnvironment e = environmentFor(CorvaneOnboardingPalette::look(), false, std::move(clock));
+    e.reducesMotion = reducesMotion;
+    return e;
+}
+
+// Paints every fading picture under `root` once at the clock's time, and lets the finished ones go.
+void paintFades(QWidget* root) {
+    for (FadeGhost* ghost : root->findChildren<FadeGhost*>())
+        ghost->repaint();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void click(QWidget* widget, QPoint at = {}) {
     ASSERT_NE(widget, nullptr);
@@ -249,6 +266,104 @@ TEST(OnboardingViews, EveryStepRenders) {
             test::keepRender(image,
                              QStringLiteral("onboarding-%1-%2").arg(QLatin1String(c.name), paletteName));
         }
+    }
+}
+
+// The leaving step stays as a fading picture under the step coming in, for 0.1 s (0.15 s under reduce
+// motion); a still picture shows the new step alone.
+TEST(OnboardingViews, ALeavingStepFadesOutUnderTheNextOne) {
+    struct Case {
+        const char* name;
+        bool reducesMotion;
+        bool still;
+        double lasts; // 0: no fade
+    };
+    for (const Case c : {Case{"moving", false, false, 0.1}, Case{"reduced", true, false, 0.15},
+                         Case{"still", false, true, 0}}) {
+        SCOPED_TRACE(c.name);
+        Flow run;
+        auto clock = std::make_shared<ManualAnimationClock>(1000);
+        ThemeEnvironment environment = liveEnvironment(clock, c.reducesMotion);
+        environment.usesStaticBackdrop = c.still;
+        run.goTo(OnboardingStep::access);
+        run.open(environment);
+        const QRect leavingPlace = run.view->stepView()->geometry();
+        run.model.advance();
+        QCoreApplication::processEvents();
+        QWidget* entering = run.view->stepView();
+        const auto ghosts = run.view->findChildren<FadeGhost*>();
+        if (c.lasts == 0) {
+            EXPECT_TRUE(ghosts.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(ghosts.size(), 1);
+        FadeGhost* ghost = ghosts.front();
+        EXPECT_EQ(ghost->geometry(), leavingPlace);
+        EXPECT_EQ(ghost->parentWidget(), entering->parentWidget());
+        const QObjectList& siblings = entering->parentWidget()->children();
+        EXPECT_LT(siblings.indexOf(ghost), siblings.indexOf(entering)) << "under the step coming in";
+        EXPECT_TRUE(ghost->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(ghost->opacity(), 1);
+
+        clock->advance(c.lasts / 2);
+        paintFades(run.view.get());
+        ASSERT_EQ(run.view->findChildren<FadeGhost*>().size(), 1);
+        EXPECT_GT(ghost->opacity(), 0);
+        EXPECT_LT(ghost->opacity(), 0.5);
+        if (!c.reducesMotion)
+            test::keepRender(render(*run.view), QStringLiteral("onboarding-step-leaving"));
+
+        clock->advance(c.lasts / 2 + 0.001);
+        paintFades(run.view.get());
+        EXPECT_TRUE(run.view->findChildren<FadeGhost*>().isEmpty()) << "gone once faded";
+    }
+}
+
+// The switch to ready cross-fades the card and the header over 0.25 s: each changed part leaves a fading
+// picture while its new look fades in; the new bar shows its fraction at once rather than refilling.
+TEST(OnboardingViews, DownloadSwitchToReadyCrossFades) {
+    for (const bool reducesMotion : {false, true}) {
+        SCOPED_TRACE(reducesMotion ? "reduced" : "moving");
+        Flow run;
+        run.provisioner->current = ModelInstallState::notInstalled();
+        run.catalog->refresh();
+        run.goTo(OnboardingStep::download);
+        auto clock = std::make_shared<ManualAnimationClock>(1000);
+        run.open(liveEnvironment(clock, reducesMotion));
+        clock->advance(2); // past the entrance and the bar's growth
+        paintFades(run.view.get());
+        auto* download = run.step<OnboardingDownloadStep>();
+        ASSERT_NE(download, nullptr);
+
+        run.catalog->startInstall(); // downloads, then is ready
+        settle();
+        EXPECT_EQ(download->headline()->text(), QStringLiteral("Tout est prêt"));
+        EXPECT_EQ(download->bar()->drawnFraction(), 1) << "no growth from empty again";
+        const auto ghosts = download->findChildren<FadeGhost*>();
+        if (reducesMotion) {
+            EXPECT_TRUE(ghosts.isEmpty()) << "not animated under reduce motion";
+            EXPECT_EQ(download->headline()->graphicsEffect(), nullptr);
+            continue;
+        }
+        // Headline, message, title, figure, note, bar and icon.
+        EXPECT_EQ(ghosts.size(), 7);
+        auto* headlineIn = qobject_cast<QGraphicsOpacityEffect*>(download->headline()->graphicsEffect());
+        ASSERT_NE(headlineIn, nullptr);
+        EXPECT_EQ(headlineIn->opacity(), 0);
+        EXPECT_NE(download->bar()->graphicsEffect(), nullptr);
+
+        clock->advance(0.1);
+        paintFades(run.view.get());
+        EXPECT_GT(headlineIn->opacity(), 0);
+        EXPECT_LT(headlineIn->opacity(), 1);
+        EXPECT_NEAR(headlineIn->opacity(), 1 - ghosts.front()->opacity(), 1e-9);
+        test::keepRender(render(*run.view), QStringLiteral("onboarding-download-turning-ready"));
+
+        clock->advance(0.16);
+        paintFades(run.view.get());
+        EXPECT_TRUE(download->findChildren<FadeGhost*>().isEmpty());
+        EXPECT_EQ(download->headline()->graphicsEffect(), nullptr);
+        EXPECT_EQ(download->bar()->graphicsEffect(), nullptr);
     }
 }
 
