@@ -1,11 +1,13 @@
 #include "onboarding/OnboardingDownloadStep.h"
 
 #include "design/CorvaneMetrics.h"
+#include "design/CorvaneType.h"
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/KeyCap.h"
 #include "designsystem/LogoTileView.h"
 #include "designsystem/PopIn.h"
 #include "designsystem/SectionLabel.h"
+#include "designsystem/TabularText.h"
 #include "kit/onboarding/OnboardingModel.h"
 #include "kit/onboarding/OnboardingSteps.h"
 #include "menubar/GaugeWidgets.h"
@@ -87,8 +89,8 @@ OnboardingDownloadStep::OnboardingDownloadStep(OnboardingModel& model, std::opti
     titleRow->addLayout(m_titleGroup);
     titleRow->addStretch(1);
     titleRow->addSpacing(12);
-    m_trailing = onboardingText({}, 13, QFont::DemiBold, &CorvanePalette::textSecondary);
-    m_trailing->setSingleLine(true);
+    // Sizes and percentage with tabular digits, so the figure does not jitter as it counts.
+    m_trailing = new TabularText({}, CorvaneType::font(13, QFont::DemiBold), &CorvanePalette::textSecondary);
     titleRow->addWidget(m_trailing, 0, Qt::AlignVCenter);
     card->stack()->addLayout(titleRow);
     card->stack()->addSpacing(10);
@@ -157,7 +159,7 @@ void OnboardingDownloadStep::refresh() {
     m_headline->setPlain(d.headline);
     m_message->setPlain(d.message);
     m_title->setPlain(d.title);
-    m_trailing->setPlain(d.trailing);
+    m_trailing->setText(d.trailing);
     m_note->setPlain(d.note);
     m_retry->setVisible(d.canRetry);
 

@@ -1,7 +1,9 @@
 #include "design/AnimationClock.h"
 #include "design/CorvaneOnboardingPalette.h"
+#include "design/CorvaneType.h"
 #include "designsystem/ActionButtons.h"
 #include "designsystem/SegmentedTrack.h"
+#include "designsystem/TabularText.h"
 #include "kit/app/CorvaneError.h"
 #include "kit/models/ModelCatalogModel.h"
 #include "kit/models/ModelProvisioning.h"
@@ -410,6 +412,19 @@ TEST(OnboardingViews, DownloadHintOnTheOtherSteps) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(view.downloadHintRow()->isVisibleTo(&view));
     EXPECT_EQ(view.downloadHint()->text(), QStringLiteral("Modèle de langue · 42 %"));
+}
+
+// The footer's title counts with tabular digits: the button keeps its width as the percentage moves.
+TEST(OnboardingViews, CountingFiguresKeepTheirWidth) {
+    OnboardingPrimaryButton button(
+        {QStringLiteral("Téléchargement… 11 %"), std::nullopt, 42, 13, 14, QFont::Bold, 22, true});
+    const int eleven = button.sizeHint().width();
+    ActionButtonSpec spec = button.spec();
+    spec.title = QStringLiteral("Téléchargement… 42 %");
+    button.setSpec(spec);
+    EXPECT_EQ(button.sizeHint().width(), eleven);
+    const QFont titleFont = CorvaneType::font(14, QFont::Bold);
+    EXPECT_GE(eleven, TabularText::width(spec.title, titleFont) + 2 * 22);
 }
 
 TEST(OnboardingViews, RetryStartsADownload) {
