@@ -191,6 +191,8 @@ TEST(OnboardingViews, EveryStepRenders) {
              auto* languages = r.step<OnboardingLanguagesStep>();
              EXPECT_TRUE(languages->levelRow()->isVisible());
              EXPECT_EQ(languages->levelPicker()->selection(), QVariant(int(CEFRLevel::b2)));
+             EXPECT_EQ(SegmentedTrackGeometry::plateRadius(languages->levelPicker()->spec()), 9);
+             EXPECT_EQ(SegmentedTrackGeometry::trackRadius(languages->levelPicker()->spec()), 12);
          }},
         {"shortcut-untried", {}, [](Flow& r) { r.goTo(OnboardingStep::shortcut); }},
         {"shortcut-recording", [](Flow& r) { r.correct.reset(); },
