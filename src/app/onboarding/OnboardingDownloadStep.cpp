@@ -76,8 +76,14 @@ OnboardingDownloadStep::OnboardingDownloadStep(OnboardingModel& model, std::opti
     m_message->setLineSpacing(5);
     m_message->setAlignment(Qt::AlignHCenter);
     m_message->setFixedWidth(500);
-    addWithTopPadding(stack, m_message, 8);
-    stack->setAlignment(m_message, Qt::AlignHCenter);
+    // Centred in a row of its own: the column then asks its height at its own width, not the column's, and
+    // a wrapped message keeps all its lines.
+    auto* messageRow = hbox(0);
+    messageRow->addStretch(1);
+    messageRow->addWidget(m_message);
+    messageRow->addStretch(1);
+    stack->addSpacing(8);
+    stack->addLayout(messageRow);
 
     Card* card = onboardingCard(16, {16, 14, 16, 14});
     card->setAccessibleName(QStringLiteral("Téléchargement du modèle de langue"));

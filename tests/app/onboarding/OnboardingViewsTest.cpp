@@ -249,6 +249,9 @@ TEST(OnboardingViews, EveryStepRenders) {
          [](Flow& r) {
              r.goTo(OnboardingStep::download);
              EXPECT_EQ(r.step<OnboardingDownloadStep>()->headline()->text(), QStringLiteral("Tout est prêt"));
+             // A message on two lines keeps both: nothing in the step is cut.
+             for (RunText* text : r.step<OnboardingDownloadStep>()->findChildren<RunText*>())
+                 EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
              EXPECT_TRUE(r.view->primaryButton()->isEnabled());
          }},
     };
