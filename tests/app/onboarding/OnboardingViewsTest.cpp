@@ -249,9 +249,6 @@ TEST(OnboardingViews, EveryStepRenders) {
          [](Flow& r) {
              r.goTo(OnboardingStep::download);
              EXPECT_EQ(r.step<OnboardingDownloadStep>()->headline()->text(), QStringLiteral("Tout est prêt"));
-             // A message on two lines keeps both: nothing in the step is cut.
-             for (RunText* text : r.step<OnboardingDownloadStep>()->findChildren<RunText*>())
-                 EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
              EXPECT_TRUE(r.view->primaryButton()->isEnabled());
          }},
     };
@@ -268,6 +265,11 @@ TEST(OnboardingViews, EveryStepRenders) {
             c.after(run);
             clock->advance(1); // a live picture: past the step's entrance
             QCoreApplication::processEvents();
+            // A text on several lines keeps them all: nothing shown is cut.
+            for (RunText* text : run.view->findChildren<RunText*>())
+                if (text->isVisibleTo(run.view.get()) && text->hasHeightForWidth())
+                    EXPECT_GE(text->height(), text->heightForWidth(text->width()))
+                        << text->text().toStdString();
             const QImage image = render(*run.view);
             EXPECT_EQ(image.size(), QSize(1760, 1400));
             test::keepRender(image,
