@@ -13,8 +13,9 @@ namespace corvane {
 
 namespace {
 
-// Real time, past the fade's own end, after which a picture that stopped being painted goes anyway.
-constexpr int safetyMargin = 1000;
+// Real time without a paint, past the fade's own length, after which the picture goes anyway: its window
+// stopped painting (hidden, or its clock paused).
+constexpr int safetyMargin = 2000;
 
 } // namespace
 
@@ -40,7 +41,10 @@ FadeGhost::FadeGhost(QWidget* parent, QPixmap picture, const MotionTiming& timin
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     hideFromAccessibility(this);
-    QTimer::singleShot(int(m_timing.totalDuration() * 1000) + safetyMargin, this, &FadeGhost::finish);
+    m_safety.setSingleShot(true);
+    m_safety.setInterval(int(m_timing.totalDuration() * 1000) + safetyMargin);
+    connect(&m_safety, &QTimer::timeout, this, &FadeGhost::finish);
+    m_safety.start();
 }
 
 void FadeGhost::bringIn(QWidget* successor) {
@@ -85,6 +89,7 @@ void FadeGhost::paintEvent(QPaintEvent*) {
         QTimer::singleShot(0, this, &FadeGhost::finish);
         return;
     }
+    m_safety.start();
     QPainter painter(this);
     painter.setOpacity(alpha);
     painter.drawPixmap(0, 0, m_picture);

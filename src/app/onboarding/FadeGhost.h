@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace corvane {
@@ -40,6 +41,7 @@ private:
     double m_start;
     QList<QPointer<QWidget>> m_successors;
     bool m_finished = false;
+    QTimer m_safety; // restarted by each paint
 };
 
 } // namespace corvane

@@ -1,4 +1,5 @@
 #include "design/AnimationClock.h"
+#include "design/CorvaneMotion.h"
 #include "design/CorvaneOnboardingPalette.h"
 #include "design/CorvaneType.h"
 #include "designsystem/ActionButtons.h"
@@ -15,6 +16,7 @@
 #include "onboarding/OnboardingAccessStep.h"
 #include "onboarding/OnboardingDownloadStep.h"
 #include "onboarding/OnboardingLanguagesStep.h"
+#include "onboarding/OnboardingPieces.h"
 #include "onboarding/OnboardingRhythmStep.h"
 #include "onboarding/OnboardingSharingStep.h"
 #include "onboarding/OnboardingTipView.h"
@@ -374,6 +376,26 @@ TEST(OnboardingViews, DownloadSwitchToReadyCrossFades) {
         EXPECT_EQ(download->headline()->graphicsEffect(), nullptr);
         EXPECT_EQ(download->bar()->graphicsEffect(), nullptr);
     }
+}
+
+// A picture whose window stops painting mid-fade still goes, and what it brought in is left fully shown.
+TEST(OnboardingViews, AFadeThatIsNoLongerPaintedEndsAnyway) {
+    auto clock = std::make_shared<ManualAnimationClock>(1000);
+    ThemedWidget window;
+    setThemeEnvironment(&window, liveEnvironment(clock, false));
+    window.resize(200, 100);
+    auto* text =
+        onboardingText(QStringLiteral("Tout est prêt"), 15, QFont::Bold, &CorvanePalette::textPrimary);
+    text->setParent(&window);
+    window.show();
+    QCoreApplication::processEvents();
+    QPointer<FadeGhost> ghost = FadeGhost::leave(text, MotionTiming::curve(CorvaneMotion::easeOut, 0.25));
+    ASSERT_TRUE(ghost);
+    ghost->bringIn(text);
+    ASSERT_NE(text->graphicsEffect(), nullptr);
+    window.hide(); // no more paints, and the clock stands still
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ghost.isNull(); }, 5000));
+    EXPECT_EQ(text->graphicsEffect(), nullptr);
 }
 
 TEST(OnboardingViews, ReturnAndTheFooterFollowTheStep) {
