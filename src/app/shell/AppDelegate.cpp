@@ -93,7 +93,6 @@ void AppDelegate::bindEntryPoints() {
     m_windows->startQuickMenu(env, [self](QuickCommand command) {
         if (!self)
             return;
-        self->m_windows->fitViewportToScreen();
         self->m_windows->run(command);
     });
     m_windows->bindShortcuts(
@@ -109,7 +108,6 @@ void AppDelegate::bindEntryPoints() {
         [self](WritingMode mode, const QString& text) {
             if (!self)
                 return;
-            self->m_windows->fitViewportToScreen();
             self->m_windows->run(mode, text);
         },
         [self] {
@@ -124,10 +122,6 @@ void AppDelegate::shortcutPressed(WritingMode mode) {
     m_windows->hideQuickMenu();
     if (mode == WritingMode::correct && m_windows->takeShortcutInOnboarding())
         return;
-    m_windows->fitViewportToScreen();
-    if (m_platform.isAccessibilityGranted && !m_platform.isAccessibilityGranted() &&
-        m_platform.promptAccessibility)
-        m_platform.promptAccessibility();
     m_windows->run(mode);
 }
 
@@ -294,7 +288,6 @@ void AppDelegate::runDemoRequest() {
     const auto demo = DemoRequest::from(m_platform.environment);
     if (!demo)
         return;
-    m_windows->fitViewportToScreen();
     m_windows->run(demo->mode, demo->text);
 }
 

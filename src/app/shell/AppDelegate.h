@@ -35,8 +35,6 @@ public:
             build;
         std::function<std::unique_ptr<ShellWindows>(AppEnvironment&)> windows;
         std::function<void(bool)> applyLoginItem;
-        std::function<bool()> isAccessibilityGranted;
-        std::function<void()> promptAccessibility;
         // Registers the Services object; may do nothing without a session bus.
         std::function<void(ServicesProvider&)> publishServices;
         std::function<void()> quit;

@@ -54,8 +54,6 @@ public:
                 },
             .windows = [](AppEnvironment& env) { return std::make_unique<LiveShellWindows>(env); },
             .applyLoginItem = {},
-            .isAccessibilityGranted = {},
-            .promptAccessibility = {},
             .publishServices =
                 [](ServicesProvider& provider) {
                     if (SessionBus::claimName() == SessionBus::Claim::owned)
