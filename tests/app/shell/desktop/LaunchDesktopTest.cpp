@@ -16,7 +16,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QGuiApplication>
-#include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 // After gtest: X11 defines macros (None, Bool) that clash with its names.
 // clang-format off
@@ -211,12 +210,8 @@ TEST(LaunchDesktop, TheOnboardingsPracticeStepTakesTheCorrectShortcut) {
 }
 
 TEST(LaunchDesktop, AFinishedOnboardingFliesIntoTheTrayIcon) {
-    ScopedProcess trayer(QStringLiteral("trayer"),
-                         {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                          QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                          QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
-                          QStringLiteral("true")});
-    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+    ScopedTray tray;
+    ASSERT_TRUE(tray.isAvailable());
     FakeInput input;
     CompositorSelectionOwner compositor(input.display()); // the flight's overlay needs one
     LaunchedApp app(true, false);
