@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 #include "FieldApp.h"
 #include "ShellFixtures.h"
+#include "access/AccessibilityPermission.h"
 #include "onboarding/OnboardingController.h"
 #include "onboarding/OnboardingWindow.h"
 #include "panel/PanelController.h"
@@ -15,6 +16,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 // After gtest: X11 defines macros (None, Bool) that clash with its names.
@@ -106,6 +108,16 @@ void pressCorrectShortcut(FakeInput& input) {
     input.key(XK_Control_L, false);
 }
 
+// Turns the desktop's accessibility off, as a user who never allowed it.
+void turnAccessibilityOff() {
+    QDBusMessage off = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    off << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
+        << QVariant::fromValue(QDBusVariant(false));
+    QDBusConnection::sessionBus().call(off);
+}
+
 } // namespace
 
 TEST(LaunchDesktop, TheDesktopFilesActionShowsThePanelWithTheResult) {
@@ -125,6 +137,29 @@ TEST(LaunchDesktop, TheDesktopFilesActionShowsThePanelWithTheResult) {
     FakeInput input;
     input.tap(XK_Escape);
     EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+}
+
+// Without accessibility, a text handed over by Services runs without asking for it; the shortcut asks
+// (the desktop's accessibility comes on) and its request starts all the same.
+TEST(LaunchDesktop, OnlyTheShortcutAsksForAccessibility) {
+    LaunchedApp app(false, false);
+    turnAccessibilityOff();
+    ASSERT_TRUE(waitUntil([] { return !AccessibilityPermission::isGranted(); }));
+    app.services.scripted->add(ScriptedReply::withText(R"({"corrected": "I have a cat."})"));
+    FakeInput input;
+
+    app.call(busName, QStringLiteral("correctSelection"), {QStringLiteral("I has a cat.")});
+    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isResult(); }, 10000));
+    EXPECT_FALSE(AccessibilityPermission::isGranted());
+    input.tap(XK_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+
+    pressCorrectShortcut(input);
+    EXPECT_TRUE(waitUntil([] { return AccessibilityPermission::isGranted(); }));
+    EXPECT_TRUE(waitUntil([&] { return !app.session().phase().isIdle(); })) << "the request starts anyway";
+    EXPECT_TRUE(waitUntil([&] { return app.panel().isVisible(); }));
+    input.tap(XK_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible(); }));
 }
 
 namespace {
