@@ -151,13 +151,15 @@ TEST(LaunchDesktop, OnlyTheShortcutAsksForAccessibility) {
     app.call(busName, QStringLiteral("correctSelection"), {QStringLiteral("I has a cat.")});
     ASSERT_TRUE(waitUntil([&] { return app.session().phase().isResult(); }, 10000));
     EXPECT_FALSE(AccessibilityPermission::isGranted());
+    ASSERT_TRUE(waitUntil([&] { return app.panelHasKeyboard(); }));
     input.tap(XK_Escape);
     ASSERT_TRUE(waitUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
 
     pressCorrectShortcut(input);
     EXPECT_TRUE(waitUntil([] { return AccessibilityPermission::isGranted(); }));
     EXPECT_TRUE(waitUntil([&] { return !app.session().phase().isIdle(); })) << "the request starts anyway";
-    EXPECT_TRUE(waitUntil([&] { return app.panel().isVisible(); }));
+    // Nothing to capture here: the failure card takes the keyboard, and Escape closes it.
+    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isFailed() && app.panelHasKeyboard(); }));
     input.tap(XK_Escape);
     EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible(); }));
 }
@@ -239,7 +241,8 @@ TEST(LaunchDesktop, TheOnboardingsPracticeStepTakesTheCorrectShortcut) {
     // On the next step the shortcut takes its usual road again.
     model.advance();
     pressCorrectShortcut(input);
-    EXPECT_TRUE(waitUntil([&] { return app.panel().isVisible(); }));
+    // Nothing to capture here: the failure card takes the keyboard, and Escape closes it.
+    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isFailed() && app.panelHasKeyboard(); }));
     input.tap(XK_Escape);
     EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible(); }));
 }
