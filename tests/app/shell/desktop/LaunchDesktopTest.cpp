@@ -2,6 +2,7 @@
 #include "FieldApp.h"
 #include "ShellFixtures.h"
 #include "access/AccessibilityPermission.h"
+#include "access/desktop/DesktopAccessibility.h"
 #include "onboarding/OnboardingController.h"
 #include "onboarding/OnboardingWindow.h"
 #include "panel/PanelController.h"
@@ -16,7 +17,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QDBusVariant>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 // After gtest: X11 defines macros (None, Bool) that clash with its names.
@@ -108,16 +108,6 @@ void pressCorrectShortcut(FakeInput& input) {
     input.key(XK_Control_L, false);
 }
 
-// Turns the desktop's accessibility off, as a user who never allowed it.
-void turnAccessibilityOff() {
-    QDBusMessage off = QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-    off << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled")
-        << QVariant::fromValue(QDBusVariant(false));
-    QDBusConnection::sessionBus().call(off);
-}
-
 } // namespace
 
 TEST(LaunchDesktop, TheDesktopFilesActionShowsThePanelWithTheResult) {
@@ -143,7 +133,7 @@ TEST(LaunchDesktop, TheDesktopFilesActionShowsThePanelWithTheResult) {
 // (the desktop's accessibility comes on) and its request starts all the same.
 TEST(LaunchDesktop, OnlyTheShortcutAsksForAccessibility) {
     LaunchedApp app(false, false);
-    turnAccessibilityOff();
+    turnDesktopAccessibilityOff();
     ASSERT_TRUE(waitUntil([] { return !AccessibilityPermission::isGranted(); }));
     app.services.scripted->add(ScriptedReply::withText(R"({"corrected": "I have a cat."})"));
     FakeInput input;
