@@ -64,6 +64,10 @@ public:
     QCoro::Task<> backgroundWork();
 
 private:
+    // A closure that runs `action` on the delegate while it exists: the controllers it hands closures to
+    // may outlive it.
+    template <typename... Args> std::function<void(Args...)> whileAlive(void (AppDelegate::*action)(Args...));
+
     void bindEntryPoints();
     void observeSettings();
     void observeRetention();
