@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -133,6 +134,56 @@ TEST(PopInTest, EffectStartsWhenShownAndFollowsTheClock) {
     EXPECT_FALSE(effect->isFinished(10.3));
     EXPECT_TRUE(effect->isFinished(12));
     EXPECT_EQ(effect->look(12), PopIn::shown);
+}
+
+
+// An opaque block that fills its whole rectangle.
+class Block : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+};
+
+// Caught mid-entrance and rendered at pixel ratio 2, the element covers its own rectangle, grown from
+// its centre by the look's scale and lowered by its offset: not a quarter of it.
+TEST(PopInTest, MidEntranceCoversItsAreaAtPixelRatioTwo) {
+    auto clock = std::make_shared<ManualAnimationClock>(10);
+    for (const bool reducesMotion : {false, true}) {
+        ThemeEnvironment live;
+        live.clock = clock;
+        live.reducesMotion = reducesMotion;
+        ThemedWidget host;
+        host.setEnvironment(live);
+        host.resize(400, 240);
+        auto* element = new Block(&host);
+        element->setGeometry(100, 60, 200, 100);
+        auto* effect = new PopInEffect(element, 0);
+        element->setGraphicsEffect(effect);
+        host.show();
+        ASSERT_TRUE(effect->hasStarted());
+        clock->advance(reducesMotion ? 0.08 : 0.2);
+        const PopIn::Look look = effect->look(clock->now());
+        ASSERT_GT(look.opacity, 0.3);
+        ASSERT_LT(look.opacity, 1);
+
+        const QImage image = test::renderWidget(host, 2);
+        const QRectF area(100 + 100 * (1 - look.scale), 60 + 50 * (1 - look.scale) + look.offsetY,
+                          200 * look.scale, 100 * look.scale);
+        const qreal inset = 1.5 * look.blur + 1;
+        const QRectF inside = area.adjusted(inset, inset, -inset, -inset);
+        for (const QPointF p : {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight(),
+                                inside.center()}) {
+            const QColor c = colourAt(image, p);
+            EXPECT_NEAR(c.alphaF(), look.opacity, 0.06) << reducesMotion << " at " << p.x() << "," << p.y();
+            EXPECT_NEAR(c.red(), c.alpha(), 3); // premultiplied red
+        }
+        const QRectF outside = area.adjusted(-inset - 1, -inset - 1, inset + 1, inset + 1);
+        for (const QPointF p : {outside.topLeft(), outside.topRight(), outside.bottomLeft(), outside.bottomRight()})
+            EXPECT_EQ(colourAt(image, p).alpha(), 0) << reducesMotion << " at " << p.x() << "," << p.y();
+        test::keepRender(image, reducesMotion ? QStringLiteral("popin-mid-reduced") : QStringLiteral("popin-mid"));
+    }
 }
 
 } // namespace
