@@ -136,7 +136,6 @@ TEST(PopInTest, EffectStartsWhenShownAndFollowsTheClock) {
     EXPECT_EQ(effect->look(12), PopIn::shown);
 }
 
-
 // An opaque block that fills its whole rectangle.
 class Block : public QWidget {
 public:
@@ -173,16 +172,18 @@ TEST(PopInTest, MidEntranceCoversItsAreaAtPixelRatioTwo) {
                           200 * look.scale, 100 * look.scale);
         const qreal inset = 1.5 * look.blur + 1;
         const QRectF inside = area.adjusted(inset, inset, -inset, -inset);
-        for (const QPointF p : {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight(),
-                                inside.center()}) {
+        for (const QPointF p : {inside.topLeft(), inside.topRight(), inside.bottomLeft(),
+                                inside.bottomRight(), inside.center()}) {
             const QColor c = colourAt(image, p);
             EXPECT_NEAR(c.alphaF(), look.opacity, 0.06) << reducesMotion << " at " << p.x() << "," << p.y();
             EXPECT_NEAR(c.red(), c.alpha(), 3); // premultiplied red
         }
         const QRectF outside = area.adjusted(-inset - 1, -inset - 1, inset + 1, inset + 1);
-        for (const QPointF p : {outside.topLeft(), outside.topRight(), outside.bottomLeft(), outside.bottomRight()})
+        for (const QPointF p :
+             {outside.topLeft(), outside.topRight(), outside.bottomLeft(), outside.bottomRight()})
             EXPECT_EQ(colourAt(image, p).alpha(), 0) << reducesMotion << " at " << p.x() << "," << p.y();
-        test::keepRender(image, reducesMotion ? QStringLiteral("popin-mid-reduced") : QStringLiteral("popin-mid"));
+        test::keepRender(image,
+                         reducesMotion ? QStringLiteral("popin-mid-reduced") : QStringLiteral("popin-mid"));
     }
 }
 
