@@ -132,6 +132,10 @@ void ShadowSpill::relayout() {
     }
     if (parentWidget() != host)
         setParent(host);
+    // Taken in while Qt held the host's updates off (a render sends its pending moves that way), the layer
+    // can miss their coming back on: follow the host.
+    if (!updatesEnabled() && host->updatesEnabled())
+        setUpdatesEnabled(true);
     const QObjectList& siblings = host->children(); // in stacking order, bottom first
     if (const qsizetype at = siblings.indexOf(branch); at <= 0 || siblings.at(at - 1) != this)
         stackUnder(branch);

@@ -2,11 +2,13 @@
 
 #include "DesignRender.h"
 #include "designsystem/ActionButtons.h"
+#include "designsystem/GlassSurface.h"
 #include "designsystem/ShapeShadowEffect.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -160,6 +162,40 @@ TEST(ShadowSpillTest, APaintedShadowIsCompletedFromTheNearestAncestorWithRoom) {
     const QPointer<ShadowSpill> spill = disc->spill;
     delete disc;
     EXPECT_TRUE(spill.isNull());
+}
+
+// A card built and laid out only by the render itself (as the still pictures are made: never shown, its
+// layouts run while Qt holds updates off) still draws the whole shadow of its content's disc.
+TEST(ShadowSpillTest, ACardLaidOutOnlyByTheRenderDrawsTheWholeShadow) {
+    ThemedWidget host;
+    host.setEnvironment(test::stillEnvironment(CorvanePalette::givre()));
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    GlassStyle style{23, 22, 12, RGBA::white};
+    auto* card = new GlassCard(style, &host);
+    auto* disc = new Disc(nullptr);
+    disc->setFixedSize(140, 46);
+    card->setContent(disc);
+    layout->addWidget(card);
+    host.ensurePolished();
+
+    // The render lays the card out; the disc's shadow below the card's edge must be there.
+    QImage image(host.sizeHint() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    host.render(&painter, {}, {}, QWidget::DrawChildren);
+    painter.end();
+    const QRectF cardRect = card->cardRect().translated(card->pos());
+    const QPointF belowDisc(cardRect.left() + Disc::disc.center().x(), cardRect.bottom() + 4);
+    QImage bare(image.size(), QImage::Format_ARGB32_Premultiplied); // the card's own shadow alone
+    bare.setDevicePixelRatio(2);
+    bare.fill(Qt::transparent);
+    QPainter p(&bare);
+    GlassSurface::paintBackground(p, cardRect, style, CorvanePalette::givre(), GlassSurface::Backdrop::flat);
+    p.end();
+    EXPECT_GT(test::colourAt(image, belowDisc).alpha(), test::colourAt(bare, belowDisc).alpha() + 20);
 }
 
 // With room in the parent, nothing is cut and no layer is shown; the effect's own spill goes with it.
