@@ -15,26 +15,29 @@ constexpr char spokenMark[] = "corvaneSpokenLabel";
 constexpr char selectedMark[] = "corvaneSelected";
 constexpr char menuButtonMark[] = "corvaneMenuButton";
 
-class HiddenAccessible : public QAccessibleWidget {
+// An element whose widgets inside are not exposed.
+class ChildlessAccessible : public QAccessibleWidget {
 public:
-    explicit HiddenAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
+    using QAccessibleWidget::QAccessibleWidget;
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
+class HiddenAccessible : public ChildlessAccessible {
+public:
+    explicit HiddenAccessible(QWidget* widget) : ChildlessAccessible(widget, QAccessible::NoRole) {}
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.invisible = true;
         return s;
     }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text) const override { return {}; }
 };
 
-class SpokenAccessible : public QAccessibleWidget {
+class SpokenAccessible : public ChildlessAccessible {
 public:
-    explicit SpokenAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    explicit SpokenAccessible(QWidget* widget) : ChildlessAccessible(widget, QAccessible::StaticText) {}
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
             return widget()->property(spokenMark).toString();
@@ -66,17 +69,14 @@ public:
 };
 
 // A button that opens a menu; its face (the widgets inside it) is not read separately.
-class MenuButtonAccessible : public QAccessibleWidget {
+class MenuButtonAccessible : public ChildlessAccessible {
 public:
-    explicit MenuButtonAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::ButtonMenu) {}
+    explicit MenuButtonAccessible(QWidget* widget) : ChildlessAccessible(widget, QAccessible::ButtonMenu) {}
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.hasPopup = true;
         return s;
     }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
             if (auto* label = widget()->findChild<QLabel*>())

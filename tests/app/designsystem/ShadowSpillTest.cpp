@@ -14,20 +14,10 @@
 namespace corvane {
 namespace {
 
+using test::largestDifference;
+
 const ActionButtonSpec footer{
     QStringLiteral("Remplacer"), QStringLiteral("↵"), 38, 12, 13, QFont::DemiBold, 14, true};
-
-// The largest difference of one channel between two renders of the same size.
-int largestDifference(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return worst;
-}
 
 // Transparent boxes one inside the other, each given in its parent's coordinates; returns the innermost.
 QWidget* nest(QWidget* host, const QList<QRect>& boxes) {
