@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QWidget>
 
 namespace corvane {
@@ -12,27 +13,31 @@ namespace {
 constexpr char hiddenMark[] = "corvaneAccessibleHidden";
 constexpr char spokenMark[] = "corvaneSpokenLabel";
 constexpr char selectedMark[] = "corvaneSelected";
+constexpr char menuButtonMark[] = "corvaneMenuButton";
 
-class HiddenAccessible : public QAccessibleWidget {
+// An element whose widgets inside are not exposed.
+class ChildlessAccessible : public QAccessibleWidget {
 public:
-    explicit HiddenAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
+    using QAccessibleWidget::QAccessibleWidget;
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
+class HiddenAccessible : public ChildlessAccessible {
+public:
+    explicit HiddenAccessible(QWidget* widget) : ChildlessAccessible(widget, QAccessible::NoRole) {}
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.invisible = true;
         return s;
     }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text) const override { return {}; }
 };
 
-class SpokenAccessible : public QAccessibleWidget {
+class SpokenAccessible : public ChildlessAccessible {
 public:
-    explicit SpokenAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    explicit SpokenAccessible(QWidget* widget) : ChildlessAccessible(widget, QAccessible::StaticText) {}
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name)
             return widget()->property(spokenMark).toString();
@@ -63,6 +68,28 @@ public:
     }
 };
 
+// A button that opens a menu; its face (the widgets inside it) is not read separately.
+class MenuButtonAccessible : public ChildlessAccessible {
+public:
+    explicit MenuButtonAccessible(QWidget* widget) : ChildlessAccessible(widget, QAccessible::ButtonMenu) {}
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.hasPopup = true;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            if (auto* label = widget()->findChild<QLabel*>())
+                return label->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() || name == showMenuAction())
+            QMetaObject::invokeMethod(widget(), "popup");
+    }
+};
+
 QAccessibleInterface* factory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
@@ -73,6 +100,8 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
         return new SpokenAccessible(widget);
     if (widget->property(selectedMark).isValid())
         return new SelectableButtonAccessible(widget);
+    if (widget->property(menuButtonMark).toBool())
+        return new MenuButtonAccessible(widget);
     return nullptr;
 }
 
@@ -122,6 +151,12 @@ void setAccessibleSelected(QWidget* widget, bool selected) {
         QAccessibleStateChangeEvent event(widget, changed);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void markMenuButton(QWidget* widget) {
+    installFactory();
+    widget->setProperty(menuButtonMark, true);
+    replaceStaleInterface<MenuButtonAccessible>(widget);
 }
 
 } // namespace corvane

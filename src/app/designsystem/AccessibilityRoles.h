@@ -21,4 +21,8 @@ void speakAs(QWidget* widget, const QString& label);
 // A segment of a segmented choice: a button that also reports whether it is the selected one.
 void setAccessibleSelected(QWidget* widget, bool selected);
 
+// A button that opens a menu: its press and show-menu actions call the widget's invokable popup(); it
+// is named after its accessible name, or the text of the label inside it.
+void markMenuButton(QWidget* widget);
+
 } // namespace corvane

@@ -98,8 +98,11 @@ void PopInEffect::draw(QPainter* painter) {
     if (look == PopIn::shown) {
         painter->drawPixmap(offset, source);
     } else if (look.opacity > 0) {
+        // The grab is made at the ratio of the surface being painted; padding and blur work on its
+        // device pixels (ratio 1) so that the copy is not scaled down, and the ratio is set back at the end.
         QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const qreal dpr = source.devicePixelRatio();
+        image.setDevicePixelRatio(1);
         QImage padded;
         QPointF origin = offset;
         if (look.blur > 0) {
@@ -107,6 +110,7 @@ void PopInEffect::draw(QPainter* painter) {
             padded = QImage(image.size() + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
             padded.fill(Qt::transparent);
             QPainter p(&padded);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
             p.drawImage(pad, pad, image);
             p.end();
             gaussianBlur(padded, look.blur / 2 * dpr);

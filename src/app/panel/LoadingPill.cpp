@@ -5,6 +5,7 @@
 #include "design/CorvaneType.h"
 #include "design/StatusCycle.h"
 #include "designsystem/GaussianShadow.h"
+#include "designsystem/ShadowSpill.h"
 #include "designsystem/WindowTimeline.h"
 #include "orb/OrbPainter.h"
 #include "orb/OrbPresets.h"
@@ -56,11 +57,13 @@ void StatusText::paint(QPainter& painter, const QRectF& rect, const QString& tex
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
+ShadowSpec OrbDisc::shadow(double d) {
+    return {d / 2, 0.25 * d, QPointF(0, 0.22 * d), toQColor(CorvaneBrand::orbDiscShadow)};
+}
+
 void OrbDisc::paint(QPainter& painter, const QRectF& disc, double orbSize,
                     const ThemeEnvironment& environment) {
-    const double d = disc.width();
-    const ShadowSpec shadow{d / 2, 0.25 * d, QPointF(0, 0.22 * d), toQColor(CorvaneBrand::orbDiscShadow)};
-    GaussianShadow::paint(painter, disc, shadow);
+    GaussianShadow::paint(painter, disc, shadow(disc.width()));
     painter.setPen(Qt::NoPen);
     painter.setBrush(toQColor(CorvaneBrand::orbDisc));
     painter.drawEllipse(disc);
@@ -79,6 +82,10 @@ public:
     explicit Content(QWidget* parent) : ThemedWidget(parent) {
         setFixedHeight(int(CorvaneMetrics::orbPillHeight));
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The disc's shadow reaches beyond the capsule, over the card's own shadow.
+        auto* spill = new ShadowSpill(this, true);
+        spill->setShadow(OrbDisc::shadow(CorvaneMetrics::orbDisc));
+        spill->setShape([this] { return discRect(); });
     }
 
     void setWords(const QStringList& words) {
@@ -97,8 +104,7 @@ protected:
         const ThemeEnvironment& env = environment();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double d = CorvaneMetrics::orbDisc;
-        const QRectF disc(leading, (height() - d) / 2, d, d);
+        const QRectF disc = discRect();
         OrbDisc::paint(painter, disc, CorvaneMetrics::orbInDisc, env);
 
         const QRectF text(disc.right() + gap, 0, width() - disc.right() - gap - trailing, height());
@@ -127,6 +133,11 @@ protected:
     }
 
 private:
+    QRectF discRect() const {
+        const double d = CorvaneMetrics::orbDisc;
+        return {leading, (height() - d) / 2, d, d};
+    }
+
     static constexpr double leading = 5;
     static constexpr double gap = 10;
     static constexpr double trailing = 18;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designsystem/GaussianShadow.h"
 #include "designsystem/GlassSurface.h"
 #include "designsystem/ThemedWidget.h"
 
@@ -19,6 +20,7 @@ void paint(QPainter& painter, const QRectF& rect, const QString& text, double si
 } // namespace StatusText
 
 namespace OrbDisc {
+ShadowSpec shadow(double diameter);
 // The dark disc with its shadow and the composing orb (always on the dark theme).
 void paint(QPainter& painter, const QRectF& disc, double orbSize, const ThemeEnvironment& environment);
 } // namespace OrbDisc

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::test {
@@ -31,6 +32,18 @@ inline bool near(QColor actual, QColor expected, int slack = 2) {
            std::abs(actual.green() - expected.green()) <= slack &&
            std::abs(actual.blue() - expected.blue()) <= slack &&
            std::abs(actual.alpha() - expected.alpha()) <= slack;
+}
+
+// The largest difference of one channel between two renders of the same size.
+inline int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
+                                std::abs(qBlue(pa) - qBlue(pb)), std::abs(qAlpha(pa) - qAlpha(pb))});
+        }
+    return largest;
 }
 
 inline QColor opaque(const RGBA& colour) {

@@ -13,6 +13,7 @@ namespace corvane {
 namespace {
 
 using test::colourAt;
+using test::largestDifference;
 using test::near;
 
 const GlassStyle panelCard{26, 30, 18, std::nullopt};
@@ -91,17 +92,6 @@ void paintDirectly(QPainter& p, const QRectF& card, const GlassStyle& style, con
     QLinearGradient gradient(card.topLeft(), card.bottomRight());
     gradient.setStops(GlassSurface::borderStops(palette));
     strokeInside(p, card, style.radius, style.stroke ? QBrush(toQColor(*style.stroke)) : QBrush(gradient));
-}
-
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb pa = a.pixel(x, y), pb = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(pa) - qRed(pb)), std::abs(qGreen(pa) - qGreen(pb)),
-                                std::abs(qBlue(pa) - qBlue(pb)), std::abs(qAlpha(pa) - qAlpha(pb))});
-        }
-    return largest;
 }
 
 TEST(GlassSurfaceTest, CachedCardLooksLikeItsPartsAndIsMadeOncePerLook) {

@@ -4,8 +4,10 @@
 #include "designsystem/XPChip.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -96,6 +98,82 @@ TEST(CorvaneMenuTest, TakesItsLabelsSizeAndOpensOnlyWhenLive) {
     menu.menu()->hide();
 }
 
+// WCAG contrast ratio of two opaque colours.
+double contrast(QColor a, QColor b) {
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The opened menu is the desktop's own, in the view's colours: readable on both palettes, its
+// highlighted entry too, and light on a light view, dark on a dark one.
+TEST(CorvaneMenuTest, OpenedMenuReadsWellInBothPalettes) {
+    for (const CorvanePalette* palette : {&CorvanePalette::givre(), &CorvanePalette::graphite()}) {
+        const QPalette colours = CorvaneMenu::menuPalette(*palette);
+        const QColor window = colours.color(QPalette::Window);
+        EXPECT_EQ(window.alpha(), 255);
+        EXPECT_EQ(window.lightnessF() < 0.5, palette->isDark) << test::paletteName(*palette);
+        EXPECT_GE(contrast(colours.color(QPalette::Text), window), 7) << test::paletteName(*palette);
+        EXPECT_GE(contrast(colours.color(QPalette::HighlightedText), colours.color(QPalette::Highlight)), 4.5)
+            << test::paletteName(*palette);
+        EXPECT_GE(contrast(colours.color(QPalette::Disabled, QPalette::Text), window), 4.5)
+            << test::paletteName(*palette);
+
+        // Handed down with the environment, and drawn with it.
+        ThemedWidget host;
+        auto* menu = new CorvaneMenu(new QLabel(QStringLiteral("Anglais ⌄")), &host);
+        QAction* first = menu->menu()->addAction(QStringLiteral("Allemand"));
+        menu->menu()->addAction(QStringLiteral("Espagnol"));
+        ThemeEnvironment environment;
+        environment.palette = *palette;
+        setThemeEnvironment(&host, environment);
+        QMenu* opened = menu->menu();
+        EXPECT_EQ(opened->palette().color(QPalette::Window), window);
+        opened->ensurePolished();
+        opened->adjustSize();
+        opened->setActiveAction(first);
+        const QImage image = test::renderWidget(*opened, 2);
+        test::keepRender(image, QStringLiteral("menu-opened-%1").arg(test::paletteName(*palette)));
+        // The style may lighten the base a little: what counts is the text on what is drawn.
+        const QRect second = opened->actionGeometry(opened->actions()[1]);
+        const QColor background = colourAt(image, QPointF(second.right() - 3, second.center().y()));
+        EXPECT_EQ(background.lightnessF() < 0.5, palette->isDark);
+        EXPECT_GE(contrast(colours.color(QPalette::Text), background), 7) << test::paletteName(*palette);
+        const QRect highlighted = opened->actionGeometry(first);
+        EXPECT_TRUE(near(colourAt(image, QPointF(highlighted.right() - 6, highlighted.center().y())),
+                         colours.color(QPalette::Highlight), 3))
+            << test::paletteName(*palette);
+    }
+}
+
+// Screen readers meet a menu button named after its label, without the label as a second element; its
+// show-menu action opens the menu only when a menu can open.
+TEST(CorvaneMenuTest, ReadsAsAMenuButton) {
+    CorvaneMenu menu(new QLabel(QStringLiteral("Graphite")));
+    menu.menu()->addAction(QStringLiteral("Givre"));
+    menu.resize(menu.sizeHint());
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&menu);
+    ASSERT_TRUE(a11y);
+    EXPECT_EQ(a11y->role(), QAccessible::ButtonMenu);
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Graphite"));
+    EXPECT_EQ(a11y->childCount(), 0);
+    EXPECT_TRUE(a11y->state().hasPopup);
+    menu.setAccessibleName(QStringLiteral("Apparence"));
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Apparence"));
+
+    ASSERT_TRUE(a11y->actionInterface());
+    menu.setEnvironment(test::stillEnvironment(CorvanePalette::graphite()));
+    a11y->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_FALSE(menu.menu()->isVisible());
+    menu.setEnvironment(ThemeEnvironment{});
+    a11y->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    EXPECT_TRUE(menu.menu()->isVisible());
+    menu.menu()->hide();
+}
+
 TEST(PopInTest, LooksBeforeAndDuringTheEntrance) {
     EXPECT_EQ(PopIn::hidden(false, false), (PopIn::Look{0, 10, 0.965, 8}));
     EXPECT_EQ(PopIn::hidden(true, false), (PopIn::Look{0, 0, 1, 0})); // only the fade is left
@@ -133,6 +211,57 @@ TEST(PopInTest, EffectStartsWhenShownAndFollowsTheClock) {
     EXPECT_FALSE(effect->isFinished(10.3));
     EXPECT_TRUE(effect->isFinished(12));
     EXPECT_EQ(effect->look(12), PopIn::shown);
+}
+
+// An opaque block that fills its whole rectangle.
+class Block : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+};
+
+// Caught mid-entrance and rendered at pixel ratio 2, the element covers its own rectangle, grown from
+// its centre by the look's scale and lowered by its offset: not a quarter of it.
+TEST(PopInTest, MidEntranceCoversItsAreaAtPixelRatioTwo) {
+    auto clock = std::make_shared<ManualAnimationClock>(10);
+    for (const bool reducesMotion : {false, true}) {
+        ThemeEnvironment live;
+        live.clock = clock;
+        live.reducesMotion = reducesMotion;
+        ThemedWidget host;
+        host.setEnvironment(live);
+        host.resize(400, 240);
+        auto* element = new Block(&host);
+        element->setGeometry(100, 60, 200, 100);
+        auto* effect = new PopInEffect(element, 0);
+        element->setGraphicsEffect(effect);
+        host.show();
+        ASSERT_TRUE(effect->hasStarted());
+        clock->advance(reducesMotion ? 0.08 : 0.2);
+        const PopIn::Look look = effect->look(clock->now());
+        ASSERT_GT(look.opacity, 0.3);
+        ASSERT_LT(look.opacity, 1);
+
+        const QImage image = test::renderWidget(host, 2);
+        const QRectF area(100 + 100 * (1 - look.scale), 60 + 50 * (1 - look.scale) + look.offsetY,
+                          200 * look.scale, 100 * look.scale);
+        const qreal inset = 1.5 * look.blur + 1;
+        const QRectF inside = area.adjusted(inset, inset, -inset, -inset);
+        for (const QPointF p : {inside.topLeft(), inside.topRight(), inside.bottomLeft(),
+                                inside.bottomRight(), inside.center()}) {
+            const QColor c = colourAt(image, p);
+            EXPECT_NEAR(c.alphaF(), look.opacity, 0.06) << reducesMotion << " at " << p.x() << "," << p.y();
+            EXPECT_NEAR(c.red(), c.alpha(), 3); // premultiplied red
+        }
+        const QRectF outside = area.adjusted(-inset - 1, -inset - 1, inset + 1, inset + 1);
+        for (const QPointF p :
+             {outside.topLeft(), outside.topRight(), outside.bottomLeft(), outside.bottomRight()})
+            EXPECT_EQ(colourAt(image, p).alpha(), 0) << reducesMotion << " at " << p.x() << "," << p.y();
+        test::keepRender(image,
+                         reducesMotion ? QStringLiteral("popin-mid-reduced") : QStringLiteral("popin-mid"));
+    }
 }
 
 } // namespace
