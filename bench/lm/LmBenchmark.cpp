@@ -106,7 +106,8 @@ private:
             std::cerr << "cannot allocate the bandwidth buffer\n";
             std::exit(2);
         }
-        auto* aligned = reinterpret_cast<uint64_t*>((reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1));
+        auto* aligned =
+            reinterpret_cast<uint64_t*>((reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1));
         ::madvise(aligned, kBytes, MADV_HUGEPAGE);
         buffer_ = std::span<uint64_t>(aligned, kBytes / sizeof(uint64_t));
         std::iota(buffer_.begin(), buffer_.end(), 1);
