@@ -14,9 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <numeric>
-#include <span>
 #include <string>
-#include <sys/mman.h>
 
 namespace {
 
@@ -97,22 +95,10 @@ public:
     }
 
 private:
-    // On 2 MiB pages where the system grants them, as the model's weights are mapped: the bound must not
-    // gain or lose from a difference in page size.
-    Bandwidth() {
-        constexpr size_t kBytes = size_t(1) << 30, kHuge = size_t(2) << 20;
-        void* p = ::mmap(nullptr, kBytes + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) {
-            std::cerr << "cannot allocate the bandwidth buffer\n";
-            std::exit(2);
-        }
-        auto* aligned =
-            reinterpret_cast<uint64_t*>((reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1));
-        ::madvise(aligned, kBytes, MADV_HUGEPAGE);
-        buffer_ = std::span<uint64_t>(aligned, kBytes / sizeof(uint64_t));
+    Bandwidth() : buffer_((size_t(1) << 30) / sizeof(uint64_t)) {
         std::iota(buffer_.begin(), buffer_.end(), 1);
     }
-    std::span<uint64_t> buffer_; // lives as long as the process
+    std::vector<uint64_t> buffer_;
     std::vector<uint64_t> sums_;
 };
 

@@ -74,8 +74,8 @@ Gemma4Model::Gemma4Model(ModelConfig config, std::unique_ptr<WeightStore> store,
     if (P > 0) {
         embedPerLayer_ =
             bindWeight(*store_, pre + "embed_tokens_per_layer", c.vocabSizePerLayerInput, L * P, q);
-        // One row per token is gathered from this 1.4 GB table: whole 2 MiB pages would map far more of it
-        // than is read.
+        // One row per token is gathered from this 1.4 GB table: read-ahead and large pages would bring in
+        // and map far more of it than is read (half a gigabyte more resident after a 512-token prompt).
         if (embedPerLayer_.quantized) {
             const size_t params =
                 size_t(embedPerLayer_.rows) * embedPerLayer_.groups() * dtypeSize(embedPerLayer_.scaleType);

@@ -31,11 +31,6 @@ MappedFile::MappedFile(const std::filesystem::path& path) : path_(path) {
             ::close(fd);
             throw LmError("cannot map " + path.string() + ": " + std::strerror(e));
         }
-        // Weights are streamed once per token: with 4 KiB pages that is a page walk every 4 KiB, and the
-        // hardware prefetchers stop at each page's end. Asked before the first touch, the kernel reads the
-        // file into 2 MiB folios and maps them whole (where the file system and the kernel allow it; the
-        // advice is only a hint, so its failure changes nothing).
-        ::madvise(p, size_, MADV_HUGEPAGE);
         data_ = static_cast<const std::byte*>(p);
     }
     ::close(fd);
