@@ -13,26 +13,6 @@ namespace {
 // Where the checkpoint keeps the text decoder: converters write one of these prefixes.
 constexpr const char* kTextPrefixes[] = {"language_model.model.", "model.language_model.", "model.", ""};
 
-// x / sqrt(mean(x^2) + eps) * weight (no weight: plain normalisation) for one vector.
-void normalize(float* v, int dim, const float* weight, float eps) {
-    // Four running sums, so the additions need not wait on each other.
-    double s4[4] = {0, 0, 0, 0};
-    int i = 0;
-    for (; i + 4 <= dim; i += 4)
-        for (int j = 0; j < 4; ++j)
-            s4[j] += double(v[i + j]) * v[i + j];
-    double ss = (s4[0] + s4[1]) + (s4[2] + s4[3]);
-    for (; i < dim; ++i)
-        ss += double(v[i]) * v[i];
-    const float inv = float(1.0 / std::sqrt(ss / dim + eps));
-    if (weight)
-        for (int k = 0; k < dim; ++k)
-            v[k] = v[k] * inv * weight[k];
-    else
-        for (int k = 0; k < dim; ++k)
-            v[k] *= inv;
-}
-
 std::string findPrefix(const WeightStore& store) {
     for (const char* p : kTextPrefixes)
         if (store.find(std::string(p) + "embed_tokens.weight"))
@@ -75,7 +55,7 @@ Gemma4Model::Gemma4Model(ModelConfig config, std::unique_ptr<WeightStore> store,
         embedPerLayer_ =
             bindWeight(*store_, pre + "embed_tokens_per_layer", c.vocabSizePerLayerInput, L * P, q);
         // One row per token is gathered from this 1.4 GB table: read-ahead and large pages would bring in
-        // and map far more of it than is read (half a gigabyte more resident after a 512-token prompt).
+        // and map far more of it than is read.
         if (embedPerLayer_.quantized) {
             const size_t params =
                 size_t(embedPerLayer_.rows) * embedPerLayer_.groups() * dtypeSize(embedPerLayer_.scaleType);
@@ -153,7 +133,25 @@ std::vector<float> Gemma4Model::forwardLogits(std::span<const int32_t> ids, KvCa
 
 void Gemma4Model::rmsNorm(float* x, int rows, int dim, const float* weight) {
     const float eps = float(config_.rmsNormEps);
-    auto one = [&](int r) { normalize(x + size_t(r) * dim, dim, weight, eps); };
+    auto one = [&](int r) {
+        float* v = x + size_t(r) * dim;
+        // Four running sums, so the additions need not wait on each other.
+        double s4[4] = {0, 0, 0, 0};
+        int i = 0;
+        for (; i + 4 <= dim; i += 4)
+            for (int j = 0; j < 4; ++j)
+                s4[j] += double(v[i + j]) * v[i + j];
+        double ss = (s4[0] + s4[1]) + (s4[2] + s4[3]);
+        for (; i < dim; ++i)
+            ss += double(v[i]) * v[i];
+        const float inv = float(1.0 / std::sqrt(ss / dim + eps));
+        if (weight)
+            for (int k = 0; k < dim; ++k)
+                v[k] = v[k] * inv * weight[k];
+        else
+            for (int k = 0; k < dim; ++k)
+                v[k] *= inv;
+    };
     if (rows * dim < 65536) {
         for (int r = 0; r < rows; ++r)
             one(r);
@@ -291,21 +289,28 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
         cache = &caches.layer(index);
         cache->reserve(p0 + rows);
     }
-    // Key rotations per row, with the chunk's precomputed angles, and the cache writes, spread over the pool
-    // for a chunk. The query heads are normalised and rotated by the attention tasks that read them.
+    if (wantQ)
+        rmsNorm(q.data(), rows * nh, D, l.qNorm.data());
+    // Rotations per row, with the chunk's precomputed angles, and the cache writes, spread over the pool for
+    // a chunk.
     const size_t angleStride = 2 * size_t(rope.rotatedPairs());
     const float* angles = (l.kind == LayerKind::Full ? ropeTables_.full : ropeTables_.sliding).data() +
                           size_t(p0 - ropeTables_.first) * angleStride;
     auto place = [&](int r0, int r1) {
         for (int r = r0; r < r1; ++r) {
-            rope.rotate(kv.data() + size_t(r) * nkv * D, nkv, angles + size_t(r) * angleStride);
-            std::copy_n(kv.data() + size_t(r) * nkv * D, nkv * D, cache->keys(p0 + r));
-            std::copy_n(vv.data() + size_t(r) * nkv * D, nkv * D, cache->values(p0 + r));
+            const float* a = angles + size_t(r) * angleStride;
+            if (cache) {
+                rope.rotate(kv.data() + size_t(r) * nkv * D, nkv, a);
+                std::copy_n(kv.data() + size_t(r) * nkv * D, nkv * D, cache->keys(p0 + r));
+                std::copy_n(vv.data() + size_t(r) * nkv * D, nkv * D, cache->values(p0 + r));
+            }
+            if (wantQ)
+                rope.rotate(q.data() + size_t(r) * nh * D, nh, a);
         }
     };
-    if (cache && rows < 8) {
+    if (rows < 8) {
         place(0, rows);
-    } else if (cache) {
+    } else {
         const int tasks = std::min(rows, pool_.size() * 4);
         pool_.parallelFor(tasks, [&](int t) { place(rows * t / tasks, rows * (t + 1) / tasks); });
     }
@@ -314,7 +319,7 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
 
     std::vector<float>& att = s.att;
     att.resize(size_t(rows) * nh * D);
-    attention(l, q.data(), angles, rows, p0, caches.layer(l.kvSource), att.data());
+    attention(l, q.data(), rows, p0, caches.layer(l.kvSource), att.data());
     std::vector<float>& a = s.a;
     a.resize(size_t(rows) * H);
     matmul(k, l.o, att.data(), rows, a.data(), pool_);
@@ -357,15 +362,12 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
         x[i] *= l.scalar;
 }
 
-void Gemma4Model::attention(const Layer& l, float* q, const float* angles, int rows, int64_t p0,
-                            const LayerKvCache& cache, float* out) {
+void Gemma4Model::attention(const Layer& l, const float* q, int rows, int64_t p0, const LayerKvCache& cache,
+                            float* out) {
     const ModelConfig& c = config_;
     const int D = l.headDim, nh = c.numHeads, group = c.numHeads / c.numKvHeads;
     const int64_t window = l.kind == LayerKind::Sliding ? c.slidingWindow : INT64_MAX;
     const KernelTable& k = *kernels_;
-    const Rope& rope = this->rope(l.kind);
-    const size_t angleStride = 2 * size_t(rope.rotatedPairs());
-    const float eps = float(c.rmsNormEps);
     // A chunk has enough rows to keep the pool busy with one task per row and key head: its query heads
     // then share each block of keys and values while it is in cache. A decode step splits by query head.
     const int headsPerTask = rows >= pool_.size() ? group : 1;
@@ -376,12 +378,6 @@ void Gemma4Model::attention(const Layer& l, float* q, const float* angles, int r
         const int64_t p = p0 + r;
         const int64_t lo = window == INT64_MAX ? 0 : std::max<int64_t>(0, p - window + 1);
         const size_t len = size_t(p - lo + 1);
-        // This task's query heads are its own: their norm and rotation join the parallel pass.
-        for (int i = 0; i < headsPerTask; ++i) {
-            float* qh = q + (size_t(r) * nh + h0 + i) * D;
-            normalize(qh, D, l.qNorm.data(), eps);
-            rope.rotate(qh, 1, angles + size_t(r) * angleStride);
-        }
         thread_local std::vector<float> scores;
         scores.resize(len * size_t(headsPerTask));
         // Keys four at a time (one load of the query per four keys); Gemma 4 scales scores by 1. The split

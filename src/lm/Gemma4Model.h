@@ -78,9 +78,7 @@ private:
     };
     void runLayer(int index, float* x, int rows, int64_t firstPosition, const float* ple, int pleStride,
                   KvCaches& caches, LayerPart part = LayerPart::All);
-    // Normalises and rotates the query heads `q` in place (angles of the chunk's rows from firstPosition),
-    // then attends over `cache`.
-    void attention(const Layer& layer, float* q, const float* angles, int rows, int64_t firstPosition,
+    void attention(const Layer& layer, const float* q, int rows, int64_t firstPosition,
                    const LayerKvCache& cache, float* out);
     void rmsNorm(float* x, int rows, int dim, const float* weight);
 
