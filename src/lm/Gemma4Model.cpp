@@ -1,6 +1,7 @@
 #include "lm/Gemma4Model.h"
 
 #include "lm/LmError.h"
+#include "lm/MappedFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,17 @@ Gemma4Model::Gemma4Model(ModelConfig config, std::unique_ptr<WeightStore> store,
     if (P > 0) {
         embedPerLayer_ =
             bindWeight(*store_, pre + "embed_tokens_per_layer", c.vocabSizePerLayerInput, L * P, q);
+        // One row per token is gathered from this 1.4 GB table: read-ahead and large pages would bring in
+        // and map far more of it than is read.
+        if (embedPerLayer_.quantized) {
+            const size_t params =
+                size_t(embedPerLayer_.rows) * embedPerLayer_.groups() * dtypeSize(embedPerLayer_.scaleType);
+            adviseScattered(embedPerLayer_.codes, size_t(embedPerLayer_.rows) * embedPerLayer_.rowBytes);
+            adviseScattered(embedPerLayer_.scales, params);
+            adviseScattered(embedPerLayer_.biases, params);
+        } else {
+            adviseScattered(embedPerLayer_.dense, embedPerLayer_.byteSize());
+        }
         perLayerProjection_ = bindWeight(*store_, pre + "per_layer_model_projection", L * P, H, q);
         perLayerProjectionNorm_ = loadVector(*store_, pre + "per_layer_projection_norm.weight", P);
     }

@@ -41,6 +41,17 @@ MappedFile::~MappedFile() {
         ::munmap(const_cast<std::byte*>(data_), size_);
 }
 
+void adviseScattered(const std::byte* data, size_t bytes) {
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+    if (begin >= end)
+        return;
+    void* p = reinterpret_cast<void*>(begin);
+    ::madvise(p, end - begin, MADV_NOHUGEPAGE);
+    ::madvise(p, end - begin, MADV_RANDOM);
+}
+
 std::string readTextFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -25,6 +25,10 @@ private:
     size_t size_ = 0;
 };
 
+// Marks bytes of a mapping that are read a few at a time (rows of a gathered table) for small pages without
+// read-ahead, so that a lookup brings in and maps only the pages it reads. A hint: failure changes nothing.
+void adviseScattered(const std::byte* data, size_t bytes);
+
 // Reads a small text file whole; throws LmError naming the file when it cannot.
 std::string readTextFile(const std::filesystem::path& path);
 
