@@ -31,7 +31,7 @@ public:
                                           DraftCallback<CorrectionResult>) override {
         if (auto wait = gate)
             co_await wait->wait();
-        co_return result;
+        co_return CorrectionResult(result); // a copy: a returned member is moved from
     }
 };
 
