@@ -224,9 +224,6 @@ void PanelCard::setBody(QWidget* body) {
     m_body = body;
     if (body) {
         m_bodyFrame->layout()->addWidget(body);
-        // Given the width it will have before it shows, since showing lays it out at its current size.
-        if (const int width = m_bodyFrame->layout()->contentsRect().width(); width > 0)
-            body->resize(width, body->height());
         body->show(); // a widget moved to another parent comes hidden
     }
     fitToBody();
