@@ -21,7 +21,7 @@ constexpr qreal paddingShare = 0.85;
 } // namespace
 
 qreal plateRadius(const SegmentedTrackSpec& spec) {
-    return spec.height * radiusShare;
+    return spec.plateRadius.value_or(spec.height * radiusShare);
 }
 
 qreal trackRadius(const SegmentedTrackSpec& spec) {

@@ -15,8 +15,8 @@ namespace corvane {
 // passes the current value in (setSelection) and hears every click, including one on the selected
 // segment, through `segmentClicked`.
 //
-//   ╭──────────────────────────────╮  inset on all four sides; track radius = inset + height × 0.3
-//   │ ╭─────────╮                  │  plate radius height × 0.3, soft shadow on a light palette only
+//   ╭──────────────────────────────╮  inset on all four sides; track radius = inset + plate radius
+//   │ ╭─────────╮                  │  plate radius height × 0.3 unless given, soft shadow on light only
 //   │ │ Corriger│ Traduire Reformuler│  segment: title + padding (fontSize × 0.85 unless given; none when
 //   │ ╰─────────╯                  │  the segments fill the width and share it equally)
 //   ╰──────────────────────────────╯
@@ -34,6 +34,7 @@ struct SegmentedTrackSpec {
     bool fillsWidth = false;
     qreal inset = 3;
     std::optional<qreal> segmentPadding;
+    std::optional<qreal> plateRadius; // absent: height × 0.3; the track's corners stay parallel to it
 
     bool operator==(const SegmentedTrackSpec&) const = default;
 };

@@ -1,14 +1,17 @@
 #include "onboarding/OnboardingDownloadStep.h"
 
 #include "design/CorvaneMetrics.h"
+#include "design/CorvaneType.h"
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/KeyCap.h"
 #include "designsystem/LogoTileView.h"
 #include "designsystem/PopIn.h"
 #include "designsystem/SectionLabel.h"
+#include "designsystem/TabularText.h"
 #include "kit/onboarding/OnboardingModel.h"
 #include "kit/onboarding/OnboardingSteps.h"
 #include "menubar/GaugeWidgets.h"
+#include "onboarding/FadeGhost.h"
 #include "onboarding/OnboardingLook.h"
 #include "onboarding/OnboardingPieces.h"
 #include "results/ResultBody.h"
@@ -73,8 +76,14 @@ OnboardingDownloadStep::OnboardingDownloadStep(OnboardingModel& model, std::opti
     m_message->setLineSpacing(5);
     m_message->setAlignment(Qt::AlignHCenter);
     m_message->setFixedWidth(500);
-    addWithTopPadding(stack, m_message, 8);
-    stack->setAlignment(m_message, Qt::AlignHCenter);
+    // Centred in a row of its own: the column then asks its height at its own width, not the column's, and
+    // a wrapped message keeps all its lines.
+    auto* messageRow = hbox(0);
+    messageRow->addStretch(1);
+    messageRow->addWidget(m_message);
+    messageRow->addStretch(1);
+    stack->addSpacing(8);
+    stack->addLayout(messageRow);
 
     Card* card = onboardingCard(16, {16, 14, 16, 14});
     card->setAccessibleName(QStringLiteral("Téléchargement du modèle de langue"));
@@ -86,8 +95,8 @@ OnboardingDownloadStep::OnboardingDownloadStep(OnboardingModel& model, std::opti
     titleRow->addLayout(m_titleGroup);
     titleRow->addStretch(1);
     titleRow->addSpacing(12);
-    m_trailing = onboardingText({}, 13, QFont::DemiBold, &CorvanePalette::textSecondary);
-    m_trailing->setSingleLine(true);
+    // Sizes and percentage with tabular digits, so the figure does not jitter as it counts.
+    m_trailing = new TabularText({}, CorvaneType::font(13, QFont::DemiBold), &CorvanePalette::textSecondary);
     titleRow->addWidget(m_trailing, 0, Qt::AlignVCenter);
     card->stack()->addLayout(titleRow);
     card->stack()->addSpacing(10);
@@ -140,29 +149,55 @@ void OnboardingDownloadStep::showEvent(QShowEvent* event) {
 
 void OnboardingDownloadStep::refresh() {
     const OnboardingDownload d = m_model.download();
+    const ThemeEnvironment& environment = ResultBody::themeOf(this);
+    // The switch to ready cross-fades what it changes: pictures of the old look fade out as the new fades in.
+    const bool switches = m_shownReady && *m_shownReady != d.isReady;
+    const auto fade = switches ? OnboardingLook::readySwitchTiming(environment.reducesMotion,
+                                                                   environment.usesStaticBackdrop)
+                               : std::nullopt;
+    const auto crossFade = [&fade](QWidget* from, QWidget* to) {
+        if (FadeGhost* ghost = fade ? FadeGhost::leave(from, *fade) : nullptr)
+            ghost->bringIn(to);
+    };
+    for (QWidget* text : std::initializer_list<QWidget*>{m_headline, m_message, m_title, m_trailing, m_note})
+        crossFade(text, text);
+
     m_headline->setPlain(d.headline);
     m_message->setPlain(d.message);
     m_title->setPlain(d.title);
-    m_trailing->setPlain(d.trailing);
+    m_trailing->setText(d.trailing);
     m_note->setPlain(d.note);
     m_retry->setVisible(d.canRetry);
 
     if (m_shownReady != d.isReady) {
         // The bar's colours and the icon follow readiness.
         m_shownReady = d.isReady;
-        const CorvanePalette& palette = ResultBody::themeOf(this).palette;
-        delete m_bar;
+        const CorvanePalette& palette = environment.palette;
+        ProgressBar* oldBar = m_bar;
         m_bar = new ProgressBar(OnboardingLook::barGradient(palette, d.isReady), 8);
         m_barHolder->addWidget(m_bar);
-        delete m_icon;
+        // A bar that replaces another shows its fraction at once rather than growing from empty again:
+        // the cross-fade is the change.
+        m_barJumps = switches;
+        if (oldBar) {
+            crossFade(oldBar, m_bar);
+            delete oldBar;
+        }
+        QWidget* oldIcon = m_icon;
         m_icon =
             new SymbolView(d.isReady ? QStringLiteral("checkmark") : QStringLiteral("arrow.down.to.line"), 12,
                            QFont::ExtraBold,
                            d.isReady ? &CorvanePalette::successText : &CorvanePalette::accent, QSize(16, 16));
         hideFromAccessibility(m_icon);
         m_titleGroup->insertWidget(0, m_icon, 0, Qt::AlignVCenter);
+        if (oldIcon) {
+            crossFade(oldIcon, m_icon);
+            delete oldIcon;
+        }
     }
-    m_bar->setEnvironment(ResultBody::themeOf(this));
+    ThemeEnvironment barEnvironment = environment;
+    barEnvironment.reducesMotion = barEnvironment.reducesMotion || m_barJumps;
+    m_bar->setEnvironment(barEnvironment);
     m_bar->setFraction(OnboardingLook::barFraction(d.fraction));
 
     m_languages->setPlain(m_model.languagesSummary());

@@ -12,6 +12,7 @@ namespace corvane {
 class OnboardingModel;
 class ProgressBar;
 class RunText;
+class TabularText;
 
 // The last step: the model download in a card (its texts from the model's OnboardingDownload, a bar, a
 // retry while nothing is installed) and a recap of the run's choices. It draws its own header: the logo,
@@ -23,6 +24,7 @@ public:
                            QWidget* parent = nullptr);
     RunText* headline() const { return m_headline; }
     RunText* note() const { return m_note; }
+    TabularText* trailing() const { return m_trailing; }
     QWidget* retryButton() const { return m_retry; }
     ProgressBar* bar() const { return m_bar; }
 
@@ -38,9 +40,10 @@ private:
     QBoxLayout* m_titleGroup;
     QWidget* m_icon = nullptr;
     RunText* m_title;
-    RunText* m_trailing;
+    TabularText* m_trailing;
     QBoxLayout* m_barHolder;
     ProgressBar* m_bar = nullptr;
+    bool m_barJumps = false; // the bar replaced another one on a switch of readiness
     RunText* m_note;
     QWidget* m_retry;
     RunText* m_languages;

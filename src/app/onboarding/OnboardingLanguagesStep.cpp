@@ -117,6 +117,7 @@ OnboardingLanguagesStep::OnboardingLanguagesStep(OnboardingModel& model, QWidget
     spec.height = 32;
     spec.fontSize = 13;
     spec.inset = 3;
+    spec.plateRadius = 9; // so the track's radius is 12
     for (const CEFRLevel level : OnboardingModel::levels())
         spec.segments.append({QVariant(int(level)), label(level)});
     m_levels = new SegmentedTrack(spec);

@@ -25,6 +25,22 @@ MotionTiming stepTiming(bool reducesMotion) {
                          : MotionTiming::spring(CorvaneMotion::stepSpring);
 }
 
+std::optional<MotionTiming> stepOutTiming(bool reducesMotion, bool isStill) {
+    if (isStill)
+        return std::nullopt;
+    return reducesMotion ? stepTiming(true) : MotionTiming::curve(CorvaneMotion::easeOut, 0.1);
+}
+
+std::optional<MotionTiming> readySwitchTiming(bool reducesMotion, bool isStill) {
+    if (reducesMotion || isStill)
+        return std::nullopt;
+    return MotionTiming::curve(CorvaneMotion::easeOut, 0.25);
+}
+
+double fadeOut(const MotionTiming& timing, double elapsed) {
+    return std::clamp(1 - timing.progress(elapsed), 0.0, 1.0);
+}
+
 std::vector<Capsule> indicator(OnboardingStep current) {
     std::vector<Capsule> capsules;
     for (const OnboardingStep step : numberedOnboardingSteps())

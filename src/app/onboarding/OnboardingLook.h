@@ -31,6 +31,14 @@ struct StepIn {
 StepIn stepIn(double progress, double direction, bool reducesMotion);
 // The step spring, or a 0.15 s ease-out under reduce motion.
 MotionTiming stepTiming(bool reducesMotion);
+// The leaving step fades out on its own quick ease-out (0.1 s) while the next one comes in; under reduce
+// motion both fade on the step timing. A still picture shows the new step alone: none.
+std::optional<MotionTiming> stepOutTiming(bool reducesMotion, bool isStill);
+// The download step's switch to ready: a 0.25 s ease-out cross-fade; none under reduce motion or on a
+// still picture.
+std::optional<MotionTiming> readySwitchTiming(bool reducesMotion, bool isStill);
+// The opacity of what leaves, `elapsed` seconds into its fade: 1 down to 0, and in range before and after.
+double fadeOut(const MotionTiming& timing, double elapsed);
 
 // One capsule of the step indicator per numbered step: wide for the current one, accent up to it.
 struct Capsule {

@@ -10,7 +10,9 @@
 #include "designsystem/ActionButtons.h"
 #include "designsystem/GlassSurface.h"
 #include "designsystem/GlowHalo.h"
+#include "designsystem/TabularText.h"
 #include "kit/onboarding/OnboardingModel.h"
+#include "onboarding/FadeGhost.h"
 #include "onboarding/OnboardingAccessStep.h"
 #include "onboarding/OnboardingDownloadStep.h"
 #include "onboarding/OnboardingLanguagesStep.h"
@@ -120,6 +122,27 @@ void CloseDots::paintEvent(QPaintEvent*) {
                           toQColor(environment().palette.textPrimary));
 }
 
+OnboardingPrimaryButton::OnboardingPrimaryButton(const ActionButtonSpec& spec, QWidget* parent)
+    : PrimaryActionButton(spec, parent) {}
+
+QSize OnboardingPrimaryButton::sizeHint() const {
+    // As wide as the plain title's button, plus what the tabular digits add to the title.
+    const QSize plain = PrimaryActionButton::sizeHint();
+    const QFont font = titleFont();
+    const qreal extra =
+        TabularText::width(spec().title, font) - QFontMetricsF(font).horizontalAdvance(spec().title);
+    return {plain.width() + int(std::ceil(std::max(0.0, extra))), plain.height()};
+}
+
+void OnboardingPrimaryButton::paintLabel(QPainter& painter) {
+    const CorvanePalette& palette = environment().palette;
+    const QRectF bounds = rect();
+    painter.fillPath(continuousRoundedRect(bounds, spec().radius),
+                     ActionButton::primaryGradient(palette, bounds));
+    painter.setPen(toQColor(palette.primaryButtonText));
+    TabularText::draw(painter, bounds, Qt::AlignCenter, spec().title, titleFont());
+}
+
 OnboardingView::OnboardingView(OnboardingModel& model, Inputs inputs, QWidget* parent)
     : ThemedWidget(parent), m_model(model), m_inputs(std::move(inputs)) {
     const QSizeF card = CorvaneMetrics::onboardingSize;
@@ -177,8 +200,7 @@ OnboardingView::OnboardingView(OnboardingModel& model, Inputs inputs, QWidget* p
     hideFromAccessibility(arrow);
     hintRow->addWidget(arrow, 0, Qt::AlignVCenter);
     QFont hintFont = CorvaneType::font(12, QFont::DemiBold);
-    m_hint = new RunText({}, hintFont, &CorvanePalette::textLabel);
-    m_hint->setSingleLine(true);
+    m_hint = new TabularText({}, hintFont, &CorvanePalette::textLabel);
     hintRow->addWidget(m_hint, 0, Qt::AlignVCenter);
     m_hintRow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     leading->addWidget(m_hintRow, 0, Qt::AlignVCenter);
@@ -190,9 +212,9 @@ OnboardingView::OnboardingView(OnboardingModel& model, Inputs inputs, QWidget* p
                                         CorvaneMetrics::onboardingNavRadius, 14, QFont::DemiBold, 18, false});
     connect(m_back, &QAbstractButton::clicked, &m_model, &OnboardingModel::back);
     trailing->addWidget(m_back, 0, Qt::AlignVCenter);
-    m_primary =
-        new PrimaryActionButton({m_model.primaryTitle(), std::nullopt, CorvaneMetrics::onboardingNavHeight,
-                                 CorvaneMetrics::onboardingNavRadius, 14, QFont::Bold, 22, true});
+    m_primary = new OnboardingPrimaryButton({m_model.primaryTitle(), std::nullopt,
+                                             CorvaneMetrics::onboardingNavHeight,
+                                             CorvaneMetrics::onboardingNavRadius, 14, QFont::Bold, 22, true});
     connect(m_primary, &QAbstractButton::clicked, this, [this] {
         if (m_model.step() == OnboardingStep::download) {
             if (m_inputs.actions.finish)
@@ -253,6 +275,11 @@ void OnboardingView::showStep() {
         return;
     const bool entering = m_shownStep.has_value();
     m_shownStep = step;
+    // The leaving step fades out in a picture of its own, under the step that comes in.
+    const ThemeEnvironment& environment = m_inputs.environment;
+    if (const auto timing =
+            OnboardingLook::stepOutTiming(environment.reducesMotion, environment.usesStaticBackdrop))
+        FadeGhost::leave(m_stepView, *timing);
     delete m_stepView.data();
     m_welcomeStart = nullptr;
     QWidget* view = makeStep(step);
@@ -271,7 +298,7 @@ void OnboardingView::refreshFooter() {
     const auto hint = m_model.downloadHint();
     m_hintRow->setVisible(hint.has_value());
     if (hint) {
-        m_hint->setPlain(*hint);
+        m_hint->setText(*hint);
         m_hintRow->setAccessibleName(*hint);
     }
     ActionButtonSpec spec = m_primary->spec();

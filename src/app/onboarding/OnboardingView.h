@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/ThemeEnvironment.h"
+#include "designsystem/ActionButtons.h"
 #include "designsystem/ThemedWidget.h"
 #include "kit/models/OnboardingStep.h"
 #include "onboarding/OnboardingShortcutStep.h"
@@ -16,9 +17,9 @@ namespace corvane {
 
 class GlassCard;
 class OnboardingModel;
-class PrimaryActionButton;
 class RunText;
 class SecondaryActionButton;
+class TabularText;
 
 // The three actions of the window content that need the application.
 struct OnboardingActions {
@@ -63,6 +64,18 @@ private:
     bool m_hovering = false;
 };
 
+// The footer's primary button: its title (which can carry a percentage) with tabular digits, so the
+// button neither jitters nor changes width as the download counts.
+class OnboardingPrimaryButton : public PrimaryActionButton {
+    Q_OBJECT
+public:
+    explicit OnboardingPrimaryButton(const ActionButtonSpec& spec, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintLabel(QPainter& painter) override;
+};
+
 // The whole content of the onboarding window: the 760 × 580 glass card with its turning glow, the close
 // dots, the current step's view (replaced on each step change, with its entrance) and the footer with the
 // step indicator, the download hint, "Retour" and the primary button. Return triggers the step's own
@@ -88,7 +101,7 @@ public:
     CloseDots* closeDots() const { return m_close; }
     SecondaryActionButton* backButton() const { return m_back; }
     PrimaryActionButton* primaryButton() const { return m_primary; }
-    RunText* downloadHint() const { return m_hint; }
+    TabularText* downloadHint() const { return m_hint; }
     QWidget* downloadHintRow() const { return m_hintRow; }
     // Return's button on the current step: the welcome's own start, else the primary while enabled.
     QAbstractButton* defaultButton() const;
@@ -110,7 +123,7 @@ private:
     StepIndicator* m_indicator;
     CloseDots* m_close;
     QWidget* m_hintRow;
-    RunText* m_hint;
+    TabularText* m_hint;
     SecondaryActionButton* m_back;
     QWidget* m_primaryHolder;
     PrimaryActionButton* m_primary;

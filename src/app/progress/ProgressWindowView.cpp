@@ -7,6 +7,7 @@
 #include "designsystem/PopIn.h"
 #include "designsystem/SectionLabel.h"
 #include "designsystem/SegmentedTrack.h"
+#include "designsystem/TabularText.h"
 #include "designsystem/ThemedWidget.h"
 #include "menubar/GaugeWidgets.h"
 #include "progress/ActivityCard.h"
@@ -38,11 +39,15 @@ void restyle(QLabel* label, const QString& text, double size, QFont::Weight weig
     label->setPalette(p);
 }
 
+// A tile's figure: its digits at a fixed width, so a changing number keeps its caption in place.
 QLabel* figure(QWidget* parent) {
-    auto* f = styledLabel({}, 28, QFont::Bold, givre().textPrimary, parent);
-    QFont font = f->font();
+    auto* f = new TabularLabel(QString(), parent);
+    QFont font = CorvaneType::font(28, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
     f->setFont(font);
+    QPalette p = f->palette();
+    p.setColor(QPalette::WindowText, toQColor(givre().textPrimary));
+    f->setPalette(p);
     return f;
 }
 

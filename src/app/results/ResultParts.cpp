@@ -190,59 +190,6 @@ void SkeletonBar::paintEvent(QPaintEvent*) {
         WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval);
 }
 
-TabularText::TabularText(QString text, QFont font, Role colour, QWidget* parent)
-    : QWidget(parent), text_(std::move(text)), font_(std::move(font)), colour_(colour) {
-    setAccessibleName(text_);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QList<qreal> TabularText::positions(const QString& text, const QFont& font) {
-    const QFontMetricsF metrics(font);
-    qreal cell = 0;
-    for (char digit = '0'; digit <= '9'; ++digit)
-        cell = std::max(cell, metrics.horizontalAdvance(QLatin1Char(digit)));
-    QList<qreal> out;
-    out.reserve(text.size() + 1);
-    qreal x = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        out.append(x);
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-        if (text[i].isDigit())
-            x += cell;
-        else if (pair)
-            x += metrics.horizontalAdvance(text.mid(i, 2));
-        else
-            x += metrics.horizontalAdvance(text[i]);
-        if (pair)
-            out.append(out.last()), ++i;
-    }
-    out.append(x);
-    return out;
-}
-
-QSize TabularText::sizeHint() const {
-    const QFontMetricsF metrics(font_);
-    return {int(std::ceil(positions(text_, font_).last())), int(std::ceil(metrics.height()))};
-}
-
-void TabularText::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setFont(font_);
-    painter.setPen(toQColor(paletteOf(this).*colour_));
-    const QList<qreal> x = positions(text_, font_);
-    const QFontMetricsF metrics(font_);
-    const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-    for (qsizetype i = 0; i < text_.size(); ++i) {
-        const qsizetype length = text_[i].isHighSurrogate() && i + 1 < text_.size() ? 2 : 1;
-        const QString glyph = text_.mid(i, length);
-        // A digit is centred in its cell.
-        const qreal inset =
-            text_[i].isDigit() ? (x[i + length] - x[i] - metrics.horizontalAdvance(glyph)) / 2 : 0;
-        painter.drawText(QPointF(x[i] + inset, baseline), glyph);
-        i += length - 1;
-    }
-}
-
 RunText* textView(const QString& text, qreal size, QFont::Weight weight, Role colour, QWidget* parent) {
     return new RunText({StyledRun::plain(text)}, CorvaneType::font(size, weight), colour, parent);
 }

@@ -3,6 +3,7 @@
 #include "design/CorvanePalette.h"
 #include "designsystem/Chip.h"
 #include "designsystem/KeyCap.h"
+#include "designsystem/TabularText.h"
 #include "kit/learning/RuleStatus.h"
 #include "results/RunText.h"
 
@@ -16,8 +17,6 @@ namespace corvane {
 
 // The small painted pieces the result bodies are built from: cards, chips, key caps, buttons, placeholder
 // bars and captions. Each paints with palette roles of the body that holds it.
-
-using Role = RGBA CorvanePalette::*;
 
 // A rounded card holding a vertical stack: the result card (card fill, bordered) or the soft card.
 class Card : public QWidget {
@@ -129,28 +128,6 @@ protected:
 private:
     qreal fraction_;
     std::optional<double> shownAt_;
-};
-
-// One line of text whose digits sit in cells as wide as the widest digit, so a number that changes never
-// moves what follows it (what tabular figures do; Qt 6.4 cannot switch a font's own on). Read as its text.
-class TabularText : public QWidget {
-    Q_OBJECT
-public:
-    TabularText(QString text, QFont font, Role colour, QWidget* parent = nullptr);
-    const QString& text() const { return text_; }
-    // The left edge of each UTF-16 position of `text`, then the end of the text.
-    static QList<qreal> positions(const QString& text, const QFont& font);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString text_;
-    QFont font_;
-    Role colour_;
 };
 
 // Text in one colour: a RunText of a single run.

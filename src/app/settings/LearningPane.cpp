@@ -5,6 +5,7 @@
 #include "design/CorvaneType.h"
 #include "design/SymbolIcon.h"
 #include "designsystem/InsideStroke.h"
+#include "designsystem/TabularText.h"
 #include "settings/PaneBindings.h"
 #include "settings/PaneTexts.h"
 
@@ -67,7 +68,12 @@ LearningPane::LearningPane(AppSettings& s, QWidget* parent) : QWidget(parent), m
     steps->setContentsMargins(0, 0, 0, 0);
     steps->setSpacing(8);
     m_minus = new StepButton(QStringLiteral("minus"), QStringLiteral("Diminuer l'objectif"), stepper);
-    m_goal = settingsLabel(QString(), 13, QFont::DemiBold, CorvanePalette::givre().textPrimary, stepper);
+    // Its digits at a fixed width: the stepper's buttons stay put as the goal changes.
+    m_goal = new TabularLabel(QString(), stepper);
+    m_goal->setFont(CorvaneType::font(13, QFont::DemiBold));
+    QPalette goalColours = m_goal->palette();
+    goalColours.setColor(QPalette::WindowText, toQColor(CorvanePalette::givre().textPrimary));
+    m_goal->setPalette(goalColours);
     m_goal->setMinimumWidth(96);
     m_goal->setAlignment(Qt::AlignCenter);
     m_plus = new StepButton(QStringLiteral("plus"), QStringLiteral("Augmenter l'objectif"), stepper);

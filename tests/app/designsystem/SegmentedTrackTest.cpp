@@ -30,6 +30,11 @@ TEST(SegmentedTrackTest, GeometryFollowsHeightInsetAndPadding) {
     EXPECT_DOUBLE_EQ(SegmentedTrackGeometry::plateRadius(spec), 9);
     EXPECT_DOUBLE_EQ(SegmentedTrackGeometry::trackRadius(spec), 12);
     EXPECT_DOUBLE_EQ(SegmentedTrackGeometry::segmentPadding(spec), 13 * 0.85);
+    SegmentedTrackSpec given = spec;
+    given.height = 32;
+    given.plateRadius = 9;
+    EXPECT_DOUBLE_EQ(SegmentedTrackGeometry::plateRadius(given), 9) << "a given radius, not 32 × 0.3";
+    EXPECT_DOUBLE_EQ(SegmentedTrackGeometry::trackRadius(given), 12) << "still the plate's plus the inset";
 
     const QList<qreal> titles{50, 60, 80};
     const auto natural = SegmentedTrackGeometry::layout(spec, titles, 1000);

@@ -52,6 +52,36 @@ TEST(OnboardingLook, StepEntrance) {
     EXPECT_GT(stepTiming(false).totalDuration(), 0.15);
 }
 
+TEST(OnboardingLook, LeavingStepAndReadySwitchFades) {
+    struct Case {
+        const char* name;
+        std::optional<MotionTiming> timing;
+        std::optional<double> lasts; // none: no fade at all
+    };
+    for (const Case& c : {Case{"step out", stepOutTiming(false, false), 0.1},
+                          Case{"step out, reduced", stepOutTiming(true, false), 0.15},
+                          Case{"step out, still", stepOutTiming(false, true), std::nullopt},
+                          Case{"step out, reduced and still", stepOutTiming(true, true), std::nullopt},
+                          Case{"ready", readySwitchTiming(false, false), 0.25},
+                          Case{"ready, reduced", readySwitchTiming(true, false), std::nullopt},
+                          Case{"ready, still", readySwitchTiming(false, true), std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.timing.has_value(), c.lasts.has_value());
+        if (!c.timing)
+            continue;
+        EXPECT_NEAR(c.timing->totalDuration(), *c.lasts, 1e-9);
+        EXPECT_EQ(fadeOut(*c.timing, 0), 1);
+        EXPECT_EQ(fadeOut(*c.timing, -1), 1) << "a clock set back keeps the picture whole";
+        EXPECT_EQ(fadeOut(*c.timing, *c.lasts), 0);
+        EXPECT_EQ(fadeOut(*c.timing, 10), 0);
+        // An ease-out: most of the fade is done by half time.
+        const double half = fadeOut(*c.timing, *c.lasts / 2);
+        EXPECT_GT(half, 0);
+        EXPECT_LT(half, 0.5);
+    }
+    EXPECT_EQ(stepOutTiming(true, false), stepTiming(true)) << "under reduce motion both steps fade alike";
+}
+
 TEST(OnboardingLook, ChoiceChrome) {
     const CorvanePalette& p = CorvaneOnboardingPalette::look();
     const Choice off = choice(p, false, true);

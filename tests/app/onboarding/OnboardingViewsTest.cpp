@@ -1,7 +1,10 @@
 #include "design/AnimationClock.h"
+#include "design/CorvaneMotion.h"
 #include "design/CorvaneOnboardingPalette.h"
+#include "design/CorvaneType.h"
 #include "designsystem/ActionButtons.h"
 #include "designsystem/SegmentedTrack.h"
+#include "designsystem/TabularText.h"
 #include "kit/app/CorvaneError.h"
 #include "kit/models/ModelCatalogModel.h"
 #include "kit/models/ModelProvisioning.h"
@@ -9,9 +12,11 @@
 #include "kit/settings/AppSettings.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "menubar/GaugeWidgets.h"
+#include "onboarding/FadeGhost.h"
 #include "onboarding/OnboardingAccessStep.h"
 #include "onboarding/OnboardingDownloadStep.h"
 #include "onboarding/OnboardingLanguagesStep.h"
+#include "onboarding/OnboardingPieces.h"
 #include "onboarding/OnboardingRhythmStep.h"
 #include "onboarding/OnboardingSharingStep.h"
 #include "onboarding/OnboardingTipView.h"
@@ -23,6 +28,7 @@
 #include "support/RunTask.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -116,6 +122,21 @@ struct Flow {
     template <typename T> T* step() const { return qobject_cast<T*>(view->stepView()); }
 };
 
+// A live (animated, not still) environment on a clock the test moves.
+ThemeEnvironment liveEnvironment(std::shared_ptr<ManualAnimationClock> clock, bool reducesMotion) {
+    ThemeEnvironment e = environmentFor(CorvaneOnboardingPalette::look(), false, std::move(clock));
+    e.reducesMotion = reducesMotion;
+    return e;
+}
+
+// Paints every fading picture under `root` once at the clock's time, and lets the finished ones go.
+void paintFades(QWidget* root) {
+    for (FadeGhost* ghost : root->findChildren<FadeGhost*>())
+        ghost->repaint();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void click(QWidget* widget, QPoint at = {}) {
     ASSERT_NE(widget, nullptr);
     QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
@@ -172,6 +193,8 @@ TEST(OnboardingViews, EveryStepRenders) {
              auto* languages = r.step<OnboardingLanguagesStep>();
              EXPECT_TRUE(languages->levelRow()->isVisible());
              EXPECT_EQ(languages->levelPicker()->selection(), QVariant(int(CEFRLevel::b2)));
+             EXPECT_EQ(SegmentedTrackGeometry::plateRadius(languages->levelPicker()->spec()), 9);
+             EXPECT_EQ(SegmentedTrackGeometry::trackRadius(languages->levelPicker()->spec()), 12);
          }},
         {"shortcut-untried", {}, [](Flow& r) { r.goTo(OnboardingStep::shortcut); }},
         {"shortcut-recording", [](Flow& r) { r.correct.reset(); },
@@ -244,12 +267,135 @@ TEST(OnboardingViews, EveryStepRenders) {
             c.after(run);
             clock->advance(1); // a live picture: past the step's entrance
             QCoreApplication::processEvents();
+            // A text on several lines keeps them all: nothing shown is cut.
+            for (RunText* text : run.view->findChildren<RunText*>())
+                if (text->isVisibleTo(run.view.get()) && text->hasHeightForWidth())
+                    EXPECT_GE(text->height(), text->heightForWidth(text->width()))
+                        << text->text().toStdString();
             const QImage image = render(*run.view);
             EXPECT_EQ(image.size(), QSize(1760, 1400));
             test::keepRender(image,
                              QStringLiteral("onboarding-%1-%2").arg(QLatin1String(c.name), paletteName));
         }
     }
+}
+
+// The leaving step stays as a fading picture under the step coming in, for 0.1 s (0.15 s under reduce
+// motion); a still picture shows the new step alone.
+TEST(OnboardingViews, ALeavingStepFadesOutUnderTheNextOne) {
+    struct Case {
+        const char* name;
+        bool reducesMotion;
+        bool still;
+        double lasts; // 0: no fade
+    };
+    for (const Case c : {Case{"moving", false, false, 0.1}, Case{"reduced", true, false, 0.15},
+                         Case{"still", false, true, 0}}) {
+        SCOPED_TRACE(c.name);
+        Flow run;
+        auto clock = std::make_shared<ManualAnimationClock>(1000);
+        ThemeEnvironment environment = liveEnvironment(clock, c.reducesMotion);
+        environment.usesStaticBackdrop = c.still;
+        run.goTo(OnboardingStep::access);
+        run.open(environment);
+        const QRect leavingPlace = run.view->stepView()->geometry();
+        run.model.advance();
+        QCoreApplication::processEvents();
+        QWidget* entering = run.view->stepView();
+        const auto ghosts = run.view->findChildren<FadeGhost*>();
+        if (c.lasts == 0) {
+            EXPECT_TRUE(ghosts.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(ghosts.size(), 1);
+        FadeGhost* ghost = ghosts.front();
+        EXPECT_EQ(ghost->geometry(), leavingPlace);
+        EXPECT_EQ(ghost->parentWidget(), entering->parentWidget());
+        const QObjectList& siblings = entering->parentWidget()->children();
+        EXPECT_LT(siblings.indexOf(ghost), siblings.indexOf(entering)) << "under the step coming in";
+        EXPECT_TRUE(ghost->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(ghost->opacity(), 1);
+
+        clock->advance(c.lasts / 2);
+        paintFades(run.view.get());
+        ASSERT_EQ(run.view->findChildren<FadeGhost*>().size(), 1);
+        EXPECT_GT(ghost->opacity(), 0);
+        EXPECT_LT(ghost->opacity(), 0.5);
+        if (!c.reducesMotion)
+            test::keepRender(render(*run.view), QStringLiteral("onboarding-step-leaving"));
+
+        clock->advance(c.lasts / 2 + 0.001);
+        paintFades(run.view.get());
+        EXPECT_TRUE(run.view->findChildren<FadeGhost*>().isEmpty()) << "gone once faded";
+    }
+}
+
+// The switch to ready cross-fades the card and the header over 0.25 s: each changed part leaves a fading
+// picture while its new look fades in; the new bar shows its fraction at once rather than refilling.
+TEST(OnboardingViews, DownloadSwitchToReadyCrossFades) {
+    for (const bool reducesMotion : {false, true}) {
+        SCOPED_TRACE(reducesMotion ? "reduced" : "moving");
+        Flow run;
+        run.provisioner->current = ModelInstallState::notInstalled();
+        run.catalog->refresh();
+        run.goTo(OnboardingStep::download);
+        auto clock = std::make_shared<ManualAnimationClock>(1000);
+        run.open(liveEnvironment(clock, reducesMotion));
+        clock->advance(2); // past the entrance and the bar's growth
+        paintFades(run.view.get());
+        auto* download = run.step<OnboardingDownloadStep>();
+        ASSERT_NE(download, nullptr);
+
+        run.catalog->startInstall(); // downloads, then is ready
+        settle();
+        EXPECT_EQ(download->headline()->text(), QStringLiteral("Tout est prêt"));
+        EXPECT_EQ(download->bar()->drawnFraction(), 1) << "no growth from empty again";
+        const auto ghosts = download->findChildren<FadeGhost*>();
+        if (reducesMotion) {
+            EXPECT_TRUE(ghosts.isEmpty()) << "not animated under reduce motion";
+            EXPECT_EQ(download->headline()->graphicsEffect(), nullptr);
+            continue;
+        }
+        // Headline, message, title, figure, note, bar and icon.
+        EXPECT_EQ(ghosts.size(), 7);
+        auto* headlineIn = qobject_cast<QGraphicsOpacityEffect*>(download->headline()->graphicsEffect());
+        ASSERT_NE(headlineIn, nullptr);
+        EXPECT_EQ(headlineIn->opacity(), 0);
+        EXPECT_NE(download->bar()->graphicsEffect(), nullptr);
+
+        clock->advance(0.1);
+        paintFades(run.view.get());
+        EXPECT_GT(headlineIn->opacity(), 0);
+        EXPECT_LT(headlineIn->opacity(), 1);
+        EXPECT_NEAR(headlineIn->opacity(), 1 - ghosts.front()->opacity(), 1e-9);
+        test::keepRender(render(*run.view), QStringLiteral("onboarding-download-turning-ready"));
+
+        clock->advance(0.16);
+        paintFades(run.view.get());
+        EXPECT_TRUE(download->findChildren<FadeGhost*>().isEmpty());
+        EXPECT_EQ(download->headline()->graphicsEffect(), nullptr);
+        EXPECT_EQ(download->bar()->graphicsEffect(), nullptr);
+    }
+}
+
+// A picture whose window stops painting mid-fade still goes, and what it brought in is left fully shown.
+TEST(OnboardingViews, AFadeThatIsNoLongerPaintedEndsAnyway) {
+    auto clock = std::make_shared<ManualAnimationClock>(1000);
+    ThemedWidget window;
+    setThemeEnvironment(&window, liveEnvironment(clock, false));
+    window.resize(200, 100);
+    auto* text =
+        onboardingText(QStringLiteral("Tout est prêt"), 15, QFont::Bold, &CorvanePalette::textPrimary);
+    text->setParent(&window);
+    window.show();
+    QCoreApplication::processEvents();
+    QPointer<FadeGhost> ghost = FadeGhost::leave(text, MotionTiming::curve(CorvaneMotion::easeOut, 0.25));
+    ASSERT_TRUE(ghost);
+    ghost->bringIn(text);
+    ASSERT_NE(text->graphicsEffect(), nullptr);
+    window.hide(); // no more paints, and the clock stands still
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ghost.isNull(); }, 5000));
+    EXPECT_EQ(text->graphicsEffect(), nullptr);
 }
 
 TEST(OnboardingViews, ReturnAndTheFooterFollowTheStep) {
@@ -295,6 +441,19 @@ TEST(OnboardingViews, DownloadHintOnTheOtherSteps) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(view.downloadHintRow()->isVisibleTo(&view));
     EXPECT_EQ(view.downloadHint()->text(), QStringLiteral("Modèle de langue · 42 %"));
+}
+
+// The footer's title counts with tabular digits: the button keeps its width as the percentage moves.
+TEST(OnboardingViews, CountingFiguresKeepTheirWidth) {
+    OnboardingPrimaryButton button(
+        {QStringLiteral("Téléchargement… 11 %"), std::nullopt, 42, 13, 14, QFont::Bold, 22, true});
+    const int eleven = button.sizeHint().width();
+    ActionButtonSpec spec = button.spec();
+    spec.title = QStringLiteral("Téléchargement… 42 %");
+    button.setSpec(spec);
+    EXPECT_EQ(button.sizeHint().width(), eleven);
+    const QFont titleFont = CorvaneType::font(14, QFont::Bold);
+    EXPECT_GE(eleven, TabularText::width(spec.title, titleFont) + 2 * 22);
 }
 
 TEST(OnboardingViews, RetryStartsADownload) {

@@ -188,15 +188,5 @@ TEST(RunText, SelectsWithTheMouseAndCopies) {
     EXPECT_EQ(QApplication::clipboard()->text(), "Bonjour le\nmonde");
 }
 
-TEST(TabularText, DigitsTakeEqualCellsSoTheTextAroundANumberNeverMoves) {
-    const QFont font = CorvaneType::font(12.5, QFont::DemiBold);
-    const QList<qreal> one = TabularText::positions("1 sur 4", font);
-    for (const char* other : {"8 sur 4", "7 sur 9", "0 sur 1"})
-        EXPECT_EQ(TabularText::positions(other, font), one) << other;
-    EXPECT_EQ(TabularText::positions("11 sur 12", font).last(),
-              TabularText::positions("88 sur 80", font).last());
-    EXPECT_GT(TabularText::positions("10 sur 12", font).last(), one.last());
-}
-
 } // namespace
 } // namespace corvane
