@@ -4,8 +4,11 @@
 // under 8 ms, half a 60 Hz frame. Run offscreen (QT_QPA_PLATFORM=offscreen).
 //
 // PanelResultFrame is the live flow: the request has been loading long enough for the result panel to be
-// open (its opening delay passed), then the result arrives. PanelOpensOnResult builds the panel for a result
-// that arrives while only the loading pill shows: every widget of the card is new.
+// open (its opening delay passed) and to have made its entrance, then the result arrives. PanelOpensOnResult
+// builds the panel for a result that arrives while only the loading pill shows: every widget of the card is
+// new and the card paints the first frame of its entrance. The panel is shown (never on screen) with its own
+// animation clock, so entrances start and end as they do on screen.
+#include "design/AnimationClock.h"
 #include "kit/async/AsyncEvent.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewport.h"
@@ -30,7 +33,7 @@ public:
                                           DraftCallback<CorrectionResult>) override {
         if (auto wait = gate)
             co_await wait->wait();
-        co_return result;
+        co_return CorrectionResult(result); // a copy: a returned member is moved from
     }
 };
 
@@ -39,11 +42,30 @@ struct PanelScene {
     bench::CorrectionSessionFixture fixture{assistant};
     PanelViewport viewport;
     PanelRootView root{*fixture.session, fixture.settings, viewport, fixture.timer, PanelActions{}};
+    std::shared_ptr<ManualAnimationClock> clock = std::make_shared<ManualAnimationClock>();
     QImage frame;
 
     PanelScene() {
         const auto& [original, corrected] = bench::correctionTexts();
         assistant->result = CorrectionResult(original, corrected, Language::english);
+        ThemeEnvironment environment;
+        environment.clock = clock;
+        root.setFixedEnvironment(environment);
+        root.setAttribute(Qt::WA_DontShowOnScreen);
+        root.show();
+    }
+    // Long enough for every entrance to be over; the finished ones drop their effects.
+    void finishEntrances() {
+        clock->advance(5);
+        paint();
+        testing::settle();
+    }
+    // Fails the run unless the result shows as the wide review of the whole text.
+    static bool showsReview(const AssistSession& session, benchmark::State& state) {
+        if (session.result() && session.review() && !session.review()->items.isEmpty())
+            return true;
+        state.SkipWithError("the correction did not show as a review");
+        return false;
     }
     // The window's buffer, as large as the panel, cleared, then the panel painted into it.
     void paint() {
@@ -68,7 +90,7 @@ void PanelResultFrame(benchmark::State& state) {
         testing::settle();
         scene.fixture.timer->advance(PanelRootView::pillAlone); // the result panel opens, still loading
         testing::settle();
-        scene.paint();
+        scene.finishEntrances();
 
         QElapsedTimer clock;
         clock.start();
@@ -78,6 +100,8 @@ void PanelResultFrame(benchmark::State& state) {
         scene.paint();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         benchmark::DoNotOptimize(scene.frame.bits());
+        if (!PanelScene::showsReview(session, state))
+            break;
     }
     state.counters["height"] = scene.root.height();
 }
@@ -97,6 +121,8 @@ void PanelOpensOnResult(benchmark::State& state) {
         scene.paint();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         benchmark::DoNotOptimize(scene.frame.bits());
+        if (!PanelScene::showsReview(session, state))
+            break;
     }
     state.counters["height"] = scene.root.height();
 }

@@ -28,7 +28,10 @@ void ResultBody::showContent(QWidget* content) {
     content_ = content;
     layout()->addWidget(content_);
     setThemeEnvironment(content_, environment()); // parts built after the theme was handed down
-    content_->show();
+    // A body not shown yet shows its content with itself, once it has its width: showing it now would lay
+    // the content out at a size it never gets.
+    if (isVisible())
+        content_->show();
 }
 
 const ThemeEnvironment& ResultBody::themeOf(const QWidget* widget) {

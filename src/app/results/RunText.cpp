@@ -14,6 +14,7 @@
 #include <QTextLine>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace corvane {
 
@@ -68,6 +69,7 @@ RunText::RunText(StyledText runs, QFont font, RGBA CorvanePalette::*defaultInk, 
 void RunText::invalidate() {
     laid_ = Laid{};
     bands_.clear();
+    probes_.clear();
     probedHeights_.clear();
     keptLines_ = 0;
     updateGeometry();
@@ -81,6 +83,7 @@ void RunText::setRuns(StyledText runs) {
     runs_ = std::move(runs);
     text_ = plainText(runs_);
     text_.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    probes_.clear();
     probedHeights_.clear();
     anchor_ = std::min(anchor_, text_.size());
     cursor_ = std::min(cursor_, text_.size());
@@ -270,8 +273,21 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
     const CorvanePalette& palette = ResultBody::themeOf(this).palette;
     if (laid_.valid() && laid_.width == width && laidPalette_ == palette)
         return laid_;
-    laid_ = Laid{};
     bands_.clear();
+    const auto probe = std::find_if(probes_.begin(), probes_.end(), [&](const Probe& p) {
+        return p.laid.width == width && p.palette == palette;
+    });
+    if (probe != probes_.end()) {
+        // Measured at this width already: the old lines become a probe in its place.
+        Laid previous = std::exchange(laid_, std::move(probe->laid));
+        if (previous.valid() && laidPalette_ == palette)
+            *probe = Probe{std::move(previous), palette};
+        else
+            probes_.erase(probe);
+        laidPalette_ = palette;
+        return laid_;
+    }
+    laid_ = Laid{};
     laidPalette_ = palette;
     layOutFrom(laid_, 0, 0, width);
     return laid_;
@@ -297,6 +313,9 @@ int RunText::heightForWidth(int width) const {
     layOutFrom(probe, 0, 0, width);
     const int height = int(std::ceil(probe.height));
     probedHeights_.insert(width, height);
+    if (probes_.size() >= maxProbes)
+        probes_.erase(probes_.begin());
+    probes_.push_back({std::move(probe), ResultBody::themeOf(this).palette});
     return height;
 }
 

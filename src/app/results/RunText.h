@@ -106,6 +106,14 @@ private:
     int keptLines_ = 0;
     mutable Laid laid_;
     mutable CorvanePalette laidPalette_;
+    // Layouts at other widths than the one painted (a layout measures before it resizes): the newest few are
+    // kept whole, so the width the widget then gets is not laid out again.
+    struct Probe {
+        Laid laid;
+        CorvanePalette palette;
+    };
+    static constexpr std::size_t maxProbes = 2;
+    mutable std::vector<Probe> probes_;
     mutable QHash<int, int> probedHeights_; // heights at other widths than the one laid out
     mutable QMap<int, QImage> bands_;       // drawn bands of a tall text, by index from the top
     mutable qreal bandScale_ = 0;

@@ -21,9 +21,10 @@ ScrollingText::ScrollingText(QWidget* content, double maxHeight, bool fillsHeigh
     area_->setWidgetResizable(true);
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area_->setWidget(content_);
+    // Transparent without a style sheet on the area: one there would restyle every widget of the content.
     area_->viewport()->setAutoFillBackground(false);
-    area_->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    content_->setAutoFillBackground(false); // setWidget turned it on
+    area_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar { background: transparent; }"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -40,6 +41,8 @@ ScrollingGeometry ScrollingText::geometryAt(int width) const {
 }
 
 int ScrollingText::heightForWidth(int width) const {
+    if (fillsHeight_) // the limit whatever the content: no need to lay it out at this width
+        return int(std::ceil(maxHeight_));
     const bool still = ResultBody::themeOf(this).usesStaticBackdrop;
     return int(std::ceil(geometryAt(width).viewportHeight(still)));
 }
@@ -53,7 +56,7 @@ void ScrollingText::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     area_->setGeometry(rect());
     const bool still = ResultBody::themeOf(this).usesStaticBackdrop;
-    const bool scrolls = !still && geometryAt(width()).isScrollable();
+    const bool scrolls = !still && (fillsHeight_ || geometryAt(width()).isScrollable());
     area_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (!scrolls)
         area_->verticalScrollBar()->setValue(0); // cut at the limit (or at full height) from the top

@@ -123,6 +123,37 @@ TEST(RunText, AStreamedChangeLaysOutAgainOnlyFromTheLinesItCanMove) {
     }
 }
 
+TEST(RunText, AWidthMeasuredBeforeItIsGivenPaintsTheTextAsItIsThen) {
+    // Layouts ask for heights at widths the text gets only later; what was laid out for them must not
+    // outlive a change made in between.
+    struct Case {
+        const char* name;
+        std::function<void(Shown&)> change;
+    };
+    const std::vector<Case> cases{
+        {"nothing changed", [](Shown&) {}},
+        {"other words", [](Shown& s) { s.text->setRuns(paragraph(3)); }},
+        {"another font", [](Shown& s) { s.text->setTextFont(CorvaneType::font(15, QFont::Bold)); }},
+        {"another palette", [](Shown& s) { s.body.setTheme(test::staticTheme(CorvanePalette::givre())); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shown measured(paragraph(4));
+        measured.render();
+        const int probed = measured.text->heightForWidth(240); // at 300 now
+        c.change(measured);
+        measured.text->resize(240, measured.text->heightForWidth(240));
+
+        Shown fresh(paragraph(4));
+        c.change(fresh);
+        fresh.text->resize(240, fresh.text->heightForWidth(240));
+        EXPECT_EQ(measured.text->height(), fresh.text->height());
+        EXPECT_TRUE(measured.render() == fresh.render()) << "same pixels as a text laid out at that width";
+        if (std::string(c.name) == "nothing changed")
+            EXPECT_EQ(measured.text->height(), probed);
+    }
+}
+
 TEST(RunText, MeasuresAWideProposalWithoutWrapping) {
     Shown shown({StyledRun::plain(QStringLiteral("Première ligne\nSeconde ligne"))});
     RunText fresh({StyledRun::plain(QStringLiteral("Première ligne\nSeconde ligne"))},
