@@ -30,6 +30,16 @@ void ResultPanel::setPlayer(SpeechPlayer* player) {
     m_player = player;
 }
 
+void ResultPanel::installListening(TranslationBody* body) {
+    body->setWaveMaker([this](const QString& text) -> QWidget* {
+        return new ListenWave(text, m_player, m_actions.toggleListeningRate);
+    });
+    body->setListenButtonMaker([](bool isReading) { return new ListenButton(isReading); });
+    body->setKaraokeMaker([this](const QFont& font) -> QWidget* {
+        return m_player && m_player->spoken() ? KaraokeText::following(*m_player, font) : nullptr;
+    });
+}
+
 void ResultPanel::connectBody(ResultBody* body) {
     const PanelActions& a = m_actions;
     connect(body, &ResultBody::reviseRule, this, [f = a.reviseRule](int i) { f(i); });
@@ -100,9 +110,7 @@ void ResultPanel::updateBody(const ResultPanelBody::Arguments& arguments, Writin
             [&](const B::Translation& a) -> ResultBody* {
                 auto* b = reuse(static_cast<TranslationBody*>(nullptr));
                 if (b != current)
-                    b->setWaveMaker([this](const QString& text) -> QWidget* {
-                        return new ListenWave(text, m_player, m_actions.toggleListeningRate);
-                    });
+                    installListening(b);
                 b->setTranslation(a.input, a.translation, a.tone, a.reading);
                 return b;
             },

@@ -149,10 +149,8 @@ void LongRewriteBody::rebuild() {
     auto* header = hbox(8);
     if (const auto* tone = std::get_if<Tone>(&input_.options))
         header->addWidget(toneRow(*tone, [this](Tone t) { emit pickTone(t); }));
-    else
-        header->addWidget(styleChips(std::get<RephraseStyle>(input_.options),
-                                     [this](RephraseStyle s) { emit pickStyle(s); }),
-                          1);
+    else if (const auto* style = std::get_if<RephraseStyle>(&input_.options))
+        header->addWidget(styleChips(*style, [this](RephraseStyle s) { emit pickStyle(s); }), 1);
     header->addStretch(1);
     if (plan_.progressLabel) {
         auto* progress = new QWidget;

@@ -34,7 +34,9 @@ public:
         ResultStage stage = ResultStage::pending;
         bool canRead = false;   // a player and a voice for the result's language
         bool isPlaying = false; // the player is playing, whatever it reads
-        std::variant<Tone, RephraseStyle> options = Tone::natural;
+        // The control at the left of the header: the tones of a translation, the styles of a rephrasing,
+        // nothing for a correction being written.
+        std::variant<std::monostate, Tone, RephraseStyle> options;
     };
 
     explicit LongRewriteBody(const ThemeEnvironment& theme, QWidget* parent = nullptr);
