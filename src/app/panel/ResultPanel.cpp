@@ -4,6 +4,7 @@
 #include "kit/settings/AppSettings.h"
 #include "panel/BannerView.h"
 #include "panel/ListeningViews.h"
+#include "panel/OrbDiscView.h"
 #include "panel/PanelFooter.h"
 #include "panel/SpeechPlayer.h"
 #include "results/ChallengeBody.h"
@@ -17,6 +18,10 @@
 namespace corvane {
 
 namespace {
+
+// The orb of the wide body's paragraph progress.
+constexpr double progressOrbDisc = 24;
+constexpr double progressOrb = 18;
 
 // One lambda per case of a variant.
 template <class... F> struct Overload : F... { using F::operator()...; };
@@ -86,6 +91,8 @@ void ResultPanel::updateBody(const ResultPanelBody::Arguments& arguments, Writin
             },
             [&](const B::LongRewrite& a) -> ResultBody* {
                 auto* b = reuse(static_cast<LongRewriteBody*>(nullptr));
+                if (b != current)
+                    b->setOrbMaker([] { return new OrbDiscView(progressOrbDisc, progressOrb); });
                 b->setState(a.input);
                 return b;
             },

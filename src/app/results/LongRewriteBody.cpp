@@ -107,6 +107,11 @@ void LongRewriteBody::setState(const Input& input) {
     rebuild();
 }
 
+void LongRewriteBody::setOrbMaker(OrbMaker makeOrb) {
+    makeOrb_ = std::move(makeOrb);
+    rebuild();
+}
+
 void LongRewriteBody::paragraphEntered(qsizetype index, bool isResult) {
     hover_.enter(index);
     if (plan_.hoverFocuses(isResult))
@@ -156,6 +161,8 @@ void LongRewriteBody::rebuild() {
         auto* progress = new QWidget;
         auto* line = hbox(10);
         progress->setLayout(line);
+        if (QWidget* orb = makeOrb_ ? makeOrb_() : nullptr)
+            line->addWidget(orb, 0, Qt::AlignVCenter);
         line->addWidget(
             textView(*plan_.progressLabel, 12.5, FontWeight::semibold, &CorvanePalette::textPrimary));
         line->addWidget(new ProgressBar(plan_.progressRatio), 0, Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 #include "kit/async/AsyncEvent.h"
 #include "panel/BannerView.h"
 #include "panel/ListeningViews.h"
+#include "panel/OrbDiscView.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewport.h"
 #include "panel/ResultPanel.h"
@@ -68,6 +69,20 @@ public:
     void stop() override {}
     void word(qsizetype offset) { Q_EMIT wordReached(lastId, offset); }
     quint64 lastId = 0;
+};
+
+// A translation's result in an open panel whose player has a French voice.
+struct ReadingScene : HostScene {
+    FrenchVoice voice;
+    SpeechPlayer player{&voice};
+
+    ReadingScene(const QString& source, const QString& translated) {
+        root.setPlayer(&player);
+        h.select(source);
+        h.reply(translationReply(translated));
+        runTask(h.session.start(WritingMode::translate));
+        settle();
+    }
 };
 
 QString paragraphs(int count) {
@@ -177,14 +192,9 @@ TEST(ResultPanelHosting, ReadOnlySelectionShowsItsBannerAboveTheBody) {
 }
 
 TEST(ResultPanelHosting, AReadableTranslationShowsTheWaveThatFollowsThePlayer) {
-    HostScene scene;
-    FrenchVoice voice;
-    SpeechPlayer player(&voice);
-    scene.root.setPlayer(&player);
-    scene.h.select(u"I have a cat."_s);
-    scene.h.reply(translationReply(u"J'ai un chat."_s));
-    runTask(scene.h.session.start(WritingMode::translate));
-    settle();
+    ReadingScene scene(u"I have a cat."_s, u"J'ai un chat."_s);
+    SpeechPlayer& player = scene.player;
+    FrenchVoice& voice = scene.voice;
     auto* wave = scene.body() ? scene.body()->findChild<ListenWave*>() : nullptr;
     ASSERT_TRUE(wave) << "a voice reads French: the wave is under the translation";
 
@@ -196,14 +206,9 @@ TEST(ResultPanelHosting, AReadableTranslationShowsTheWaveThatFollowsThePlayer) {
 }
 
 TEST(ResultPanelHosting, ATranslationReadAloudShowsThePanelsButtonAndKaraokeFollowingThePlayer) {
-    HostScene scene;
-    FrenchVoice voice;
-    SpeechPlayer player(&voice);
-    scene.root.setPlayer(&player);
-    scene.h.select(u"I have a cat and it sleeps."_s);
-    scene.h.reply(translationReply(u"J'ai un chat et il dort."_s));
-    runTask(scene.h.session.start(WritingMode::translate));
-    settle();
+    ReadingScene scene(u"I have a cat and it sleeps."_s, u"J'ai un chat et il dort."_s);
+    SpeechPlayer& player = scene.player;
+    FrenchVoice& voice = scene.voice;
     ASSERT_TRUE(scene.body());
     auto* listen = scene.body()->findChild<ListenButton*>();
     ASSERT_TRUE(listen) << "a voice reads French: the listen button is in the card's header";
@@ -261,6 +266,9 @@ TEST(ResultPanelHosting, AWideCorrectionWhileLoadingHasNoOptionsInItsHeader) {
     const QStringList texts = test::shownTexts(*wide);
     EXPECT_FALSE(texts.contains(u"Ton"_s));
     EXPECT_TRUE(texts.contains(u"Paragraphe 1 sur 7"_s));
+    const auto* orb = wide->findChild<OrbDiscView*>();
+    ASSERT_TRUE(orb) << "the orb leads the paragraph progress";
+    EXPECT_EQ(orb->size(), QSize(24, 24));
     for (const CorvanePalette* palette : {&CorvanePalette::graphite(), &CorvanePalette::givre()}) {
         scene.root.setFixedEnvironment(test::stillEnvironment(*palette));
         test::keepRender(test::renderWidget(scene.root, 2, QColor(128, 128, 128)),
