@@ -158,16 +158,22 @@ void LongRewriteBody::rebuild() {
         header->addWidget(styleChips(*style, [this](RephraseStyle s) { emit pickStyle(s); }), 1);
     header->addStretch(1);
     if (plan_.progressLabel) {
+        constexpr int spacing = 10;
+        // The orb sits in the header itself, not in the progress element, so that its shadow has the
+        // body's room to spread into.
+        if (QWidget* orb = makeOrb_ ? makeOrb_() : nullptr) {
+            header->addWidget(orb, 0, Qt::AlignVCenter);
+            header->addSpacing(spacing - header->spacing());
+        }
         auto* progress = new QWidget;
-        auto* line = hbox(10);
+        auto* line = hbox(spacing);
         progress->setLayout(line);
-        if (QWidget* orb = makeOrb_ ? makeOrb_() : nullptr)
-            line->addWidget(orb, 0, Qt::AlignVCenter);
         line->addWidget(
-            textView(*plan_.progressLabel, 12.5, FontWeight::semibold, &CorvanePalette::textPrimary));
+            textView(*plan_.progressLabel, 12.5, FontWeight::semibold, &CorvanePalette::textPrimary), 0,
+            Qt::AlignVCenter);
         line->addWidget(new ProgressBar(plan_.progressRatio), 0, Qt::AlignVCenter);
         progress->setAccessibleName(*plan_.progressLabel);
-        header->addWidget(progress);
+        header->addWidget(progress, 0, Qt::AlignVCenter);
     }
     stack->addLayout(header);
 
