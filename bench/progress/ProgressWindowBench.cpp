@@ -13,7 +13,6 @@
 #include "storage/SQLiteLearningStore.h"
 #include "support/RunTask.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
@@ -98,12 +97,3 @@ void BuildAndPaintLoaded(benchmark::State& state) {
 BENCHMARK(BuildAndPaintLoaded)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

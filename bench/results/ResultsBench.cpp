@@ -10,7 +10,7 @@
 // changes at each draft and the panel repaints what its glass shows.
 #include "results/CorrectionBody.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
@@ -167,12 +167,3 @@ void CorrectionBodyLiveDraft(benchmark::State& state) {
 BENCHMARK(CorrectionBodyLiveDraft)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

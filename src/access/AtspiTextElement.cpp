@@ -99,6 +99,18 @@ qsizetype utf16Offset(const QString& text, int characters, bool countsUtf16) {
     return index;
 }
 
+// The object's text and its selection (or caret) as a UTF-16 range of it.
+std::optional<std::pair<QString, TextRange>> textAndSelection(const Remote& remote) {
+    std::optional<QString> text = remote.text();
+    const auto selection = text ? remote.selection() : std::nullopt;
+    if (!selection)
+        return std::nullopt;
+    const bool countsUtf16 = remote.object.countsUtf16;
+    const qsizetype start = utf16Offset(*text, selection->first, countsUtf16);
+    const qsizetype end = utf16Offset(*text, selection->second, countsUtf16);
+    return std::pair(std::move(*text), TextRange{start, end - start});
+}
+
 int characterOffset(const QString& text, qsizetype utf16, bool countsUtf16) {
     if (countsUtf16)
         return int(std::clamp<qsizetype>(utf16, 0, text.size()));
@@ -144,12 +156,10 @@ std::optional<QString> AtspiTextElement::selectedText() {
             const Remote remote{job, object};
             if (remote.isPassword())
                 return std::nullopt;
-            const std::optional<QString> text = remote.text();
-            const auto selection = text ? remote.selection() : std::nullopt;
-            if (!selection)
+            const auto found = textAndSelection(remote);
+            if (!found)
                 return std::nullopt;
-            const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
-            return text->mid(start, utf16Offset(*text, selection->second, object.countsUtf16) - start);
+            return found->first.mid(found->second.location, found->second.length);
         })
         .value_or(std::nullopt);
 }
@@ -166,13 +176,8 @@ std::optional<QString> AtspiTextElement::value() {
 std::optional<TextRange> AtspiTextElement::selectedRange() {
     return m_bus
         ->run<std::optional<TextRange>>([object = m_object](const AtspiJob& job) -> std::optional<TextRange> {
-            const Remote remote{job, object};
-            const std::optional<QString> text = remote.text();
-            const auto selection = text ? remote.selection() : std::nullopt;
-            if (!selection)
-                return std::nullopt;
-            const qsizetype start = utf16Offset(*text, selection->first, object.countsUtf16);
-            return TextRange{start, utf16Offset(*text, selection->second, object.countsUtf16) - start};
+            const auto found = textAndSelection(Remote{job, object});
+            return found ? std::optional(found->second) : std::nullopt;
         })
         .value_or(std::nullopt);
 }

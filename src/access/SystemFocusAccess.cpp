@@ -3,6 +3,7 @@
 #include "access/AccessibilityPermission.h"
 #include "access/AtspiTextElement.h"
 #include "access/X11Display.h"
+#include "access/X11Windows.h"
 #include "kit/app/Log.h"
 
 #include <X11/Xatom.h>
@@ -12,23 +13,6 @@
 namespace corvane {
 
 namespace {
-
-std::optional<unsigned long> cardinalProperty(Display* display, Window window, const char* name, Atom type) {
-    Atom actualType;
-    int format;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    const Atom property = XInternAtom(display, name, False);
-    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format, &count,
-                           &remaining, &data) != Success ||
-        !data)
-        return std::nullopt;
-    std::optional<unsigned long> value;
-    if (count == 1 && format == 32)
-        value = *reinterpret_cast<unsigned long*>(data);
-    XFree(data);
-    return value;
-}
 
 // The client window at or above `window` that carries WM_CLASS (focus may sit on a child window).
 Window clientWindow(Display* display, Window window) {
@@ -69,9 +53,8 @@ std::optional<FrontmostApp> SystemFocusAccess::frontmostApp() {
         qCWarning(lcAccess, "No X11 display: text capture needs an X11 session (or XWayland)");
         return std::nullopt;
     }
-    const Window rootWindow = DefaultRootWindow(display);
     Window window = 0;
-    if (auto active = cardinalProperty(display, rootWindow, "_NET_ACTIVE_WINDOW", XA_WINDOW))
+    if (auto active = X11Windows::activeWindow(display))
         window = clientWindow(display, Window(*active));
     if (!window) {
         Window focus = 0;
@@ -98,7 +81,9 @@ std::optional<FrontmostApp> SystemFocusAccess::frontmostApp() {
     }
     if (!app.name)
         app.name = app.bundleID;
-    app.processID = qint32(cardinalProperty(display, window, "_NET_WM_PID", XA_CARDINAL).value_or(0));
+    static const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    const auto pid = X11Windows::property(display, window, pidAtom, XA_CARDINAL, 1);
+    app.processID = pid.size() == 1 ? qint32(pid.front()) : 0;
     return app;
 }
 
@@ -117,17 +102,9 @@ void SystemFocusAccess::activate(const FrontmostApp& app) {
     Display* display = x11Display();
     if (!display || !app.window)
         return;
-    const Window rootWindow = DefaultRootWindow(display);
-    // Ask the window manager (source: a pager, so that it is honoured); without one, focus it directly.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = Window(app.window);
-    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, rootWindow, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    if (!cardinalProperty(display, rootWindow, "_NET_ACTIVE_WINDOW", XA_WINDOW)) {
+    // Ask the window manager (as a pager, so that it is honoured); without one, focus it directly.
+    X11Windows::requestActivation(display, app.window, X11Windows::ActivationSource::pager, CurrentTime);
+    if (!X11Windows::activeWindow(display)) {
         XRaiseWindow(display, Window(app.window));
         XSetInputFocus(display, Window(app.window), RevertToParent, CurrentTime);
     }

@@ -1,6 +1,7 @@
 #include "platform/WindowActivation.h"
 
 #include "access/X11Display.h"
+#include "access/X11Windows.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -122,20 +123,10 @@ void request(QWidget* window, Display* display) {
     const auto id = Window(window->winId());
     const Time now = serverTime(display);
     static const Atom userTime = XInternAtom(display, "_NET_WM_USER_TIME", False);
-    static const Atom activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
     const long stamp = long(now);
     XChangeProperty(display, id, userTime, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&stamp), 1);
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = id;
-    request.xclient.message_type = activeWindow;
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = 1; // from an application
-    request.xclient.data.l[1] = stamp;
-    request.xclient.data.l[2] = 0;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &request);
+    X11Windows::requestActivation(display, id, X11Windows::ActivationSource::application, now);
     XFlush(display);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/X11PopupMenus.h"
 
 #include "access/X11Display.h"
+#include "access/X11Windows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -9,27 +10,9 @@ namespace corvane::X11PopupMenus {
 
 namespace {
 
-// The 32-bit items of a window property, or none.
-template <typename T>
-std::vector<T> property(Display* display, Window window, Atom name, Atom kind, long most) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<T> out;
-    if (XGetWindowProperty(display, window, name, 0, most, False, kind, &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-        if (format == 32)
-            out.assign(reinterpret_cast<T*>(data), reinterpret_cast<T*>(data) + count);
-        XFree(data);
-    }
-    return out;
-}
-
 std::vector<Atom> windowTypes(Display* display, Window window) {
     static const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    return property<Atom>(display, window, typeAtom, XA_ATOM, 16);
+    return X11Windows::property(display, window, typeAtom, XA_ATOM, 16);
 }
 
 } // namespace
@@ -70,11 +53,9 @@ std::optional<quint64> activeWindow() {
     Display* display = x11Display();
     if (!display)
         return std::nullopt;
-    static const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    const auto windows = property<Window>(display, DefaultRootWindow(display), active, XA_WINDOW, 1);
-    if (windows.size() != 1)
-        return std::nullopt;
-    return quint64(windows.front());
+    if (const auto window = X11Windows::activeWindow(display))
+        return quint64(*window);
+    return std::nullopt;
 }
 
 } // namespace corvane::X11PopupMenus

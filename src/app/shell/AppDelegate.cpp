@@ -15,6 +15,14 @@ AppDelegate::AppDelegate(std::shared_ptr<ReviewReminder> reminder, QObject* pare
 
 AppDelegate::~AppDelegate() = default;
 
+template <typename... Args>
+std::function<void(Args...)> AppDelegate::whileAlive(void (AppDelegate::*action)(Args...)) {
+    return [self = QPointer<AppDelegate>(this), action](Args... args) {
+        if (self)
+            (self.data()->*action)(std::forward<Args>(args)...);
+    };
+}
+
 void AppDelegate::launch(Platform platform) {
     m_platform = std::move(platform);
     if (m_platform.migrate)
@@ -28,16 +36,8 @@ void AppDelegate::launch(Platform platform) {
     m_windows = m_platform.windows(env);
     m_windows->createWindows(env);
     m_windows->createPanel(env, PanelHooks{
-                                    .openSettings =
-                                        [self](SettingsSection section) {
-                                            if (self)
-                                                self->openSettings(section);
-                                        },
-                                    .openReview =
-                                        [self] {
-                                            if (self)
-                                                self->startReview();
-                                        },
+                                    .openSettings = whileAlive(&AppDelegate::openSettings),
+                                    .openReview = whileAlive(&AppDelegate::startReview),
                                     .onActivity =
                                         [self] {
                                             if (self)
@@ -45,16 +45,8 @@ void AppDelegate::launch(Platform platform) {
                                         },
                                 });
     m_windows->createStatusItem(env, MenuActions{
-                                         .startReview =
-                                             [self] {
-                                                 if (self)
-                                                     self->startReview();
-                                             },
-                                         .installUpdate =
-                                             [self] {
-                                                 if (self)
-                                                     self->checkForUpdates();
-                                             },
+                                         .startReview = whileAlive(&AppDelegate::startReview),
+                                         .installUpdate = whileAlive(&AppDelegate::checkForUpdates),
                                          .openProgress =
                                              [self] {
                                                  if (self)
@@ -72,10 +64,7 @@ void AppDelegate::launch(Platform platform) {
                                              },
                                      });
     m_windows->setStatusItemVisible(env.settings->showsMenuBarIcon());
-    m_windows->createOnboarding(env, [self](const TelemetryEvent::OnboardingSummary& summary) {
-        if (self)
-            self->onboardingDidEnd(summary);
-    });
+    m_windows->createOnboarding(env, whileAlive(&AppDelegate::onboardingDidEnd));
     bindEntryPoints();
     QTimer::singleShot(0, this, [this] { backgroundWork(); });
     applySystemSettings();
@@ -93,29 +82,17 @@ void AppDelegate::bindEntryPoints() {
     m_windows->startQuickMenu(env, [self](QuickCommand command) {
         if (!self)
             return;
-        self->m_windows->fitViewportToScreen();
         self->m_windows->run(command);
     });
-    m_windows->bindShortcuts(
-        [self](WritingMode mode) {
-            if (self)
-                self->shortcutPressed(mode);
-        },
-        [self] {
-            if (self)
-                self->startReview();
-        });
+    m_windows->bindShortcuts(whileAlive(&AppDelegate::shortcutPressed),
+                             whileAlive(&AppDelegate::startReview));
     m_services = std::make_unique<ServicesProvider>(
         [self](WritingMode mode, const QString& text) {
             if (!self)
                 return;
-            self->m_windows->fitViewportToScreen();
             self->m_windows->run(mode, text);
         },
-        [self] {
-            if (self)
-                self->reopen();
-        });
+        whileAlive(&AppDelegate::reopen));
     if (m_platform.publishServices)
         m_platform.publishServices(*m_services);
 }
@@ -124,10 +101,6 @@ void AppDelegate::shortcutPressed(WritingMode mode) {
     m_windows->hideQuickMenu();
     if (mode == WritingMode::correct && m_windows->takeShortcutInOnboarding())
         return;
-    m_windows->fitViewportToScreen();
-    if (m_platform.isAccessibilityGranted && !m_platform.isAccessibilityGranted() &&
-        m_platform.promptAccessibility)
-        m_platform.promptAccessibility();
     m_windows->run(mode);
 }
 
@@ -294,7 +267,6 @@ void AppDelegate::runDemoRequest() {
     const auto demo = DemoRequest::from(m_platform.environment);
     if (!demo)
         return;
-    m_windows->fitViewportToScreen();
     m_windows->run(demo->mode, demo->text);
 }
 

@@ -35,8 +35,6 @@ public:
             build;
         std::function<std::unique_ptr<ShellWindows>(AppEnvironment&)> windows;
         std::function<void(bool)> applyLoginItem;
-        std::function<bool()> isAccessibilityGranted;
-        std::function<void()> promptAccessibility;
         // Registers the Services object; may do nothing without a session bus.
         std::function<void(ServicesProvider&)> publishServices;
         std::function<void()> quit;
@@ -66,6 +64,10 @@ public:
     QCoro::Task<> backgroundWork();
 
 private:
+    // A closure that runs `action` on the delegate while it exists: the controllers it hands closures to
+    // may outlive it.
+    template <typename... Args> std::function<void(Args...)> whileAlive(void (AppDelegate::*action)(Args...));
+
     void bindEntryPoints();
     void observeSettings();
     void observeRetention();

@@ -88,9 +88,6 @@ int launch(int argc, char** argv) {
             },
         .windows = [](AppEnvironment& env) { return std::make_unique<LiveShellWindows>(env); },
         .applyLoginItem = [loginItem](bool wanted) { loginItem.apply(wanted); },
-        // None: the panel's shortcut road asks for accessibility itself; asking here too reads the bus twice.
-        .isAccessibilityGranted = {},
-        .promptAccessibility = {},
         .publishServices =
             [claim](ServicesProvider& services) {
                 if (claim == SessionBus::Claim::owned)

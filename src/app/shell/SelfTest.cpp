@@ -115,26 +115,21 @@ int run() {
 QCoro::Task<int> correct(std::shared_ptr<WritingAssisting> assistant, QString modelID, QString text,
                          AssistContext context, Print print, Stopwatch stopwatch) {
     print(QStringLiteral("model      : ") + modelID);
-    double started = stopwatch();
-    CorrectionResult result;
     std::exception_ptr failure;
     try {
-        result = co_await assistant->correct(text, context, {});
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        print(QStringLiteral("✗ ") + failureText(failure));
-        co_return 1;
-    }
-    print(QString::asprintf("corrected  : %s  (%.1f s, model load included)",
-                            qUtf8Printable(result.corrected), stopwatch() - started));
-    print(QStringLiteral("score      : %1 → 100").arg(result.scoreBefore));
+        double started = stopwatch();
+        const CorrectionResult result = co_await assistant->correct(text, context, {});
+        print(QString::asprintf("corrected  : %s  (%.1f s, model load included)",
+                                qUtf8Printable(result.corrected), stopwatch() - started));
+        print(QStringLiteral("score      : %1 → 100").arg(result.scoreBefore));
 
-    started = stopwatch();
-    QList<Explanation> explanations;
-    try {
-        explanations = co_await assistant->explain(result, context, {});
+        started = stopwatch();
+        const QList<Explanation> explanations = co_await assistant->explain(result, context, {});
+        print(QString::asprintf("explained  : %d mistake(s)  (%.1f s)", static_cast<int>(explanations.size()),
+                                stopwatch() - started));
+        for (const Explanation& e : explanations)
+            print(QStringLiteral("  [") + label(e.category) + QStringLiteral("] ") + e.wrong +
+                  QStringLiteral(" → ") + e.right + QStringLiteral(" · ") + e.title);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -142,11 +137,6 @@ QCoro::Task<int> correct(std::shared_ptr<WritingAssisting> assistant, QString mo
         print(QStringLiteral("✗ ") + failureText(failure));
         co_return 1;
     }
-    print(QString::asprintf("explained  : %d mistake(s)  (%.1f s)", static_cast<int>(explanations.size()),
-                            stopwatch() - started));
-    for (const Explanation& e : explanations)
-        print(QStringLiteral("  [") + label(e.category) + QStringLiteral("] ") + e.wrong +
-              QStringLiteral(" → ") + e.right + QStringLiteral(" · ") + e.title);
     co_return 0;
 }
 

@@ -52,8 +52,8 @@ public:
     virtual void showSettings() {}
     virtual void showProgress() {}
 
-    // The panel's run operations; each returns at once.
-    virtual void fitViewportToScreen() {}
+    // The panel's run operations; each returns at once. The panel fits its glass to the screen under the
+    // pointer first, and only the shortcut's road asks for accessibility.
     virtual void run(WritingMode mode) = 0;
     virtual void run(WritingMode mode, const QString& text) = 0;
     virtual void run(QuickCommand command) = 0;

@@ -1,7 +1,5 @@
-#include "access/AccessibilityPermission.h"
-#include "access/AtspiBus.h"
+#include "DesktopAccessibility.h"
 
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -15,10 +13,6 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     // The desktop's accessibility must be on before the applications under test start.
-    corvane::AccessibilityPermission::prompt();
-    QDeadlineTimer deadline(10000);
-    while (!(corvane::AccessibilityPermission::isGranted() && corvane::AtspiBus::shared()->isConnected()) &&
-           !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    corvane::test::turnDesktopAccessibilityOn();
     return RUN_ALL_TESTS();
 }

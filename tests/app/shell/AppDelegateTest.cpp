@@ -68,7 +68,6 @@ public:
     }
     void showSettings() override { m_journal.add("show settings"); }
     void showProgress() override { m_journal.add("show progress"); }
-    void fitViewportToScreen() override { m_journal.add("fit"); }
     void run(WritingMode mode) override { m_journal.add("run " + rawValue(mode)); }
     void run(WritingMode mode, const QString& text) override {
         m_journal.add("run " + rawValue(mode) + " [" + text + "]");
@@ -127,8 +126,6 @@ protected:
                 },
             .applyLoginItem =
                 [this](bool wanted) { journal.add(wanted ? "login item on" : "login item off"); },
-            .isAccessibilityGranted = [this] { return accessibilityGranted; },
-            .promptAccessibility = [this] { journal.add("prompt accessibility"); },
             .publishServices = [this](ServicesProvider&) { journal.add("services"); },
             .quit = [this] { journal.add("quit"); },
         });
@@ -142,7 +139,6 @@ protected:
         std::make_shared<ReviewReminder>(std::make_shared<NullNotifier>());
     AppDelegate delegate{reminder};
     RecordingWindows* windows = nullptr;
-    bool accessibilityGranted = true;
 };
 
 TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrder) {
@@ -251,16 +247,15 @@ TEST_F(AppDelegateTest, ShortcutsHideTheMenuAndTheOnboardingKeepsTheCorrectOne) 
     windows->shortcut(WritingMode::correct);
     windows->shortcut(WritingMode::translate);
     EXPECT_EQ(journal.lines, (QStringList{"hide quick menu", "onboarding takes shortcut", "hide quick menu",
-                                          "fit", "run translate"}));
+                                          "run translate"}));
     journal.lines.clear();
     windows->intercepts = false;
-    accessibilityGranted = false;
     windows->shortcut(WritingMode::correct);
-    EXPECT_EQ(journal.lines, (QStringList{"hide quick menu", "fit", "prompt accessibility", "run correct"}));
+    EXPECT_EQ(journal.lines, (QStringList{"hide quick menu", "run correct"}));
     journal.lines.clear();
     windows->reviewShortcut();
     windows->quickCommand(QuickCommand{});
-    EXPECT_EQ(journal.lines, (QStringList{"show progress", "fit", "run command"}));
+    EXPECT_EQ(journal.lines, (QStringList{"show progress", "run command"}));
 }
 
 TEST_F(AppDelegateTest, ServicesRunTheTextUnchangedAndIgnoreAnEmptyOne) {
@@ -273,8 +268,7 @@ TEST_F(AppDelegateTest, ServicesRunTheTextUnchangedAndIgnoreAnEmptyOne) {
     provider.translateSelection(QStringLiteral("   "));
     provider.rephraseSelection(QStringLiteral("a\nb"));
     provider.correctSelection(QStringLiteral("x"));
-    EXPECT_EQ(journal.lines, (QStringList{"fit", "run translate [   ]", "fit", "run rephrase [a\nb]", "fit",
-                                          "run correct [x]"}));
+    EXPECT_EQ(journal.lines, (QStringList{"run translate [   ]", "run rephrase [a\nb]", "run correct [x]"}));
     journal.lines.clear();
     provider.Activate();
     windows->onboardingVisible = true;
@@ -313,7 +307,7 @@ TEST_F(AppDelegateTest, DemoRequestRunsAtLaunchInTheNamedMode) {
     launch(environment);
     journal.lines.clear();
     pump();
-    EXPECT_EQ(journal.lines, (QStringList{"fit", "run correct [Je suis allé]"}));
+    EXPECT_EQ(journal.lines, (QStringList{"run correct [Je suis allé]"}));
 }
 
 TEST_F(AppDelegateTest, SystemSettingsFollowChangesOnceThePerBurst) {

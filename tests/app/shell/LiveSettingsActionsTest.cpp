@@ -1,5 +1,6 @@
 #include "shell/LiveSettingsActions.h"
 
+#include "UpdateFixtures.h"
 #include "kit/app/CorvaneError.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "shell/UpdaterModel.h"
@@ -13,29 +14,13 @@
 namespace corvane {
 namespace {
 
-class CountingController final : public UpdateController {
-public:
-    int* checks;
-    explicit CountingController(int* checks) : checks(checks) {}
-    void start() override {}
-    void checkForUpdates() override { ++*checks; }
-    bool automaticallyChecks() const override { return true; }
-    void setAutomaticallyChecks(bool) override {}
-};
-
-BundleInfo assembled() {
-    return BundleInfo{.version = QStringLiteral("1.2"),
-                      .feedURL = QStringLiteral("https://u.example/feed.json"),
-                      .publicKey = QStringLiteral("a2V5"),
-                      .appImage = QStringLiteral("/home/u/Corvane.AppImage")};
-}
+using testing::assembledBundle;
+using testing::FakeUpdateController;
 
 // The actions over fakes: the answers the user gives, what the clearing does, what was shown.
 struct World {
     AppSettings settings{std::make_shared<InMemorySettingsStore>()};
-    int updateChecks = 0;
-    UpdaterModel updater{
-        assembled(), [this](UpdaterModel&) { return std::make_unique<CountingController>(&updateChecks); }};
+    UpdaterModel updater{assembledBundle(), testing::fakeUpdateController()};
     std::optional<ExcludedApp> picked;
     bool confirms = false;
     int confirmations = 0;
@@ -107,10 +92,10 @@ TEST(LiveSettingsActionsTest, APickedApplicationIsExcludedOnce) {
 TEST(LiveSettingsActionsTest, TheUpdateCheckReachesTheController) {
     World world;
     world.actions().checkForUpdates();
-    EXPECT_EQ(world.updateChecks, 1);
+    EXPECT_EQ(static_cast<FakeUpdateController*>(world.updater.controller())->checks, 1);
 
     // Without a working channel there is no controller and nothing to do.
-    BundleInfo plain = assembled();
+    BundleInfo plain = assembledBundle();
     plain.appImage.reset();
     UpdaterModel none(plain);
     LiveSettingsActions::make(world.settings, []() -> QCoro::Task<> { co_return; }, none, {})

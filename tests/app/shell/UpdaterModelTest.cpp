@@ -1,9 +1,9 @@
 #include "shell/UpdaterModel.h"
 
+#include "UpdateFixtures.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
-#include <stdexcept>
 
 namespace corvane {
 namespace {
@@ -11,57 +11,30 @@ namespace {
 using UpdateCheckPolicy::Activity;
 using UpdateCheckPolicy::CheckKind;
 
-class FakeController final : public UpdateController {
-public:
-    bool startFails = false;
-    int starts = 0;
-    bool automatic = true;
-    void start() override {
-        ++starts;
-        if (startFails)
-            throw std::runtime_error("feed unreachable");
-    }
-    void checkForUpdates() override {}
-    bool automaticallyChecks() const override { return automatic; }
-    void setAutomaticallyChecks(bool value) override { automatic = value; }
-};
-
-BundleInfo assembled() {
-    return BundleInfo{.version = QStringLiteral("1.2"),
-                      .feedURL = QStringLiteral("https://u.example/feed.json"),
-                      .publicKey = QStringLiteral("a2V5"),
-                      .appImage = QStringLiteral("/home/u/Corvane.AppImage")};
-}
-
-UpdaterModel::MakeController fake(bool startFails = false) {
-    return [startFails](UpdaterModel&) {
-        auto controller = std::make_unique<FakeController>();
-        controller->startFails = startFails;
-        return controller;
-    };
-}
+using testing::assembledBundle;
+using testing::fakeUpdateController;
 
 TEST(UpdaterModelTest, OnlyAReadyChannelGetsAController) {
-    BundleInfo plain = assembled();
+    BundleInfo plain = assembledBundle();
     plain.appImage.reset();
-    UpdaterModel notAnApp(plain, fake());
+    UpdaterModel notAnApp(plain, fakeUpdateController());
     EXPECT_EQ(notAnApp.controller(), nullptr);
     EXPECT_EQ(notAnApp.status().state(), UpdateStatus::State::unavailable());
     notAnApp.start([] { return Activity{}; });
 
-    BundleInfo keyless = assembled();
+    BundleInfo keyless = assembledBundle();
     keyless.publicKey.reset();
     testing::LogCapture log;
-    UpdaterModel broken(keyless, fake());
+    UpdaterModel broken(keyless, fakeUpdateController());
     EXPECT_EQ(broken.controller(), nullptr);
     EXPECT_TRUE(broken.configuration().isBroken());
     EXPECT_EQ(log.lines().filter("No update channel: BROKEN").size(), 1);
 
-    UpdaterModel ready(assembled(), fake());
+    UpdaterModel ready(assembledBundle(), fakeUpdateController());
     ASSERT_NE(ready.controller(), nullptr);
     EXPECT_EQ(ready.status().state(), UpdateStatus::State::idle());
 
-    UpdaterModel failing(assembled(), fake(true));
+    UpdaterModel failing(assembledBundle(), fakeUpdateController(true));
     failing.start([] { return Activity{}; });
     EXPECT_EQ(failing.controller(), nullptr);
     EXPECT_EQ(failing.status().state(), UpdateStatus::State::unavailable());
@@ -69,7 +42,7 @@ TEST(UpdaterModelTest, OnlyAReadyChannelGetsAController) {
 }
 
 TEST(UpdaterModelTest, ChecksAreAskedOfThePolicy) {
-    UpdaterModel model(assembled(), fake());
+    UpdaterModel model(assembledBundle(), fakeUpdateController());
     EXPECT_EQ(model.refusal(CheckKind::userInitiated),
               QStringLiteral("Corvane démarre. Les mises à jour seront recherchées dans un instant."));
     Activity activity{.isSessionActive = true};
@@ -85,7 +58,7 @@ TEST(UpdaterModelTest, ChecksAreAskedOfThePolicy) {
 }
 
 TEST(UpdaterModelTest, AScheduledUpdateTheUpdaterDoesNotShowBecomesAReminder) {
-    UpdaterModel model(assembled(), fake());
+    UpdaterModel model(assembledBundle(), fakeUpdateController());
     model.willShowUpdate(true, QStringLiteral("1.3"), false);
     model.willShowUpdate(false, QStringLiteral("1.3"), true);
     EXPECT_EQ(model.status().state(), UpdateStatus::State::idle());
@@ -95,7 +68,7 @@ TEST(UpdaterModelTest, AScheduledUpdateTheUpdaterDoesNotShowBecomesAReminder) {
     EXPECT_EQ(model.status().state(), UpdateStatus::State::idle());
 
     // Without a channel the announcement only logs.
-    UpdaterModel off(BundleInfo{}, fake());
+    UpdaterModel off(BundleInfo{}, fakeUpdateController());
     testing::LogCapture log;
     off.willShowUpdate(false, QStringLiteral("1.3"), false);
     EXPECT_EQ(off.status().state(), UpdateStatus::State::unavailable());

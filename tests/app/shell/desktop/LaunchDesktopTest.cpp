@@ -1,6 +1,8 @@
 #include "DesktopSession.h"
 #include "FieldApp.h"
 #include "ShellFixtures.h"
+#include "access/AccessibilityPermission.h"
+#include "access/desktop/DesktopAccessibility.h"
 #include "onboarding/OnboardingController.h"
 #include "onboarding/OnboardingWindow.h"
 #include "panel/PanelController.h"
@@ -16,7 +18,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QGuiApplication>
-#include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 // After gtest: X11 defines macros (None, Bool) that clash with its names.
 // clang-format off
@@ -54,8 +55,6 @@ public:
                 },
             .windows = [](AppEnvironment& env) { return std::make_unique<LiveShellWindows>(env); },
             .applyLoginItem = {},
-            .isAccessibilityGranted = {},
-            .promptAccessibility = {},
             .publishServices =
                 [](ServicesProvider& provider) {
                     if (SessionBus::claimName() == SessionBus::Claim::owned)
@@ -128,6 +127,31 @@ TEST(LaunchDesktop, TheDesktopFilesActionShowsThePanelWithTheResult) {
     FakeInput input;
     input.tap(XK_Escape);
     EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+}
+
+// Without accessibility, a text handed over by Services runs without asking for it; the shortcut asks
+// (the desktop's accessibility comes on) and its request starts all the same.
+TEST(LaunchDesktop, OnlyTheShortcutAsksForAccessibility) {
+    LaunchedApp app(false, false);
+    turnDesktopAccessibilityOff();
+    ASSERT_TRUE(waitUntil([] { return !AccessibilityPermission::isGranted(); }));
+    app.services.scripted->add(ScriptedReply::withText(R"({"corrected": "I have a cat."})"));
+    FakeInput input;
+
+    app.call(busName, QStringLiteral("correctSelection"), {QStringLiteral("I has a cat.")});
+    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isResult(); }, 10000));
+    EXPECT_FALSE(AccessibilityPermission::isGranted());
+    ASSERT_TRUE(waitUntil([&] { return app.panelHasKeyboard(); }));
+    input.tap(XK_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+
+    pressCorrectShortcut(input);
+    EXPECT_TRUE(waitUntil([] { return AccessibilityPermission::isGranted(); }));
+    EXPECT_TRUE(waitUntil([&] { return !app.session().phase().isIdle(); })) << "the request starts anyway";
+    // Nothing to capture here: the failure card takes the keyboard, and Escape closes it.
+    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isFailed() && app.panelHasKeyboard(); }));
+    input.tap(XK_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible(); }));
 }
 
 namespace {
@@ -207,18 +231,15 @@ TEST(LaunchDesktop, TheOnboardingsPracticeStepTakesTheCorrectShortcut) {
     // On the next step the shortcut takes its usual road again.
     model.advance();
     pressCorrectShortcut(input);
-    EXPECT_TRUE(waitUntil([&] { return app.panel().isVisible(); }));
+    // Nothing to capture here: the failure card takes the keyboard, and Escape closes it.
+    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isFailed() && app.panelHasKeyboard(); }));
     input.tap(XK_Escape);
     EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible(); }));
 }
 
 TEST(LaunchDesktop, AFinishedOnboardingFliesIntoTheTrayIcon) {
-    ScopedProcess trayer(QStringLiteral("trayer"),
-                         {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                          QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                          QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
-                          QStringLiteral("true")});
-    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+    ScopedTray tray;
+    ASSERT_TRUE(tray.isAvailable());
     FakeInput input;
     CompositorSelectionOwner compositor(input.display()); // the flight's overlay needs one
     LaunchedApp app(true, false);

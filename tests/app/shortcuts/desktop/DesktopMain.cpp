@@ -1,9 +1,7 @@
 #include "DesktopSession.h"
-#include "access/AccessibilityPermission.h"
-#include "access/AtspiBus.h"
+#include "access/desktop/DesktopAccessibility.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 // Runs on a real X server and session bus: scripts/test starts it under dbus-run-session and xvfb-run.
@@ -19,11 +17,7 @@ int main(int argc, char** argv) {
     corvane::test::ensureWindowManager();
     // The quick menu's peek reads the selection over the accessibility bus: on before any application
     // under test starts.
-    corvane::AccessibilityPermission::prompt();
-    QDeadlineTimer deadline(10000);
-    while (!(corvane::AccessibilityPermission::isGranted() && corvane::AtspiBus::shared()->isConnected()) &&
-           !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    corvane::test::turnDesktopAccessibilityOn();
     const int status = RUN_ALL_TESTS();
     corvane::test::stopWindowManager();
     return status;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -129,6 +130,15 @@ ScopedProcess::~ScopedProcess() {
         m_process->kill();
         m_process->waitForFinished(3000);
     }
+}
+
+ScopedTray::ScopedTray()
+    : m_trayer(QStringLiteral("trayer"),
+               {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
+                QStringLiteral("true")}) {
+    m_available = waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
 }
 
 FakeInput::FakeInput() : m_display(XOpenDisplay(nullptr)) {}

@@ -33,6 +33,18 @@ private:
     std::unique_ptr<QProcess> m_process;
 };
 
+// A tray host (trayer) docked at the top right of the screen, 24 px high, for one test.
+class ScopedTray {
+public:
+    // Starts it and waits until Qt sees a system tray.
+    ScopedTray();
+    bool isAvailable() const { return m_available; }
+
+private:
+    ScopedProcess m_trayer;
+    bool m_available = false;
+};
+
 // The client area of the managed window of a process, in root coordinates; empty when not found.
 QRect windowOfProcess(qint64 pid);
 

@@ -1,58 +1,19 @@
 #include "DesktopSession.h"
 #include "access/LiveAccess.h"
+#include "access/desktop/FieldApp.h"
 #include "kit/settings/AppSettings.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "quickmenu/QuickMenuController.h"
 #include "quickmenu/QuickMenuPanel.h"
 #include "quickmenu/QuickMenuPlacement.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using namespace corvane::test;
 
-namespace {
-
-// The GTK text field of the access tests, driven line by line on its standard input.
-class GtkField {
-public:
-    GtkField() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11"));
-        environment.remove(QStringLiteral("NO_AT_BRIDGE"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(CORVANE_GTK_FIELD), {});
-        m_ready = answer() == QStringLiteral("ready");
-    }
-    ~GtkField() {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    bool isReady() const { return m_ready; }
-    qint64 pid() const { return m_process.processId(); }
-    QString send(const QString& line) {
-        m_process.write((line + u'\n').toUtf8());
-        return answer();
-    }
-
-private:
-    QString answer() {
-        if (!waitUntil([&] { return m_process.canReadLine(); }, 10000))
-            return {};
-        return QString::fromUtf8(m_process.readLine()).chopped(1);
-    }
-    QProcess m_process;
-    bool m_ready = false;
-};
-
-} // namespace
-
 TEST(QuickMenuDesktop, ARightClickOnASelectionOpensTheMenuThereAndAPlainClickClosesIt) {
-    GtkField field;
+    FieldApp field(QStringLiteral(CORVANE_GTK_FIELD));
     ASSERT_TRUE(field.isReady());
     field.send(QStringLiteral("text Bonjour le monde entier"));
     field.send(QStringLiteral("focus"));

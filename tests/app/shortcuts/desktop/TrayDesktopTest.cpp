@@ -34,12 +34,8 @@ TEST(TrayDesktop, WithoutATrayHostTheSettingsWindowOpens) {
 }
 
 TEST(TrayDesktop, TheIconSitsInARealTrayAndAClickOpensThePopoverUnderIt) {
-    ScopedProcess trayer(QStringLiteral("trayer"),
-                         {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                          QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                          QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
-                          QStringLiteral("true")});
-    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+    ScopedTray tray;
+    ASSERT_TRUE(tray.isAvailable());
     Shell shell;
     shell.item.setVisible(true);
     EXPECT_EQ(shell.windows.settingsWindow(), nullptr);
