@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -398,6 +399,37 @@ QPainterPath build(const Builder& builder, QFont::Weight weight) {
     return out.simplified();
 }
 
+// Each subpath of `path` as a path of its own, in order.
+QList<QPainterPath> subpaths(const QPainterPath& path) {
+    QList<QPainterPath> out;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            out.append(QPainterPath(QPointF(e)));
+        } else if (e.isLineTo()) {
+            out.back().lineTo(QPointF(e));
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            out.back().cubicTo(QPointF(e), QPointF(path.elementAt(i + 1)), QPointF(path.elementAt(i + 2)));
+            i += 2;
+        }
+    }
+    return out;
+}
+
+QList<QPainterPath> buildLayers(const Builder& builder, QFont::Weight weight) {
+    Drawing d;
+    d.fills.setFillRule(Qt::OddEvenFill);
+    builder(d);
+    const double width = strokeWidth(weight);
+    QList<QPainterPath> out;
+    const QPainterPath base = d.fills.simplified().united(widen(d.thinStrokes, width * 0.7)).simplified();
+    if (!base.isEmpty())
+        out.append(base);
+    for (const QPainterPath& stroke : subpaths(d.strokes))
+        out.append(widen(stroke, width).simplified());
+    return out;
+}
+
 } // namespace
 
 const QStringList& SymbolIcon::names() {
@@ -425,6 +457,38 @@ QPainterPath SymbolIcon::outline(QStringView name, QFont::Weight weight) {
     QPainterPath path = entry == table().end() ? QPainterPath() : build(entry->second, weight);
     cache.insert(key, path);
     return path;
+}
+
+QList<QPainterPath> SymbolIcon::layers(QStringView name, QFont::Weight weight) {
+    static QMutex mutex;
+    static QHash<QString, QList<QPainterPath>> cache;
+    const QString key = name.toString() + QLatin1Char('/') + QString::number(int(weight));
+    QMutexLocker lock(&mutex);
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    const auto entry = table().find(name.toString());
+    QList<QPainterPath> out =
+        entry == table().end() ? QList<QPainterPath>() : buildLayers(entry->second, weight);
+    cache.insert(key, out);
+    return out;
+}
+
+void SymbolIcon::paintLayers(QPainter& painter, QStringView name, const QPointF& centre, double pointSize,
+                             QFont::Weight weight, const QColor& colour,
+                             const std::vector<double>& opacities) {
+    const QList<QPainterPath> paths = layers(name, weight);
+    const double s = side(pointSize);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(centre.x() - s / 2, centre.y() - s / 2);
+    painter.scale(s / 24, s / 24);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        QColor ink = colour;
+        if (std::size_t(i) < opacities.size())
+            ink.setAlphaF(float(colour.alphaF() * std::clamp(opacities[std::size_t(i)], 0.0, 1.0)));
+        painter.fillPath(paths[i], ink);
+    }
+    painter.restore();
 }
 
 void SymbolIcon::paint(QPainter& painter, QStringView name, const QPointF& centre, double pointSize,

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QStringList>
 #include <QStringView>
+#include <vector>
 
 class QPainter;
 
@@ -35,12 +36,20 @@ public:
     // The filled outline on the 24-unit grid (strokes already widened); empty for an unknown name.
     static QPainterPath outline(QStringView name, QFont::Weight weight = QFont::Normal);
 
+    // The symbol's layers, for colouring them one by one: its filled parts (and fine details) as one layer
+    // when it has any, then each of its strokes in drawing order, outlined as in outline(). A symbol such as
+    // "waveform" is one layer per bar. Empty for an unknown name.
+    static QList<QPainterPath> layers(QStringView name, QFont::Weight weight = QFont::Normal);
+
     // Paints the symbol centred on `centre` at `pointSize`.
     static void paint(QPainter& painter, QStringView name, const QPointF& centre, double pointSize,
                       QFont::Weight weight, const QColor& colour);
     // Paints the symbol fitted into `box` (the largest centred square), as a resizable symbol.
     static void paint(QPainter& painter, QStringView name, const QRectF& box, QFont::Weight weight,
                       const QColor& colour);
+    // Paints the layers centred on `centre` at `pointSize`, each at its own opacity (a missing opacity is 1).
+    static void paintLayers(QPainter& painter, QStringView name, const QPointF& centre, double pointSize,
+                            QFont::Weight weight, const QColor& colour, const std::vector<double>& opacities);
 };
 
 } // namespace corvane

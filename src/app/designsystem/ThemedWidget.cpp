@@ -1,6 +1,7 @@
 #include "designsystem/ThemedWidget.h"
 
 #include <QEvent>
+#include <QPointer>
 
 namespace corvane {
 
@@ -39,8 +40,13 @@ void setThemeEnvironment(QWidget* root, const ThemeEnvironment& environment) {
         return;
     if (auto* themed = dynamic_cast<ThemeReceiver*>(root))
         themed->setEnvironment(environment);
+    // A view may rebuild its content when its environment changes, deleting children further down the
+    // list: each one is looked at only while it still exists.
+    QList<QPointer<QWidget>> children;
     for (QWidget* child : root->findChildren<QWidget*>())
-        if (auto* themed = dynamic_cast<ThemeReceiver*>(child))
+        children.append(child);
+    for (const QPointer<QWidget>& child : children)
+        if (auto* themed = child ? dynamic_cast<ThemeReceiver*>(child.data()) : nullptr)
             themed->setEnvironment(environment);
 }
 

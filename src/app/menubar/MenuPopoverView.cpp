@@ -463,6 +463,12 @@ void MenuPopoverView::build() {
     m_content->show();
 }
 
+QSize MenuPopoverView::sizeHint() const {
+    const int height = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(fixedWidth)
+                                                     : m_column->totalSizeHint().height();
+    return {fixedWidth, height};
+}
+
 void MenuPopoverView::paintEvent(QPaintEvent*) {
     // The popover's own surface; the window around it decides whether it may be translucent.
     QPainter p(this);

@@ -53,6 +53,10 @@ public:
     QString goalAccessibleName() const;
     double ringFraction() const;
 
+    // Exactly fixedWidth wide, as high as the content laid out at that width (wrapped lines included), so
+    // a window sized and placed by its hint fits the popover.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

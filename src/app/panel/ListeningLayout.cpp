@@ -3,6 +3,7 @@
 #include "kit/text/TextRules.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvane::ListeningLayout {
 
@@ -12,6 +13,22 @@ ButtonLook button(bool isPlaying) {
                 QStringLiteral("Lecture en cours, arrêter"), true};
     return {QStringLiteral("speaker.wave.2"), QStringLiteral("Écouter"),
             QStringLiteral("Écouter la traduction"), false};
+}
+
+std::vector<double> iconLayerOpacities(qsizetype layerCount, double elapsed, bool animates) {
+    std::vector<double> out(std::size_t(std::max<qsizetype>(layerCount, 0)), 1.0);
+    if (!animates || layerCount <= 0)
+        return out;
+    const double n = double(layerCount);
+    // Where the highlight stands, in layers: layer i is fully lit at i + 0.5.
+    double at = std::fmod(std::max(elapsed, 0.0) / iconLayerStep, n);
+    for (qsizetype i = 0; i < layerCount; ++i) {
+        double distance = std::abs(at - (double(i) + 0.5));
+        distance = std::min(distance, n - distance); // the last layer hands over to the first
+        const double lit = std::clamp(1 - distance, 0.0, 1.0);
+        out[std::size_t(i)] = iconDimmedOpacity + (1 - iconDimmedOpacity) * lit;
+    }
+    return out;
 }
 
 QString rateText(bool isSlow) {

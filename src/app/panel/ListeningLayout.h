@@ -24,6 +24,14 @@ struct ButtonLook {
 };
 ButtonLook button(bool isPlaying);
 
+// The playing button's wave symbol lights its layers one after another and around again, the others
+// dimmed: a highlight moves across the layers, one layer every iconLayerStep seconds, so each layer rises
+// to full strength as its turn comes and falls back as the next one's comes. `elapsed`: seconds since the
+// reading started. A still symbol (motion reduced, a still picture) has every layer at full strength.
+inline constexpr double iconLayerStep = 0.15;
+inline constexpr double iconDimmedOpacity = 0.35;
+std::vector<double> iconLayerOpacities(qsizetype layerCount, double elapsed, bool animates);
+
 // The rate button's text and its accessible value.
 QString rateText(bool isSlow);
 QString rateValue(bool isSlow);

@@ -6,6 +6,7 @@
 #include "design/SymbolIcon.h"
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/KeyCap.h"
+#include "designsystem/WindowTimeline.h"
 #include "panel/ListeningLayout.h"
 #include "panel/SpeechPlayer.h"
 #include "results/ResultBody.h"
@@ -76,6 +77,7 @@ void ListenButton::setPlaying(bool isPlaying) {
     if (isPlaying == m_isPlaying)
         return;
     m_isPlaying = isPlaying;
+    m_playingSince.reset();
     const ListeningLayout::ButtonLook look = ListeningLayout::button(isPlaying);
     setText(look.word);
     setAccessibleName(look.accessibleName);
@@ -103,8 +105,20 @@ void ListenButton::paintLabel(QPainter& painter) {
 
     double x = 10;
     const double side = SymbolIcon::side(listenIconSize);
-    SymbolIcon::paint(painter, look.symbol, QPointF(x + side / 2, capsule.center().y()), listenIconSize,
-                      QFont::DemiBold, ink);
+    const QPointF iconCentre(x + side / 2, capsule.center().y());
+    if (m_isPlaying) {
+        const ThemeEnvironment& env = environment();
+        if (!m_playingSince)
+            m_playingSince = env.now();
+        const qsizetype layers = SymbolIcon::layers(look.symbol, QFont::DemiBold).size();
+        SymbolIcon::paintLayers(
+            painter, look.symbol, iconCentre, listenIconSize, QFont::DemiBold, ink,
+            ListeningLayout::iconLayerOpacities(layers, env.now() - *m_playingSince, env.animates()));
+        if (env.animates())
+            WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval);
+    } else {
+        SymbolIcon::paint(painter, look.symbol, iconCentre, listenIconSize, QFont::DemiBold, ink);
+    }
     x += side + 8;
     painter.setFont(wordFont());
     painter.setPen(ink);
@@ -124,6 +138,13 @@ KaraokeText::KaraokeText(const SpokenText& spoken, qsizetype location, const QFo
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+KaraokeText* KaraokeText::following(SpeechPlayer& player, const QFont& font, QWidget* parent) {
+    auto* karaoke = new KaraokeText(*player.spoken(), player.location(), font, parent);
+    connect(&player, &SpeechPlayer::locationChanged, karaoke,
+            [karaoke, &player] { karaoke->setLocation(player.location()); });
+    return karaoke;
 }
 
 void KaraokeText::setLocation(qsizetype location) {

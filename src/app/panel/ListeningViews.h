@@ -13,7 +13,8 @@ class SpeechPlayer;
 
 // The listen button of a translation: a capsule 30 high with the speaker (or the wave while playing),
 // "Écouter" (or "Lecture") and the L key cap; the primary gradient while playing, the accent tint
-// otherwise.
+// otherwise. While playing, the wave's bars light up one after another (ListeningLayout's icon layers),
+// from the moment the reading started, on the window's clock.
 //
 //   (10 🔊 8 Écouter 8 [L] 8)
 class ListenButton : public PressableButton {
@@ -30,6 +31,7 @@ protected:
 
 private:
     bool m_isPlaying;
+    std::optional<double> m_playingSince; // clock time of the first frame drawn playing
 };
 
 // The translation being read, each word coloured by the spoken position (spoken, speaking, to come), in
@@ -40,8 +42,12 @@ class KaraokeText : public ThemedWidget {
 
 public:
     KaraokeText(const SpokenText& spoken, qsizetype location, const QFont& font, QWidget* parent = nullptr);
+    // The text the player reads, following its spoken position word by word. The player holds a spoken
+    // text.
+    static KaraokeText* following(SpeechPlayer& player, const QFont& font, QWidget* parent = nullptr);
     // A new spoken position recolours the words; the text keeps its layout.
     void setLocation(qsizetype location);
+    qsizetype location() const { return m_location; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -57,13 +57,15 @@ void StatusText::paint(QPainter& painter, const QRectF& rect, const QString& tex
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
-ShadowSpec OrbDisc::shadow(double d) {
+ShadowSpec OrbDisc::shadow(double diameter) {
+    const double d = diameter;
     return {d / 2, 0.25 * d, QPointF(0, 0.22 * d), toQColor(CorvaneBrand::orbDiscShadow)};
 }
 
 void OrbDisc::paint(QPainter& painter, const QRectF& disc, double orbSize,
-                    const ThemeEnvironment& environment) {
-    GaussianShadow::paint(painter, disc, shadow(disc.width()));
+                    const ThemeEnvironment& environment, bool withShadow) {
+    if (withShadow)
+        GaussianShadow::paint(painter, disc, shadow(disc.width()));
     painter.setPen(Qt::NoPen);
     painter.setBrush(toQColor(CorvaneBrand::orbDisc));
     painter.drawEllipse(disc);

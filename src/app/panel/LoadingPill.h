@@ -20,9 +20,12 @@ void paint(QPainter& painter, const QRectF& rect, const QString& text, double si
 } // namespace StatusText
 
 namespace OrbDisc {
+// The dark disc with its shadow and the composing orb (always on the dark theme). Without its shadow when
+// the shadow is drawn by someone else (a view's shadow effect).
+void paint(QPainter& painter, const QRectF& disc, double orbSize, const ThemeEnvironment& environment,
+           bool withShadow = true);
+// The disc's shadow at a diameter.
 ShadowSpec shadow(double diameter);
-// The dark disc with its shadow and the composing orb (always on the dark theme).
-void paint(QPainter& painter, const QRectF& disc, double orbSize, const ThemeEnvironment& environment);
 } // namespace OrbDisc
 
 // The loading pill: the orb in its dark disc, then the status words cycling through the languages, on a

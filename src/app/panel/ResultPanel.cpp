@@ -4,6 +4,7 @@
 #include "kit/settings/AppSettings.h"
 #include "panel/BannerView.h"
 #include "panel/ListeningViews.h"
+#include "panel/OrbDiscView.h"
 #include "panel/PanelFooter.h"
 #include "panel/SpeechPlayer.h"
 #include "results/ChallengeBody.h"
@@ -18,6 +19,10 @@ namespace corvane {
 
 namespace {
 
+// The orb of the wide body's paragraph progress.
+constexpr double progressOrbDisc = 24;
+constexpr double progressOrb = 18;
+
 // One lambda per case of a variant.
 template <class... F> struct Overload : F... { using F::operator()...; };
 
@@ -28,6 +33,16 @@ ResultPanel::ResultPanel(const PanelActions& actions, QWidget* parent)
 
 void ResultPanel::setPlayer(SpeechPlayer* player) {
     m_player = player;
+}
+
+void ResultPanel::installListening(TranslationBody* body) {
+    body->setWaveMaker([this](const QString& text) -> QWidget* {
+        return new ListenWave(text, m_player, m_actions.toggleListeningRate);
+    });
+    body->setListenButtonMaker([](bool isReading) { return new ListenButton(isReading); });
+    body->setKaraokeMaker([this](const QFont& font) -> QWidget* {
+        return m_player && m_player->spoken() ? KaraokeText::following(*m_player, font) : nullptr;
+    });
 }
 
 void ResultPanel::connectBody(ResultBody* body) {
@@ -76,6 +91,8 @@ void ResultPanel::updateBody(const ResultPanelBody::Arguments& arguments, Writin
             },
             [&](const B::LongRewrite& a) -> ResultBody* {
                 auto* b = reuse(static_cast<LongRewriteBody*>(nullptr));
+                if (b != current)
+                    b->setOrbMaker([] { return new OrbDiscView(progressOrbDisc, progressOrb); });
                 b->setState(a.input);
                 return b;
             },
@@ -100,9 +117,7 @@ void ResultPanel::updateBody(const ResultPanelBody::Arguments& arguments, Writin
             [&](const B::Translation& a) -> ResultBody* {
                 auto* b = reuse(static_cast<TranslationBody*>(nullptr));
                 if (b != current)
-                    b->setWaveMaker([this](const QString& text) -> QWidget* {
-                        return new ListenWave(text, m_player, m_actions.toggleListeningRate);
-                    });
+                    installListening(b);
                 b->setTranslation(a.input, a.translation, a.tone, a.reading);
                 return b;
             },

@@ -12,6 +12,7 @@ class AssistSession;
 class AppSettings;
 class ResultBody;
 class SpeechPlayer;
+class TranslationBody;
 
 // The result card of a request in every stage: ResultPanelLayout's width, the result body that
 // ResultPanelBody chose with its values, and the footer, in a panel card. It follows the session at each
@@ -35,6 +36,8 @@ public:
 private:
     void updateBody(const ResultPanelBody::Arguments& arguments, WritingMode mode);
     void connectBody(ResultBody* body);
+    // The panel's listening views inside a translation body: the button, the karaoke text and the wave.
+    void installListening(TranslationBody* body);
 
     PanelActions m_actions;
     QPointer<SpeechPlayer> m_player;

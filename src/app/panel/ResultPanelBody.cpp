@@ -149,12 +149,8 @@ Arguments make(const AssistSession& session, const AppSettings& settings, const 
                         {}};
         if (translation && player) {
             out.reading.canRead = player->canRead(translation->targetLanguage);
-            out.reading.isReading = player->isReading(translation->translation);
             // Only the reading of this very translation shows; another text's progress is not drawn.
-            if (out.reading.isReading) {
-                out.reading.spoken = player->spoken();
-                out.reading.location = player->location();
-            }
+            out.reading.isReading = player->isReading(translation->translation);
         }
         return out;
     }

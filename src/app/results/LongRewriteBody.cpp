@@ -107,6 +107,11 @@ void LongRewriteBody::setState(const Input& input) {
     rebuild();
 }
 
+void LongRewriteBody::setOrbMaker(OrbMaker makeOrb) {
+    makeOrb_ = std::move(makeOrb);
+    rebuild();
+}
+
 void LongRewriteBody::paragraphEntered(qsizetype index, bool isResult) {
     hover_.enter(index);
     if (plan_.hoverFocuses(isResult))
@@ -149,20 +154,26 @@ void LongRewriteBody::rebuild() {
     auto* header = hbox(8);
     if (const auto* tone = std::get_if<Tone>(&input_.options))
         header->addWidget(toneRow(*tone, [this](Tone t) { emit pickTone(t); }));
-    else
-        header->addWidget(styleChips(std::get<RephraseStyle>(input_.options),
-                                     [this](RephraseStyle s) { emit pickStyle(s); }),
-                          1);
+    else if (const auto* style = std::get_if<RephraseStyle>(&input_.options))
+        header->addWidget(styleChips(*style, [this](RephraseStyle s) { emit pickStyle(s); }), 1);
     header->addStretch(1);
     if (plan_.progressLabel) {
+        constexpr int spacing = 10;
+        // The orb sits in the header itself, not in the progress element, so that its shadow has the
+        // body's room to spread into.
+        if (QWidget* orb = makeOrb_ ? makeOrb_() : nullptr) {
+            header->addWidget(orb, 0, Qt::AlignVCenter);
+            header->addSpacing(spacing - header->spacing());
+        }
         auto* progress = new QWidget;
-        auto* line = hbox(10);
+        auto* line = hbox(spacing);
         progress->setLayout(line);
         line->addWidget(
-            textView(*plan_.progressLabel, 12.5, FontWeight::semibold, &CorvanePalette::textPrimary));
+            textView(*plan_.progressLabel, 12.5, FontWeight::semibold, &CorvanePalette::textPrimary), 0,
+            Qt::AlignVCenter);
         line->addWidget(new ProgressBar(plan_.progressRatio), 0, Qt::AlignVCenter);
         progress->setAccessibleName(*plan_.progressLabel);
-        header->addWidget(progress);
+        header->addWidget(progress, 0, Qt::AlignVCenter);
     }
     stack->addLayout(header);
 

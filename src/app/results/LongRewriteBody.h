@@ -5,6 +5,7 @@
 #include "results/ResultBody.h"
 #include "results/RewritePlan.h"
 
+#include <functional>
 #include <variant>
 
 namespace corvane {
@@ -14,7 +15,7 @@ class ParagraphView;
 // A long translation or rephrasing in two columns of paragraphs, each result paragraph level with its
 // source:
 //
-//   Ton [Naturel|Formel|…]                         Paragraphe 2 sur 3 [████░░░░]
+//   Ton [Naturel|Formel|…]                     (orb) Paragraphe 2 sur 3 [████░░░░]
 //   ┌ TON TEXTE · ANGLAIS ─────────┐ ┌ TRADUCTION · FRANÇAIS   Écouter ce paragraphe [L] ┐
 //   │ paragraph 1                  │ │ paragraph 1                                       │
 //   │ paragraph 2 (hovered: both)  │ │ paragraph 2▏ / placeholder blocks                 │
@@ -34,12 +35,17 @@ public:
         ResultStage stage = ResultStage::pending;
         bool canRead = false;   // a player and a voice for the result's language
         bool isPlaying = false; // the player is playing, whatever it reads
-        std::variant<Tone, RephraseStyle> options = Tone::natural;
+        // The control at the left of the header: the tones of a translation, the styles of a rephrasing,
+        // nothing for a correction being written.
+        std::variant<std::monostate, Tone, RephraseStyle> options;
     };
 
     explicit LongRewriteBody(const ThemeEnvironment& theme, QWidget* parent = nullptr);
 
     void setState(const Input& input);
+    // The orb at the head of the paragraph progress, made by the panel (24 pt disc). None: no orb.
+    using OrbMaker = std::function<QWidget*()>;
+    void setOrbMaker(OrbMaker makeOrb);
     const RewritePlan& plan() const { return plan_; }
     std::optional<qsizetype> hovered() const { return hover_.hovered; }
 
@@ -55,6 +61,7 @@ private:
     void refreshHighlight();
 
     Input input_;
+    OrbMaker makeOrb_;
     RewritePlan plan_;
     ParagraphHover hover_;
     bool hasState_ = false;

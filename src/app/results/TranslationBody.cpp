@@ -1,14 +1,12 @@
 #include "results/TranslationBody.h"
 
 #include "design/CorvaneType.h"
-#include "designsystem/ActionButtons.h"
 #include "designsystem/RevealingText.h"
 #include "kit/text/TextRules.h"
 #include "results/NotesSection.h"
 #include "results/ResultParts.h"
 #include "results/ResultWording.h"
 #include "results/RewriteOptions.h"
-#include "results/SpokenHighlight.h"
 
 #include <QStackedLayout>
 
@@ -65,6 +63,18 @@ void TranslationBody::setWaveMaker(WaveMaker makeWave) {
         build();
 }
 
+void TranslationBody::setListenButtonMaker(ListenButtonMaker makeButton) {
+    makeButton_ = std::move(makeButton);
+    if (content())
+        build();
+}
+
+void TranslationBody::setKaraokeMaker(KaraokeMaker makeKaraoke) {
+    makeKaraoke_ = std::move(makeKaraoke);
+    if (content())
+        build();
+}
+
 RevealingText* TranslationBody::revealingText(const QString& text, const QFont& font) {
     const QString identity = (isTranslation_ ? QStringLiteral("tone %1") : QStringLiteral("style %1"))
                                  .arg(isTranslation_ ? int(tone_) : int(style_)) +
@@ -102,18 +112,16 @@ void TranslationBody::build() {
     QList<LearningNote> notes;
     if (isTranslation_) {
         header->addWidget(sectionLabel(ResultWording::inLanguage(
-            QStringLiteral("Traduction"),
-            translation_ ? std::optional(translation_->targetLanguage) : std::nullopt)));
+                              QStringLiteral("Traduction"),
+                              translation_ ? std::optional(translation_->targetLanguage) : std::nullopt)),
+                          0, Qt::AlignVCenter);
         addFlexibleSpace(header);
-        if (isReady && translation_ && reading_.canRead) {
-            auto* listen = new IconButton(IconButtonSpec{
-                QStringLiteral("waveform"),
-                reading_.isReading ? QStringLiteral("Arrêter la lecture") : QStringLiteral("Écouter"), 28,
-                std::nullopt, 11, std::nullopt});
-            listen->setAccessibleName(reading_.isReading ? QStringLiteral("Arrêter la lecture")
-                                                         : QStringLiteral("Écouter"));
-            connect(listen, &QAbstractButton::clicked, this, &ResultBody::toggleListening);
-            header->addWidget(listen);
+        if (isReady && translation_ && reading_.canRead && makeButton_) {
+            if (QAbstractButton* listen = makeButton_(reading_.isReading)) {
+                listen->setObjectName(QStringLiteral("listen"));
+                connect(listen, &QAbstractButton::clicked, this, &ResultBody::toggleListening);
+                header->addWidget(listen);
+            }
         }
         if (translation_) {
             // The karaoke text takes the revealed text's place while the translation is read aloud; both use
@@ -123,15 +131,14 @@ void TranslationBody::build() {
             layers->setStackingMode(QStackedLayout::StackAll);
             RevealingText* revealing = revealingText(text::trimmed(translation_->translation), resultFont);
             layers->addWidget(revealing);
-            const bool reads = isReady && reading_.isReading && reading_.spoken;
-            if (reads) {
-                auto* karaoke = new RunText(spokenHighlight(*reading_.spoken, reading_.location), resultFont,
-                                            &CorvanePalette::textStrong);
-                karaoke->setLineSpacing(RevealingText::lineSpacing);
+            QWidget* karaoke =
+                isReady && reading_.isReading && makeKaraoke_ ? makeKaraoke_(resultFont) : nullptr;
+            if (karaoke) {
                 karaoke->setObjectName(QStringLiteral("karaoke"));
                 layers->addWidget(karaoke);
                 layers->setCurrentWidget(karaoke);
             }
+            const bool reads = karaoke != nullptr;
             revealing->setVisible(!reads); // hidden, it keeps its place: the stack sizes itself on both
             resultText = stack;
             if (isReady && reading_.canRead && makeWave_) {
@@ -149,7 +156,7 @@ void TranslationBody::build() {
                 notes = translation_->notes;
         }
     } else {
-        header->addWidget(sectionLabel(ResultWording::rephraseTitle(style_)));
+        header->addWidget(sectionLabel(ResultWording::rephraseTitle(style_)), 0, Qt::AlignVCenter);
         addFlexibleSpace(header);
         if (isReady && rephrase_) {
             auto* count = textView(ResultWording::wordCountLabel(rephrase_->original, rephrase_->rephrased),

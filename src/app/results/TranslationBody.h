@@ -1,11 +1,11 @@
 #pragma once
 
 #include "kit/models/RephraseResult.h"
-#include "kit/models/SpokenText.h"
 #include "kit/models/TranslationResult.h"
 #include "results/ResultBody.h"
 #include "results/ResultStage.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QSet>
 #include <functional>
@@ -15,12 +15,11 @@ namespace corvane {
 class RevealingText;
 
 // What the panel's speech player says about the translation shown. The body never speaks: it shows this
-// state and emits toggleListening.
+// state and emits toggleListening. The word being spoken is not part of it: the panel's karaoke text
+// follows the player on its own, so the reading moves on without the body being rebuilt.
 struct ReadingState {
     bool canRead = false;   // a voice exists for the target language
     bool isReading = false; // playing, and the text being read is this translation
-    std::optional<SpokenText> spoken;
-    qsizetype location = 0; // the spoken position, UTF-16
 
     bool operator==(const ReadingState&) const = default;
 };
@@ -60,6 +59,15 @@ public:
     // player drives it) for the translated text; shown under the text, 4 pt below it. None: no waveform.
     using WaveMaker = std::function<QWidget*(const QString& translatedText)>;
     void setWaveMaker(WaveMaker makeWave);
+    // The listen button at the end of the result card's header, made by the panel, playing or not; its
+    // clicks ask for the reading (toggleListening). None: no button.
+    using ListenButtonMaker = std::function<QAbstractButton*(bool isReading)>;
+    void setListenButtonMaker(ListenButtonMaker makeButton);
+    // The text being read, drawn over the translation in the given font with the spoken word marked, made
+    // by the panel (whose player moves the word); none when there is nothing to show. While it shows, the
+    // revealed text under it is hidden but keeps its place, so nothing moves.
+    using KaraokeMaker = std::function<QWidget*(const QFont& font)>;
+    void setKaraokeMaker(KaraokeMaker makeKaraoke);
 
 protected:
     void rebuild() override;
@@ -76,6 +84,8 @@ private:
     RephraseStyle style_ = RephraseStyle::professional;
     ReadingState reading_;
     WaveMaker makeWave_;
+    ListenButtonMaker makeButton_;
+    KaraokeMaker makeKaraoke_;
     // The revealed result survives a longer draft, so its words already shown stay; another tone, style
     // or text size starts a new one, whose words reveal from the first.
     QPointer<RevealingText> revealing_;

@@ -1,7 +1,10 @@
 #include "designsystem/DesignRender.h"
+#include "designsystem/RevealingText.h"
+#include "designsystem/SegmentedTrack.h"
 #include "kit/async/AsyncEvent.h"
 #include "panel/BannerView.h"
 #include "panel/ListeningViews.h"
+#include "panel/OrbDiscView.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewport.h"
 #include "panel/ResultPanel.h"
@@ -12,6 +15,7 @@
 #include "results/LongRewriteBody.h"
 #include "results/ReviewBody.h"
 #include "results/TranslationBody.h"
+#include "results/WidgetQueries.h"
 #include "session/SessionHarness.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +69,20 @@ public:
     void stop() override {}
     void word(qsizetype offset) { Q_EMIT wordReached(lastId, offset); }
     quint64 lastId = 0;
+};
+
+// A translation's result in an open panel whose player has a French voice.
+struct ReadingScene : HostScene {
+    FrenchVoice voice;
+    SpeechPlayer player{&voice};
+
+    ReadingScene(const QString& source, const QString& translated) {
+        root.setPlayer(&player);
+        h.select(source);
+        h.reply(translationReply(translated));
+        runTask(h.session.start(WritingMode::translate));
+        settle();
+    }
 };
 
 QString paragraphs(int count) {
@@ -174,14 +192,9 @@ TEST(ResultPanelHosting, ReadOnlySelectionShowsItsBannerAboveTheBody) {
 }
 
 TEST(ResultPanelHosting, AReadableTranslationShowsTheWaveThatFollowsThePlayer) {
-    HostScene scene;
-    FrenchVoice voice;
-    SpeechPlayer player(&voice);
-    scene.root.setPlayer(&player);
-    scene.h.select(u"I have a cat."_s);
-    scene.h.reply(translationReply(u"J'ai un chat."_s));
-    runTask(scene.h.session.start(WritingMode::translate));
-    settle();
+    ReadingScene scene(u"I have a cat."_s, u"J'ai un chat."_s);
+    SpeechPlayer& player = scene.player;
+    FrenchVoice& voice = scene.voice;
     auto* wave = scene.body() ? scene.body()->findChild<ListenWave*>() : nullptr;
     ASSERT_TRUE(wave) << "a voice reads French: the wave is under the translation";
 
@@ -190,4 +203,76 @@ TEST(ResultPanelHosting, AReadableTranslationShowsTheWaveThatFollowsThePlayer) {
     wave = scene.body()->findChild<ListenWave*>();
     ASSERT_TRUE(wave);
     EXPECT_GT(wave->progress(), 0) << "the reading lights the wave";
+}
+
+TEST(ResultPanelHosting, ATranslationReadAloudShowsThePanelsButtonAndKaraokeFollowingThePlayer) {
+    ReadingScene scene(u"I have a cat and it sleeps."_s, u"J'ai un chat et il dort."_s);
+    SpeechPlayer& player = scene.player;
+    FrenchVoice& voice = scene.voice;
+    ASSERT_TRUE(scene.body());
+    auto* listen = scene.body()->findChild<ListenButton*>();
+    ASSERT_TRUE(listen) << "a voice reads French: the listen button is in the card's header";
+    EXPECT_FALSE(listen->isPlaying());
+    EXPECT_EQ(listen->accessibleName(), u"Écouter la traduction"_s);
+    EXPECT_FALSE(scene.body()->findChild<KaraokeText*>());
+
+    // Another text being read is not this translation's reading.
+    player.play(u"Autre chose."_s, Language::french);
+    EXPECT_FALSE(scene.body()->findChild<KaraokeText*>());
+    EXPECT_FALSE(scene.body()->findChild<ListenButton*>()->isPlaying());
+
+    const SpokenText spoken(u"J'ai un chat et il dort."_s);
+    player.play(spoken.text, Language::french);
+    listen = scene.body()->findChild<ListenButton*>();
+    ASSERT_TRUE(listen);
+    EXPECT_TRUE(listen->isPlaying());
+    EXPECT_EQ(listen->accessibleName(), u"Lecture en cours, arrêter"_s);
+    auto* karaoke = scene.body()->findChild<KaraokeText*>();
+    ASSERT_TRUE(karaoke);
+    EXPECT_EQ(karaoke->accessibleName(), spoken.text);
+    auto* revealed = scene.body()->findChild<RevealingText*>();
+    ASSERT_TRUE(revealed);
+    EXPECT_TRUE(revealed->isHidden());
+
+    // Word by word, the karaoke text follows the player; the body is not built again for it.
+    QWidget* build = scene.build();
+    voice.word(spoken.words[2].location);
+    EXPECT_EQ(karaoke->location(), spoken.words[2].location);
+    voice.word(spoken.words[4].location);
+    EXPECT_EQ(karaoke->location(), spoken.words[4].location);
+    EXPECT_EQ(scene.build(), build);
+    EXPECT_EQ(scene.body()->findChild<KaraokeText*>(), karaoke);
+    for (const CorvanePalette* palette : {&CorvanePalette::graphite(), &CorvanePalette::givre()}) {
+        scene.root.setFixedEnvironment(test::stillEnvironment(*palette));
+        test::keepRender(test::renderWidget(scene.root, 2, QColor(128, 128, 128)),
+                         u"panel-translation-being-read-"_s +
+                             QString::fromLatin1(test::paletteName(*palette)));
+    }
+
+    player.stop();
+    EXPECT_FALSE(scene.body()->findChild<KaraokeText*>()) << "the end of the reading shows the text again";
+    EXPECT_FALSE(scene.body()->findChild<RevealingText*>()->isHidden());
+    EXPECT_FALSE(scene.body()->findChild<ListenButton*>()->isPlaying());
+}
+
+TEST(ResultPanelHosting, AWideCorrectionWhileLoadingHasNoOptionsInItsHeader) {
+    HostScene scene;
+    const QString text = paragraphs(7);
+    scene.hold(WritingMode::correct, text, ScriptedReply::withText(correctionReply(text)));
+    scene.h.timer->advance(PanelRootView::pillAlone);
+    auto* wide = qobject_cast<LongRewriteBody*>(scene.body());
+    ASSERT_TRUE(wide);
+    EXPECT_FALSE(wide->findChild<SegmentedTrack*>()) << "no tone row for a correction";
+    const QStringList texts = test::shownTexts(*wide);
+    EXPECT_FALSE(texts.contains(u"Ton"_s));
+    EXPECT_TRUE(texts.contains(u"Paragraphe 1 sur 7"_s));
+    const auto* orb = wide->findChild<OrbDiscView*>();
+    ASSERT_TRUE(orb) << "the orb leads the paragraph progress";
+    EXPECT_EQ(orb->size(), QSize(24, 24));
+    for (const CorvanePalette* palette : {&CorvanePalette::graphite(), &CorvanePalette::givre()}) {
+        scene.root.setFixedEnvironment(test::stillEnvironment(*palette));
+        test::keepRender(test::renderWidget(scene.root, 2, QColor(128, 128, 128)),
+                         u"panel-wide-correction-loading-"_s +
+                             QString::fromLatin1(test::paletteName(*palette)));
+    }
 }

@@ -1,11 +1,13 @@
 #include "ResultRender.h"
 #include "WidgetQueries.h"
+#include "design/CorvaneType.h"
 #include "designsystem/RevealingText.h"
 #include "results/LongRewriteBody.h"
-#include "results/SpokenHighlight.h"
+#include "results/ResultParts.h"
 #include "results/TranslationBody.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -93,24 +95,78 @@ TEST_P(RewriteRender, TranslationPhasesAndBeingRead) {
     EXPECT_TRUE(shownTexts(body).contains("Notes en cours d'écriture"));
     EXPECT_TRUE(shownTexts(body).contains("Je me réjouis de te revoir la semaine prochaine."));
 
-    ReadingState reading{true, false, std::nullopt, 0};
+    ReadingState reading{true, false};
     body.setTranslation(inputAt(ResultStage::ready), translation(), Tone::formal, reading);
     renderBody(body, 480, "translation-ready" + suffix);
     EXPECT_TRUE(shownTexts(body).contains("TRADUCTION · ANGLAIS"));
     EXPECT_TRUE(shownTexts(body).contains("✓ Dans tes révisions"));
     EXPECT_TRUE(test::buttonNames(body).contains("+ Réviser plus tard"));
-    QSignalSpy listen(&body, &ResultBody::toggleListening);
-    test::buttonNamed(body, "Écouter")->click();
-    EXPECT_EQ(listen.size(), 1);
+}
 
-    const SpokenText spoken("I look forward to seeing you again next week.");
-    body.setTranslation(inputAt(ResultStage::ready), translation(), Tone::formal,
-                        ReadingState{true, true, spoken, 14});
-    renderBody(body, 480, "translation-being-read" + suffix);
-    auto* karaoke = body.findChild<RunText*>("karaoke");
-    ASSERT_NE(karaoke, nullptr);
-    EXPECT_EQ(karaoke->text(), spoken.text);
-    EXPECT_NE(test::buttonNamed(body, "Arrêter la lecture"), nullptr);
+// The panel's listening views, as simple stand-ins that say how they were asked for.
+void installListening(TranslationBody& body) {
+    body.setListenButtonMaker([](bool isReading) {
+        auto* button = new QPushButton;
+        button->setAccessibleName(isReading ? "reading" : "idle");
+        return button;
+    });
+    body.setKaraokeMaker([](const QFont& font) {
+        auto* karaoke = new QWidget;
+        karaoke->setFont(font);
+        return karaoke;
+    });
+}
+
+TEST(TranslationBody, TheListenButtonAndKaraokeComeFromThePanelOnlyWhenTheyApply) {
+    TranslationBody body(staticTheme(CorvanePalette::graphite()));
+    installListening(body);
+    struct Case {
+        ResultStage stage;
+        ReadingState reading;
+        const char* button; // the button asked for, or none
+        bool karaoke;
+    };
+    const Case cases[] = {
+        {ResultStage::writing, {true, false}, nullptr, false}, // not before the result is final
+        {ResultStage::ready, {false, false}, nullptr, false},  // no voice for the target language
+        {ResultStage::ready, {true, false}, "idle", false},
+        {ResultStage::ready, {true, true}, "reading", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("stage %1 canRead %2 isReading %3")
+                         .arg(int(c.stage))
+                         .arg(c.reading.canRead)
+                         .arg(c.reading.isReading)
+                         .toStdString());
+        body.setTranslation(inputAt(c.stage), translation(), Tone::natural, c.reading);
+        auto* button = body.findChild<QAbstractButton*>("listen");
+        ASSERT_EQ(button != nullptr, c.button != nullptr);
+        if (button)
+            EXPECT_EQ(button->accessibleName(), c.button);
+        auto* karaoke = body.findChild<QWidget*>("karaoke");
+        ASSERT_EQ(karaoke != nullptr, c.karaoke);
+        auto* revealed = body.findChild<RevealingText*>("result-text");
+        ASSERT_NE(revealed, nullptr);
+        EXPECT_EQ(revealed->isHidden(), c.karaoke) << "the karaoke text stands in for the revealed text";
+        if (karaoke)
+            EXPECT_EQ(karaoke->font(), CorvaneType::font(20, FontWeight::semibold))
+                << "the revealed text's font on a dark palette, so nothing moves";
+    }
+
+    QSignalSpy listen(&body, &ResultBody::toggleListening);
+    body.findChild<QAbstractButton*>("listen")->click();
+    EXPECT_EQ(listen.size(), 1) << "the button asks for the reading through the body";
+}
+
+TEST(TranslationBody, TheRevealedTextKeepsItsPlaceUnderTheKaraoke) {
+    TranslationBody body(staticTheme(CorvanePalette::graphite()));
+    installListening(body);
+    body.setTranslation(inputAt(ResultStage::ready), translation(), Tone::natural, {true, false});
+    test::layOut(body, 480);
+    const int idle = body.height();
+    body.setTranslation(inputAt(ResultStage::ready), translation(), Tone::natural, {true, true});
+    test::layOut(body, 480);
+    EXPECT_EQ(body.height(), idle) << "an empty karaoke widget does not shrink the card";
 }
 
 TEST_P(RewriteRender, RephraseWithWordCountAndStyles) {
@@ -177,17 +233,6 @@ TEST_P(RewriteRender, WideColumnsWritingAndReady) {
 
 INSTANTIATE_TEST_SUITE_P(Palettes, RewriteRender,
                          testing::Values(&CorvanePalette::graphite(), &CorvanePalette::givre()));
-
-TEST(SpokenHighlight, ReadWordsCurrentWordAndTheRest) {
-    const SpokenText spoken("I look forward.");
-    const StyledText runs = spokenHighlight(spoken, 2);
-    EXPECT_EQ(plainText(runs), spoken.text) << "lies exactly over the text";
-    QList<std::optional<Ink>> inks;
-    for (const StyledRun& run : runs)
-        if (!run.text.trimmed().isEmpty())
-            inks << run.foreground;
-    EXPECT_EQ(inks, (QList<std::optional<Ink>>{Ink::textStrong, Ink::accent, Ink::textLabel}));
-}
 
 } // namespace
 } // namespace corvane
