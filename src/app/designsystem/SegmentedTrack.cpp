@@ -35,7 +35,12 @@ qreal segmentPadding(const SegmentedTrackSpec& spec) {
 }
 
 QFont titleFont(const SegmentedTrackSpec& spec, bool selected) {
-    return CorvaneType::font(spec.fontSize, selected ? QFont::DemiBold : QFont::Medium);
+    return CorvaneType::font(spec.fontSize,
+                             spec.titleWeight.value_or(selected ? QFont::DemiBold : QFont::Medium));
+}
+
+RGBA CorvanePalette::*titleRole(const SegmentedTrackSpec& spec, bool selected) {
+    return selected ? &CorvanePalette::segmentSelectedText : spec.unselectedText;
 }
 
 QList<qreal> titleWidths(const SegmentedTrackSpec& spec) {
@@ -54,11 +59,14 @@ Layout layout(const SegmentedTrackSpec& spec, const QList<qreal>& titleWidths, q
     qreal x = spec.inset;
     const qsizetype n = spec.segments.size();
     qreal natural = 0;
-    for (qreal w : titleWidths)
-        natural += w + 2 * padding;
+    auto ideal = [&](qsizetype i) {
+        return std::max(titleWidths.value(i) + 2 * padding, spec.minimumSegmentWidth);
+    };
+    for (qsizetype i = 0; i < n; ++i)
+        natural += ideal(i);
     const qreal inner = spec.fillsWidth ? std::max(natural, width - 2 * spec.inset) : natural;
     for (qsizetype i = 0; i < n; ++i) {
-        const qreal w = spec.fillsWidth ? inner / qreal(n) : titleWidths.value(i) + 2 * padding;
+        const qreal w = spec.fillsWidth ? inner / qreal(n) : ideal(i);
         out.segments << QRectF(x, spec.inset, w, segmentHeight);
         x += w;
     }
@@ -86,7 +94,7 @@ protected:
         const CorvanePalette& palette = m_track->environment().palette;
         QPainter painter(this);
         painter.setFont(SegmentedTrackGeometry::titleFont(m_track->spec(), m_selected));
-        painter.setPen(toQColor(m_selected ? palette.segmentSelectedText : palette.textMuted));
+        painter.setPen(toQColor(palette.*SegmentedTrackGeometry::titleRole(m_track->spec(), m_selected)));
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     }
 
@@ -211,7 +219,7 @@ void SegmentedTrack::paintEvent(QPaintEvent*) {
 
     const qreal radius = SegmentedTrackGeometry::plateRadius(m_spec);
     auto plate = [&](const QRectF& r) {
-        if (!palette.isDark)
+        if (m_spec.plateShadow && !palette.isDark)
             GaussianShadow::paint(painter, r, {radius, 1.5, {0, 1}, QColor(0, 0, 0, 38), false});
         painter.fillPath(continuousRoundedRect(r, radius), toQColor(palette.segmentSelectedFill));
     };

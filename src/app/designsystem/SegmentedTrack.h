@@ -18,8 +18,8 @@ namespace corvane {
 //   ╭──────────────────────────────╮  inset on all four sides; track radius = inset + plate radius
 //   │ ╭─────────╮                  │  plate radius height × 0.3 unless given, soft shadow on light only
 //   │ │ Corriger│ Traduire Reformuler│  segment: title + padding (fontSize × 0.85 unless given; none when
-//   │ ╰─────────╯                  │  the segments fill the width and share it equally)
-//   ╰──────────────────────────────╯
+//   │ ╰─────────╯                  │  the segments fill the width and share it equally), at least the
+//   ╰──────────────────────────────╯  minimum segment width
 struct SegmentedTrackSpec {
     struct Segment {
         QVariant value;
@@ -35,6 +35,11 @@ struct SegmentedTrackSpec {
     qreal inset = 3;
     std::optional<qreal> segmentPadding;
     std::optional<qreal> plateRadius; // absent: height × 0.3; the track's corners stay parallel to it
+    qreal minimumSegmentWidth = 0;    // a floor on each segment's width, padding included
+    // One weight for every title; absent: semibold when selected, medium otherwise.
+    std::optional<QFont::Weight> titleWeight;
+    RGBA CorvanePalette::*unselectedText = &CorvanePalette::textMuted;
+    bool plateShadow = true; // the light palette's soft shadow under the plate (never in the dark one)
 
     bool operator==(const SegmentedTrackSpec&) const = default;
 };
@@ -45,6 +50,7 @@ qreal plateRadius(const SegmentedTrackSpec& spec);
 qreal trackRadius(const SegmentedTrackSpec& spec);
 qreal segmentPadding(const SegmentedTrackSpec& spec);
 QFont titleFont(const SegmentedTrackSpec& spec, bool selected);
+RGBA CorvanePalette::*titleRole(const SegmentedTrackSpec& spec, bool selected);
 // Widths of the titles, the widest of their selected and unselected looks, so nothing jumps.
 QList<qreal> titleWidths(const SegmentedTrackSpec& spec);
 

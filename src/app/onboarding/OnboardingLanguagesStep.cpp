@@ -118,6 +118,11 @@ OnboardingLanguagesStep::OnboardingLanguagesStep(OnboardingModel& model, QWidget
     spec.fontSize = 13;
     spec.inset = 3;
     spec.plateRadius = 9; // so the track's radius is 12
+    spec.segmentPadding = 0;
+    spec.minimumSegmentWidth = 44;
+    spec.titleWeight = QFont::Bold;
+    spec.unselectedText = &CorvanePalette::textSecondary;
+    spec.plateShadow = false;
     for (const CEFRLevel level : OnboardingModel::levels())
         spec.segments.append({QVariant(int(level)), label(level)});
     m_levels = new SegmentedTrack(spec);

@@ -192,9 +192,23 @@ TEST(OnboardingViews, EveryStepRenders) {
              r.goTo(OnboardingStep::languages);
              auto* languages = r.step<OnboardingLanguagesStep>();
              EXPECT_TRUE(languages->levelRow()->isVisible());
-             EXPECT_EQ(languages->levelPicker()->selection(), QVariant(int(CEFRLevel::b2)));
-             EXPECT_EQ(SegmentedTrackGeometry::plateRadius(languages->levelPicker()->spec()), 9);
-             EXPECT_EQ(SegmentedTrackGeometry::trackRadius(languages->levelPicker()->spec()), 12);
+             SegmentedTrack* picker = languages->levelPicker();
+             EXPECT_EQ(picker->selection(), QVariant(int(CEFRLevel::b2)));
+             const SegmentedTrackSpec& spec = picker->spec();
+             EXPECT_EQ(SegmentedTrackGeometry::plateRadius(spec), 9);
+             EXPECT_EQ(SegmentedTrackGeometry::trackRadius(spec), 12);
+             // Flat bold codes, the unselected ones in the secondary ink, on a plate without a shadow.
+             for (bool selected : {true, false})
+                 EXPECT_EQ(SegmentedTrackGeometry::titleFont(spec, selected),
+                           CorvaneType::font(13, QFont::Bold));
+             EXPECT_EQ(SegmentedTrackGeometry::titleRole(spec, false), &CorvanePalette::textSecondary);
+             EXPECT_FALSE(spec.plateShadow);
+             // Two-letter codes are narrower than the floor: five equal 44-point segments, 32 high.
+             const QList<QRectF> segments = picker->segmentRects();
+             ASSERT_EQ(segments.size(), 5);
+             for (const QRectF& segment : segments)
+                 EXPECT_EQ(segment.size(), QSizeF(44, 32));
+             EXPECT_EQ(picker->sizeHint(), QSize(5 * 44 + 6, 38));
          }},
         {"shortcut-untried", {}, [](Flow& r) { r.goTo(OnboardingStep::shortcut); }},
         {"shortcut-recording", [](Flow& r) { r.correct.reset(); },
