@@ -1,5 +1,7 @@
 #include "DesktopSession.h"
+#include "access/AtspiBus.h"
 #include "access/LiveAccess.h"
+#include "access/SystemFocusAccess.h"
 #include "access/desktop/FieldApp.h"
 #include "kit/settings/AppSettings.h"
 #include "kit/settings/InMemorySettingsStore.h"
@@ -20,7 +22,19 @@ TEST(QuickMenuDesktop, ARightClickOnASelectionOpensTheMenuThereAndAPlainClickClo
     field.send(QStringLiteral("select monde"));
     QRect window;
     ASSERT_TRUE(waitUntil([&] { return !(window = windowOfProcess(field.pid())).isEmpty(); }, 10000));
-    pump(300);
+    // The window gets the focus before its field does, and the bus hears of both later still: wait until it
+    // reports the field with its selection, as a person's right-click would find it.
+    SystemFocusAccess access(AtspiBus::shared());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto front = access.frontmostApp();
+            if (!front || front->processID != field.pid())
+                return false;
+            const auto element = access.focusedElement(*front);
+            return element && element->selectedText() == QStringLiteral("monde");
+        },
+        10000))
+        << "the field's selection never reached the accessibility bus";
 
     AppSettings settings(std::make_shared<InMemorySettingsStore>());
     auto service = LiveAccess::selectionService();
