@@ -6,6 +6,7 @@
 #include "designsystem/Chip.h"
 #include "designsystem/KeyCap.h"
 #include "designsystem/WindowTimeline.h"
+#include "panel/HintLabel.h"
 #include "panel/LoadingPill.h"
 #include "panel/PanelButtons.h"
 
@@ -20,10 +21,8 @@ namespace corvane {
 namespace {
 
 QLabel* hint(const QString& text, const CorvanePalette& palette, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new HintLabel(text, 2, parent);
     label->setFont(CorvaneType::font(CorvaneType::caption));
-    label->setWordWrap(true);
-    label->setMaximumWidth(260);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, toQColor(palette.textMuted));
     label->setPalette(p);

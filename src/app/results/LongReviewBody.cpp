@@ -185,8 +185,17 @@ QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double
             column->addWidget(row(change));
     }
     column->addStretch(1);
-    listScroller_ = new ScrollingText(rows, listHeight, true);
-    listScroller_->setFocusPosition(list_.currentRowPosition);
+    // The list keeps its scroller for the body's life: it opens at its top, and from then on each move of
+    // the current row scrolls from where the list stands.
+    if (listScroller_) {
+        listScroller_->setContent(rows);
+        listScroller_->setKeptInView(rows->findChild<QWidget*>(QStringLiteral("current-row")));
+        listScroller_->setFocusPosition(list_.currentRowPosition);
+    } else {
+        listScroller_ = new ScrollingText(rows, listHeight, true);
+        listScroller_->setKeptInView(rows->findChild<QWidget*>(QStringLiteral("current-row")));
+        listScroller_->setInitialFocus(list_.currentRowPosition);
+    }
     list->stack()->addWidget(listScroller_);
     return list;
 }

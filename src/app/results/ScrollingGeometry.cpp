@@ -17,4 +17,13 @@ double ScrollingGeometry::offset(double focus, double visibleHeight) const {
     return std::clamp(focus * contentHeight - focus * visibleHeight, 0.0, range);
 }
 
+double ScrollingGeometry::keepingInView(double offset, double top, double bottom,
+                                        double visibleHeight) const {
+    if (bottom > offset + visibleHeight)
+        offset = bottom - visibleHeight;
+    if (top < offset)
+        offset = top;
+    return std::clamp(offset, 0.0, std::max(0.0, contentHeight - visibleHeight));
+}
+
 } // namespace corvane

@@ -18,6 +18,9 @@ struct ScrollingGeometry {
     // The offset that brings the point at `focus` (0 top, 1 bottom) of the content to the same fraction of
     // the visible height, within the scrollable range.
     double offset(double focus, double visibleHeight) const;
+    // `offset` moved the least so that the span from `top` to `bottom` of the content shows whole (its top
+    // when it is taller than the view), within the scrollable range.
+    double keepingInView(double offset, double top, double bottom, double visibleHeight) const;
 };
 
 } // namespace corvane

@@ -3,6 +3,7 @@
 #include "results/ResultBody.h"
 
 #include <QEasingCurve>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
@@ -65,6 +66,20 @@ void ScrollingText::resizeEvent(QResizeEvent* event) {
     scrollPending_ = false;
 }
 
+void ScrollingText::setContent(QWidget* content) {
+    if (content == content_)
+        return;
+    // Where a running scroll was going: that is where the old content stood.
+    const int offset =
+        animation_->state() == QAbstractAnimation::Running ? animation_->endValue().toInt() : scrollOffset();
+    animation_->stop();
+    area_->setWidget(content); // deletes the old content and scrolls to the top
+    content_ = content;
+    content_->setAutoFillBackground(false);
+    area_->verticalScrollBar()->setValue(offset);
+    updateGeometry();
+}
+
 void ScrollingText::setFocusPosition(std::optional<double> focus) {
     const bool changed = focus && focus != focus_;
     focus_ = focus;
@@ -80,7 +95,15 @@ void ScrollingText::scrollToFocus(bool animated) {
     const ThemeEnvironment& theme = ResultBody::themeOf(this);
     if (theme.usesStaticBackdrop || !focus_)
         return;
-    const int target = int(std::lround(geometryAt(width()).offset(*focus_, height())));
+    const ScrollingGeometry geometry = geometryAt(width());
+    double offset = geometry.offset(*focus_, height());
+    if (keptInView_ && content_->isAncestorOf(keptInView_)) {
+        if (content_->layout())
+            content_->layout()->activate(); // a content just set has not placed its parts yet
+        const int top = keptInView_->mapTo(content_, QPoint(0, 0)).y();
+        offset = geometry.keepingInView(offset, top, top + keptInView_->height(), height());
+    }
+    const int target = int(std::lround(offset));
     animation_->stop();
     if (!animated) {
         area_->verticalScrollBar()->setValue(target);

@@ -2,6 +2,7 @@
 
 #include "results/ScrollingGeometry.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -25,6 +26,12 @@ public:
     void setFocusPosition(std::optional<double> focus);
     // The focus the content opens with: recorded, nothing scrolls.
     void setInitialFocus(std::optional<double> focus) { focus_ = focus; }
+    // Replaces the content (the previous one is deleted) and keeps the scroll where it was, so a rebuilt
+    // list scrolls from its old place, and only when the focus then changes.
+    void setContent(QWidget* content);
+    // A part of the content that focus scrolls also show whole (a list's current row): the focus brings
+    // its place near, this keeps it from being cut at either edge. None by default.
+    void setKeptInView(QWidget* part) { keptInView_ = part; }
     ScrollingGeometry geometryAt(int width) const;
     int scrollOffset() const;
 
@@ -44,6 +51,7 @@ private:
     double maxHeight_;
     bool fillsHeight_;
     std::optional<double> focus_;
+    QPointer<QWidget> keptInView_;
     bool scrollPending_ = false;
 };
 

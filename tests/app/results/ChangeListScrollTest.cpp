@@ -1,0 +1,136 @@
+#include "ResultRender.h"
+#include "results/LongReviewBody.h"
+#include "results/ReviewParts.h"
+#include "results/ScrollingText.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using Decision = CorrectionReview::Decision;
+
+// A long text with one change per sentence, enough rows for the list to scroll far.
+ReviewInput longCorrection(int changes, qint64 current) {
+    ReviewInput input;
+    using T = CorrectionReview::TextPiece;
+    using I = CorrectionReview::ItemPiece;
+    const Explanation agreement{
+        MistakeCategory::agreement, "Accord", "Le participe s'accorde.", "", "", {}, {}};
+    for (int i = 0; i < changes; ++i) {
+        input.review.items.append({i, "était", "étaient", "était", "étaient", agreement, Decision::pending});
+        input.review.pieces.append(T{QString("Phrase %1 : les pommes ").arg(i + 1)});
+        input.review.pieces.append(I{i});
+        input.review.pieces.append(T{" bonnes. "});
+        input.correction.original += QString("Phrase %1 : les pommes était bonnes. ").arg(i + 1);
+        input.correction.explanations.append(agreement);
+    }
+    input.review.currentIndex = current;
+    return input;
+}
+
+ThemeEnvironment liveTheme() {
+    ThemeEnvironment theme;
+    theme.palette = CorvanePalette::givre();
+    theme.reducesMotion = true; // scrolls land at once
+    return theme;
+}
+
+// The list's scroller: the one that is not the reviewed text's.
+ScrollingText* listScroller(LongReviewBody& body) {
+    for (ScrollingText* scroller : body.findChildren<ScrollingText*>())
+        if (!body.reviewedText()->isAncestorOf(scroller))
+            return scroller;
+    return nullptr;
+}
+
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+}
+
+// The current row's extent within the list's visible height.
+std::pair<int, int> currentRowInView(LongReviewBody& body) {
+    QWidget* row = body.findChild<QWidget*>("current-row");
+    ScrollingText* scroller = listScroller(body);
+    const QPoint top = row->mapTo(scroller, QPoint(0, 0));
+    return {top.y(), top.y() + row->height()};
+}
+
+TEST(ChangeListScroll, KeepingASpanInViewMovesTheLeast) {
+    const ScrollingGeometry geometry{400, true, 2000};
+    struct Case {
+        double offset, top, bottom, expected;
+        const char* what;
+    };
+    for (const Case& c : {Case{500, 600, 650, 500, "already whole: stays"},
+                          Case{500, 480, 530, 480, "cut at the top: its top at the top"},
+                          Case{500, 880, 930, 530, "cut at the bottom: its bottom at the bottom"},
+                          Case{500, 300, 900, 300, "taller than the view: its top"},
+                          Case{1600, 1950, 2000, 1600, "within the scrollable range"},
+                          Case{10, -20, 30, 0, "never above the content"}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(geometry.keepingInView(c.offset, c.top, c.bottom, 400), c.expected);
+    }
+}
+
+TEST(ChangeListScroll, OpensAtTheTopThenFollowsTheCurrentRow) {
+    LongReviewBody body(liveTheme());
+    body.setState(longCorrection(70, 0));
+    test::layOut(body, 1100);
+    settle();
+    ScrollingText* scroller = listScroller(body);
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->scrollOffset(), 0) << "the first change is shown with the list at its top, group "
+                                              "label whole";
+
+    // An update that keeps the current change (explanations, statuses) scrolls nothing.
+    body.setState(longCorrection(70, 0));
+    settle();
+    EXPECT_EQ(listScroller(body), scroller) << "the list keeps its scroller for the body's life";
+    EXPECT_EQ(scroller->scrollOffset(), 0);
+
+    // Mid-list the row's place alone brings it into view; at the end the last row would be cut by the
+    // bottom edge without the nudge that keeps it whole.
+    for (const qint64 current : {40, 69, 3}) {
+        SCOPED_TRACE(current);
+        body.setState(longCorrection(70, current));
+        settle();
+        if (current == 40) {
+            const ScrollingGeometry geometry = scroller->geometryAt(scroller->width());
+            const double focus = *body.listPlan().currentRowPosition;
+            EXPECT_EQ(scroller->scrollOffset(), int(std::lround(geometry.offset(focus, scroller->height()))));
+        }
+        const auto [top, bottom] = currentRowInView(body);
+        EXPECT_GE(top, 0) << "the current row is whole in view";
+        EXPECT_LE(bottom, scroller->height());
+    }
+}
+
+TEST(ChangeListScroll, AFilterHidingTheCurrentRowLeavesTheScroll) {
+    LongReviewBody body(liveTheme());
+    ReviewInput input = longCorrection(70, 0);
+    // One change of another family, far down the text: filtering on the main family hides its row.
+    const Explanation style{MistakeCategory::register_, "Registre", "", "", "", {}, {}};
+    input.review.items[50].explanation = style;
+    input.correction.explanations[50] = style;
+    body.setState(input);
+    test::layOut(body, 1100);
+    settle();
+    input.review.currentIndex = 50;
+    body.setState(input);
+    settle();
+    const int offset = listScroller(body)->scrollOffset();
+    ASSERT_GT(offset, 0);
+
+    ASSERT_EQ(body.listPlan().families.size(), 2);
+    body.setFamilyFilter(body.listPlan().families.first().name);
+    settle();
+    EXPECT_FALSE(body.listPlan().currentRowPosition);
+    EXPECT_EQ(body.findChild<QWidget*>("current-row"), nullptr);
+    EXPECT_EQ(listScroller(body)->scrollOffset(), offset) << "a hidden current row scrolls nothing";
+}
+
+} // namespace
+} // namespace corvane
