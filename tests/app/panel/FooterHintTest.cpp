@@ -1,4 +1,6 @@
 #include "design/CorvaneType.h"
+#include "designsystem/DesignRender.h"
+#include "designsystem/ThemedWidget.h"
 #include "panel/HintLabel.h"
 #include "panel/PanelFooter.h"
 
@@ -55,11 +57,28 @@ TEST(HintLabel, TheWritingFooterKeepsItsNotesOnOneLineInTheWideCard) {
         EXPECT_EQ(HintLabel::lineCount(hint->text(), hint->font(), hint->width()), 1) << "one line";
     }
 
-    // Squeezed far below its room, each note still keeps to two lines.
+    // With less room than one line needs, each note keeps to two lines.
     PanelFooter narrow(model, PanelActions{});
-    for (HintLabel* hint : writingHints(narrow, 420)) {
+    for (HintLabel* hint : writingHints(narrow, 800)) {
         SCOPED_TRACE(hint->text().toStdString());
+        EXPECT_GE(hint->width(), hint->minimumSizeHint().width());
         EXPECT_LE(HintLabel::lineCount(hint->text(), hint->font(), hint->width()), 2);
+    }
+}
+
+TEST(HintLabel, WritingFooterRenders) {
+    PanelFooter::Model model{PanelFooterKind{PanelFooterKind::WritingLongText{3, true}}, {}, {}, false, {}};
+    for (const CorvanePalette* palette : {&CorvanePalette::graphite(), &CorvanePalette::givre()}) {
+        for (const int width : {1128, 800}) {
+            ThemedWidget host;
+            host.setEnvironment(test::stillEnvironment(*palette));
+            auto* footer = new PanelFooter(model, PanelActions{}, &host);
+            writingHints(*footer, width);
+            host.resize(footer->size());
+            const QColor glass = toQColor(palette->glassFill.composited(palette->referenceBackdrop()));
+            test::keepRender(test::renderWidget(*footer, 2, glass),
+                             QString("footer-writing-%1-%2").arg(test::paletteName(*palette)).arg(width));
+        }
     }
 }
 

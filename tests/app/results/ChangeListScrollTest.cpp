@@ -30,9 +30,9 @@ ReviewInput longCorrection(int changes, qint64 current) {
     return input;
 }
 
-ThemeEnvironment liveTheme() {
+ThemeEnvironment liveTheme(const CorvanePalette& palette = CorvanePalette::givre()) {
     ThemeEnvironment theme;
-    theme.palette = CorvanePalette::givre();
+    theme.palette = palette;
     theme.reducesMotion = true; // scrolls land at once
     return theme;
 }
@@ -75,8 +75,11 @@ TEST(ChangeListScroll, KeepingASpanInViewMovesTheLeast) {
     }
 }
 
-TEST(ChangeListScroll, OpensAtTheTopThenFollowsTheCurrentRow) {
-    LongReviewBody body(liveTheme());
+class ChangeListScrollIn : public testing::TestWithParam<const CorvanePalette*> {};
+
+TEST_P(ChangeListScrollIn, OpensAtTheTopThenFollowsTheCurrentRow) {
+    const QString suffix = QString("-") + test::paletteName(*GetParam());
+    LongReviewBody body(liveTheme(*GetParam()));
     body.setState(longCorrection(70, 0));
     test::layOut(body, 1100);
     settle();
@@ -84,6 +87,7 @@ TEST(ChangeListScroll, OpensAtTheTopThenFollowsTheCurrentRow) {
     ASSERT_NE(scroller, nullptr);
     EXPECT_EQ(scroller->scrollOffset(), 0) << "the first change is shown with the list at its top, group "
                                               "label whole";
+    test::renderBody(body, 1100, "review-wide-long-opened" + suffix);
 
     // An update that keeps the current change (explanations, statuses) scrolls nothing.
     body.setState(longCorrection(70, 0));
@@ -105,8 +109,13 @@ TEST(ChangeListScroll, OpensAtTheTopThenFollowsTheCurrentRow) {
         const auto [top, bottom] = currentRowInView(body);
         EXPECT_GE(top, 0) << "the current row is whole in view";
         EXPECT_LE(bottom, scroller->height());
+        if (current == 69)
+            test::renderBody(body, 1100, "review-wide-long-last" + suffix);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Palettes, ChangeListScrollIn,
+                         testing::Values(&CorvanePalette::graphite(), &CorvanePalette::givre()));
 
 TEST(ChangeListScroll, AFilterHidingTheCurrentRowLeavesTheScroll) {
     LongReviewBody body(liveTheme());
