@@ -201,6 +201,21 @@ void BM_Prefill512(benchmark::State& state) {
     setMemoryCounters(state, l);
 }
 
+// A [rows, cols] 4-bit matrix of group 64 over the given codes and bf16 scales and biases.
+WeightMatrix q4View(int rows, int cols, const void* codes, const uint16_t* scales, const uint16_t* biases) {
+    WeightMatrix m;
+    m.rows = rows;
+    m.cols = cols;
+    m.quantized = true;
+    m.bits = 4;
+    m.groupSize = 64;
+    m.rowBytes = size_t(cols) / 2;
+    m.codes = static_cast<const std::byte*>(codes);
+    m.scales = reinterpret_cast<const std::byte*>(scales);
+    m.biases = reinterpret_cast<const std::byte*>(biases);
+    return m;
+}
+
 // One thread, a 4-bit matrix that stays in L2: the kernel's compute rate, free of memory limits. Second
 // argument: 0 for the AVX2 table, 1 for the 512-bit one.
 void BM_Gemv4InCache(benchmark::State& state) {
@@ -211,16 +226,7 @@ void BM_Gemv4InCache(benchmark::State& state) {
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = float((i * 104729) % 1000) / 1000.0f - 0.5f;
     QuantizedData q = quantizeAffine(w.data(), rows, cols, 4, 64);
-    WeightMatrix m;
-    m.rows = rows;
-    m.cols = cols;
-    m.quantized = true;
-    m.bits = 4;
-    m.groupSize = 64;
-    m.rowBytes = size_t(cols) / 2;
-    m.codes = reinterpret_cast<const std::byte*>(q.words.data());
-    m.scales = reinterpret_cast<const std::byte*>(q.scales.data());
-    m.biases = reinterpret_cast<const std::byte*>(q.biases.data());
+    const WeightMatrix m = q4View(rows, cols, q.words.data(), q.scales.data(), q.biases.data());
     const KernelTable* k = state.range(1) ? avx512Kernels() : avx2Kernels();
     if (!k) {
         state.SkipWithError("this CPU lacks the instructions");
@@ -261,19 +267,11 @@ void BM_Gemv4Stream(benchmark::State& state) {
     }
     std::vector<uint16_t> scales(kMatrices * params, floatToBf16(0.01f)),
         biases(kMatrices * params, floatToBf16(-0.05f));
-    std::vector<WeightMatrix> matrices(kMatrices);
-    for (int j = 0; j < kMatrices; ++j) {
-        WeightMatrix& m = matrices[size_t(j)];
-        m.rows = kRows;
-        m.cols = kCols;
-        m.quantized = true;
-        m.bits = 4;
-        m.groupSize = 64;
-        m.rowBytes = size_t(kCols) / 2;
-        m.codes = reinterpret_cast<const std::byte*>(codes.data()) + size_t(j) * codeBytes;
-        m.scales = reinterpret_cast<const std::byte*>(scales.data() + size_t(j) * params);
-        m.biases = reinterpret_cast<const std::byte*>(biases.data() + size_t(j) * params);
-    }
+    std::vector<WeightMatrix> matrices;
+    for (int j = 0; j < kMatrices; ++j)
+        matrices.push_back(q4View(kRows, kCols,
+                                  reinterpret_cast<const std::byte*>(codes.data()) + j * codeBytes,
+                                  scales.data() + j * params, biases.data() + j * params));
     std::vector<float> x(kCols), y(kRows);
     for (int i = 0; i < kCols; ++i)
         x[size_t(i)] = float((i * 104729) % 1000) / 1000.0f - 0.5f;
