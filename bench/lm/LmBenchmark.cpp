@@ -4,6 +4,7 @@
 // The model (about 4.2 GB) is generated once into $CORVANE_BENCH_MODEL, by default
 // ~/.cache/corvane/bench/e4b-random-4bit, and reused by later runs.
 #include "lm/Gemma4Model.h"
+#include "lm/Kernels.h"
 #include "lm/ThreadPool.h"
 #include "lm/testing/FixtureWriter.h"
 
@@ -200,6 +201,21 @@ void BM_Prefill512(benchmark::State& state) {
     setMemoryCounters(state, l);
 }
 
+// A [rows, cols] 4-bit matrix of group 64 over the given codes and bf16 scales and biases.
+WeightMatrix q4View(int rows, int cols, const void* codes, const uint16_t* scales, const uint16_t* biases) {
+    WeightMatrix m;
+    m.rows = rows;
+    m.cols = cols;
+    m.quantized = true;
+    m.bits = 4;
+    m.groupSize = 64;
+    m.rowBytes = size_t(cols) / 2;
+    m.codes = static_cast<const std::byte*>(codes);
+    m.scales = reinterpret_cast<const std::byte*>(scales);
+    m.biases = reinterpret_cast<const std::byte*>(biases);
+    return m;
+}
+
 // One thread, a 4-bit matrix that stays in L2: the kernel's compute rate, free of memory limits. Second
 // argument: 0 for the AVX2 table, 1 for the 512-bit one.
 void BM_Gemv4InCache(benchmark::State& state) {
@@ -210,16 +226,7 @@ void BM_Gemv4InCache(benchmark::State& state) {
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = float((i * 104729) % 1000) / 1000.0f - 0.5f;
     QuantizedData q = quantizeAffine(w.data(), rows, cols, 4, 64);
-    WeightMatrix m;
-    m.rows = rows;
-    m.cols = cols;
-    m.quantized = true;
-    m.bits = 4;
-    m.groupSize = 64;
-    m.rowBytes = size_t(cols) / 2;
-    m.codes = reinterpret_cast<const std::byte*>(q.words.data());
-    m.scales = reinterpret_cast<const std::byte*>(q.scales.data());
-    m.biases = reinterpret_cast<const std::byte*>(q.biases.data());
+    const WeightMatrix m = q4View(rows, cols, q.words.data(), q.scales.data(), q.biases.data());
     const KernelTable* k = state.range(1) ? avx512Kernels() : avx2Kernels();
     if (!k) {
         state.SkipWithError("this CPU lacks the instructions");
@@ -235,9 +242,69 @@ void BM_Gemv4InCache(benchmark::State& state) {
         double(rows) * cols * n * double(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
 }
 
+// The decode kernel streaming gate-sized 4-bit matrices (10240 x 2560, group 64) far larger than the caches
+// together, turn about with the bandwidth pass on a pool of the same size: the kernel's share of the
+// machine's streaming rate, without the rest of a decode step. Less sensitive to the machine's load than a
+// full decode. Arguments: threads, then 0 for the AVX2 table, 1 for the 512-bit one.
+void BM_Gemv4Stream(benchmark::State& state) {
+    constexpr int kRows = 10240, kCols = 2560, kMatrices = 12; // about 180 MB of weights
+    const int threads = int(state.range(0));
+    const KernelTable* k = state.range(1) ? avx512Kernels() : avx2Kernels();
+    if (!k) {
+        state.SkipWithError("this CPU lacks the instructions");
+        return;
+    }
+    state.SetLabel(k->name);
+    const size_t codeBytes = size_t(kRows) * kCols / 2, params = size_t(kRows) * kCols / 64;
+    // Random codes and small bf16 scales and biases: the values do not matter for the rate.
+    std::vector<uint64_t> codes(kMatrices * codeBytes / 8);
+    uint64_t seed = 0x9E3779B97F4A7C15u;
+    for (auto& c : codes) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        c = seed;
+    }
+    std::vector<uint16_t> scales(kMatrices * params, floatToBf16(0.01f)),
+        biases(kMatrices * params, floatToBf16(-0.05f));
+    std::vector<WeightMatrix> matrices;
+    for (int j = 0; j < kMatrices; ++j)
+        matrices.push_back(q4View(kRows, kCols,
+                                  reinterpret_cast<const std::byte*>(codes.data()) + j * codeBytes,
+                                  scales.data() + j * params, biases.data() + j * params));
+    std::vector<float> x(kCols), y(kRows);
+    for (int i = 0; i < kCols; ++i)
+        x[size_t(i)] = float((i * 104729) % 1000) / 1000.0f - 0.5f;
+    ThreadPool pool(threads);
+    Bandwidth& bw = Bandwidth::instance();
+    bw.pass(pool); // page in the buffer and wake the pool
+    double kernelSeconds = 0, kernelBytes = 0, readSeconds = 0, readBytes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& m : matrices)
+            matmul(*k, m, x.data(), 1, y.data(), pool);
+        kernelSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (const auto& m : matrices)
+            kernelBytes += double(m.byteSize());
+        benchmark::DoNotOptimize(y.data());
+        state.PauseTiming();
+        readSeconds += bw.pass(pool);
+        readBytes += double(bw.bufferBytes());
+        state.ResumeTiming();
+    }
+    state.counters["kernel_GB/s"] = kernelBytes / kernelSeconds / 1e9;
+    state.counters["stream_GB/s"] = readBytes / readSeconds / 1e9;
+    state.counters["ratio"] = (kernelBytes / kernelSeconds) / (readBytes / readSeconds);
+}
+
 } // namespace
 
 BENCHMARK(BM_Gemv4InCache)->ArgsProduct({{1, 8, 64}, {0, 1}});
+BENCHMARK(BM_Gemv4Stream)
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 BENCHMARK(BM_Decode)->Arg(8)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_Prefill512)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
