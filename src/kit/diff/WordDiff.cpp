@@ -200,9 +200,15 @@ QList<Run> runs(const QStringList& o, const QStringList& w) {
     auto at = [&](qsizetype i, qsizetype j) -> int32_t& {
         return table[size_t((i - prefix) * width + (j - prefix))];
     };
-    for (qsizetype i = n - 1; i >= prefix; --i)
-        for (qsizetype j = m - 1; j >= prefix; --j)
-            at(i, j) = oi[i] == wi[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+    // Row by row from the end: each cell needs the one after it and the row below.
+    const int* const restOfNew = wi.data() + prefix;
+    for (qsizetype i = n - 1; i >= prefix; --i) {
+        int32_t* const row = &at(i, prefix);
+        const int32_t* const below = row + width;
+        const int id = oi[i];
+        for (qsizetype j = width - 2; j >= 0; --j)
+            row[j] = id == restOfNew[j] ? below[j + 1] + 1 : std::max(below[j], row[j + 1]);
+    }
 
     qsizetype i = prefix, j = prefix;
     while (i < n) {
