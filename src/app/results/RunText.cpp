@@ -322,11 +322,8 @@ int RunText::heightForWidth(int width) const {
 
 QSize RunText::sizeHint() const {
     // The ideal size: the text on as few lines as its explicit breaks allow.
-    // A width no layout has given yet is the default one, which nothing will paint: lay the text out
-    // unwrapped, the cheapest measure of its natural width.
     if (!laid_.valid())
-        laidOut(singleLine_ || width() <= 0 || !testAttribute(Qt::WA_Resized) ? qreal(QWIDGETSIZE_MAX)
-                                                                              : qreal(width()));
+        laidOut(singleLine_ || width() <= 0 ? qreal(QWIDGETSIZE_MAX) : qreal(width()));
     // Its height is the one at the width laid out last: layouts ask heightForWidth for the real one, and a
     // hint must not lay a long text out again.
     return {int(std::ceil(laid_.naturalWidth)), int(std::ceil(laid_.height))};
