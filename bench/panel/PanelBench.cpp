@@ -79,6 +79,15 @@ struct PanelScene {
     }
 };
 
+// The measured part of a frame: the result arrives, the panel updates and paints. Out of line, so that
+// `valgrind --tool=callgrind --toggle-collect='*arriveAndPaint*'` counts only this.
+[[gnu::noinline]] void arriveAndPaint(PanelScene& scene, QCoro::Task<> running) {
+    scene.assistant->gate->set();
+    testing::runTask(std::move(running));
+    testing::settle(4); // the coalesced change reaches the root view, which updates
+    scene.paint();
+}
+
 void PanelResultFrame(benchmark::State& state) {
     PanelScene scene;
     AssistSession& session = *scene.fixture.session;
@@ -94,10 +103,7 @@ void PanelResultFrame(benchmark::State& state) {
 
         QElapsedTimer clock;
         clock.start();
-        scene.assistant->gate->set();
-        testing::runTask(std::move(running));
-        testing::settle(4); // the coalesced change reaches the root view, which updates
-        scene.paint();
+        arriveAndPaint(scene, std::move(running));
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         benchmark::DoNotOptimize(scene.frame.bits());
         if (!PanelScene::showsReview(session, state))

@@ -228,6 +228,7 @@ void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width) con
     // The widest unwrapped line; for a tail this only covers the tail, which is close enough for a hint.
     natural = singleLine_ ? natural : piece.layout->maximumWidth();
     laid.naturalWidth = offset == 0 ? natural : std::max(laid.naturalWidth, natural);
+    laid.naturalCovers = offset == 0 || (laid.naturalCovers && text_[offset - 1] == QChar::LineSeparator);
     laid.width = width;
     laid.height = text_.isEmpty() || piece.lineCount == 0 ? std::max(QFontMetricsF(font_).height(), top)
                                                           : y - lineSpacing_;
@@ -296,7 +297,7 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
 int RunText::heightForWidth(int width) const {
     if (laid_.valid() && laid_.width == width)
         return int(std::ceil(laid_.height));
-    if (laid_.valid() && width >= laid_.naturalWidth) {
+    if (laid_.valid() && laid_.naturalCovers && width >= laid_.naturalWidth) {
         // Wide enough for every line unwrapped (layouts ask this for their size hints): one line per
         // explicit break, no need to lay the text out again.
         const qsizetype lines = text_.count(QChar::LineSeparator) + 1;

@@ -79,6 +79,9 @@ private:
         qreal width = -1;
         qreal height = 0;
         qreal naturalWidth = 0;
+        // Whether naturalWidth is at least the widest unwrapped line: a tail laid out from a wrapped line
+        // measures only its own part of that paragraph.
+        bool naturalCovers = false;
         bool valid() const { return width >= 0; }
     };
     // The layout for a width, built again only when the width, the runs, the font or the palette change.

@@ -185,15 +185,32 @@ QList<Run> runs(const QStringList& o, const QStringList& w) {
     for (qsizetype j = 0; j < m; ++j)
         wi[j] = idOf(w[j]);
 
-    // The lengths stay below min(n, m), bounded by the cap, so 32 bits hold them.
-    const qsizetype width = m + 1;
-    std::vector<int32_t> table(size_t((n + 1) * width), 0);
-    auto at = [&](qsizetype i, qsizetype j) -> int32_t& { return table[size_t(i * width + j)]; };
-    for (qsizetype i = n - 1; i >= 0; --i)
-        for (qsizetype j = m - 1; j >= 0; --j)
-            at(i, j) = oi[i] == wi[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+    // A common beginning is matched token by token whatever follows (the walk below takes equal tokens
+    // first, and the table of the rest does not depend on it), so only the rest needs the table: identical
+    // or nearly identical texts cost no more than reading them.
+    qsizetype prefix = 0;
+    while (prefix < n && prefix < m && oi[prefix] == wi[prefix])
+        ++prefix;
+    for (qsizetype k = 0; k < prefix; ++k)
+        appendEqual(out, o[k]);
 
-    qsizetype i = 0, j = 0;
+    // The lengths stay below min(n, m), bounded by the cap, so 32 bits hold them.
+    const qsizetype width = m - prefix + 1;
+    std::vector<int32_t> table(size_t((n - prefix + 1) * width), 0);
+    auto at = [&](qsizetype i, qsizetype j) -> int32_t& {
+        return table[size_t((i - prefix) * width + (j - prefix))];
+    };
+    // Row by row from the end: each cell needs the one after it and the row below.
+    const int* const restOfNew = wi.data() + prefix;
+    for (qsizetype i = n - 1; i >= prefix; --i) {
+        int32_t* const row = &at(i, prefix);
+        const int32_t* const below = row + width;
+        const int id = oi[i];
+        for (qsizetype j = width - 2; j >= 0; --j)
+            row[j] = id == restOfNew[j] ? below[j + 1] + 1 : std::max(below[j], row[j + 1]);
+    }
+
+    qsizetype i = prefix, j = prefix;
     while (i < n) {
         if (j < m && oi[i] == wi[j]) {
             appendEqual(out, o[i]);

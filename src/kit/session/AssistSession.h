@@ -135,7 +135,9 @@ public:
     // Challenge.
     // The generator that shuffles a quiz's options; the process's global one unless set (a fixed seed
     // gives the same quiz every time, for still pictures).
-    void setChallengeShuffle(std::shared_ptr<QRandomGenerator> generator) { m_shuffle = std::move(generator); }
+    void setChallengeShuffle(std::shared_ptr<QRandomGenerator> generator) {
+        m_shuffle = std::move(generator);
+    }
     void pickChallengeOption(qint64 option);
     void revealChallenge();
 
@@ -201,7 +203,11 @@ private:
         CorrectionReview review;
         CorrectionResult source;
         CorrectionResult result;
+        // The XP of `result`, with whether a won challenge doubled it: counting its changes runs a word diff.
+        std::optional<std::pair<bool, qint64>> xp;
     };
+    // The shown correction with the review's decisions applied; nothing without a review.
+    const Composed* composed() const;
 
     template <typename T> void assign(T& field, const T& value, void (AssistSession::*changed)());
     void setPhase(const Phase& value) { assign(m_phase, value, &AssistSession::phaseChanged); }

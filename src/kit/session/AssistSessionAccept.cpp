@@ -48,19 +48,35 @@ bool AssistSession::canReplace() const {
     return m_selection && m_selection->isEditable && !m_hasReplaced;
 }
 
+const AssistSession::Composed* AssistSession::composed() const {
+    const AssistResult* shown = m_phase.result();
+    if (!shown || shown->mode() != m_mode)
+        return nullptr;
+    const auto* correction = std::get_if<CorrectionResult>(&shown->value);
+    if (!correction || !m_review)
+        return nullptr;
+    if (!m_composed || m_composed->review != *m_review || m_composed->source != *correction)
+        m_composed = Composed{*m_review, *correction, m_review->result(*correction), std::nullopt};
+    return &*m_composed;
+}
+
 std::optional<AssistResult> AssistSession::recordable() const {
+    if (const Composed* reviewed = composed())
+        return AssistResult{reviewed->result};
     const AssistResult* shown = m_phase.result();
     if (!shown || shown->mode() != m_mode)
         return std::nullopt;
-    const auto* correction = std::get_if<CorrectionResult>(&shown->value);
-    if (!correction || !m_review)
-        return *shown;
-    if (!m_composed || m_composed->review != *m_review || m_composed->source != *correction)
-        m_composed = Composed{*m_review, *correction, m_review->result(*correction)};
-    return AssistResult{m_composed->result};
+    return *shown;
 }
 
 std::optional<qint64> AssistSession::pendingXP() const {
+    if (const Composed* reviewed = composed()) {
+        const AssistResult result{reviewed->result};
+        const bool won = isChallengeWon(result);
+        if (!m_composed->xp || m_composed->xp->first != won)
+            m_composed->xp = std::pair{won, XPRules::xp(result, won)};
+        return m_composed->xp->second;
+    }
     const auto result = recordable();
     if (!result)
         return std::nullopt;

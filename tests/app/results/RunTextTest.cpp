@@ -164,6 +164,43 @@ TEST(RunText, MeasuresAWideProposalWithoutWrapping) {
     EXPECT_EQ(shown.text->heightForWidth(5000), shown.text->heightForWidth(300)) << "two lines either way";
 }
 
+TEST(RunText, MeasuresAWiderProposalAsLaidOutAtIt) {
+    // Shown wrapped at 300, then asked about wider widths, up to past the longest unwrapped line: the answer
+    // must be the height of the text laid out at that width. A streamed ending laid out from a kept line
+    // widens a paragraph that the lines kept from before no longer measure.
+    const QString sentence = paragraph(2).last().text;
+    struct Case {
+        const char* name;
+        StyledText first;
+        StyledText then;
+    };
+    const Case cases[] = {
+        {"one paragraph", paragraph(4), paragraph(4)},
+        {"between explicit breaks",
+         {StyledRun::plain("Court\n" + sentence + "\nFin")},
+         {StyledRun::plain("Court\n" + sentence + "\nFin")}},
+        {"a streamed ending", paragraph(4), paragraph(6)},
+        {"a streamed ending after a break",
+         {StyledRun::plain("Court\n" + sentence)},
+         {StyledRun::plain("Court\n" + sentence + sentence)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shown shown(c.first);
+        const int before = shown.text->sizeHint().width();
+        shown.text->setRuns(c.then);
+        RunText fresh(c.then, CorvaneType::font(17, QFont::Medium), &CorvanePalette::textBody);
+        fresh.setLineSpacing(7);
+        fresh.resize(QWIDGETSIZE_MAX, 10);
+        const int unwrapped = fresh.sizeHint().width();
+        for (const int width : {320, 900, (before + unwrapped) / 2, unwrapped - 1, unwrapped + 1}) {
+            SCOPED_TRACE(width);
+            fresh.resize(width, 10);
+            EXPECT_EQ(shown.text->heightForWidth(width), fresh.heightForWidth(width));
+        }
+    }
+}
+
 TEST(RunText, SelectsWithTheMouseAndCopies) {
     Shown shown({StyledRun::plain(QStringLiteral("Bonjour le\nmonde"))});
     RunText* text = shown.text;

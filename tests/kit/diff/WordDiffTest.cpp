@@ -5,6 +5,8 @@
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <vector>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -120,4 +122,53 @@ TEST(WordDiff, AlignmentStopsAtTheCellCap) {
     EXPECT_EQ(capped[0], (DiffSegment{Kind::deletion, big}));
     EXPECT_EQ(capped[1], (DiffSegment{Kind::insertion, big}));
     EXPECT_EQ(WordDiff::changeCount(big, big), 1);
+}
+
+// The alignment skips the table over a common beginning; it must still give exactly the runs of the walk
+// over the whole table, which prefers a match, then a deletion on ties.
+TEST(WordDiff, CommonBeginningAlignsAsTheWholeTable) {
+    auto reference = [](const QStringList& o, const QStringList& w) {
+        const qsizetype n = o.size(), m = w.size();
+        std::vector<std::vector<int>> at(size_t(n + 1), std::vector<int>(size_t(m + 1), 0));
+        for (qsizetype i = n - 1; i >= 0; --i)
+            for (qsizetype j = m - 1; j >= 0; --j)
+                at[i][j] = o[i] == w[j] ? at[i + 1][j + 1] + 1 : std::max(at[i + 1][j], at[i][j + 1]);
+        QList<WordDiff::Run> out;
+        auto run = [&](bool equal) -> WordDiff::Run& {
+            const bool lastIsEqual = !out.isEmpty() && !out.last().equal.isEmpty();
+            if (out.isEmpty() || lastIsEqual != equal)
+                out.append(WordDiff::Run{});
+            return out.last();
+        };
+        qsizetype i = 0, j = 0;
+        while (i < n) {
+            if (j < m && o[i] == w[j])
+                run(true).equal.append(o[i++]), ++j;
+            else if (j < m && at[i + 1][j] < at[i][j + 1])
+                run(false).inserted.append(w[j++]);
+            else
+                run(false).deleted.append(o[i++]);
+        }
+        for (; j < m; ++j)
+            run(false).inserted.append(w[j]);
+        return out;
+    };
+    // Shared beginnings of every length, then endings from a small alphabet so ties and repeats abound.
+    std::mt19937 random(17);
+    const QStringList alphabet{"a", " ", "b", "c", ","};
+    auto tokens = [&](int count) {
+        QStringList out;
+        for (int k = 0; k < count; ++k)
+            out.append(alphabet[int(random() % alphabet.size())]);
+        return out;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const QStringList shared = tokens(int(random() % 6));
+        const QStringList o = shared + tokens(int(random() % 8));
+        const QStringList w = shared + tokens(int(random() % 8));
+        EXPECT_EQ(WordDiff::runs(o, w), reference(o, w))
+            << o.join('|').toStdString() << " / " << w.join('|').toStdString();
+    }
+    const QStringList same{"x", " ", "y", "."};
+    EXPECT_EQ(WordDiff::runs(same, same), (QList<WordDiff::Run>{{same, {}, {}}}));
 }

@@ -605,8 +605,11 @@ TEST(AssistSession, PerChangeReviewAcceptsOneChangePerReturn) {
     ASSERT_EQ(h.session.review()->items.size(), 3);
     EXPECT_EQ(h.session.challenge(), AssistSession::Challenge::off());
 
+    EXPECT_EQ(h.session.pendingXP(), 5) << "nothing accepted yet";
     runTask(h.session.accept()); // first change accepted
-    h.session.ignoreChange();    // second ignored
+    EXPECT_EQ(h.session.pendingXP(), 5 + 5);
+    h.session.ignoreChange(); // second ignored
+    EXPECT_EQ(h.session.pendingXP(), 5 + 5);
     runTask(h.session.accept()); // third accepted
     EXPECT_TRUE(h.selections->replacements().isEmpty());
     EXPECT_EQ(h.session.pendingXP(), 5 + 5 * 2);
