@@ -226,7 +226,9 @@ TEST(LaunchDesktop, TheOnboardingsPracticeStepTakesTheCorrectShortcut) {
     pump(300);
     EXPECT_TRUE(app.session().phase().isIdle()) << "no request";
     EXPECT_FALSE(app.panel().isVisible());
-    EXPECT_TRUE(onboarding.window()->isActiveWindow()) << "the onboarding keeps the keyboard";
+    // The shortcut's grab takes the keyboard for the length of the press; it comes back to the onboarding.
+    EXPECT_TRUE(waitUntil([&] { return onboarding.window()->isActiveWindow(); }, 2000))
+        << "the onboarding keeps the keyboard";
 
     // On the next step the shortcut takes its usual road again.
     model.advance();
