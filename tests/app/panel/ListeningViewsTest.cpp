@@ -3,7 +3,7 @@
 #include "design/CorvaneType.h"
 #include "designsystem/DesignRender.h"
 #include "panel/ListeningLayout.h"
-#include "panel/SpeechEngine.h"
+#include "panel/FrenchSpeech.h"
 #include "panel/SpeechPlayer.h"
 
 #include <QAbstractButton>
@@ -15,16 +15,6 @@ using namespace corvane;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// An engine with a French voice that reports the spoken word only when told to.
-class QuietSpeech : public SpeechEngine {
-public:
-    QStringList voiceLanguages() override { return {QStringLiteral("fr-fr")}; }
-    quint64 speak(const QString&, const QString&, double) override { return ++lastId; }
-    void stop() override {}
-    void word(qsizetype offset) { Q_EMIT wordReached(lastId, offset); }
-    quint64 lastId = 0;
-};
 
 // Which words of the karaoke text take which ink, as the word texts in order.
 QList<std::pair<QString, Ink>> inks(const ListeningLayout::Karaoke& k) {
@@ -111,7 +101,7 @@ TEST(ListeningViews, ButtonAndRateReadTheirState) {
 }
 
 TEST(ListeningViews, WaveFollowsThePlayerOnlyForItsText) {
-    QuietSpeech engine;
+    test::FrenchSpeech engine;
     SpeechPlayer player(&engine);
     const QString text = u"Le chat dort sur le tapis."_s;
     ListenWave wave(text, &player, {});
@@ -139,7 +129,7 @@ TEST(ListeningViews, RenderInBothPalettes) {
         column->addWidget(playing, 0, Qt::AlignLeft);
         column->addWidget(new KaraokeText(spoken, spoken.words[4].location + 1,
                                           CorvaneType::font(19, QFont::DemiBold), &host));
-        QuietSpeech engine;
+        test::FrenchSpeech engine;
         SpeechPlayer player(&engine);
         column->addWidget(new ListenWave(spoken.text, nullptr, {}, &host));
         column->addWidget(new ListenWave(spoken.text, &player, {}, &host));

@@ -8,7 +8,7 @@
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewport.h"
 #include "panel/ResultPanel.h"
-#include "panel/SpeechEngine.h"
+#include "panel/FrenchSpeech.h"
 #include "panel/SpeechPlayer.h"
 #include "results/CorrectionBody.h"
 #include "results/LongReviewBody.h"
@@ -61,19 +61,9 @@ struct HostScene {
     }
 };
 
-// A French voice that reports words only when told to.
-class FrenchVoice : public SpeechEngine {
-public:
-    QStringList voiceLanguages() override { return {QStringLiteral("fr-fr")}; }
-    quint64 speak(const QString&, const QString&, double) override { return ++lastId; }
-    void stop() override {}
-    void word(qsizetype offset) { Q_EMIT wordReached(lastId, offset); }
-    quint64 lastId = 0;
-};
-
 // A translation's result in an open panel whose player has a French voice.
 struct ReadingScene : HostScene {
-    FrenchVoice voice;
+    test::FrenchSpeech voice;
     SpeechPlayer player{&voice};
 
     ReadingScene(const QString& source, const QString& translated) {
@@ -194,7 +184,7 @@ TEST(ResultPanelHosting, ReadOnlySelectionShowsItsBannerAboveTheBody) {
 TEST(ResultPanelHosting, AReadableTranslationShowsTheWaveThatFollowsThePlayer) {
     ReadingScene scene(u"I have a cat."_s, u"J'ai un chat."_s);
     SpeechPlayer& player = scene.player;
-    FrenchVoice& voice = scene.voice;
+    test::FrenchSpeech& voice = scene.voice;
     auto* wave = scene.body() ? scene.body()->findChild<ListenWave*>() : nullptr;
     ASSERT_TRUE(wave) << "a voice reads French: the wave is under the translation";
 
@@ -208,7 +198,7 @@ TEST(ResultPanelHosting, AReadableTranslationShowsTheWaveThatFollowsThePlayer) {
 TEST(ResultPanelHosting, ATranslationReadAloudShowsThePanelsButtonAndKaraokeFollowingThePlayer) {
     ReadingScene scene(u"I have a cat and it sleeps."_s, u"J'ai un chat et il dort."_s);
     SpeechPlayer& player = scene.player;
-    FrenchVoice& voice = scene.voice;
+    test::FrenchSpeech& voice = scene.voice;
     ASSERT_TRUE(scene.body());
     auto* listen = scene.body()->findChild<ListenButton*>();
     ASSERT_TRUE(listen) << "a voice reads French: the listen button is in the card's header";
