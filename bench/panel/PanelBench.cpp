@@ -1,12 +1,12 @@
 // From the assist session publishing the result of a 4000-character correction to the panel's frame
 // painted: the coalesced change signal, the root view updating the result panel (card, correction body with
-// its diff, footer), and one paint of the whole panel at pixel ratio 2 into a window-sized buffer. Goal:
-// under 8 ms, half a 60 Hz frame. Run offscreen (QT_QPA_PLATFORM=offscreen).
+// its diff, footer), and the window's repaint into its backing store at pixel ratio 2, as on a high-density
+// screen. Goal: under 8 ms, half a 60 Hz frame. Run offscreen (QT_QPA_PLATFORM=offscreen).
 //
 // PanelResultFrame is the live flow: the request has been loading long enough for the result panel to be
 // open (its opening delay passed) and to have made its entrance, then the result arrives. PanelOpensOnResult
 // builds the panel for a result that arrives while only the loading pill shows: every widget of the card is
-// new and the card paints the first frame of its entrance. The panel is shown (never on screen) with its own
+// new and the card paints the first frame of its entrance. The panel window is shown offscreen with its own
 // animation clock, so entrances start and end as they do on screen.
 #include "design/AnimationClock.h"
 #include "kit/async/AsyncEvent.h"
@@ -16,13 +16,18 @@
 #include "support/RunTask.h"
 
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
 #include <benchmark/benchmark.h>
 
 using namespace corvane;
 
 namespace {
+
+// The window paints into a backing store of the screen's pixel ratio; offscreen, a scale factor sets it.
+const bool highDensity = [] {
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
+        qputenv("QT_SCALE_FACTOR", "2");
+    return true;
+}();
 
 // Answers every correction with the prepared result once the gate, when there is one, opens.
 class GatedAssistant final : public bench::CorrectingAssistant {
@@ -37,13 +42,26 @@ public:
     }
 };
 
+// Counts the repaints of a window: the update requests its backing store answers.
+class PaintCounter final : public QObject {
+public:
+    PaintCounter(QWidget& window, qint64& count) : m_count(count) { window.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest)
+            ++m_count;
+        return false;
+    }
+
+private:
+    qint64& m_count;
+};
+
 struct PanelScene {
     std::shared_ptr<GatedAssistant> assistant = std::make_shared<GatedAssistant>();
     bench::CorrectionSessionFixture fixture{assistant};
     PanelViewport viewport;
     PanelRootView root{*fixture.session, fixture.settings, viewport, fixture.timer, PanelActions{}};
     std::shared_ptr<ManualAnimationClock> clock = std::make_shared<ManualAnimationClock>();
-    QImage frame;
 
     PanelScene() {
         const auto& [original, corrected] = bench::correctionTexts();
@@ -51,14 +69,24 @@ struct PanelScene {
         ThemeEnvironment environment;
         environment.clock = clock;
         root.setFixedEnvironment(environment);
-        root.setAttribute(Qt::WA_DontShowOnScreen);
         root.show();
     }
-    // Long enough for every entrance to be over; the finished ones drop their effects.
+    // Long enough for every entrance to be over; the finished ones drop their effects in the next frame.
     void finishEntrances() {
         clock->advance(5);
-        paint();
-        testing::settle();
+        for (int frame = 0; frame < 2; ++frame) {
+            root.repaint();
+            testing::settle();
+        }
+    }
+    // The loading body keeps animating on the window's frame timer. Starts right after one of its frames, so
+    // that the next is not due within the measurement and only the result's frame is measured.
+    void awaitAnimationFrame() {
+        QElapsedTimer waited;
+        waited.start();
+        const qint64 painted = paints;
+        while (paints == painted && waited.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     // Fails the run unless the result shows as the wide review of the whole text.
     static bool showsReview(const AssistSession& session, benchmark::State& state) {
@@ -67,16 +95,9 @@ struct PanelScene {
         state.SkipWithError("the correction did not show as a review");
         return false;
     }
-    // The window's buffer, as large as the panel, cleared, then the panel painted into it.
-    void paint() {
-        const QSize size = root.size() * 2;
-        if (frame.size() != size) {
-            frame = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            frame.setDevicePixelRatio(2);
-        }
-        frame.fill(Qt::transparent);
-        root.render(&frame, {}, {}, QWidget::DrawChildren);
-    }
+    // Window repaints so far.
+    qint64 paints = 0;
+    PaintCounter counter{root, paints};
 };
 
 // The measured part of a frame: the result arrives, the panel updates and paints. Out of line, so that
@@ -84,8 +105,7 @@ struct PanelScene {
 [[gnu::noinline]] void arriveAndPaint(PanelScene& scene, QCoro::Task<> running) {
     scene.assistant->gate->set();
     testing::runTask(std::move(running));
-    testing::settle(4); // the coalesced change reaches the root view, which updates
-    scene.paint();
+    testing::settle(4); // the coalesced change reaches the root view, which updates; the window repaints
 }
 
 void PanelResultFrame(benchmark::State& state) {
@@ -100,12 +120,12 @@ void PanelResultFrame(benchmark::State& state) {
         scene.fixture.timer->advance(PanelRootView::pillAlone); // the result panel opens, still loading
         testing::settle();
         scene.finishEntrances();
+        scene.awaitAnimationFrame();
 
         QElapsedTimer clock;
         clock.start();
         arriveAndPaint(scene, std::move(running));
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        benchmark::DoNotOptimize(scene.frame.bits());
         if (!PanelScene::showsReview(session, state))
             break;
     }
@@ -124,9 +144,7 @@ void PanelOpensOnResult(benchmark::State& state) {
         clock.start();
         testing::runTask(session.start(WritingMode::correct));
         testing::settle(4);
-        scene.paint();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        benchmark::DoNotOptimize(scene.frame.bits());
         if (!PanelScene::showsReview(session, state))
             break;
     }
