@@ -100,33 +100,45 @@ struct PanelScene {
     PaintCounter counter{root, paints};
 };
 
-// The measured part of a frame: the result arrives, the panel updates and paints. Out of line, so that
-// `valgrind --tool=callgrind --toggle-collect='*arriveAndPaint*'` counts only this.
-[[gnu::noinline]] void arriveAndPaint(PanelScene& scene, QCoro::Task<> running) {
+// The result arrives, the panel updates and the window repaints.
+void arrive(PanelScene& scene, QCoro::Task<> running) {
     scene.assistant->gate->set();
     testing::runTask(std::move(running));
     testing::settle(4); // the coalesced change reaches the root view, which updates; the window repaints
 }
 
+// The measured part of a frame. Out of line, so that
+// `valgrind --tool=callgrind --toggle-collect='*arriveAndPaint*'` counts only this.
+[[gnu::noinline]] void arriveAndPaint(PanelScene& scene, QCoro::Task<> running) {
+    arrive(scene, std::move(running));
+}
+
+// A correction under way, its result panel open and settled, the result held back.
+QCoro::Task<> loadingPanel(PanelScene& scene) {
+    AssistSession& session = *scene.fixture.session;
+    session.dismiss();
+    testing::settle();
+    scene.assistant->gate = std::make_shared<AsyncEvent>();
+    QCoro::Task<> running = session.start(WritingMode::correct);
+    testing::settle();
+    scene.fixture.timer->advance(PanelRootView::pillAlone); // the result panel opens, still loading
+    testing::settle();
+    scene.finishEntrances();
+    scene.awaitAnimationFrame();
+    return running;
+}
+
 void PanelResultFrame(benchmark::State& state) {
     PanelScene scene;
-    AssistSession& session = *scene.fixture.session;
+    // One frame first, unmeasured: the first ever lays out and rasterizes glyphs no later frame does.
+    arrive(scene, loadingPanel(scene));
     for (auto _ : state) {
-        session.dismiss();
-        testing::settle();
-        scene.assistant->gate = std::make_shared<AsyncEvent>();
-        QCoro::Task<> running = session.start(WritingMode::correct);
-        testing::settle();
-        scene.fixture.timer->advance(PanelRootView::pillAlone); // the result panel opens, still loading
-        testing::settle();
-        scene.finishEntrances();
-        scene.awaitAnimationFrame();
-
+        QCoro::Task<> running = loadingPanel(scene);
         QElapsedTimer clock;
         clock.start();
         arriveAndPaint(scene, std::move(running));
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        if (!PanelScene::showsReview(session, state))
+        if (!PanelScene::showsReview(*scene.fixture.session, state))
             break;
     }
     state.counters["height"] = scene.root.height();

@@ -4,6 +4,7 @@
 #include "design/CorvaneMetrics.h"
 #include "design/CorvaneType.h"
 #include "designsystem/ActionButtons.h"
+#include "designsystem/ScrollIndicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,6 +154,8 @@ PanelCard::PanelCard(const PanelActions& actions, QWidget* parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    ScrollIndicator::install(m_scroll,
+                             [this] { return toQColor(environment().palette.textMuted.opacity(0.45)); });
     auto* bodyLayout = new QVBoxLayout(m_bodyFrame);
     bodyLayout->setContentsMargins(20, 16, 20, 0);
     bodyLayout->setSpacing(0);

@@ -1,6 +1,7 @@
 #include "results/LongReviewBody.h"
 
 #include "design/CorvaneType.h"
+#include "designsystem/ScrollIndicator.h"
 #include "results/DiffRendering.h"
 #include "results/ResultWording.h"
 #include "results/ReviewParts.h"
@@ -162,6 +163,7 @@ QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double
 
     auto* rows = new QWidget;
     auto* column = vbox(5);
+    column->setContentsMargins(0, 0, ScrollIndicator::width, 0); // a gutter: the indicator covers no button
     rows->setLayout(column);
     if (!list_.repeated.isEmpty()) {
         auto* group = hbox(6);

@@ -1,5 +1,6 @@
 #include "results/ScrollingText.h"
 
+#include "designsystem/ScrollIndicator.h"
 #include "results/ResultBody.h"
 
 #include <QEasingCurve>
@@ -25,7 +26,8 @@ ScrollingText::ScrollingText(QWidget* content, double maxHeight, bool fillsHeigh
     // Transparent without a style sheet on the area: one there would restyle every widget of the content.
     area_->viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false); // setWidget turned it on
-    area_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar { background: transparent; }"));
+    ScrollIndicator::install(
+        area_, [this] { return toQColor(ResultBody::themeOf(this).palette.textMuted.opacity(0.45)); });
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
