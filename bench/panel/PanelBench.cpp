@@ -130,8 +130,10 @@ QCoro::Task<> loadingPanel(PanelScene& scene) {
 
 void PanelResultFrame(benchmark::State& state) {
     PanelScene scene;
-    // One frame first, unmeasured: the first ever lays out and rasterizes glyphs no later frame does.
-    arrive(scene, loadingPanel(scene));
+    // Two frames first, unmeasured: the first ever lays out and rasterizes glyphs no later frame does, and
+    // the panel settles on its size.
+    for (int frame = 0; frame < 2; ++frame)
+        arrive(scene, loadingPanel(scene));
     for (auto _ : state) {
         QCoro::Task<> running = loadingPanel(scene);
         QElapsedTimer clock;

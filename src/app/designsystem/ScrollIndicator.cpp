@@ -70,6 +70,9 @@ public:
                             const QWidget* widget) const override {
         if (control != CC_ScrollBar)
             return QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (!slider || slider->maximum <= slider->minimum) // nothing to scroll: no indicator
+            return;
         const auto* source =
             widget ? widget->findChild<ThumbColour*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         const QColor colour =

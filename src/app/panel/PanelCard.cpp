@@ -291,7 +291,8 @@ void PanelCard::fitToBody() {
                                                                : m_bodyFrame->sizeHint().height();
     const double height = scrollHeight();
     const bool overflows = !environment().usesStaticBackdrop && bodyHeight > height;
-    m_scroll->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // Always on when it overflows: the indicator takes no width (see ScrollIndicator).
+    m_scroll->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_scroll->setFixedHeight(int(std::ceil(height)));
     // Nothing is shown yet when a card is built: settle the layouts now so that the size is right at once.
     for (QWidget* w : {m_header, m_footerFrame, m_content})

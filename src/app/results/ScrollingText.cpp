@@ -60,7 +60,9 @@ void ScrollingText::resizeEvent(QResizeEvent* event) {
     area_->setGeometry(rect());
     const bool still = ResultBody::themeOf(this).usesStaticBackdrop;
     const bool scrolls = !still && (fillsHeight_ || geometryAt(width()).isScrollable());
-    area_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // Always on, not as needed: the indicator takes no width, and a scroll area that may need a bar measures
+    // its content once more at a narrower width for it.
+    area_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     if (!scrolls)
         area_->verticalScrollBar()->setValue(0); // cut at the limit (or at full height) from the top
     else if (scrollPending_)
