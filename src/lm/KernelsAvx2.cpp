@@ -254,6 +254,45 @@ inline void prefetchRowParams(const WeightMatrix& w, int row, int count) {
     }
 }
 
+// Fetches a task's codes into L1 a fixed distance ahead of the decode kernels, in their order: groups of
+// `groupRows` rows, one 64-byte line of each row per step. A short distance works better than a whole
+// group ahead: the lines arrive in time and leave L1 room for the group being read (down projections have
+// 80 KB groups), and a task's first rows come warm too. The hardware prefetchers do not follow these
+// many short row streams at the kernel's rate.
+class CodePrefetch {
+public:
+    static constexpr int kAheadBytes = 12 * 1024;
+
+    CodePrefetch(const WeightMatrix& w, int groupRows, int r0, int r1)
+        : w_(w), groupRows_(groupRows), steps_(int((w.rowBytes + 63) / 64)), row_(r0), r1_(r1) {
+        for (int s = 0; s < kAheadBytes / (64 * groupRows); ++s)
+            next();
+    }
+
+    // One step further: the lines of the step the kernel will read kAheadBytes from now.
+    void next() {
+        if (row_ >= r1_)
+            return;
+        if (step_ == 0)
+            prefetchRowParams(w_, row_, std::min(groupRows_, r1_ - row_));
+        const char* base =
+            reinterpret_cast<const char*>(w_.codes) + size_t(row_) * w_.rowBytes + size_t(step_) * 64;
+        const int rows = std::min(groupRows_, r1_ - row_);
+        for (int i = 0; i < rows; ++i)
+            _mm_prefetch(base + size_t(i) * w_.rowBytes, _MM_HINT_T0);
+        if (++step_ == steps_) {
+            step_ = 0;
+            row_ += groupRows_;
+        }
+    }
+
+private:
+    const WeightMatrix& w_;
+    const int groupRows_, steps_;
+    int row_, step_ = 0;
+    const int r1_;
+};
+
 // Rows [r0, r1) of a 4-bit matrix for n < 8 tokens (decode), 8 rows at a time with one row per vector
 // lane. Per block each row's products are summed horizontally (in int16 while they fit, 30720 at most),
 // then the block is folded in float exactly as q4TiledTile folds it, lane by lane, so that a token gives
@@ -262,17 +301,13 @@ void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, fl
     const int blocks = w.cols / 64;
     const __m256i mask = _mm256_set1_epi8(0x0F), ones = _mm256_set1_epi16(1);
     thread_local std::vector<float> scaleT, biasT;
+    CodePrefetch fetch(w, 8, r0, r1);
     for (int r = r0; r < r1; r += 8) {
         loadRowParamsT(w, r, r1, scaleT, biasT);
         const uint8_t* rows[8];
         for (int i = 0; i < 8; ++i)
             rows[i] =
                 reinterpret_cast<const uint8_t*>(w.codes) + size_t(std::min(r + i, r1 - 1)) * w.rowBytes;
-        // The next 8 rows are contiguous after these: fetch them a group ahead, 4 lines per block (a row
-        // has 32 bytes per block), since 8 short row streams give the hardware prefetcher too little.
-        const char* ahead = r + 8 < r1 ? reinterpret_cast<const char*>(rows[0]) + 8 * w.rowBytes : nullptr;
-        if (ahead)
-            prefetchRowParams(w, r + 8, 8);
         for (int t = 0; t < n; ++t) {
             const int8_t* xq = qx.q.data() + size_t(t) * qx.cols;
             const float* xd = qx.scale.data() + size_t(t) * blocks;
@@ -280,9 +315,8 @@ void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, fl
             const float* xs = qx.sum.data() + size_t(t) * blocks;
             __m256 acc = _mm256_setzero_ps();
             for (int b = 0; b < blocks; ++b) {
-                if (ahead && t == 0)
-                    for (int line = 0; line < 4; ++line)
-                        _mm_prefetch(ahead + size_t(b) * 256 + 64 * line, _MM_HINT_T0);
+                if (t == 0 && b % 2 == 0) // a row's line holds two blocks
+                    fetch.next();
                 const __m256i xe = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(b) * 64));
                 const __m256i xo =
                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(b) * 64 + 32));
@@ -416,16 +450,14 @@ CORVANE_AVX512_VNNI void q4LaneRows512(const WeightMatrix& w, const QuantizedAct
     const int blocks = w.cols / 64;
     const __m512i mask = _mm512_set1_epi8(0x0F);
     thread_local std::vector<float> scaleT, biasT;
+    const int whole = r0 + (r1 - r0) / 16 * 16; // the rest goes to q4LaneRows
+    CodePrefetch fetch(w, 16, r0, whole);
     int r = r0;
-    for (; r + 16 <= r1; r += 16) {
+    for (; r < whole; r += 16) {
         loadRowParamsT16(w, r, scaleT, biasT);
         const uint8_t* rows[16];
         for (int i = 0; i < 16; ++i)
             rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(r + i) * w.rowBytes;
-        // The next 16 rows follow these: fetch them a group ahead (see q4LaneRows).
-        const char* ahead = r + 16 < r1 ? reinterpret_cast<const char*>(rows[0]) + 16 * w.rowBytes : nullptr;
-        if (ahead)
-            prefetchRowParams(w, r + 16, 16);
         for (int t = 0; t < n; ++t) {
             const int8_t* xq = qx.q.data() + size_t(t) * qx.cols;
             const float* xd = qx.scale.data() + size_t(t) * blocks;
@@ -434,9 +466,8 @@ CORVANE_AVX512_VNNI void q4LaneRows512(const WeightMatrix& w, const QuantizedAct
             __m512 acc = _mm512_setzero_ps();
             for (int b = 0; b < blocks; b += 2) {
                 const bool pair = b + 1 < blocks;
-                if (ahead && t == 0)
-                    for (int line = 0; line < 16; ++line)
-                        _mm_prefetch(ahead + size_t(b) * 512 + 64 * line, _MM_HINT_T0);
+                if (t == 0)
+                    fetch.next();
                 const __m512i xe = blockPair(xq + size_t(b) * 64, pair),
                               xo = blockPair(xq + size_t(b) * 64 + 32, pair);
                 __m512i a[16];
