@@ -8,6 +8,7 @@
 #include "lm/ThreadPool.h"
 #include "lm/testing/FixtureWriter.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -140,17 +141,20 @@ void setMemoryCounters(benchmark::State& state, Loaded& l) {
 
 // Each iteration is a bandwidth pass, 16 decoded tokens, and another pass. The ratio to the bound is
 // (decoded tokens / decode seconds) / (bytes read / read seconds / weight bytes per token), both summed
-// over the same stretch of time.
+// over the same stretch of time. The machine is shared, and other work takes bandwidth and cores in bursts
+// that the mean carries: the best ratio compares the fastest stretch of 16 tokens with the fastest pass.
 void BM_Decode(benchmark::State& state) {
     const int threads = int(state.range(0));
     Loaded& l = loadedModel(threads);
     Bandwidth& bw = Bandwidth::instance();
     bw.pass(*l.pool); // page in the buffer and wake the pool
     int64_t tokens = 0;
-    double seconds = 0, readBytes = 0, readSeconds = 0;
+    double seconds = 0, readBytes = 0, readSeconds = 0, bestTps = 0, bestBandwidth = 0;
     auto measureRead = [&] {
-        readSeconds += bw.pass(*l.pool);
+        const double s = bw.pass(*l.pool);
+        readSeconds += s;
         readBytes += double(bw.bufferBytes());
+        bestBandwidth = std::max(bestBandwidth, double(bw.bufferBytes()) / s);
     };
     for (auto _ : state) {
         state.PauseTiming();
@@ -163,8 +167,10 @@ void BM_Decode(benchmark::State& state) {
             auto logits = l.model->forwardLogits(std::span<const int32_t>(&id, 1), caches);
             id = int32_t(std::max_element(logits.begin(), logits.end()) - logits.begin());
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += s;
         tokens += 16;
+        bestTps = std::max(bestTps, 16 / s);
         state.PauseTiming();
         measureRead();
         state.ResumeTiming();
@@ -177,6 +183,9 @@ void BM_Decode(benchmark::State& state) {
     state.counters["weights_GB/token"] = bytesPerToken / 1e9;
     state.counters["bound_tok/s"] = bandwidth / bytesPerToken;
     state.counters["ratio_to_bound"] = tps * bytesPerToken / bandwidth;
+    state.counters["best_tok/s"] = bestTps;
+    state.counters["best_bandwidth_GB/s"] = bestBandwidth / 1e9;
+    state.counters["best_ratio"] = bestTps * bytesPerToken / bestBandwidth;
     state.counters["kv_MB"] = double(l.prompt.byteSize()) / 1e6;
     setMemoryCounters(state, l);
 }
@@ -301,7 +310,7 @@ void BM_Gemv4Stream(benchmark::State& state) {
 
 BENCHMARK(BM_Gemv4InCache)->ArgsProduct({{1, 8, 64}, {0, 1}});
 BENCHMARK(BM_Gemv4Stream)
-    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->ArgsProduct({{1, 2, 8}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
