@@ -251,12 +251,15 @@ void BM_Gemv4InCache(benchmark::State& state) {
         double(rows) * cols * n * double(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
 }
 
-// The decode kernel streaming gate-sized 4-bit matrices (10240 x 2560, group 64) far larger than the caches
-// together, turn about with the bandwidth pass on a pool of the same size: the kernel's share of the
-// machine's streaming rate, without the rest of a decode step. Less sensitive to the machine's load than a
-// full decode. Arguments: threads, then 0 for the AVX2 table, 1 for the 512-bit one.
+// The decode kernel streaming 4-bit matrices of group 64 far larger than the caches together, turn about
+// with the bandwidth pass on a pool of the same size: the kernel's share of the machine's streaming rate,
+// without the rest of a decode step. Less sensitive to the machine's load than a full decode. Arguments:
+// threads; 0 for the AVX2 table, 1 for the 512-bit one; 0 for gate-shaped matrices (10240 x 2560), 1 for
+// down-shaped ones (2560 x 10240), whose rows are four times longer.
 void BM_Gemv4Stream(benchmark::State& state) {
-    constexpr int kRows = 10240, kCols = 2560, kMatrices = 12; // about 180 MB of weights
+    constexpr int kMatrices = 12; // about 180 MB of weights
+    const bool down = state.range(2) != 0;
+    const int kRows = down ? 2560 : 10240, kCols = down ? 10240 : 2560;
     const int threads = int(state.range(0));
     const KernelTable* k = state.range(1) ? avx512Kernels() : avx2Kernels();
     if (!k) {
@@ -310,7 +313,7 @@ void BM_Gemv4Stream(benchmark::State& state) {
 
 BENCHMARK(BM_Gemv4InCache)->ArgsProduct({{1, 8, 64}, {0, 1}});
 BENCHMARK(BM_Gemv4Stream)
-    ->ArgsProduct({{1, 2, 8}, {0, 1}})
+    ->ArgsProduct({{1, 2, 8}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
