@@ -17,6 +17,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -150,7 +151,11 @@ void BM_Decode(benchmark::State& state) {
     bw.pass(*l.pool); // page in the buffer and wake the pool
     int64_t tokens = 0;
     double seconds = 0, readBytes = 0, readSeconds = 0, bestTps = 0, bestBandwidth = 0;
+    // The pool that ran last spins for a few milliseconds before it sleeps: let it settle, so that the
+    // decode and the bandwidth pass never share the cores with the other's idle workers.
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
     auto measureRead = [&] {
+        settle();
         const double s = bw.pass(*l.pool);
         readSeconds += s;
         readBytes += double(bw.bufferBytes());
@@ -160,6 +165,7 @@ void BM_Decode(benchmark::State& state) {
         state.PauseTiming();
         KvCaches caches = l.prompt.copy();
         measureRead();
+        settle();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         int32_t id = 2000;
