@@ -8,6 +8,7 @@
 #include "lm/ThreadPool.h"
 #include "lm/testing/FixtureWriter.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -140,22 +142,30 @@ void setMemoryCounters(benchmark::State& state, Loaded& l) {
 
 // Each iteration is a bandwidth pass, 16 decoded tokens, and another pass. The ratio to the bound is
 // (decoded tokens / decode seconds) / (bytes read / read seconds / weight bytes per token), both summed
-// over the same stretch of time.
+// over the same stretch of time. The machine is shared, and other work takes bandwidth and cores in bursts
+// that the mean carries: the best ratio compares the fastest stretch of 16 tokens with the fastest pass.
 void BM_Decode(benchmark::State& state) {
     const int threads = int(state.range(0));
     Loaded& l = loadedModel(threads);
     Bandwidth& bw = Bandwidth::instance();
     bw.pass(*l.pool); // page in the buffer and wake the pool
     int64_t tokens = 0;
-    double seconds = 0, readBytes = 0, readSeconds = 0;
+    double seconds = 0, readBytes = 0, readSeconds = 0, bestTps = 0, bestBandwidth = 0;
+    // The pool that ran last spins for a few milliseconds before it sleeps: let it settle, so that the
+    // decode and the bandwidth pass never share the cores with the other's idle workers.
+    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
     auto measureRead = [&] {
-        readSeconds += bw.pass(*l.pool);
+        settle();
+        const double s = bw.pass(*l.pool);
+        readSeconds += s;
         readBytes += double(bw.bufferBytes());
+        bestBandwidth = std::max(bestBandwidth, double(bw.bufferBytes()) / s);
     };
     for (auto _ : state) {
         state.PauseTiming();
         KvCaches caches = l.prompt.copy();
         measureRead();
+        settle();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         int32_t id = 2000;
@@ -163,8 +173,10 @@ void BM_Decode(benchmark::State& state) {
             auto logits = l.model->forwardLogits(std::span<const int32_t>(&id, 1), caches);
             id = int32_t(std::max_element(logits.begin(), logits.end()) - logits.begin());
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += s;
         tokens += 16;
+        bestTps = std::max(bestTps, 16 / s);
         state.PauseTiming();
         measureRead();
         state.ResumeTiming();
@@ -177,6 +189,9 @@ void BM_Decode(benchmark::State& state) {
     state.counters["weights_GB/token"] = bytesPerToken / 1e9;
     state.counters["bound_tok/s"] = bandwidth / bytesPerToken;
     state.counters["ratio_to_bound"] = tps * bytesPerToken / bandwidth;
+    state.counters["best_tok/s"] = bestTps;
+    state.counters["best_bandwidth_GB/s"] = bestBandwidth / 1e9;
+    state.counters["best_ratio"] = bestTps * bytesPerToken / bestBandwidth;
     state.counters["kv_MB"] = double(l.prompt.byteSize()) / 1e6;
     setMemoryCounters(state, l);
 }
@@ -242,12 +257,15 @@ void BM_Gemv4InCache(benchmark::State& state) {
         double(rows) * cols * n * double(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
 }
 
-// The decode kernel streaming gate-sized 4-bit matrices (10240 x 2560, group 64) far larger than the caches
-// together, turn about with the bandwidth pass on a pool of the same size: the kernel's share of the
-// machine's streaming rate, without the rest of a decode step. Less sensitive to the machine's load than a
-// full decode. Arguments: threads, then 0 for the AVX2 table, 1 for the 512-bit one.
+// The decode kernel streaming 4-bit matrices of group 64 far larger than the caches together, turn about
+// with the bandwidth pass on a pool of the same size: the kernel's share of the machine's streaming rate,
+// without the rest of a decode step. Less sensitive to the machine's load than a full decode. Arguments:
+// threads; 0 for the AVX2 table, 1 for the 512-bit one; 0 for gate-shaped matrices (10240 x 2560), 1 for
+// down-shaped ones (2560 x 10240), whose rows are four times longer.
 void BM_Gemv4Stream(benchmark::State& state) {
-    constexpr int kRows = 10240, kCols = 2560, kMatrices = 12; // about 180 MB of weights
+    constexpr int kMatrices = 12; // about 180 MB of weights
+    const bool down = state.range(2) != 0;
+    const int kRows = down ? 2560 : 10240, kCols = down ? 10240 : 2560;
     const int threads = int(state.range(0));
     const KernelTable* k = state.range(1) ? avx512Kernels() : avx2Kernels();
     if (!k) {
@@ -301,7 +319,7 @@ void BM_Gemv4Stream(benchmark::State& state) {
 
 BENCHMARK(BM_Gemv4InCache)->ArgsProduct({{1, 8, 64}, {0, 1}});
 BENCHMARK(BM_Gemv4Stream)
-    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->ArgsProduct({{1, 2, 8}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);

@@ -254,6 +254,45 @@ inline void prefetchRowParams(const WeightMatrix& w, int row, int count) {
     }
 }
 
+// Fetches a task's codes into L1 a fixed distance ahead of the decode kernels, in their order: groups of
+// `groupRows` rows, one 64-byte line of each row per step. A short distance works better than a whole
+// group ahead: the lines arrive in time and leave L1 room for the group being read (down projections have
+// 80 KB groups), and a task's first rows come warm too. The hardware prefetchers do not follow these
+// many short row streams at the kernel's rate.
+class CodePrefetch {
+public:
+    static constexpr int kAheadBytes = 12 * 1024;
+
+    CodePrefetch(const WeightMatrix& w, int groupRows, int r0, int r1)
+        : w_(w), groupRows_(groupRows), steps_(int((w.rowBytes + 63) / 64)), row_(r0), r1_(r1) {
+        for (int s = 0; s < kAheadBytes / (64 * groupRows); ++s)
+            next();
+    }
+
+    // One step further: the lines of the step the kernel will read kAheadBytes from now.
+    void next() {
+        if (row_ >= r1_)
+            return;
+        if (step_ == 0)
+            prefetchRowParams(w_, row_, std::min(groupRows_, r1_ - row_));
+        const char* base =
+            reinterpret_cast<const char*>(w_.codes) + size_t(row_) * w_.rowBytes + size_t(step_) * 64;
+        const int rows = std::min(groupRows_, r1_ - row_);
+        for (int i = 0; i < rows; ++i)
+            _mm_prefetch(base + size_t(i) * w_.rowBytes, _MM_HINT_T0);
+        if (++step_ == steps_) {
+            step_ = 0;
+            row_ += groupRows_;
+        }
+    }
+
+private:
+    const WeightMatrix& w_;
+    const int groupRows_, steps_;
+    int row_, step_ = 0;
+    const int r1_;
+};
+
 // Rows [r0, r1) of a 4-bit matrix for n < 8 tokens (decode), 8 rows at a time with one row per vector
 // lane. Per block each row's products are summed horizontally (in int16 while they fit, 30720 at most),
 // then the block is folded in float exactly as q4TiledTile folds it, lane by lane, so that a token gives
@@ -262,17 +301,13 @@ void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, fl
     const int blocks = w.cols / 64;
     const __m256i mask = _mm256_set1_epi8(0x0F), ones = _mm256_set1_epi16(1);
     thread_local std::vector<float> scaleT, biasT;
+    CodePrefetch fetch(w, 8, r0, r1);
     for (int r = r0; r < r1; r += 8) {
         loadRowParamsT(w, r, r1, scaleT, biasT);
         const uint8_t* rows[8];
         for (int i = 0; i < 8; ++i)
             rows[i] =
                 reinterpret_cast<const uint8_t*>(w.codes) + size_t(std::min(r + i, r1 - 1)) * w.rowBytes;
-        // The next 8 rows are contiguous after these: fetch them a group ahead, 4 lines per block (a row
-        // has 32 bytes per block), since 8 short row streams give the hardware prefetcher too little.
-        const char* ahead = r + 8 < r1 ? reinterpret_cast<const char*>(rows[0]) + 8 * w.rowBytes : nullptr;
-        if (ahead)
-            prefetchRowParams(w, r + 8, 8);
         for (int t = 0; t < n; ++t) {
             const int8_t* xq = qx.q.data() + size_t(t) * qx.cols;
             const float* xd = qx.scale.data() + size_t(t) * blocks;
@@ -280,9 +315,8 @@ void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, fl
             const float* xs = qx.sum.data() + size_t(t) * blocks;
             __m256 acc = _mm256_setzero_ps();
             for (int b = 0; b < blocks; ++b) {
-                if (ahead && t == 0)
-                    for (int line = 0; line < 4; ++line)
-                        _mm_prefetch(ahead + size_t(b) * 256 + 64 * line, _MM_HINT_T0);
+                if (t == 0 && b % 2 == 0) // a row's line holds two blocks
+                    fetch.next();
                 const __m256i xe = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(b) * 64));
                 const __m256i xo =
                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(b) * 64 + 32));
@@ -351,28 +385,29 @@ CORVANE_AVX512_VNNI inline void storeBf16x16(float* dst, __m256i v) {
     _mm512_storeu_ps(dst, _mm512_castsi512_ps(_mm512_slli_epi32(_mm512_cvtepu16_epi32(v), 16)));
 }
 
-// Scales and biases of the 16 rows from r as fp32, transposed to [blocks][16] so that a block's values for
-// the 16 rows are one vector. BF16 groups of 64 go 16 blocks at a time through a 16 x 16 transpose.
-CORVANE_AVX512_VNNI void loadRowParamsT16(const WeightMatrix& w, int r, std::vector<float>& scaleT,
-                                          std::vector<float>& biasT) {
-    const int blocks = w.cols / 64, groups = w.groups();
-    scaleT.resize(size_t(blocks) * 16);
-    biasT.resize(size_t(blocks) * 16);
+// Scales and biases of the 16 rows from r, blocks [first, first + count), as fp32 transposed to
+// [count][16] so that a block's values for the 16 rows are one vector. BF16 groups of 64 go 16 blocks at a
+// time through a 16 x 16 transpose.
+CORVANE_AVX512_VNNI void loadRowParamsT16(const WeightMatrix& w, int r, int first, int count,
+                                          std::vector<float>& scaleT, std::vector<float>& biasT) {
+    const int groups = w.groups();
+    scaleT.resize(size_t(count) * 16);
+    biasT.resize(size_t(count) * 16);
     if (w.groupSize != 64 || w.scaleType != DType::BF16) {
         const int perGroup = w.groupSize / 64;
         for (int i = 0; i < 16; ++i)
-            for (int b = 0; b < blocks; ++b) {
-                const size_t g = size_t(r + i) * groups + size_t(b / perGroup);
+            for (int b = 0; b < count; ++b) {
+                const size_t g = size_t(r + i) * groups + size_t((first + b) / perGroup);
                 scaleT[size_t(b) * 16 + i] = scaleAt(w.scales, w.scaleType, g);
                 biasT[size_t(b) * 16 + i] = scaleAt(w.biases, w.scaleType, g);
             }
         return;
     }
     for (int which = 0; which < 2; ++which) {
-        const std::byte* base = (which ? w.biases : w.scales) + 2 * size_t(r) * groups;
+        const std::byte* base = (which ? w.biases : w.scales) + 2 * (size_t(r) * groups + first);
         float* dst = (which ? biasT : scaleT).data();
-        for (int b0 = 0; b0 < blocks; b0 += 16) {
-            const int nb = std::min(16, blocks - b0);
+        for (int b0 = 0; b0 < count; b0 += 16) {
+            const int nb = std::min(16, count - b0);
             const __mmask16 valid = __mmask16((1u << nb) - 1);
             __m256i v[16];
             for (int i = 0; i < 16; ++i)
@@ -410,59 +445,71 @@ CORVANE_AVX512_VNNI void loadRowParamsT16(const WeightMatrix& w, int r, std::vec
 
 // q4LaneRows with 512-bit VNNI: 16 rows and two blocks per step, products summed straight into int32. The
 // integer sums are exact in both kernels and every row is folded by the same float operations in the same
-// order, so the results are bit for bit those of q4LaneRows, with about half the instructions.
+// order, so the results are bit for bit those of q4LaneRows, with about half the instructions. Long rows go
+// in slices of kSliceBlocks blocks, whose transposed scales stay small in L1 next to the codes.
 CORVANE_AVX512_VNNI void q4LaneRows512(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y,
                                        int r0, int r1) {
+    constexpr int kSliceBlocks = 32, kMaxTokens = QuantizedActivations::kTileTokens;
     const int blocks = w.cols / 64;
+    if (n > kMaxTokens) {
+        q4LaneRows(w, qx, n, y, r0, r1);
+        return;
+    }
     const __m512i mask = _mm512_set1_epi8(0x0F);
     thread_local std::vector<float> scaleT, biasT;
+    const int whole = r0 + (r1 - r0) / 16 * 16; // the rest goes to q4LaneRows
+    CodePrefetch fetch(w, 16, r0, whole);
     int r = r0;
-    for (; r + 16 <= r1; r += 16) {
-        loadRowParamsT16(w, r, scaleT, biasT);
+    for (; r < whole; r += 16) {
         const uint8_t* rows[16];
         for (int i = 0; i < 16; ++i)
             rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(r + i) * w.rowBytes;
-        // The next 16 rows follow these: fetch them a group ahead (see q4LaneRows).
-        const char* ahead = r + 16 < r1 ? reinterpret_cast<const char*>(rows[0]) + 16 * w.rowBytes : nullptr;
-        if (ahead)
-            prefetchRowParams(w, r + 16, 16);
-        for (int t = 0; t < n; ++t) {
-            const int8_t* xq = qx.q.data() + size_t(t) * qx.cols;
-            const float* xd = qx.scale.data() + size_t(t) * blocks;
-            const float* xr = qx.residual.data() + size_t(t) * blocks;
-            const float* xs = qx.sum.data() + size_t(t) * blocks;
-            __m512 acc = _mm512_setzero_ps();
-            for (int b = 0; b < blocks; b += 2) {
-                const bool pair = b + 1 < blocks;
-                if (ahead && t == 0)
-                    for (int line = 0; line < 16; ++line)
-                        _mm_prefetch(ahead + size_t(b) * 512 + 64 * line, _MM_HINT_T0);
-                const __m512i xe = blockPair(xq + size_t(b) * 64, pair),
-                              xo = blockPair(xq + size_t(b) * 64 + 32, pair);
-                __m512i a[16];
-                for (int i = 0; i < 16; ++i) {
-                    const uint8_t* src = rows[i] + size_t(b) * 32;
-                    const __m512i c = pair ? _mm512_loadu_si512(src)
-                                           : _mm512_zextsi256_si512(
-                                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
-                    a[i] = _mm512_dpbusd_epi32(
-                        _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_and_si512(c, mask), xe),
-                        _mm512_and_si512(_mm512_srli_epi16(c, 4), mask), xo);
+        __m512 accs[kMaxTokens];
+        for (int t = 0; t < n; ++t)
+            accs[t] = _mm512_setzero_ps();
+        for (int first = 0; first < blocks; first += kSliceBlocks) {
+            const int last = std::min(blocks, first + kSliceBlocks);
+            loadRowParamsT16(w, r, first, last - first, scaleT, biasT);
+            for (int t = 0; t < n; ++t) {
+                const int8_t* xq = qx.q.data() + size_t(t) * qx.cols;
+                const float* xd = qx.scale.data() + size_t(t) * blocks;
+                const float* xr = qx.residual.data() + size_t(t) * blocks;
+                const float* xs = qx.sum.data() + size_t(t) * blocks;
+                __m512 acc = accs[t];
+                for (int b = first; b < last; b += 2) {
+                    const bool pair = b + 1 < last;
+                    if (t == 0)
+                        fetch.next();
+                    const __m512i xe = blockPair(xq + size_t(b) * 64, pair),
+                                  xo = blockPair(xq + size_t(b) * 64 + 32, pair);
+                    __m512i a[16];
+                    for (int i = 0; i < 16; ++i) {
+                        const uint8_t* src = rows[i] + size_t(b) * 32;
+                        const __m512i c = pair ? _mm512_loadu_si512(src)
+                                               : _mm512_zextsi256_si512(_mm256_loadu_si256(
+                                                     reinterpret_cast<const __m256i*>(src)));
+                        a[i] = _mm512_dpbusd_epi32(
+                            _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_and_si512(c, mask), xe),
+                            _mm512_and_si512(_mm512_srli_epi16(c, 4), mask), xo);
+                    }
+                    __m512i sums[2];
+                    sumRows16(a, sums[0], sums[1]);
+                    for (int k = 0; k < (pair ? 2 : 1); ++k) {
+                        const int bb = b + k;
+                        const __m512 dot =
+                            _mm512_fmadd_ps(_mm512_cvtepi32_ps(sums[k]), _mm512_set1_ps(xd[bb]),
+                                            _mm512_set1_ps(8.0f * xr[bb]));
+                        const __m512 scale = _mm512_loadu_ps(scaleT.data() + size_t(bb - first) * 16);
+                        const __m512 bias = _mm512_loadu_ps(biasT.data() + size_t(bb - first) * 16);
+                        acc = _mm512_fmadd_ps(scale, dot, acc);
+                        acc = _mm512_fmadd_ps(bias, _mm512_set1_ps(xs[bb]), acc);
+                    }
                 }
-                __m512i sums[2];
-                sumRows16(a, sums[0], sums[1]);
-                for (int k = 0; k < (pair ? 2 : 1); ++k) {
-                    const int bb = b + k;
-                    const __m512 dot = _mm512_fmadd_ps(_mm512_cvtepi32_ps(sums[k]), _mm512_set1_ps(xd[bb]),
-                                                       _mm512_set1_ps(8.0f * xr[bb]));
-                    const __m512 scale = _mm512_loadu_ps(scaleT.data() + size_t(bb) * 16);
-                    const __m512 bias = _mm512_loadu_ps(biasT.data() + size_t(bb) * 16);
-                    acc = _mm512_fmadd_ps(scale, dot, acc);
-                    acc = _mm512_fmadd_ps(bias, _mm512_set1_ps(xs[bb]), acc);
-                }
+                accs[t] = acc;
             }
-            _mm512_storeu_ps(y + size_t(t) * w.rows + r, acc);
         }
+        for (int t = 0; t < n; ++t)
+            _mm512_storeu_ps(y + size_t(t) * w.rows + r, accs[t]);
     }
     if (r < r1)
         q4LaneRows(w, qx, n, y, r, r1);

@@ -88,6 +88,8 @@ TEST(Kernels, Avx512DecodeKernelGivesTheAvx2ResultsBitForBit) {
         {37, 320, 64, 3},  // an odd block count; rows left for the 8-row kernel, a partial last group
         {24, 192, 128, 7}, // groups of 128 (scales shared by two blocks); 8-row tail only in some tasks
         {200, 256, 64, 1},
+        {48, 4416, 64, 5},  // long rows go in slices of blocks: 69 blocks, an odd last slice
+        {32, 5120, 128, 2}, // slices over groups of 128
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()
