@@ -167,23 +167,26 @@ QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double
     auto* column = vbox(5);
     column->setContentsMargins(0, 0, ScrollIndicator::width, 0); // a gutter: the indicator covers no button
     rows->setLayout(column);
-    // The rows the list shows first are made now: all of them up to the current one and a list's height
-    // beyond it. The others wait for the next turn of the event loop behind a stand-in of their height, so
-    // that a long review shows as soon as what is in view is ready.
+    // The rows the list shows first are made now: all of them down to the current one and a list's height
+    // below it (without a current row, down to a list's height below where the list stands). The others
+    // wait for the next turn of the event loop behind a stand-in of their height, so that a long review
+    // shows as soon as what is in view is ready.
     const qint64 currentId = input_.review.currentIndex;
     bool pastCurrent = list_.currentRowPosition == std::nullopt;
+    const double madeBelow = listHeight + (pastCurrent && listScroller_ ? listScroller_->scrollOffset() : 0);
     int rowHeight = 0;
-    double shownHeight = 0;
+    double belowCurrent = 0;
     QList<std::optional<ReviewedChange>> later; // none: the heading of the changes in text order
     const auto add = [&](const ReviewedChange& change) {
-        if (!later.isEmpty() || (pastCurrent && shownHeight > 2 * listHeight)) {
+        if (!later.isEmpty() || (pastCurrent && belowCurrent > madeBelow)) {
             later.append(change);
             return;
         }
         QWidget* made = row(change);
         column->addWidget(made);
         rowHeight = std::max(rowHeight, made->sizeHint().height());
-        shownHeight += rowHeight + column->spacing();
+        if (pastCurrent)
+            belowCurrent += rowHeight + column->spacing();
         pastCurrent = pastCurrent || change.item.id == currentId;
     };
     if (!list_.repeated.isEmpty()) {
