@@ -1,8 +1,11 @@
 #include "kit/diff/WordDiff.h"
 
+#include "kit/diff/SuffixLcsTable.h"
 #include "kit/text/TextRules.h"
 
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <vector>
 
 namespace corvane::WordDiff {
@@ -88,8 +91,42 @@ QList<Run> mergingNeighbouringReplacements(const QList<Run>& runs) {
     return out;
 }
 
-QList<Run> mergedRuns(QStringView from, QStringView to) {
-    return mergingNeighbouringReplacements(runs(tokenize(from), tokenize(to)));
+// The comparisons of the last few text pairs, most recent first. A result's diff, score, review and change
+// count all align the same two texts; each pair is aligned once.
+class RecentComparisons {
+public:
+    std::shared_ptr<const Comparison> find(QStringView from, QStringView to) {
+        const QMutexLocker lock(&m_mutex);
+        for (qsizetype k = 0; k < m_entries.size(); ++k) {
+            if (m_entries[k].from == from && m_entries[k].to == to) {
+                if (k > 0)
+                    m_entries.move(k, 0);
+                return m_entries.first().comparison;
+            }
+        }
+        return nullptr;
+    }
+    void add(QStringView from, QStringView to, std::shared_ptr<const Comparison> comparison) {
+        const QMutexLocker lock(&m_mutex);
+        m_entries.prepend({from.toString(), to.toString(), std::move(comparison)});
+        if (m_entries.size() > capacity)
+            m_entries.removeLast();
+    }
+
+private:
+    static constexpr qsizetype capacity = 8;
+    struct Entry {
+        QString from;
+        QString to;
+        std::shared_ptr<const Comparison> comparison;
+    };
+    QMutex m_mutex;
+    QList<Entry> m_entries; // guarded by m_mutex
+};
+
+RecentComparisons& recentComparisons() {
+    static RecentComparisons recent;
+    return recent;
 }
 
 // The equal tokens of the run before a change, from its last word to its end.
@@ -194,21 +231,12 @@ QList<Run> runs(const QStringList& o, const QStringList& w) {
     for (qsizetype k = 0; k < prefix; ++k)
         appendEqual(out, o[k]);
 
-    // The lengths stay below min(n, m), bounded by the cap, so 32 bits hold them.
-    const qsizetype width = m - prefix + 1;
-    std::vector<int32_t> table(size_t((n - prefix + 1) * width), 0);
-    auto at = [&](qsizetype i, qsizetype j) -> int32_t& {
-        return table[size_t((i - prefix) * width + (j - prefix))];
-    };
-    // Row by row from the end: each cell needs the one after it and the row below.
-    const int* const restOfNew = wi.data() + prefix;
-    for (qsizetype i = n - 1; i >= prefix; --i) {
-        int32_t* const row = &at(i, prefix);
-        const int32_t* const below = row + width;
-        const int id = oi[i];
-        for (qsizetype j = width - 2; j >= 0; --j)
-            row[j] = id == restOfNew[j] ? below[j + 1] + 1 : std::max(below[j], row[j + 1]);
-    }
+    // Only the rest needs lengths, and only when both sides have a rest.
+    std::optional<SuffixLcsTable> table;
+    if (prefix < n && prefix < m)
+        table.emplace(std::span(oi).subspan(size_t(prefix)), std::span(wi).subspan(size_t(prefix)),
+                      int(ids.size()));
+    auto at = [&](qsizetype i, qsizetype j) { return table->at(i - prefix, j - prefix); };
 
     qsizetype i = prefix, j = prefix;
     while (i < n) {
@@ -229,9 +257,24 @@ QList<Run> runs(const QStringList& o, const QStringList& w) {
     return out;
 }
 
+std::shared_ptr<const Comparison> compare(QStringView from, QStringView to) {
+    if (auto known = recentComparisons().find(from, to))
+        return known;
+    const QStringList oldTokens = tokenize(from);
+    auto made = std::make_shared<Comparison>();
+    made->runs = runs(oldTokens, tokenize(to));
+    made->merged = mergingNeighbouringReplacements(made->runs);
+    for (const QString& token : oldTokens)
+        if (isWord(token))
+            ++made->oldWordCount;
+    recentComparisons().add(from, to, made);
+    return made;
+}
+
 QList<DiffSegment> segments(QStringView from, QStringView to) {
+    const auto comparison = compare(from, to);
     QList<DiffSegment> out;
-    for (const Run& run : mergedRuns(from, to)) {
+    for (const Run& run : comparison->merged) {
         if (!run.equal.isEmpty())
             out.append({DiffSegment::Kind::equal, run.equal.join(QString())});
         if (!run.deleted.isEmpty())
@@ -243,7 +286,8 @@ QList<DiffSegment> segments(QStringView from, QStringView to) {
 }
 
 QList<Edit> edits(QStringView from, QStringView to) {
-    const QList<Run> all = mergedRuns(from, to);
+    const auto comparison = compare(from, to);
+    const QList<Run>& all = comparison->merged;
     QList<Edit> out;
     out.reserve(all.size());
     for (qsizetype k = 0; k < all.size(); ++k) {
@@ -284,8 +328,12 @@ QList<ChangeHunk> hunks(QStringView from, QStringView to) {
 }
 
 int changeCount(QStringView from, QStringView to) {
+    return compare(from, to)->changeCount();
+}
+
+int Comparison::changeCount() const {
     int count = 0;
-    for (const Run& run : runs(tokenize(from), tokenize(to))) {
+    for (const Run& run : runs) {
         if (!run.equal.isEmpty())
             continue;
         if (!isWhitespaceOnly(run.deleted) || !isWhitespaceOnly(run.inserted))
@@ -295,9 +343,10 @@ int changeCount(QStringView from, QStringView to) {
 }
 
 QSet<int> changedWordIndices(QStringView from, QStringView to) {
+    const auto comparison = compare(from, to);
     QSet<int> out;
     int k = 0;
-    for (const Run& run : runs(tokenize(from), tokenize(to))) {
+    for (const Run& run : comparison->runs) {
         for (const QString& token : run.equal)
             if (isWord(token))
                 ++k;

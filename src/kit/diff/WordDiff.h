@@ -6,11 +6,13 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <memory>
 #include <variant>
 
 // The one word-level difference engine. Texts are cut into word tokens, whitespace runs and single other
 // characters (grapheme clusters); the token lists are aligned by a longest-common-subsequence table. Tokens
-// partition their text exactly. Pure functions, callable from any thread.
+// partition their text exactly. Pure functions, callable from any thread: the few comparisons kept for
+// reuse are guarded by a lock of their own.
 namespace corvane::WordDiff {
 
 // One stretch of an alignment: either only `equal` is non-empty, or `equal` is empty and the change lists are
@@ -43,6 +45,20 @@ inline constexpr qint64 maxAlignedCells = 4'000'000;
 QStringList tokenize(QStringView text);
 bool isWord(QStringView token);
 QList<Run> runs(const QStringList& oldTokens, const QStringList& newTokens);
+
+// One alignment of two texts and what its readers derive from it.
+struct Comparison {
+    QList<Run> runs;   // as `runs` aligns the two texts' tokens
+    QList<Run> merged; // replacements separated only by whitespace made one
+    int oldWordCount = 0;
+
+    // Change runs holding something other than whitespace, before neighbouring replacements are merged.
+    int changeCount() const;
+};
+
+// The last few pairs of texts compared are kept: a result's diff, score, review and change count all read
+// the same pair, which is then aligned once.
+std::shared_ptr<const Comparison> compare(QStringView from, QStringView to);
 
 QList<DiffSegment> segments(QStringView from, QStringView to);
 QList<Edit> edits(QStringView from, QStringView to);

@@ -1,6 +1,7 @@
 #include "kit/text/TextRules.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace corvane::text {
 
@@ -28,11 +29,30 @@ QString graphemePrefix(QStringView text, qsizetype count) {
     return text.left(end).toString();
 }
 
+namespace {
+
+// Next to one another, these characters are clusters of their own, CR LF aside: no mark, joiner or
+// surrogate among them. Texts made only of them (Latin letters with precomposed accents, spacing, general
+// punctuation, currency signs) need no boundary finder.
+bool standsAlone(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x300 || (u >= 0x2010 && u <= 0x205f) || (u >= 0x20a0 && u <= 0x20bf);
+}
+
+} // namespace
+
 QList<qsizetype> graphemeBoundaries(QStringView text) {
     QList<qsizetype> out{0};
     if (text.isEmpty())
         return out;
     out.reserve(text.size() + 1);
+    if (std::all_of(text.begin(), text.end(), standsAlone)) {
+        for (qsizetype i = 1; i < text.size(); ++i)
+            if (text[i - 1] != u'\r' || text[i] != u'\n')
+                out.append(i);
+        out.append(text.size());
+        return out;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype next;
     while ((next = finder.toNextBoundary()) != -1)
@@ -61,7 +81,9 @@ QStringView trimmedView(QStringView text) {
     return text.mid(start, end - start);
 }
 
-QString trimmed(QStringView text) { return trimmedView(text).toString(); }
+QString trimmed(QStringView text) {
+    return trimmedView(text).toString();
+}
 
 bool isBlank(QStringView text) {
     for (QChar c : text)
