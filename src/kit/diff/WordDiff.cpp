@@ -149,18 +149,16 @@ std::optional<QString> leadingContext(const Run* run) {
     return std::nullopt;
 }
 
-} // namespace
-
-QStringList tokenize(QStringView text) {
-    QStringList tokens;
+// Hands the UTF-16 range of each token, in order, to `take`.
+template <class Take> void cut(QStringView text, Take&& take) {
     if (text.isEmpty())
-        return tokens;
+        return;
     const QList<qsizetype> bounds = text::graphemeBoundaries(text);
     qsizetype start = 0;
     TokenClass current = TokenClass::none;
     auto close = [&](qsizetype end) {
         if (end > start)
-            tokens.append(text.mid(start, end - start).toString());
+            take(start, end);
         start = end;
     };
     for (qsizetype g = 0; g + 1 < bounds.size(); ++g) {
@@ -190,6 +188,23 @@ QStringList tokenize(QStringView text) {
         current = TokenClass::none;
     }
     close(text.size());
+}
+
+// A text compared with itself, below the cap, is one equal stretch: its segments and count need no tokens.
+bool isUnchanged(QStringView from, QStringView to) {
+    if (from.isEmpty() || from != to)
+        return false;
+    qint64 count = 0;
+    cut(from, [&](qsizetype, qsizetype) { ++count; });
+    return count * count <= maxAlignedCells;
+}
+
+} // namespace
+
+QStringList tokenize(QStringView text) {
+    QStringList tokens;
+    cut(text,
+        [&](qsizetype start, qsizetype end) { tokens.append(text.mid(start, end - start).toString()); });
     return tokens;
 }
 
@@ -262,7 +277,13 @@ std::shared_ptr<const Comparison> compare(QStringView from, QStringView to) {
         return known;
     const QStringList oldTokens = tokenize(from);
     auto made = std::make_shared<Comparison>();
-    made->runs = runs(oldTokens, tokenize(to));
+    // A text compared with itself (a review with nothing accepted yet) is cut once: one equal run, as the
+    // alignment gives below the cap.
+    const qint64 cells = qint64(oldTokens.size()) * qint64(oldTokens.size());
+    if (from == to && !oldTokens.isEmpty() && cells <= maxAlignedCells)
+        made->runs = {Run{oldTokens, {}, {}}};
+    else
+        made->runs = runs(oldTokens, tokenize(to));
     made->merged = mergingNeighbouringReplacements(made->runs);
     for (const QString& token : oldTokens)
         if (isWord(token))
@@ -272,6 +293,8 @@ std::shared_ptr<const Comparison> compare(QStringView from, QStringView to) {
 }
 
 QList<DiffSegment> segments(QStringView from, QStringView to) {
+    if (isUnchanged(from, to))
+        return {{DiffSegment::Kind::equal, from.toString()}};
     const auto comparison = compare(from, to);
     QList<DiffSegment> out;
     for (const Run& run : comparison->merged) {
@@ -328,6 +351,8 @@ QList<ChangeHunk> hunks(QStringView from, QStringView to) {
 }
 
 int changeCount(QStringView from, QStringView to) {
+    if (isUnchanged(from, to))
+        return 0;
     return compare(from, to)->changeCount();
 }
 

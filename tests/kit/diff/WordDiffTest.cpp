@@ -183,14 +183,15 @@ TEST(WordDiff, AlignmentIsTheWalkOverTheWholeTable) {
     EXPECT_EQ(WordDiff::runs(same, same), (QList<WordDiff::Run>{{same, {}, {}}}));
 }
 
-// Comparisons are kept for reuse by both texts: a pair read again, after others pushed it out or from other
-// threads, gives what aligning its tokens anew gives.
+// Comparisons are kept for reuse by both texts, and a text compared with itself is cut once: a pair read
+// again, after others pushed it out or from other threads, gives what aligning its tokens anew gives.
 TEST(WordDiff, KeptComparisonsBelongToTheirPair) {
     QList<std::pair<QString, QString>> pairs;
     for (int k = 0; k < 24; ++k) {
         const QString base = QStringLiteral("The cat sat on the mat number %1 today.").arg(k % 4);
         pairs.append({base, QStringLiteral("The cats sit on a mat number %1 today!").arg(k % 3)});
         pairs.append({base, base + QStringLiteral(" Then left.")});
+        pairs.append({base, base});
     }
     auto agrees = [](const std::pair<QString, QString>& pair) {
         const auto comparison = WordDiff::compare(pair.first, pair.second);

@@ -46,8 +46,11 @@ TEST(TextRules, GraphemeBoundariesOfSimpleTextsAreTheFinders) {
         for (QChar n : neighbours)
             mixed += QString(c) + n + c;
     for (const QString& text : {every, mixed, QString::fromUtf16(u"\r\n\r\r\n\n"),
-                                QString::fromUtf16(u"caf\u00e9 \u2014 \u00ab oui \u00bb")})
-        EXPECT_EQ(text::graphemeBoundaries(text), finder(text));
+                                QString::fromUtf16(u"caf\u00e9 \u2014 \u00ab oui \u00bb")}) {
+        const QList<qsizetype> expected = finder(text);
+        EXPECT_EQ(text::graphemeBoundaries(text), expected);
+        EXPECT_EQ(text::graphemeCount(text), expected.size() - 1);
+    }
     // A combining mark or an emoji sequence anywhere leaves the whole text to the finder.
     for (const QString& text :
          {QString::fromUtf16(u"cafe\u0301!"), QString::fromUtf16(u"ok \U0001F44D\U0001F3FD."),
