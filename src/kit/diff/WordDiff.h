@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <memory>
 #include <variant>
+#include <vector>
 
 // The one word-level difference engine. Texts are cut into word tokens, whitespace runs and single other
 // characters (grapheme clusters); the token lists are aligned by a longest-common-subsequence table. Tokens
@@ -46,14 +47,44 @@ QStringList tokenize(QStringView text);
 bool isWord(QStringView token);
 QList<Run> runs(const QStringList& oldTokens, const QStringList& newTokens);
 
-// One alignment of two texts and what its readers derive from it.
-struct Comparison {
-    QList<Run> runs;   // as `runs` aligns the two texts' tokens
-    QList<Run> merged; // replacements separated only by whitespace made one
-    int oldWordCount = 0;
+// One alignment of two texts, kept as token positions in the texts it holds: reading it copies no token.
+class Comparison {
+public:
+    Comparison(QString from, QString to);
 
-    // Change runs holding something other than whitespace, before neighbouring replacements are merged.
+    const QString& from() const { return m_from; }
+    const QString& to() const { return m_to; }
+
+    // As `runs` aligns the two texts' tokens.
+    QList<Run> runs() const;
+    QList<DiffSegment> segments() const;
+    QList<Edit> edits() const;
     int changeCount() const;
+    QSet<int> changedWordIndices() const;
+    int oldWordCount() const { return m_oldWordCount; }
+
+    // A stretch of the alignment in token positions: equal tokens, or the old tokens a change removes and
+    // the new ones it inserts (either side may be empty).
+    struct Stretch {
+        bool isEqual = false;
+        qsizetype oldBegin = 0;
+        qsizetype oldEnd = 0;
+        qsizetype newBegin = 0;
+        qsizetype newEnd = 0;
+    };
+
+private:
+    struct MergedRun;
+    std::vector<MergedRun> mergedRuns() const;
+    QStringView oldText(qsizetype begin, qsizetype end) const;
+    QStringView newText(qsizetype begin, qsizetype end) const;
+
+    QString m_from;
+    QString m_to;
+    std::vector<qsizetype> m_oldCuts; // token k of `from` spans [m_oldCuts[k], m_oldCuts[k + 1])
+    std::vector<qsizetype> m_newCuts;
+    std::vector<Stretch> m_stretches;
+    int m_oldWordCount = 0;
 };
 
 // The last few pairs of texts compared are kept: a result's diff, score, review and change count all read

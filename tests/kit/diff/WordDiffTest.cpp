@@ -195,9 +195,9 @@ TEST(WordDiff, KeptComparisonsBelongToTheirPair) {
     }
     auto agrees = [](const std::pair<QString, QString>& pair) {
         const auto comparison = WordDiff::compare(pair.first, pair.second);
-        return comparison->runs ==
+        return comparison->runs() ==
                    WordDiff::runs(WordDiff::tokenize(pair.first), WordDiff::tokenize(pair.second)) &&
-               comparison->oldWordCount == WordDiff::wordCount(pair.first);
+               comparison->oldWordCount() == WordDiff::wordCount(pair.first);
     };
     for (int pass = 0; pass < 2; ++pass)
         for (const auto& pair : pairs)
