@@ -7,6 +7,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <deque>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace corvane::WordDiff {
