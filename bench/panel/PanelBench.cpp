@@ -1,7 +1,8 @@
-// From the assist session publishing the result of a 4000-character correction to the panel's frame
-// painted: the coalesced change signal, the root view updating the result panel (card, correction body with
-// its diff, footer), and the window's repaint into its backing store at pixel ratio 2, as on a high-density
-// screen. Goal: under 8 ms, half a 60 Hz frame. Run offscreen (QT_QPA_PLATFORM=offscreen).
+// From the assist session publishing the result of a 4000-character correction to the end of the panel's
+// first repaint that shows it: the coalesced change signal, the root view updating the result panel (card,
+// correction body with its diff, footer), and the window's repaint into its backing store at pixel ratio 2,
+// as on a high-density screen. Goal: under 8 ms, half a 60 Hz frame. `settled_ms` adds what the result set
+// off for later turns of the event loop. Run offscreen (QT_QPA_PLATFORM=offscreen).
 //
 // PanelResultFrame is the live flow: the request has been loading long enough for the result panel to be
 // open (its opening delay passed) and to have made its entrance, then the result arrives. PanelOpensOnResult
@@ -17,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 using namespace corvane;
 
@@ -42,25 +44,30 @@ public:
     }
 };
 
-// Counts the repaints of a window: the update requests its backing store answers.
-class PaintCounter final : public QObject {
+// The panel window, noting when each of its repaints (the update requests its backing store answers) is over.
+class MeasuredRoot final : public PanelRootView {
 public:
-    PaintCounter(QWidget& window, qint64& count) : m_count(count) { window.installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::UpdateRequest)
-            ++m_count;
-        return false;
-    }
+    using PanelRootView::PanelRootView;
+    qint64 paints = 0;
+    std::function<void()> painted;
 
-private:
-    qint64& m_count;
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = PanelRootView::event(event);
+        if (event->type() == QEvent::UpdateRequest) {
+            ++paints;
+            if (painted)
+                painted();
+        }
+        return handled;
+    }
 };
 
 struct PanelScene {
     std::shared_ptr<GatedAssistant> assistant = std::make_shared<GatedAssistant>();
     bench::CorrectionSessionFixture fixture{assistant};
     PanelViewport viewport;
-    PanelRootView root{*fixture.session, fixture.settings, viewport, fixture.timer, PanelActions{}};
+    MeasuredRoot root{*fixture.session, fixture.settings, viewport, fixture.timer, PanelActions{}};
     std::shared_ptr<ManualAnimationClock> clock = std::make_shared<ManualAnimationClock>();
 
     PanelScene() {
@@ -84,8 +91,8 @@ struct PanelScene {
     void awaitAnimationFrame() {
         QElapsedTimer waited;
         waited.start();
-        const qint64 painted = paints;
-        while (paints == painted && waited.elapsed() < 100)
+        const qint64 painted = root.paints;
+        while (root.paints == painted && waited.elapsed() < 100)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
     // Fails the run unless the result shows as the wide review of the whole text.
@@ -95,41 +102,74 @@ struct PanelScene {
         state.SkipWithError("the correction did not show as a review");
         return false;
     }
-    // Window repaints so far.
-    qint64 paints = 0;
-    PaintCounter counter{root, paints};
 };
 
-// The measured part of a frame: the result arrives, the panel updates and paints. Out of line, so that
-// `valgrind --tool=callgrind --toggle-collect='*arriveAndPaint*'` counts only this.
-[[gnu::noinline]] void arriveAndPaint(PanelScene& scene, QCoro::Task<> running) {
+// The result arrives, the panel updates and the window repaints. Returns the time from the result to the end
+// of the first repaint that shows it, and the time until everything it set off has run (rows of a long list
+// made after that frame), in nanoseconds.
+struct Frame {
+    qint64 painted = -1;
+    qint64 settled = 0;
+};
+Frame arrive(PanelScene& scene, QCoro::Task<> running) {
+    Frame frame;
+    QElapsedTimer clock;
+    scene.root.painted = [&] {
+        if (frame.painted < 0 && scene.fixture.session->review())
+            frame.painted = clock.nsecsElapsed();
+    };
+    clock.start();
     scene.assistant->gate->set();
     testing::runTask(std::move(running));
     testing::settle(4); // the coalesced change reaches the root view, which updates; the window repaints
+    frame.settled = clock.nsecsElapsed();
+    scene.root.painted = nullptr;
+    return frame;
+}
+
+// The measured part of a frame. Out of line, so that
+// `valgrind --tool=callgrind --toggle-collect='*arriveAndPaint*'` counts only this (and what follows the
+// frame in the same turn of the event loop).
+[[gnu::noinline]] Frame arriveAndPaint(PanelScene& scene, QCoro::Task<> running) {
+    return arrive(scene, std::move(running));
+}
+
+// A correction under way, its result panel open and settled, the result held back.
+QCoro::Task<> loadingPanel(PanelScene& scene) {
+    AssistSession& session = *scene.fixture.session;
+    session.dismiss();
+    testing::settle();
+    scene.assistant->gate = std::make_shared<AsyncEvent>();
+    QCoro::Task<> running = session.start(WritingMode::correct);
+    testing::settle();
+    scene.fixture.timer->advance(PanelRootView::pillAlone); // the result panel opens, still loading
+    testing::settle();
+    scene.finishEntrances();
+    scene.awaitAnimationFrame();
+    return running;
 }
 
 void PanelResultFrame(benchmark::State& state) {
     PanelScene scene;
-    AssistSession& session = *scene.fixture.session;
+    // Two frames first, unmeasured: the first ever lays out and rasterizes glyphs no later frame does, and
+    // the panel settles on its size.
+    for (int frame = 0; frame < 2; ++frame)
+        arrive(scene, loadingPanel(scene));
+    double settled = 0;
     for (auto _ : state) {
-        session.dismiss();
-        testing::settle();
-        scene.assistant->gate = std::make_shared<AsyncEvent>();
-        QCoro::Task<> running = session.start(WritingMode::correct);
-        testing::settle();
-        scene.fixture.timer->advance(PanelRootView::pillAlone); // the result panel opens, still loading
-        testing::settle();
-        scene.finishEntrances();
-        scene.awaitAnimationFrame();
-
-        QElapsedTimer clock;
-        clock.start();
-        arriveAndPaint(scene, std::move(running));
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        if (!PanelScene::showsReview(session, state))
+        QCoro::Task<> running = loadingPanel(scene);
+        const Frame frame = arriveAndPaint(scene, std::move(running));
+        if (!PanelScene::showsReview(*scene.fixture.session, state))
             break;
+        if (frame.painted < 0) {
+            state.SkipWithError("the window did not repaint with the result");
+            break;
+        }
+        state.SetIterationTime(double(frame.painted) / 1e9);
+        settled += double(frame.settled) / 1e6;
     }
     state.counters["height"] = scene.root.height();
+    state.counters["settled_ms"] = benchmark::Counter(settled, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(PanelResultFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -4,6 +4,7 @@
 #include "design/CorvaneMetrics.h"
 #include "design/CorvaneType.h"
 #include "designsystem/ActionButtons.h"
+#include "designsystem/ScrollIndicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,6 +154,8 @@ PanelCard::PanelCard(const PanelActions& actions, QWidget* parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    ScrollIndicator::install(m_scroll,
+                             [this] { return toQColor(environment().palette.textMuted.opacity(0.45)); });
     auto* bodyLayout = new QVBoxLayout(m_bodyFrame);
     bodyLayout->setContentsMargins(20, 16, 20, 0);
     bodyLayout->setSpacing(0);
@@ -288,7 +291,8 @@ void PanelCard::fitToBody() {
                                                                : m_bodyFrame->sizeHint().height();
     const double height = scrollHeight();
     const bool overflows = !environment().usesStaticBackdrop && bodyHeight > height;
-    m_scroll->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // Always on when it overflows: the indicator takes no width (see ScrollIndicator).
+    m_scroll->setVerticalScrollBarPolicy(overflows ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_scroll->setFixedHeight(int(std::ceil(height)));
     // Nothing is shown yet when a card is built: settle the layouts now so that the size is right at once.
     for (QWidget* w : {m_header, m_footerFrame, m_content})

@@ -1,11 +1,14 @@
 #include "results/LongReviewBody.h"
 
 #include "design/CorvaneType.h"
+#include "designsystem/ScrollIndicator.h"
 #include "results/DiffRendering.h"
 #include "results/ResultWording.h"
 #include "results/ReviewParts.h"
 #include "results/ScrollingText.h"
 #include "results/WrappingRow.h"
+
+#include <QTimer>
 
 namespace corvane {
 
@@ -162,7 +165,27 @@ QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double
 
     auto* rows = new QWidget;
     auto* column = vbox(5);
+    column->setContentsMargins(0, 0, ScrollIndicator::width, 0); // a gutter: the indicator covers no button
     rows->setLayout(column);
+    // The rows the list shows first are made now: all of them up to the current one and a list's height
+    // beyond it. The others wait for the next turn of the event loop behind a stand-in of their height, so
+    // that a long review shows as soon as what is in view is ready.
+    const qint64 currentId = input_.review.currentIndex;
+    bool pastCurrent = list_.currentRowPosition == std::nullopt;
+    int rowHeight = 0;
+    double shownHeight = 0;
+    QList<std::optional<ReviewedChange>> later; // none: the heading of the changes in text order
+    const auto add = [&](const ReviewedChange& change) {
+        if (!later.isEmpty() || (pastCurrent && shownHeight > 2 * listHeight)) {
+            later.append(change);
+            return;
+        }
+        QWidget* made = row(change);
+        column->addWidget(made);
+        rowHeight = std::max(rowHeight, made->sizeHint().height());
+        shownHeight += rowHeight + column->spacing();
+        pastCurrent = pastCurrent || change.item.id == currentId;
+    };
     if (!list_.repeated.isEmpty()) {
         auto* group = hbox(6);
         group->setContentsMargins(0, 14 - 5, 0, 1);
@@ -173,17 +196,18 @@ QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double
                          1);
         column->addLayout(group);
         for (const ReviewedChange& change : list_.repeated)
-            column->addWidget(row(change));
+            add(change);
     }
     if (!list_.others.isEmpty()) {
-        auto* label = sectionLabel(QStringLiteral("Dans l'ordre du texte"));
-        label->setContentsMargins(0, 0, 0, 0);
-        column->addSpacing(14 - 5);
-        column->addWidget(label);
-        column->addSpacing(1);
+        if (later.isEmpty())
+            addTextOrderHeading(column);
+        else
+            later.append(std::nullopt);
         for (const ReviewedChange& change : list_.others)
-            column->addWidget(row(change));
+            add(change);
     }
+    if (!later.isEmpty())
+        addLater(column, later, rowHeight);
     column->addStretch(1);
     // The list keeps its scroller for the body's life: it opens at its top, and from then on each move of
     // the current row scrolls from where the list stands.
@@ -198,6 +222,37 @@ QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double
     }
     list->stack()->addWidget(listScroller_);
     return list;
+}
+
+void LongReviewBody::addTextOrderHeading(QVBoxLayout* column) {
+    auto* label = sectionLabel(QStringLiteral("Dans l'ordre du texte"));
+    label->setContentsMargins(0, 0, 0, 0);
+    column->addSpacing(14 - 5);
+    column->addWidget(label);
+    column->addSpacing(1);
+}
+
+void LongReviewBody::addLater(QVBoxLayout* column, const QList<std::optional<ReviewedChange>>& items,
+                              int rowHeight) {
+    // Every row takes the height of the tallest made so far (review rows all have a subtitle), and a
+    // heading about a row's: the stand-in keeps the list as long as it will be, give or take a few points.
+    auto* standIn = new QWidget;
+    standIn->setFixedHeight(int(items.size()) * (rowHeight + column->spacing()) - column->spacing());
+    column->addWidget(standIn);
+    QTimer::singleShot(0, standIn, [this, column, standIn, items] {
+        auto* tail = new QWidget;
+        auto* rows = vbox(column->spacing());
+        tail->setLayout(rows);
+        for (const std::optional<ReviewedChange>& item : items) {
+            if (item)
+                rows->addWidget(row(*item));
+            else
+                addTextOrderHeading(rows);
+        }
+        delete column->replaceWidget(standIn, tail);
+        standIn->deleteLater();
+        tail->show(); // now: shown only later, the list would shrink for a moment and lose its scroll
+    });
 }
 
 void LongReviewBody::rebuild() {

@@ -4,6 +4,10 @@
 #include "results/ResultBody.h"
 #include "results/ReviewParts.h"
 
+#include <optional>
+
+class QVBoxLayout;
+
 namespace corvane {
 
 class ReviewedText;
@@ -37,6 +41,10 @@ protected:
 private:
     QWidget* changeList(const QList<ReviewedChange>& changes, double listHeight);
     QWidget* row(const ReviewedChange& change);
+    static void addTextOrderHeading(QVBoxLayout* column);
+    // Adds the rows of `items` (none: the text-order heading) to the end of `column` once this turn of the
+    // event loop is over, in place of a stand-in of about their height.
+    void addLater(QVBoxLayout* column, const QList<std::optional<ReviewedChange>>& items, int rowHeight);
 
     ReviewInput input_;
     std::optional<QString> family_;

@@ -26,6 +26,8 @@ constexpr std::size_t maxPieces = 12;
 // Bands of a tall text's drawing, in points, and how many are kept (the panel shows about three).
 constexpr qreal bandHeight = 256;
 constexpr qsizetype maxBands = 8;
+// Unwrapped, a text this wide fits no window: before it is placed its hint is estimated, not laid out.
+constexpr qreal roughWidth = 4096;
 
 // How many leading UTF-16 positions two styled texts share, text and attributes alike.
 qsizetype sharedPrefix(const StyledText& a, const StyledText& b) {
@@ -320,10 +322,32 @@ int RunText::heightForWidth(int width) const {
     return height;
 }
 
+std::optional<QSize> RunText::roughHint() const {
+    if (singleLine_)
+        return std::nullopt;
+    qsizetype longest = 0, lines = 1, start = 0;
+    for (qsizetype i = 0; i <= text_.size(); ++i) {
+        if (i == text_.size() || text_[i] == QChar::LineSeparator) {
+            longest = std::max(longest, i - start);
+            start = i + 1;
+            lines += i < text_.size();
+        }
+    }
+    const QFontMetricsF metrics(font_);
+    const qreal width = longest * metrics.averageCharWidth();
+    if (width < roughWidth)
+        return std::nullopt;
+    const qreal height = lines * std::ceil(metrics.ascent() + metrics.descent()) + (lines - 1) * lineSpacing_;
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+}
+
 QSize RunText::sizeHint() const {
     // The ideal size: the text on as few lines as its explicit breaks allow.
-    if (!laid_.valid())
+    if (!laid_.valid()) {
+        if (const std::optional<QSize> rough = roughHint())
+            return *rough;
         laidOut(singleLine_ || width() <= 0 ? qreal(QWIDGETSIZE_MAX) : qreal(width()));
+    }
     // Its height is the one at the width laid out last: layouts ask heightForWidth for the real one, and a
     // hint must not lay a long text out again.
     return {int(std::ceil(laid_.naturalWidth)), int(std::ceil(laid_.height))};

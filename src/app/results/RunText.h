@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -86,6 +87,10 @@ private:
     };
     // The layout for a width, built again only when the width, the runs, the font or the palette change.
     const Laid& laidOut(qreal width) const;
+    // The hint of a text not laid out yet whose paragraphs run far wider than any window, from the font's
+    // average advance: shaping a long text only to learn that would cost more than the frame it shows in,
+    // and the layout that places it asks its height at the real width anyway. None for other texts.
+    std::optional<QSize> roughHint() const;
     void layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width) const;
     // Keeps the lines that the new text leaves unchanged and lays out the rest; false when none can be kept.
     bool relayoutTail(const StyledText& previous);

@@ -1,5 +1,6 @@
 #include "results/ScrollingText.h"
 
+#include "designsystem/ScrollIndicator.h"
 #include "results/ResultBody.h"
 
 #include <QEasingCurve>
@@ -25,7 +26,8 @@ ScrollingText::ScrollingText(QWidget* content, double maxHeight, bool fillsHeigh
     // Transparent without a style sheet on the area: one there would restyle every widget of the content.
     area_->viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false); // setWidget turned it on
-    area_->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar { background: transparent; }"));
+    ScrollIndicator::install(
+        area_, [this] { return toQColor(ResultBody::themeOf(this).palette.textMuted.opacity(0.45)); });
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -58,7 +60,9 @@ void ScrollingText::resizeEvent(QResizeEvent* event) {
     area_->setGeometry(rect());
     const bool still = ResultBody::themeOf(this).usesStaticBackdrop;
     const bool scrolls = !still && (fillsHeight_ || geometryAt(width()).isScrollable());
-    area_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // Always on, not as needed: the indicator takes no width, and a scroll area that may need a bar measures
+    // its content once more at a narrower width for it.
+    area_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     if (!scrolls)
         area_->verticalScrollBar()->setValue(0); // cut at the limit (or at full height) from the top
     else if (scrollPending_)

@@ -88,6 +88,13 @@ TEST_P(ChangeListScrollIn, OpensAtTheTopThenFollowsTheCurrentRow) {
     EXPECT_EQ(scroller->scrollOffset(), 0) << "the first change is shown with the list at its top, group "
                                               "label whole";
     test::renderBody(body, 1100, "review-wide-long-opened" + suffix);
+    const auto rowAccepts = [&] {
+        int count = 0;
+        for (ShapeButton* button : scroller->findChildren<ShapeButton*>())
+            count += button->accessibleName() == "Accepter";
+        return count;
+    };
+    EXPECT_EQ(rowAccepts(), 70) << "the rows out of view are made once the list shows";
 
     // An update that keeps the current change (explanations, statuses) scrolls nothing.
     body.setState(longCorrection(70, 0));
