@@ -1,6 +1,11 @@
 // The GUI-thread time the assist session spends per streamed draft of a 4000-character correction. Goal:
 // under 4 ms, a quarter of a 60 Hz frame.
 //
+// SessionResultArrival times the session's share of the frame in which a 4000-character correction arrives
+// (shown as a review of its changes) and the values the panel then reads, XP to earn included. Every
+// iteration corrects another text, so no comparison is left from an earlier one; the correction itself is
+// built beforehand, as the engine builds it off the GUI thread. Goal: a small fraction of a millisecond.
+//
 // SessionDraftPublish times what the session itself does with each draft (delivery, the equality check of
 // the phase, the change signal and an observer reading the shown result and the status line, as the panel
 // does). SessionStreamedRun runs the whole request with the scripted engine behind the real assistant and
@@ -97,6 +102,57 @@ void SessionStreamedRun(benchmark::State& state) {
     benchmark::DoNotOptimize(bench.observed);
 }
 BENCHMARK(SessionStreamedRun)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Answers with the correction prepared for the current iteration.
+class PreparedAssistant final : public bench::CorrectingAssistant {
+public:
+    CorrectionResult result;
+    QCoro::Task<CorrectionResult> correct(QString, AssistContext, std::stop_token,
+                                          DraftCallback<CorrectionResult>) override {
+        co_return CorrectionResult(result); // a copy: a returned member is moved from
+    }
+};
+
+// The measured part: the result arrives, then the panel's reads. Out of line, so that
+// `valgrind --tool=callgrind --toggle-collect='*arriveAndRead*'` counts only this.
+[[gnu::noinline]] qint64 arriveAndRead(AssistSession& session) {
+    testing::runTask(session.start(WritingMode::correct));
+    qint64 read = session.pendingXP().value_or(0) + (session.format() == PanelFormat::long_);
+    read += session.review() ? session.review()->items.size() : 0;
+    read += session.statusLabel().has_value() + session.recordable().has_value();
+    read += session.canReplace() + session.banner().has_value() + session.shownResult().has_value();
+    return read;
+}
+
+void SessionResultArrival(benchmark::State& state) {
+    const auto& [original, corrected] = correctionTexts();
+    auto assistant = std::make_shared<PreparedAssistant>();
+    bench::CorrectionSessionFixture fixture(assistant);
+    AssistSession& session = *fixture.session;
+    qint64 iteration = 0;
+    qint64 read = 0;
+    for (auto _ : state) {
+        session.dismiss();
+        // Another text each time: the same words, ending with the iteration's number.
+        const QString suffix = QStringLiteral(" %1.").arg(++iteration);
+        const QString text = original + suffix;
+        fixture.selections->onCapture = [text](const InMemorySelectionService::CaptureCall&) {
+            return InMemorySelectionService::selection(text);
+        };
+        assistant->result = CorrectionResult(text, corrected + suffix, Language::english);
+
+        QElapsedTimer clock;
+        clock.start();
+        read += arriveAndRead(session);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (!session.review()) {
+            state.SkipWithError("the correction did not show as a review");
+            break;
+        }
+    }
+    benchmark::DoNotOptimize(read);
+}
+BENCHMARK(SessionResultArrival)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -5,7 +5,7 @@
 namespace corvane {
 
 PanelFormat panelFormatOf(QStringView text) {
-    const qsizetype count = text::graphemeCount(text::trimmed(text));
+    const qsizetype count = text::graphemeCount(text::trimmedView(text));
     if (count < 141)
         return PanelFormat::sentence;
     if (count < 501)

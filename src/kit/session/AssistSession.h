@@ -6,6 +6,7 @@
 #include "kit/learning/ProgressService.h"
 #include "kit/learning/Reward.h"
 #include "kit/learning/RuleStatus.h"
+#include "kit/models/PanelFormat.h"
 #include "kit/models/QuickCommand.h"
 #include "kit/models/RephraseStyle.h"
 #include "kit/models/Tone.h"
@@ -91,8 +92,8 @@ public:
     qint64 replacementSerial() const { return m_replacementSerial; }
     bool hasReplaced() const { return m_hasReplaced; }
 
-    // Derived presentation state, computed on every read.
-    PanelFormat format() const;
+    // Derived presentation state, computed on every read but the format, which follows the selection.
+    PanelFormat format() const { return m_format; }
     std::optional<AssistResult> shownResult() const;
     std::optional<AssistResult> result() const;
     bool isActive() const { return !m_phase.isIdle(); }
@@ -228,6 +229,7 @@ private:
     void setMode(WritingMode value) { assign(m_mode, value, &AssistSession::modeChanged); }
     void setSelection(const std::optional<CapturedSelection>& value) {
         assign(m_selection, value, &AssistSession::selectionChanged);
+        m_format = m_selection ? panelFormatOf(m_selection->text) : PanelFormat::sentence;
     }
 
     // Run lifecycle (AssistSession.cpp).
@@ -314,6 +316,7 @@ private:
     Tone m_tone = Tone::natural;
     RephraseStyle m_style = RephraseStyle::professional;
     std::optional<CapturedSelection> m_selection;
+    PanelFormat m_format = PanelFormat::sentence; // of m_selection's text, counted once
     bool m_isSlow = false;
     bool m_isEnriching = false;
     std::optional<int> m_detailIndex;

@@ -5,10 +5,6 @@
 
 namespace corvane {
 
-PanelFormat AssistSession::format() const {
-    return m_selection ? panelFormatOf(m_selection->text) : PanelFormat::sentence;
-}
-
 std::optional<AssistResult> AssistSession::shownResult() const {
     if (const AssistResult* result = m_phase.result())
         return *result;

@@ -1,12 +1,40 @@
 #include "kit/text/TextRules.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace corvane::text {
+
+namespace {
+
+// Next to one another, these characters are clusters of their own, CR LF aside: no mark, joiner or
+// surrogate among them. Texts made only of them (Latin letters with precomposed accents, spacing, general
+// punctuation, currency signs) need no boundary finder.
+bool standsAlone(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x300 || (u >= 0x2010 && u <= 0x205f) || (u >= 0x20a0 && u <= 0x20bf);
+}
+
+bool isSimple(QStringView text) {
+    return std::all_of(text.begin(), text.end(), standsAlone);
+}
+
+bool isLineFeedAfterReturn(QStringView text, qsizetype i) {
+    return text[i] == u'\n' && i > 0 && text[i - 1] == u'\r';
+}
+
+} // namespace
 
 qsizetype graphemeCount(QStringView text) {
     if (text.isEmpty())
         return 0;
+    if (isSimple(text)) {
+        qsizetype count = text.size();
+        for (qsizetype i = 1; i < text.size(); ++i)
+            if (isLineFeedAfterReturn(text, i))
+                --count;
+        return count;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype count = 0;
     while (finder.toNextBoundary() != -1)
@@ -33,6 +61,16 @@ QList<qsizetype> graphemeBoundaries(QStringView text) {
     if (text.isEmpty())
         return out;
     out.reserve(text.size() + 1);
+    if (isSimple(text)) {
+        out.resize(text.size() + 1);
+        qsizetype* next = out.data() + 1;
+        for (qsizetype i = 1; i < text.size(); ++i)
+            if (!isLineFeedAfterReturn(text, i))
+                *next++ = i;
+        *next++ = text.size();
+        out.resize(next - out.data());
+        return out;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype next;
     while ((next = finder.toNextBoundary()) != -1)
@@ -61,7 +99,9 @@ QStringView trimmedView(QStringView text) {
     return text.mid(start, end - start);
 }
 
-QString trimmed(QStringView text) { return trimmedView(text).toString(); }
+QString trimmed(QStringView text) {
+    return trimmedView(text).toString();
+}
 
 bool isBlank(QStringView text) {
     for (QChar c : text)

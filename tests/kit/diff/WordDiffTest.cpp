@@ -4,6 +4,7 @@
 #include "support/DiffSegments.h"
 #include "support/Printers.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -124,9 +125,10 @@ TEST(WordDiff, AlignmentStopsAtTheCellCap) {
     EXPECT_EQ(WordDiff::changeCount(big, big), 1);
 }
 
-// The alignment skips the table over a common beginning; it must still give exactly the runs of the walk
-// over the whole table, which prefers a match, then a deletion on ties.
-TEST(WordDiff, CommonBeginningAlignsAsTheWholeTable) {
+// The alignment skips the table over a common beginning and keeps the lengths of the rest as bit rows; it
+// must still give exactly the runs of the walk over the whole table, which prefers a match, then a deletion
+// on ties.
+TEST(WordDiff, AlignmentIsTheWalkOverTheWholeTable) {
     auto reference = [](const QStringList& o, const QStringList& w) {
         const qsizetype n = o.size(), m = w.size();
         std::vector<std::vector<int>> at(size_t(n + 1), std::vector<int>(size_t(m + 1), 0));
@@ -153,7 +155,8 @@ TEST(WordDiff, CommonBeginningAlignsAsTheWholeTable) {
             run(false).inserted.append(w[j]);
         return out;
     };
-    // Shared beginnings of every length, then endings from a small alphabet so ties and repeats abound.
+    // Shared beginnings of every length, then endings from a small alphabet so ties and repeats abound;
+    // the longer ones span several 64-bit words of a row, carries across them included.
     std::mt19937 random(17);
     const QStringList alphabet{"a", " ", "b", "c", ","};
     auto tokens = [&](int count) {
@@ -162,13 +165,43 @@ TEST(WordDiff, CommonBeginningAlignsAsTheWholeTable) {
             out.append(alphabet[int(random() % alphabet.size())]);
         return out;
     };
-    for (int round = 0; round < 400; ++round) {
-        const QStringList shared = tokens(int(random() % 6));
-        const QStringList o = shared + tokens(int(random() % 8));
-        const QStringList w = shared + tokens(int(random() % 8));
-        EXPECT_EQ(WordDiff::runs(o, w), reference(o, w))
-            << o.join('|').toStdString() << " / " << w.join('|').toStdString();
+    struct Shape {
+        int rounds;
+        int sharedUpTo;
+        int restUpTo;
+    };
+    for (const Shape shape : {Shape{400, 6, 8}, Shape{60, 3, 200}}) {
+        for (int round = 0; round < shape.rounds; ++round) {
+            const QStringList shared = tokens(int(random() % shape.sharedUpTo));
+            const QStringList o = shared + tokens(int(random() % shape.restUpTo));
+            const QStringList w = shared + tokens(int(random() % shape.restUpTo));
+            EXPECT_EQ(WordDiff::runs(o, w), reference(o, w))
+                << o.join('|').toStdString() << " / " << w.join('|').toStdString();
+        }
     }
     const QStringList same{"x", " ", "y", "."};
     EXPECT_EQ(WordDiff::runs(same, same), (QList<WordDiff::Run>{{same, {}, {}}}));
+}
+
+// Comparisons are kept for reuse by both texts, and a text compared with itself is cut once: a pair read
+// again, after others pushed it out or from other threads, gives what aligning its tokens anew gives.
+TEST(WordDiff, KeptComparisonsBelongToTheirPair) {
+    QList<std::pair<QString, QString>> pairs;
+    for (int k = 0; k < 24; ++k) {
+        const QString base = QStringLiteral("The cat sat on the mat number %1 today.").arg(k % 4);
+        pairs.append({base, QStringLiteral("The cats sit on a mat number %1 today!").arg(k % 3)});
+        pairs.append({base, base + QStringLiteral(" Then left.")});
+        pairs.append({base, base});
+    }
+    auto agrees = [](const std::pair<QString, QString>& pair) {
+        const auto comparison = WordDiff::compare(pair.first, pair.second);
+        return comparison->runs() ==
+                   WordDiff::runs(WordDiff::tokenize(pair.first), WordDiff::tokenize(pair.second)) &&
+               comparison->oldWordCount() == WordDiff::wordCount(pair.first);
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& pair : pairs)
+            EXPECT_TRUE(agrees(pair)) << pair.first.toStdString() << " / " << pair.second.toStdString();
+    const QList<bool> fromThreads = QtConcurrent::blockingMapped(pairs + pairs + pairs, agrees);
+    EXPECT_FALSE(fromThreads.contains(false));
 }

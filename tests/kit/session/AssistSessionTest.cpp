@@ -742,3 +742,31 @@ TEST(AssistSession, ChangesOfOneTurnReachViewsAsOneChangeSignal) {
     EXPECT_FALSE(view.pendingXP());
     EXPECT_FALSE(view.recordable());
 }
+
+// The format is counted once per captured selection, in user-perceived characters of the trimmed text; each
+// new capture and each close must bring it up to date.
+TEST(AssistSession, FormatFollowsEachSelectionAndTheClose) {
+    struct Case {
+        QString text;
+        PanelFormat format;
+    };
+    QString decomposed; // 140 characters of two UTF-16 units each
+    for (int i = 0; i < 140; ++i)
+        decomposed += u"e\u0301"_s;
+    const Case cases[] = {
+        {sentence, PanelFormat::sentence},
+        {QString(600, u'a') + u" end."_s, PanelFormat::long_},
+        {decomposed, PanelFormat::sentence},
+        {u"\n   "_s + QString(138, u'b') + u"   \n"_s, PanelFormat::sentence},
+        {QString(140, u'c'), PanelFormat::sentence},
+        {QString(141, u'c'), PanelFormat::paragraph},
+    };
+    SessionHarness h;
+    h.settings.setExplainsCorrections(false);
+    for (const Case& c : cases) {
+        h.correct(c.text, correctionReply(c.text + u" x"_s));
+        EXPECT_EQ(h.session.format(), c.format) << c.text.size();
+    }
+    h.session.dismiss();
+    EXPECT_EQ(h.session.format(), PanelFormat::sentence);
+}
