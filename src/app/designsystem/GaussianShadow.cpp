@@ -1,8 +1,8 @@
 #include "designsystem/GaussianShadow.h"
 
 #include "design/ContinuousCorners.h"
-#include "designsystem/DevicePixelRatio.h"
 #include "design/GaussianBlur.h"
+#include "designsystem/DevicePixelRatio.h"
 
 #include <QCache>
 #include <QDataStream>
@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace corvane::GaussianShadow {
 
@@ -20,24 +22,40 @@ qreal padding(qreal blur) {
     return std::ceil(1.5 * std::max<qreal>(blur, 0)) + 1;
 }
 
+QSize pixelSize(QSizeF shapeSize, qreal pad, qreal dpr) {
+    return {int(std::ceil((shapeSize.width() + 2 * pad) * dpr)),
+            int(std::ceil((shapeSize.height() + 2 * pad) * dpr))};
+}
+
 QCache<QByteArray, QImage>& cache() {
     // Cost in kilobytes: about 64 MB of shadows before the least recently used goes.
     static QCache<QByteArray, QImage> images(64 * 1024);
     return images;
 }
 
-QByteArray keyOf(QSizeF size, const ShadowSpec& spec, qreal dpr) {
+// `kind` tells whole images ('w', by shape size) from the small shadows pieces are cut from ('p', by the
+// sub-pixel phase of the shape's far edges, in `size`).
+QByteArray keyOf(char kind, QSizeF size, const ShadowSpec& spec, qreal dpr) {
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
-    out << size.width() << size.height() << spec.cornerRadius << spec.blur << spec.offset.x()
+    out << qint8(kind) << size.width() << size.height() << spec.cornerRadius << spec.blur << spec.offset.x()
         << spec.offset.y() << quint64(spec.color.rgba64()) << spec.outsideOnly << dpr;
     return key;
 }
 
-QImage render(QSizeF shapeSize, const ShadowSpec& spec, qreal dpr) {
+template <typename Make> QImage cached(const QByteArray& key, Make make) {
+    if (QImage* hit = cache().object(key))
+        return *hit;
+    QImage made = make();
+    const qsizetype kb = std::max<qsizetype>(1, made.sizeInBytes() / 1024);
+    cache().insert(key, new QImage(made), kb);
+    return made;
+}
+
+// The shadow of a shape of `shapeSize` placed `padding` in from the top-left corner of an image of
+// `pixels`: the blurred shape, coloured, with the shape itself cut out when asked.
+QImage render(QSizeF shapeSize, const ShadowSpec& spec, qreal dpr, QSize pixels) {
     const qreal pad = padding(spec.blur);
-    const QSizeF logical(shapeSize.width() + 2 * pad, shapeSize.height() + 2 * pad);
-    const QSize pixels(int(std::ceil(logical.width() * dpr)), int(std::ceil(logical.height() * dpr)));
     const QRectF shape(QPointF(pad, pad), shapeSize);
 
     QImage mask(pixels, QImage::Format_Alpha8);
@@ -66,6 +84,104 @@ QImage render(QSizeF shapeSize, const ShadowSpec& spec, qreal dpr) {
     return shadow;
 }
 
+// Sub-pixel phases told apart: finer than the rasterizer's own steps.
+constexpr int phaseSteps = 1024;
+// Alike columns (rows) the small shadow keeps between its corners.
+constexpr int straightRun = 4;
+
+// How the whole image of a large shape is cut into pieces of a small shadow, in device pixels.
+struct PieceLayout {
+    QSize whole;       // the whole image
+    QMargins corners;  // the corner pieces: widths left and right, heights top and bottom
+    QSize small;       // the small shadow's image
+    QSizeF smallShape; // its shape, in points
+    QSizeF farPhase;   // its key: the space after the shape's right and bottom edges, in phase steps
+};
+
+std::optional<PieceLayout> pieceLayout(QSizeF shapeSize, const ShadowSpec& spec, qreal dpr) {
+    const qreal pad = padding(spec.blur);
+    const QSize whole = pixelSize(shapeSize, pad, dpr);
+    const qreal lead = pad * dpr; // the space before the shape's left and top edges
+    const int trailX = qRound((whole.width() - (pad + shapeSize.width()) * dpr) * phaseSteps);
+    const int trailY = qRound((whole.height() - (pad + shapeSize.height()) * dpr) * phaseSteps);
+    const qreal corner = continuousCornerReach * std::max<qreal>(spec.cornerRadius, 0);
+    const int reach = gaussianBlurReach(spec.blur / 2 * dpr);
+    // A corner piece runs past the corner's curve (of the shape and of its cut, which the offset moves),
+    // a pixel of antialiasing and the blur's reach: beyond it, every column (row) of the edge is alike.
+    auto piece = [&](qreal space, qreal shift) {
+        return int(std::ceil(space + (corner + std::abs(shift)) * dpr)) + reach + 2;
+    };
+    const QMargins corners(piece(lead, spec.offset.x()), piece(lead, spec.offset.y()),
+                           piece(qreal(trailX) / phaseSteps, spec.offset.x()),
+                           piece(qreal(trailY) / phaseSteps, spec.offset.y()));
+    const QSize small(corners.left() + straightRun + corners.right(),
+                      corners.top() + straightRun + corners.bottom());
+    if (whole.width() < small.width() || whole.height() < small.height())
+        return std::nullopt;
+    const QSizeF smallShape((small.width() - qreal(trailX) / phaseSteps) / dpr - pad,
+                            (small.height() - qreal(trailY) / phaseSteps) / dpr - pad);
+    return PieceLayout{whole, corners, small, smallShape, QSizeF(trailX, trailY)};
+}
+
+// The part [first, end) of a line of `count` pixels, from `from` by `step`, that holds anything.
+std::pair<int, int> heldRun(const QImage& image, QPoint from, QPoint step, int count) {
+    int first = count;
+    int end = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPoint at = from + step * i;
+        if (reinterpret_cast<const QRgb*>(image.constScanLine(at.y()))[at.x()] != 0) {
+            first = std::min(first, i);
+            end = i + 1;
+        }
+    }
+    return {first, end};
+}
+
+// Image pixels to device pixels, one to one or stretched (nearest pixel: a stretched source is one column
+// or row of alike pixels).
+void copy(QPainter& painter, const QRect& target, const QImage& image, const QRect& source) {
+    if (!target.isEmpty() && !source.isEmpty())
+        painter.drawImage(QRectF(target), image, QRectF(source));
+}
+
+void paintPieces(QPainter& painter, QPoint at, const PieceLayout& layout, const QImage& small,
+                 bool outsideOnly) {
+    const QMargins& c = layout.corners;
+    const QSize whole = layout.whole;
+    const QSize s = layout.small;
+    const int right = whole.width() - c.right(); // where the right pieces start in the whole image
+    const int bottom = whole.height() - c.bottom();
+    const int middleWidth = right - c.left();
+    const int middleHeight = bottom - c.top();
+    auto oneToOne = [&](QPoint to, const QRect& source) {
+        copy(painter, QRect(at + to, source.size()), small, source);
+    };
+    oneToOne({0, 0}, QRect(0, 0, c.left(), c.top()));
+    oneToOne({right, 0}, QRect(s.width() - c.right(), 0, c.right(), c.top()));
+    oneToOne({0, bottom}, QRect(0, s.height() - c.bottom(), c.left(), c.bottom()));
+    oneToOne({right, bottom}, QRect(s.width() - c.right(), s.height() - c.bottom(), c.right(), c.bottom()));
+
+    // The edges: one column (row) of the small shadow's straight run, stretched, where it holds anything.
+    auto across = [&](int fromY, int toY, int height) {
+        const auto [first, end] = heldRun(small, {c.left(), fromY}, {0, 1}, height);
+        copy(painter, QRect(at.x() + c.left(), at.y() + toY + first, middleWidth, end - first), small,
+             QRect(c.left(), fromY + first, 1, end - first));
+    };
+    across(0, 0, c.top());
+    across(s.height() - c.bottom(), bottom, c.bottom());
+    auto down = [&](int fromX, int toX, int width) {
+        const auto [first, end] = heldRun(small, {fromX, c.top()}, {1, 0}, width);
+        copy(painter, QRect(at.x() + toX + first, at.y() + c.top(), end - first, middleHeight), small,
+             QRect(fromX + first, c.top(), end - first, 1));
+    };
+    down(0, 0, c.left());
+    down(s.width() - c.right(), right, c.right());
+    // The middle lies inside the shape, past the blur's reach: cut out, or the shadow's full colour.
+    if (!outsideOnly)
+        copy(painter, QRect(at + QPoint(c.left(), c.top()), QSize(middleWidth, middleHeight)), small,
+             QRect(c.left(), c.top(), 1, 1));
+}
+
 } // namespace
 
 QMarginsF extent(qreal blur, QPointF offset) {
@@ -83,19 +199,34 @@ QPointF imageOrigin(const ShadowSpec& spec) {
 QImage image(QSizeF shapeSize, const ShadowSpec& spec, qreal devicePixelRatio) {
     if (shapeSize.isEmpty() || spec.color.alpha() == 0)
         return {};
-    const QByteArray key = keyOf(shapeSize, spec, devicePixelRatio);
-    if (QImage* hit = cache().object(key))
-        return *hit;
-    QImage made = render(shapeSize, spec, devicePixelRatio);
-    const qsizetype kb = std::max<qsizetype>(1, made.sizeInBytes() / 1024);
-    cache().insert(key, new QImage(made), kb);
-    return made;
+    return cached(keyOf('w', shapeSize, spec, devicePixelRatio), [&] {
+        return render(shapeSize, spec, devicePixelRatio,
+                      pixelSize(shapeSize, padding(spec.blur), devicePixelRatio));
+    });
 }
 
 void paint(QPainter& painter, const QRectF& shape, const ShadowSpec& spec) {
     const QImage shadow = image(shape.size(), spec, devicePixelRatio(painter));
     if (!shadow.isNull())
         painter.drawImage(shape.topLeft() + imageOrigin(spec), shadow);
+}
+
+void paintOnPixelGrid(QPainter& painter, QPoint imageTopLeft, QSizeF shapeSize, const ShadowSpec& spec,
+                      qreal devicePixelRatio) {
+    if (shapeSize.isEmpty() || spec.color.alpha() == 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (const std::optional<PieceLayout> layout = pieceLayout(shapeSize, spec, devicePixelRatio)) {
+        const QImage small = cached(keyOf('p', layout->farPhase, spec, devicePixelRatio), [&] {
+            return render(layout->smallShape, spec, devicePixelRatio, layout->small);
+        });
+        paintPieces(painter, imageTopLeft, *layout, small, spec.outsideOnly);
+    } else {
+        const QImage whole = image(shapeSize, spec, devicePixelRatio);
+        copy(painter, QRect(imageTopLeft, whole.size()), whole, whole.rect());
+    }
+    painter.restore();
 }
 
 int cachedCount() {

@@ -15,8 +15,9 @@ namespace corvane {
 //
 // The blurred, coloured image is made once per complete key (shape size, corner radius, blur, offset,
 // colour, device pixel ratio and cut) and kept in a process-wide cache; painting a cached shadow is one
-// image draw. A `blur` is the radius of the look (a Gaussian of standard deviation blur / 2).
-// Threads: GUI thread only (the cache is not locked).
+// image draw. Large shapes can be drawn in pieces of a small shadow instead (paintOnPixelGrid). A `blur` is
+// the radius of the look (a Gaussian of standard deviation blur / 2). Threads: GUI thread only (the cache is
+// not locked).
 struct ShadowSpec {
     qreal cornerRadius = 0;
     qreal blur = 0;
@@ -40,6 +41,17 @@ QPointF imageOrigin(const ShadowSpec& spec);
 
 // Draws the shadow of `shape` with the painter's device pixel ratio.
 void paint(QPainter& painter, const QRectF& shape, const ShadowSpec& spec);
+
+// Draws the pixels of image(shapeSize, spec, devicePixelRatio) with their top-left corner on the device
+// pixel `imageTopLeft`, for a painter whose transform is a move by whole device pixels (the caller has
+// undone the pixel ratio). A shape with room between its corners is drawn in nine pieces: the corners and
+// edges of the shadow of a small shape with the same corners, radius, blur, offset, colour and sub-pixel
+// phase of its right and bottom edges, the edges stretched along the shape's sides, the middle one colour
+// (nothing when the shadow is cut outside the shape). Away from the corners and beyond the blur's reach, a
+// straight edge's shadow is the same in every column, so the pieces are the image's own pixels, while
+// neither the work nor the cache grows with the shape. A smaller shape draws the whole image.
+void paintOnPixelGrid(QPainter& painter, QPoint imageTopLeft, QSizeF shapeSize, const ShadowSpec& spec,
+                      qreal devicePixelRatio);
 
 // Cached images right now; tests check that repeated paints reuse them.
 int cachedCount();
