@@ -155,15 +155,21 @@ private:
     QPainter& m_painter;
 };
 
-// The layers stacked over nothing, as the painter blends them: one premultiplied pixel.
-QRgb stacked(const QList<RGBA>& fills) {
+// The colour the layers stack into where they cover a pixel whole, as the painter blends them, when it is
+// opaque: that colour can be written at once.
+std::optional<QColor> opaqueStack(const QList<RGBA>& fills) {
+    if (fills.size() == 1) {
+        const QColor colour = toQColor(fills.first());
+        return colour.alpha() == 255 ? std::optional(colour) : std::nullopt;
+    }
     QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
     pixel.fill(Qt::transparent);
     QPainter p(&pixel);
     for (const RGBA& fill : fills)
         p.fillRect(QRectF(0, 0, 1, 1), toQColor(fill));
     p.end();
-    return reinterpret_cast<const QRgb*>(pixel.constScanLine(0))[0];
+    const QRgb stacked = reinterpret_cast<const QRgb*>(pixel.constScanLine(0))[0];
+    return qAlpha(stacked) == 255 ? std::optional(QColor::fromRgb(stacked)) : std::nullopt;
 }
 
 // The pixels a continuous rounded rectangle of `device` (device pixels) covers whole: the cross between
@@ -186,9 +192,9 @@ QRegion coveredWhole(const QRectF& device, qreal cornerReach) {
     return region;
 }
 
-// Fills the card's layers, `shape` in points, on a painter in device pixels. Layers that stack into one
-// opaque colour fill the card's inside with that colour at once; its antialiased edge gets every layer, as
-// the stack of fills would draw it.
+// Fills the card's layers, `shape` in points, on a painter in device pixels. Layers that stack into an
+// opaque colour write the card's inside with that colour at once, a plain fill; its antialiased edge gets
+// every layer, as the stack of fills would draw it.
 void fillLayers(QPainter& painter, const QRectF& shape, qreal radius, const QList<RGBA>& fills, qreal dpr) {
     if (fills.isEmpty())
         return;
@@ -202,17 +208,15 @@ void fillLayers(QPainter& painter, const QRectF& shape, qreal radius, const QLis
         painter.restore();
     };
     const QRectF device(shape.topLeft() * dpr, shape.size() * dpr);
-    const QRgb colour = stacked(fills);
+    const std::optional<QColor> colour = opaqueStack(fills);
     const QRegion inside =
-        fills.size() > 1 && qAlpha(colour) == 255
-            ? coveredWhole(device, continuousCornerReach * std::max<qreal>(radius, 0) * dpr)
-            : QRegion();
+        colour ? coveredWhole(device, continuousCornerReach * std::max<qreal>(radius, 0) * dpr) : QRegion();
     if (inside.isEmpty()) {
         fillEach();
         return;
     }
     for (const QRect& rect : inside)
-        painter.fillRect(rect, QColor::fromRgb(colour));
+        painter.fillRect(rect, *colour);
     painter.save();
     painter.setClipRegion(QRegion(device.toAlignedRect().adjusted(-1, -1, 1, 1)) - inside, Qt::IntersectClip);
     fillEach();
