@@ -86,8 +86,9 @@ QImage render(QSizeF shapeSize, const ShadowSpec& spec, qreal dpr, QSize pixels)
 
 // Sub-pixel phases told apart: finer than the rasterizer's own steps.
 constexpr int phaseSteps = 1024;
-// Alike columns (rows) the small shadow keeps between its corners.
-constexpr int straightRun = 4;
+// Alike columns (rows) the small shadow keeps between its corners: the edges are covered with copies of
+// this run, which the painter makes faster than a stretch of one column.
+constexpr int straightRun = 64;
 
 // How the whole image of a large shape is cut into pieces of a small shadow, in device pixels.
 struct PieceLayout {
@@ -137,11 +138,21 @@ std::pair<int, int> heldRun(const QImage& image, QPoint from, QPoint step, int c
     return {first, end};
 }
 
-// Image pixels to device pixels, one to one or stretched (nearest pixel: a stretched source is one column
-// or row of alike pixels).
-void copy(QPainter& painter, const QRect& target, const QImage& image, const QRect& source) {
-    if (!target.isEmpty() && !source.isEmpty())
-        painter.drawImage(QRectF(target), image, QRectF(source));
+// Image pixels to device pixels, one to one.
+void copy(QPainter& painter, QPoint to, const QImage& image, const QRect& source) {
+    if (!source.isEmpty())
+        painter.drawImage(QRectF(to, source.size()), image, QRectF(source));
+}
+
+// Covers `target` with copies of `source`, whose columns and rows are alike along the way it repeats.
+void tile(QPainter& painter, const QRect& target, const QImage& image, const QRect& source) {
+    if (source.isEmpty())
+        return;
+    for (int y = 0; y < target.height(); y += source.height())
+        for (int x = 0; x < target.width(); x += source.width())
+            copy(painter, target.topLeft() + QPoint(x, y), image,
+                 QRect(source.topLeft(), QSize(std::min(source.width(), target.width() - x),
+                                               std::min(source.height(), target.height() - y))));
 }
 
 void paintPieces(QPainter& painter, QPoint at, const PieceLayout& layout, const QImage& small,
@@ -153,33 +164,31 @@ void paintPieces(QPainter& painter, QPoint at, const PieceLayout& layout, const 
     const int bottom = whole.height() - c.bottom();
     const int middleWidth = right - c.left();
     const int middleHeight = bottom - c.top();
-    auto oneToOne = [&](QPoint to, const QRect& source) {
-        copy(painter, QRect(at + to, source.size()), small, source);
-    };
+    auto oneToOne = [&](QPoint to, const QRect& source) { copy(painter, at + to, small, source); };
     oneToOne({0, 0}, QRect(0, 0, c.left(), c.top()));
     oneToOne({right, 0}, QRect(s.width() - c.right(), 0, c.right(), c.top()));
     oneToOne({0, bottom}, QRect(0, s.height() - c.bottom(), c.left(), c.bottom()));
     oneToOne({right, bottom}, QRect(s.width() - c.right(), s.height() - c.bottom(), c.right(), c.bottom()));
 
-    // The edges: one column (row) of the small shadow's straight run, stretched, where it holds anything.
+    // The edges: the small shadow's straight run, repeated, where it holds anything.
     auto across = [&](int fromY, int toY, int height) {
         const auto [first, end] = heldRun(small, {c.left(), fromY}, {0, 1}, height);
-        copy(painter, QRect(at.x() + c.left(), at.y() + toY + first, middleWidth, end - first), small,
-             QRect(c.left(), fromY + first, 1, end - first));
+        tile(painter, QRect(at.x() + c.left(), at.y() + toY + first, middleWidth, end - first), small,
+             QRect(c.left(), fromY + first, straightRun, end - first));
     };
     across(0, 0, c.top());
     across(s.height() - c.bottom(), bottom, c.bottom());
     auto down = [&](int fromX, int toX, int width) {
         const auto [first, end] = heldRun(small, {fromX, c.top()}, {1, 0}, width);
-        copy(painter, QRect(at.x() + toX + first, at.y() + c.top(), end - first, middleHeight), small,
-             QRect(fromX + first, c.top(), end - first, 1));
+        tile(painter, QRect(at.x() + toX + first, at.y() + c.top(), end - first, middleHeight), small,
+             QRect(fromX + first, c.top(), end - first, straightRun));
     };
     down(0, 0, c.left());
     down(s.width() - c.right(), right, c.right());
     // The middle lies inside the shape, past the blur's reach: cut out, or the shadow's full colour.
     if (!outsideOnly)
-        copy(painter, QRect(at + QPoint(c.left(), c.top()), QSize(middleWidth, middleHeight)), small,
-             QRect(c.left(), c.top(), 1, 1));
+        tile(painter, QRect(at + QPoint(c.left(), c.top()), QSize(middleWidth, middleHeight)), small,
+             QRect(c.left(), c.top(), straightRun, straightRun));
 }
 
 } // namespace
@@ -224,7 +233,7 @@ void paintOnPixelGrid(QPainter& painter, QPoint imageTopLeft, QSizeF shapeSize, 
         paintPieces(painter, imageTopLeft, *layout, small, spec.outsideOnly);
     } else {
         const QImage whole = image(shapeSize, spec, devicePixelRatio);
-        copy(painter, QRect(imageTopLeft, whole.size()), whole, whole.rect());
+        copy(painter, imageTopLeft, whole, whole.rect());
     }
     painter.restore();
 }

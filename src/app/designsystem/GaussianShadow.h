@@ -46,7 +46,7 @@ void paint(QPainter& painter, const QRectF& shape, const ShadowSpec& spec);
 // pixel `imageTopLeft`, for a painter whose transform is a move by whole device pixels (the caller has
 // undone the pixel ratio). A shape with room between its corners is drawn in nine pieces: the corners and
 // edges of the shadow of a small shape with the same corners, radius, blur, offset, colour and sub-pixel
-// phase of its right and bottom edges, the edges stretched along the shape's sides, the middle one colour
+// phase of its right and bottom edges, the edges repeated along the shape's sides, the middle one colour
 // (nothing when the shadow is cut outside the shape). Away from the corners and beyond the blur's reach, a
 // straight edge's shadow is the same in every column, so the pieces are the image's own pixels, while
 // neither the work nor the cache grows with the shape. A smaller shape draws the whole image.

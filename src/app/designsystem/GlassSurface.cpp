@@ -172,6 +172,21 @@ std::optional<QColor> opaqueStack(const QList<RGBA>& fills) {
     return qAlpha(stacked) == 255 ? std::optional(QColor::fromRgb(stacked)) : std::nullopt;
 }
 
+// A tile of a translucent tint, premultiplied as a fill of it is, to copy over a card's inside: the painter
+// blends image copies faster than fills, pixel for pixel alike. GUI thread only.
+const QImage& tintTile(const QColor& colour) {
+    static QCache<QRgba64, QImage> tiles(8);
+    if (const QImage* hit = tiles.object(colour.rgba64()))
+        return *hit;
+    auto* tile = new QImage(256, 32, QImage::Format_ARGB32_Premultiplied);
+    tile->fill(Qt::transparent);
+    QPainter p(tile);
+    p.fillRect(tile->rect(), colour);
+    p.end();
+    tiles.insert(colour.rgba64(), tile);
+    return *tile;
+}
+
 // The pixels a continuous rounded rectangle of `device` (device pixels) covers whole: the cross between
 // its corners, a pixel in from its edges.
 QRegion coveredWhole(const QRectF& device, qreal cornerReach) {
@@ -208,15 +223,27 @@ void fillLayers(QPainter& painter, const QRectF& shape, qreal radius, const QLis
         painter.restore();
     };
     const QRectF device(shape.topLeft() * dpr, shape.size() * dpr);
-    const std::optional<QColor> colour = opaqueStack(fills);
+    const std::optional<QColor> opaque = opaqueStack(fills);
     const QRegion inside =
-        colour ? coveredWhole(device, continuousCornerReach * std::max<qreal>(radius, 0) * dpr) : QRegion();
+        opaque || fills.size() == 1
+            ? coveredWhole(device, continuousCornerReach * std::max<qreal>(radius, 0) * dpr)
+            : QRegion();
     if (inside.isEmpty()) {
         fillEach();
         return;
     }
-    for (const QRect& rect : inside)
-        painter.fillRect(rect, *colour);
+    if (opaque) {
+        for (const QRect& rect : inside)
+            painter.fillRect(rect, *opaque);
+    } else {
+        const QImage& tile = tintTile(toQColor(fills.first()));
+        for (const QRect& rect : inside)
+            for (int y = rect.top(); y <= rect.bottom(); y += tile.height())
+                for (int x = rect.left(); x <= rect.right(); x += tile.width()) {
+                    const QRect part = QRect(x, y, tile.width(), tile.height()) & rect;
+                    painter.drawImage(QRectF(part), tile, QRectF(QPointF(0, 0), part.size()));
+                }
+    }
     painter.save();
     painter.setClipRegion(QRegion(device.toAlignedRect().adjusted(-1, -1, 1, 1)) - inside, Qt::IntersectClip);
     fillEach();
