@@ -155,42 +155,6 @@ void tile(QPainter& painter, const QRect& target, const QImage& image, const QRe
                                                std::min(source.height(), target.height() - y))));
 }
 
-void paintPieces(QPainter& painter, QPoint at, const PieceLayout& layout, const QImage& small,
-                 bool outsideOnly) {
-    const QMargins& c = layout.corners;
-    const QSize whole = layout.whole;
-    const QSize s = layout.small;
-    const int right = whole.width() - c.right(); // where the right pieces start in the whole image
-    const int bottom = whole.height() - c.bottom();
-    const int middleWidth = right - c.left();
-    const int middleHeight = bottom - c.top();
-    auto oneToOne = [&](QPoint to, const QRect& source) { copy(painter, at + to, small, source); };
-    oneToOne({0, 0}, QRect(0, 0, c.left(), c.top()));
-    oneToOne({right, 0}, QRect(s.width() - c.right(), 0, c.right(), c.top()));
-    oneToOne({0, bottom}, QRect(0, s.height() - c.bottom(), c.left(), c.bottom()));
-    oneToOne({right, bottom}, QRect(s.width() - c.right(), s.height() - c.bottom(), c.right(), c.bottom()));
-
-    // The edges: the small shadow's straight run, repeated, where it holds anything.
-    auto across = [&](int fromY, int toY, int height) {
-        const auto [first, end] = heldRun(small, {c.left(), fromY}, {0, 1}, height);
-        tile(painter, QRect(at.x() + c.left(), at.y() + toY + first, middleWidth, end - first), small,
-             QRect(c.left(), fromY + first, straightRun, end - first));
-    };
-    across(0, 0, c.top());
-    across(s.height() - c.bottom(), bottom, c.bottom());
-    auto down = [&](int fromX, int toX, int width) {
-        const auto [first, end] = heldRun(small, {fromX, c.top()}, {1, 0}, width);
-        tile(painter, QRect(at.x() + toX + first, at.y() + c.top(), end - first, middleHeight), small,
-             QRect(fromX + first, c.top(), end - first, straightRun));
-    };
-    down(0, 0, c.left());
-    down(s.width() - c.right(), right, c.right());
-    // The middle lies inside the shape, past the blur's reach: cut out, or the shadow's full colour.
-    if (!outsideOnly)
-        tile(painter, QRect(at + QPoint(c.left(), c.top()), QSize(middleWidth, middleHeight)), small,
-             QRect(c.left(), c.top(), straightRun, straightRun));
-}
-
 } // namespace
 
 QMarginsF extent(qreal blur, QPointF offset) {
@@ -220,22 +184,53 @@ void paint(QPainter& painter, const QRectF& shape, const ShadowSpec& spec) {
         painter.drawImage(shape.topLeft() + imageOrigin(spec), shadow);
 }
 
-void paintOnPixelGrid(QPainter& painter, QPoint imageTopLeft, QSizeF shapeSize, const ShadowSpec& spec,
-                      qreal devicePixelRatio) {
+std::optional<ShadowPieces> pieces(QSizeF shapeSize, const ShadowSpec& spec, qreal devicePixelRatio) {
     if (shapeSize.isEmpty() || spec.color.alpha() == 0)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (const std::optional<PieceLayout> layout = pieceLayout(shapeSize, spec, devicePixelRatio)) {
-        const QImage small = cached(keyOf('p', layout->farPhase, spec, devicePixelRatio), [&] {
-            return render(layout->smallShape, spec, devicePixelRatio, layout->small);
-        });
-        paintPieces(painter, imageTopLeft, *layout, small, spec.outsideOnly);
-    } else {
-        const QImage whole = image(shapeSize, spec, devicePixelRatio);
-        copy(painter, imageTopLeft, whole, whole.rect());
-    }
-    painter.restore();
+        return std::nullopt;
+    const std::optional<PieceLayout> layout = pieceLayout(shapeSize, spec, devicePixelRatio);
+    if (!layout)
+        return std::nullopt;
+    const QByteArray key = keyOf('p', layout->farPhase, spec, devicePixelRatio);
+    const QImage small =
+        cached(key, [&] { return render(layout->smallShape, spec, devicePixelRatio, layout->small); });
+    return ShadowPieces{small, layout->smallShape, layout->whole, layout->corners, straightRun, key};
+}
+
+void paintPieces(QPainter& painter, QPoint at, const ShadowPieces& pieces, bool middle) {
+    const QImage& small = pieces.source;
+    const QMargins& c = pieces.corners;
+    const QSize whole = pieces.whole;
+    const QSize s = small.size();
+    const int straightRun = pieces.run;
+    const int right = whole.width() - c.right(); // where the right pieces start in the whole image
+    const int bottom = whole.height() - c.bottom();
+    const int middleWidth = right - c.left();
+    const int middleHeight = bottom - c.top();
+    auto oneToOne = [&](QPoint to, const QRect& source) { copy(painter, at + to, small, source); };
+    oneToOne({0, 0}, QRect(0, 0, c.left(), c.top()));
+    oneToOne({right, 0}, QRect(s.width() - c.right(), 0, c.right(), c.top()));
+    oneToOne({0, bottom}, QRect(0, s.height() - c.bottom(), c.left(), c.bottom()));
+    oneToOne({right, bottom}, QRect(s.width() - c.right(), s.height() - c.bottom(), c.right(), c.bottom()));
+
+    // The edges: the small shadow's straight run, repeated, where it holds anything.
+    auto across = [&](int fromY, int toY, int height) {
+        const auto [first, end] = heldRun(small, {c.left(), fromY}, {0, 1}, height);
+        tile(painter, QRect(at.x() + c.left(), at.y() + toY + first, middleWidth, end - first), small,
+             QRect(c.left(), fromY + first, straightRun, end - first));
+    };
+    across(0, 0, c.top());
+    across(s.height() - c.bottom(), bottom, c.bottom());
+    auto down = [&](int fromX, int toX, int width) {
+        const auto [first, end] = heldRun(small, {fromX, c.top()}, {1, 0}, width);
+        tile(painter, QRect(at.x() + toX + first, at.y() + c.top(), end - first, middleHeight), small,
+             QRect(fromX + first, c.top(), end - first, straightRun));
+    };
+    down(0, 0, c.left());
+    down(s.width() - c.right(), right, c.right());
+    // The middle lies inside the shape, past the blur's reach: one colour.
+    if (middle)
+        tile(painter, QRect(at + QPoint(c.left(), c.top()), QSize(middleWidth, middleHeight)), small,
+             QRect(c.left(), c.top(), straightRun, straightRun));
 }
 
 int cachedCount() {

@@ -34,6 +34,13 @@ ShadowSpec shadowSpec(const GlassStyle& style, const CorvanePalette& palette) {
             true};
 }
 
+QByteArray shadowKey(const ShadowSpec& shadow) {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << shadow.blur << shadow.offset.y() << quint64(shadow.color.rgba64());
+    return key;
+}
+
 QBrush borderBrush(const QRectF& card, const GlassStyle& style, const CorvanePalette& palette) {
     if (style.stroke)
         return toQColor(*style.stroke);
@@ -42,47 +49,47 @@ QBrush borderBrush(const QRectF& card, const GlassStyle& style, const CorvanePal
     return gradient;
 }
 
-// The border's pixels, drawn once per card size, style, colours and pixel ratio: pieces along the edges
-// (pixel ratio 1, so that drawing one is a plain copy), each where it lies from the card's top-left corner
-// in device pixels.
-struct BorderPiece {
+// Pixels drawn once: images (pixel ratio 1, so that drawing one is a plain copy), each where it lies from
+// the top-left corner of what they make up, in device pixels.
+struct Piece {
     QPoint at;
     QImage image;
 };
-using Border = QList<BorderPiece>;
+using Pieces = QList<Piece>;
 
-QCache<QByteArray, Border>& borders() {
-    // Cost in kilobytes: about 16 MB of borders before the least recently used goes.
-    static QCache<QByteArray, Border> cache(16 * 1024);
+QCache<QByteArray, Pieces>& layers() {
+    // Cost in kilobytes: about 24 MB of borders and small cards before the least recently used goes.
+    static QCache<QByteArray, Pieces> cache(24 * 1024);
     return cache;
 }
 
-qsizetype bytesOf(const Border& border) {
+qsizetype bytesOf(const Pieces& pieces) {
     qsizetype bytes = 0;
-    for (const BorderPiece& piece : border)
+    for (const Piece& piece : pieces)
         bytes += piece.image.sizeInBytes();
     return bytes;
 }
 
-// The border for `key`, made on a miss. The reference lasts until the next call.
-template <typename Make> const Border& cached(const QByteArray& key, Make make) {
-    if (const Border* hit = borders().object(key))
+// The pieces for `key`, made on a miss. The reference lasts until the next call.
+template <typename Make> const Pieces& cached(const QByteArray& key, Make make) {
+    if (const Pieces* hit = layers().object(key))
         return *hit;
-    Border made = make();
+    Pieces made = make();
     const qsizetype kb = std::max<qsizetype>(1, bytesOf(made) / 1024);
-    if (kb > borders().maxCost()) { // larger than the whole cache: kept for this one paint only
-        static Border oversized;
+    if (kb > layers().maxCost()) { // larger than the whole cache: kept for this one paint only
+        static Pieces oversized;
         oversized = std::move(made);
         return oversized;
     }
-    borders().insert(key, new Border(std::move(made)), kb);
-    return *borders().object(key);
+    layers().insert(key, new Pieces(std::move(made)), kb);
+    return *layers().object(key);
 }
 
-QByteArray keyOf(char kind, QSizeF size, qreal radius, qreal dpr, const QList<QColor>& colours) {
+QByteArray keyOf(char kind, QSizeF size, qreal radius, qreal dpr, const QList<QColor>& colours,
+                 const QByteArray& shadow = {}) {
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
-    out << qint8(kind) << size.width() << size.height() << radius << dpr;
+    out << qint8(kind) << size.width() << size.height() << radius << dpr << shadow;
     for (const QColor& c : colours)
         out << quint64(c.rgba64());
     return key;
@@ -92,7 +99,7 @@ QByteArray keyOf(char kind, QSizeF size, qreal radius, qreal dpr, const QList<QC
 // bottom, as high as the corners' curves reach (a continuous corner runs about 1.53 radii along each side),
 // and between them a strip down each side that holds the one-point line. Each piece is stroked on its own
 // with the painter moved, the gradient still spanning the whole card.
-Border borderPieces(QSizeF size, const GlassStyle& style, const CorvanePalette& palette, qreal dpr) {
+Pieces borderPieces(QSizeF size, const GlassStyle& style, const CorvanePalette& palette, qreal dpr) {
     const int width = int(std::ceil(size.width() * dpr));
     const int height = int(std::ceil(size.height() * dpr));
     const int band = int(std::ceil((1.6 * style.radius + 2) * dpr));
@@ -110,7 +117,7 @@ Border borderPieces(QSizeF size, const GlassStyle& style, const CorvanePalette& 
     };
     const QRectF card(QPointF(0, 0), size);
     const QBrush brush = borderBrush(card, style, palette);
-    Border border;
+    Pieces border;
     for (const QRect& area : areas) {
         if (area.isEmpty())
             continue;
@@ -155,99 +162,26 @@ private:
     QPainter& m_painter;
 };
 
-// The colour the layers stack into where they cover a pixel whole, as the painter blends them, when it is
-// opaque: that colour can be written at once.
-std::optional<QColor> opaqueStack(const QList<RGBA>& fills) {
-    if (fills.size() == 1) {
-        const QColor colour = toQColor(fills.first());
-        return colour.alpha() == 255 ? std::optional(colour) : std::nullopt;
-    }
-    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
-    pixel.fill(Qt::transparent);
-    QPainter p(&pixel);
-    for (const RGBA& fill : fills)
-        p.fillRect(QRectF(0, 0, 1, 1), toQColor(fill));
-    p.end();
-    const QRgb stacked = reinterpret_cast<const QRgb*>(pixel.constScanLine(0))[0];
-    return qAlpha(stacked) == 255 ? std::optional(QColor::fromRgb(stacked)) : std::nullopt;
-}
-
-// A tile of a translucent tint, premultiplied as a fill of it is, to copy over a card's inside: the painter
-// blends image copies faster than fills, pixel for pixel alike. GUI thread only.
-const QImage& tintTile(const QColor& colour) {
-    static QCache<QRgba64, QImage> tiles(8);
-    if (const QImage* hit = tiles.object(colour.rgba64()))
-        return *hit;
-    auto* tile = new QImage(256, 32, QImage::Format_ARGB32_Premultiplied);
-    tile->fill(Qt::transparent);
-    QPainter p(tile);
-    p.fillRect(tile->rect(), colour);
-    p.end();
-    tiles.insert(colour.rgba64(), tile);
-    return *tile;
-}
-
-// The pixels a continuous rounded rectangle of `device` (device pixels) covers whole: the cross between
-// its corners, a pixel in from its edges.
-QRegion coveredWhole(const QRectF& device, qreal cornerReach) {
-    auto inner = [](qreal from, qreal to) {
-        return std::pair<int, int>(int(std::ceil(from)) + 1, int(std::floor(to)) - 1);
-    };
-    const auto [left, right] = inner(device.left(), device.right());
-    const auto [top, bottom] = inner(device.top(), device.bottom());
-    const auto [straightLeft, straightRight] =
-        inner(device.left() + cornerReach, device.right() - cornerReach);
-    const auto [straightTop, straightBottom] =
-        inner(device.top() + cornerReach, device.bottom() - cornerReach);
-    QRegion region;
-    if (straightLeft < straightRight && top < bottom)
-        region += QRect(QPoint(straightLeft, top), QPoint(straightRight - 1, bottom - 1));
-    if (left < right && straightTop < straightBottom)
-        region += QRect(QPoint(left, straightTop), QPoint(right - 1, straightBottom - 1));
-    return region;
-}
-
-// Fills the card's layers, `shape` in points, on a painter in device pixels. Layers that stack into an
-// opaque colour write the card's inside with that colour at once, a plain fill; its antialiased edge gets
-// every layer, as the stack of fills would draw it.
-void fillLayers(QPainter& painter, const QRectF& shape, qreal radius, const QList<RGBA>& fills, qreal dpr) {
-    if (fills.isEmpty())
-        return;
-    const QPainterPath path = continuousRoundedRect(shape, radius);
-    auto fillEach = [&] {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(dpr, dpr);
+// The card's backdrop layers filled over its shadow's image (`shadow`, or a transparent image of `size`
+// points when it has none), the card at `shape` in the image's points.
+QImage backgroundLayer(QImage shadow, QSizeF size, const QRectF& shape, qreal radius,
+                       const QList<RGBA>& fills, qreal dpr) {
+    QImage image = shadow.isNull()
+                       ? QImage(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)),
+                                QImage::Format_ARGB32_Premultiplied)
+                       : shadow.copy(); // the shadow cache keeps its own
+    if (shadow.isNull())
+        image.fill(Qt::transparent);
+    image.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath path = continuousRoundedRect(shape, radius);
         for (const RGBA& fill : fills)
-            painter.fillPath(path, toQColor(fill));
-        painter.restore();
-    };
-    const QRectF device(shape.topLeft() * dpr, shape.size() * dpr);
-    const std::optional<QColor> opaque = opaqueStack(fills);
-    const QRegion inside =
-        opaque || fills.size() == 1
-            ? coveredWhole(device, continuousCornerReach * std::max<qreal>(radius, 0) * dpr)
-            : QRegion();
-    if (inside.isEmpty()) {
-        fillEach();
-        return;
+            p.fillPath(path, toQColor(fill));
     }
-    if (opaque) {
-        for (const QRect& rect : inside)
-            painter.fillRect(rect, *opaque);
-    } else {
-        const QImage& tile = tintTile(toQColor(fills.first()));
-        for (const QRect& rect : inside)
-            for (int y = rect.top(); y <= rect.bottom(); y += tile.height())
-                for (int x = rect.left(); x <= rect.right(); x += tile.width()) {
-                    const QRect part = QRect(x, y, tile.width(), tile.height()) & rect;
-                    painter.drawImage(QRectF(part), tile, QRectF(QPointF(0, 0), part.size()));
-                }
-    }
-    painter.save();
-    painter.setClipRegion(QRegion(device.toAlignedRect().adjusted(-1, -1, 1, 1)) - inside, Qt::IntersectClip);
-    fillEach();
-    painter.restore();
+    image.setDevicePixelRatio(1);
+    return image;
 }
 
 } // namespace
@@ -312,11 +246,32 @@ void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& st
         painter.restore();
         return;
     }
-    // The shadow's image and the card share one pixel grid, set by where the shadow's image lands.
+    // The card lies on the pixel grid of its shadow's image.
     const QPointF shadowOrigin = shadow.color.alpha() > 0 ? GaussianShadow::imageOrigin(shadow) : QPointF();
     const PixelGrid grid(painter, *origin, card.topLeft() + shadowOrigin, dpr);
-    GaussianShadow::paintOnPixelGrid(painter, {0, 0}, card.size(), shadow, dpr);
-    fillLayers(painter, QRectF(-shadowOrigin, card.size()), style.radius, fills, dpr);
+    QList<QColor> colours;
+    for (const RGBA& fill : fills)
+        colours << toQColor(fill);
+    if (std::optional<GaussianShadow::ShadowPieces> pieces =
+            GaussianShadow::pieces(card.size(), shadow, dpr)) {
+        // A small card with the same corners, its layers filled over its shadow, cut into the large one's
+        // pieces: kept per look, whatever the size.
+        const Pieces& small = cached(keyOf('c', {}, style.radius, dpr, colours, pieces->key), [&] {
+            return Pieces{{{},
+                           backgroundLayer(pieces->source, {}, QRectF(-shadowOrigin, pieces->sourceShape),
+                                           style.radius, fills, dpr)}};
+        });
+        pieces->source = small.first().image;
+        GaussianShadow::paintPieces(painter, {0, 0}, *pieces, true);
+        return;
+    }
+    const Pieces& whole = cached(keyOf('b', card.size(), style.radius, dpr, colours, shadowKey(shadow)), [&] {
+        return Pieces{{{},
+                       backgroundLayer(GaussianShadow::image(card.size(), shadow, dpr), card.size(),
+                                       QRectF(-shadowOrigin, card.size()), style.radius, fills, dpr)}};
+    });
+    const QImage& image = whole.first().image;
+    painter.drawImage(QRectF(QPointF(0, 0), image.size()), image, image.rect());
 }
 
 void paintBorder(QPainter& painter, const QRectF& card, const GlassStyle& style,
@@ -330,27 +285,27 @@ void paintBorder(QPainter& painter, const QRectF& card, const GlassStyle& style,
     else
         for (const QGradientStop& stop : borderStops(palette))
             colours << stop.second;
-    const Border& border = cached(keyOf(style.stroke ? 's' : 'g', card.size(), style.radius, dpr, colours),
+    const Pieces& border = cached(keyOf(style.stroke ? 's' : 'g', card.size(), style.radius, dpr, colours),
                                   [&] { return borderPieces(card.size(), style, palette, dpr); });
     const std::optional<QPointF> origin = deviceOrigin(painter, dpr);
     if (!origin) {
-        for (const BorderPiece& piece : border)
+        for (const Piece& piece : border)
             painter.drawImage(
                 QRectF(card.topLeft() + QPointF(piece.at) / dpr, QSizeF(piece.image.size()) / dpr),
                 piece.image);
         return;
     }
     const PixelGrid grid(painter, *origin, card.topLeft(), dpr);
-    for (const BorderPiece& piece : border)
+    for (const Piece& piece : border)
         painter.drawImage(QRectF(piece.at, piece.image.size()), piece.image);
 }
 
 int cachedCount() {
-    return int(borders().count());
+    return int(layers().count());
 }
 
 void clearCache() {
-    borders().clear();
+    layers().clear();
 }
 
 } // namespace GlassSurface

@@ -50,18 +50,19 @@ QMarginsF outset(const GlassStyle& style);
 GlassStyle tileStyle(qreal radius);
 
 // Draws what lies behind the content (shadow, backdrop) and, separately, the border over it, at a cost
-// that does not grow with the card's area beyond filling it, whether the card has a new size or not. The
-// shadow is drawn in pieces of a small shadow (GaussianShadow::paintOnPixelGrid), the layers are filled
-// straight onto the painter, and the border is drawn from images of the bands that hold it, made once per
-// card size, style, colours and pixel ratio and kept in a process-wide cache (GUI thread only). With a
-// painter that merely moves, every layer lies on the device pixel grid of the shadow's image.
+// that does not grow with the card's area beyond copying it, whether the card has a new size or not. A
+// large card is drawn in pieces of a small card with the same corners, its layers filled over its shadow
+// (GaussianShadow::pieces), kept per look whatever the size; a small card is kept whole per size; the
+// border is drawn from images of the bands that hold it, made once per card size. These live in a
+// process-wide cache (GUI thread only). With a painter that merely moves, every piece lies on the device
+// pixel grid of the shadow's image.
 void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& style,
                      const CorvanePalette& palette, Backdrop backdrop);
 void paintBorder(QPainter& painter, const QRectF& card, const GlassStyle& style,
                  const CorvanePalette& palette);
 
-// Cached borders right now (the shadows' pieces are GaussianShadow's); tests check that repeated paints
-// reuse them.
+// Cached cards and borders right now (the small shadows are GaussianShadow's); tests check that repeated
+// paints reuse them.
 int cachedCount();
 void clearCache();
 

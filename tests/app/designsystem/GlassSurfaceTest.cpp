@@ -184,10 +184,9 @@ void paintWhole(QPainter& painter, const QRectF& card, const GlassStyle& style, 
         copy(card.topLeft(), border);
 }
 
-// Cards of any size are painted in pieces (a small shadow's corners and stretched edges, the layers filled
-// in place, the border's bands) with the pixels of the whole images: the background exactly on a
-// transparent window, the border within one step of a channel (its gradient is evaluated from another
-// origin), at every pixel ratio, with the painter moved as a child widget's is (half a pixel at 1.5).
+// Cards of any size are painted in pieces (a small card's corners and repeated edges, the border's bands)
+// with the pixels of the whole images, on a transparent window and over a picture, at every pixel ratio,
+// with the painter moved as a child widget's is (half a pixel at ratio 1.5).
 TEST(GlassSurfaceTest, PiecesPaintTheWholeImagesPixels) {
     using Backdrop = GlassSurface::Backdrop;
     const QList<QSizeF> sizes{{620, 410}, {500.5, 333.25}, {64, 40}};
@@ -224,17 +223,10 @@ TEST(GlassSurfaceTest, PiecesPaintTheWholeImagesPixels) {
                                     GlassSurface::paintBorder(p, card, style, *palette);
                                 return out;
                             };
-                            // The background is exact on a transparent window. Over a picture, each layer
-                            // blended straight onto it rounds once where the layers composited into an
-                            // image first round together. The border's pieces are stroked with the painter
+                            // The background is exact. The border's pieces are stroked with the painter
                             // moved: floating-point rounding of the curves and gradient shifts a rare pixel
                             // by a step or two.
-                            const int layers =
-                                backdrop
-                                    ? int(GlassSurface::backdropLayers(style, *palette, *backdrop).size())
-                                    : 2;
-                            EXPECT_LE(largestDifference(image(true), image(false)),
-                                      overPicture || !backdrop ? layers : 0)
+                            EXPECT_LE(largestDifference(image(true), image(false)), backdrop ? 0 : 2)
                                 << (backdrop ? "background " : "border ") << test::paletteName(*palette)
                                 << " ratio " << dpr << " size " << size.width() << "x" << size.height()
                                 << " backdrop " << int(backdrop.value_or(Backdrop::flat)) << " radius "
@@ -242,9 +234,9 @@ TEST(GlassSurfaceTest, PiecesPaintTheWholeImagesPixels) {
                         }
 }
 
-// The small shadow the pieces are cut from is kept once for every card whose far edges fall on the same
-// sub-pixel phase, and the border's bands once per size.
-TEST(GlassSurfaceTest, NewSizesReuseTheShadowsPieces) {
+// The small card the pieces are cut from (and its shadow) is kept once for every card whose far edges fall
+// on the same sub-pixel phase, and the border's bands once per size.
+TEST(GlassSurfaceTest, NewSizesReuseTheSmallCard) {
     GaussianShadow::clearCache();
     GlassSurface::clearCache();
     QImage out(QSize(900, 700) * 2, QImage::Format_ARGB32_Premultiplied);
@@ -257,13 +249,14 @@ TEST(GlassSurfaceTest, NewSizesReuseTheShadowsPieces) {
     };
     paint({620, 410});
     EXPECT_EQ(GaussianShadow::cachedCount(), 1);
-    EXPECT_EQ(GlassSurface::cachedCount(), 1);
+    EXPECT_EQ(GlassSurface::cachedCount(), 2); // the small card and the border
     for (QSizeF size : {QSizeF(620, 460), QSizeF(700, 410.5), QSizeF(800, 600)})
         paint(size); // whole and half points fall on the device grid at ratio 2
     EXPECT_EQ(GaussianShadow::cachedCount(), 1);
-    EXPECT_EQ(GlassSurface::cachedCount(), 4);
+    EXPECT_EQ(GlassSurface::cachedCount(), 5);
     paint({620, 410.25}); // a quarter point is a new phase at ratio 2
     EXPECT_EQ(GaussianShadow::cachedCount(), 2);
+    EXPECT_EQ(GlassSurface::cachedCount(), 7);
 }
 
 TEST(GlassSurfaceTest, SquareCornersAtRadiusZero) {
