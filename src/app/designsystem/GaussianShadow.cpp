@@ -88,7 +88,7 @@ QImage render(QSizeF shapeSize, const ShadowSpec& spec, qreal dpr, QSize pixels)
 constexpr int phaseSteps = 1024;
 // Alike columns (rows) the small shadow keeps between its corners: the edges are covered with copies of
 // this run, which the painter makes faster than a stretch of one column.
-constexpr int straightRun = 64;
+constexpr int straightRun = 128;
 
 // How the whole image of a large shape is cut into pieces of a small shadow, in device pixels.
 struct PieceLayout {
@@ -228,9 +228,14 @@ void paintPieces(QPainter& painter, QPoint at, const ShadowPieces& pieces, bool 
     down(0, 0, c.left());
     down(s.width() - c.right(), right, c.right());
     // The middle lies inside the shape, past the blur's reach: one colour.
-    if (middle)
-        tile(painter, QRect(at + QPoint(c.left(), c.top()), QSize(middleWidth, middleHeight)), small,
-             QRect(c.left(), c.top(), straightRun, straightRun));
+    if (!middle)
+        return;
+    const QRect inside(at + QPoint(c.left(), c.top()), QSize(middleWidth, middleHeight));
+    const QRgb colour = reinterpret_cast<const QRgb*>(small.constScanLine(c.top()))[c.left()];
+    if (qAlpha(colour) == 255) // written at once
+        painter.fillRect(inside, QColor::fromRgb(colour));
+    else
+        tile(painter, inside, small, QRect(c.left(), c.top(), straightRun, straightRun));
 }
 
 int cachedCount() {
