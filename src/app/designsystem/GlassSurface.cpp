@@ -11,7 +11,6 @@
 #include <QIODevice>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QRegion>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
