@@ -196,12 +196,12 @@ std::optional<ShadowPieces> pieces(QSizeF shapeSize, const ShadowSpec& spec, qre
     return ShadowPieces{small, layout->smallShape, layout->whole, layout->corners, straightRun, key};
 }
 
-void paintPieces(QPainter& painter, QPoint at, const ShadowPieces& pieces, bool middle) {
+void paintPieces(QPainter& painter, QPoint at, const ShadowPieces& pieces) {
     const QImage& small = pieces.source;
     const QMargins& c = pieces.corners;
     const QSize whole = pieces.whole;
     const QSize s = small.size();
-    const int straightRun = pieces.run;
+    const int run = pieces.run;
     const int right = whole.width() - c.right(); // where the right pieces start in the whole image
     const int bottom = whole.height() - c.bottom();
     const int middleWidth = right - c.left();
@@ -216,26 +216,25 @@ void paintPieces(QPainter& painter, QPoint at, const ShadowPieces& pieces, bool 
     auto across = [&](int fromY, int toY, int height) {
         const auto [first, end] = heldRun(small, {c.left(), fromY}, {0, 1}, height);
         tile(painter, QRect(at.x() + c.left(), at.y() + toY + first, middleWidth, end - first), small,
-             QRect(c.left(), fromY + first, straightRun, end - first));
+             QRect(c.left(), fromY + first, run, end - first));
     };
     across(0, 0, c.top());
     across(s.height() - c.bottom(), bottom, c.bottom());
     auto down = [&](int fromX, int toX, int width) {
         const auto [first, end] = heldRun(small, {fromX, c.top()}, {1, 0}, width);
         tile(painter, QRect(at.x() + toX + first, at.y() + c.top(), end - first, middleHeight), small,
-             QRect(fromX + first, c.top(), end - first, straightRun));
+             QRect(fromX + first, c.top(), end - first, run));
     };
     down(0, 0, c.left());
     down(s.width() - c.right(), right, c.right());
-    // The middle lies inside the shape, past the blur's reach: one colour.
-    if (!middle)
-        return;
+    // The middle lies inside the shape, past the blur's reach: one colour, or nothing where the shadow is
+    // cut out of its shape.
     const QRect inside(at + QPoint(c.left(), c.top()), QSize(middleWidth, middleHeight));
     const QRgb colour = reinterpret_cast<const QRgb*>(small.constScanLine(c.top()))[c.left()];
     if (qAlpha(colour) == 255) // written at once
         painter.fillRect(inside, QColor::fromRgb(colour));
-    else
-        tile(painter, inside, small, QRect(c.left(), c.top(), straightRun, straightRun));
+    else if (colour != 0)
+        tile(painter, inside, small, QRect(c.left(), c.top(), run, run));
 }
 
 int cachedCount() {

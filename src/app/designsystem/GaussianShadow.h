@@ -65,9 +65,8 @@ struct ShadowPieces {
 std::optional<ShadowPieces> pieces(QSizeF shapeSize, const ShadowSpec& spec, qreal devicePixelRatio);
 
 // Draws the whole image from its pieces with its top-left corner on the device pixel `imageTopLeft`, for a
-// painter whose transform is a move by whole device pixels (the caller has undone the pixel ratio). The
-// middle is left alone when `middle` is false (a shadow cut out of its shape holds nothing there).
-void paintPieces(QPainter& painter, QPoint imageTopLeft, const ShadowPieces& pieces, bool middle);
+// painter whose transform is a move by whole device pixels (the caller has undone the pixel ratio).
+void paintPieces(QPainter& painter, QPoint imageTopLeft, const ShadowPieces& pieces);
 
 // Cached images right now; tests check that repeated paints reuse them.
 int cachedCount();

@@ -261,7 +261,7 @@ void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& st
                                            style.radius, fills, dpr)}};
         });
         pieces->source = small.first().image;
-        GaussianShadow::paintPieces(painter, {0, 0}, *pieces, true);
+        GaussianShadow::paintPieces(painter, {0, 0}, *pieces);
         return;
     }
     const Pieces& whole = cached(keyOf('b', card.size(), style.radius, dpr, colours, shadowKey(shadow)), [&] {
