@@ -124,18 +124,24 @@ std::optional<PieceLayout> pieceLayout(QSizeF shapeSize, const ShadowSpec& spec,
     return PieceLayout{whole, corners, small, smallShape, QSizeF(trailX, trailY)};
 }
 
-// The part [first, end) of a line of `count` pixels, from `from` by `step`, that holds anything.
-std::pair<int, int> heldRun(const QImage& image, QPoint from, QPoint step, int count) {
-    int first = count;
-    int end = 0;
+// Along a line of `count` pixels from `from` by `step`: nothing before `first`, and only `middle` (the
+// colour of the shape's middle) from `end` on.
+struct LineRun {
+    int first;
+    int end;
+};
+LineRun lineRun(const QImage& image, QPoint from, QPoint step, int count, QRgb middle) {
+    LineRun run{count, 0};
     for (int i = 0; i < count; ++i) {
         const QPoint at = from + step * i;
-        if (reinterpret_cast<const QRgb*>(image.constScanLine(at.y()))[at.x()] != 0) {
-            first = std::min(first, i);
-            end = i + 1;
-        }
+        const QRgb pixel = reinterpret_cast<const QRgb*>(image.constScanLine(at.y()))[at.x()];
+        if (pixel != 0)
+            run.first = std::min(run.first, i);
+        if (pixel != middle)
+            run.end = i + 1;
     }
-    return {first, end};
+    run.end = std::max(run.end, run.first);
+    return run;
 }
 
 // Image pixels to device pixels, one to one.
@@ -212,29 +218,44 @@ void paintPieces(QPainter& painter, QPoint at, const ShadowPieces& pieces) {
     oneToOne({0, bottom}, QRect(0, s.height() - c.bottom(), c.left(), c.bottom()));
     oneToOne({right, bottom}, QRect(s.width() - c.right(), s.height() - c.bottom(), c.right(), c.bottom()));
 
-    // The edges: the small shadow's straight run, repeated, where it holds anything.
-    auto across = [&](int fromY, int toY, int height) {
-        const auto [first, end] = heldRun(small, {c.left(), fromY}, {0, 1}, height);
-        tile(painter, QRect(at.x() + c.left(), at.y() + toY + first, middleWidth, end - first), small,
-             QRect(c.left(), fromY + first, run, end - first));
-    };
-    across(0, 0, c.top());
-    across(s.height() - c.bottom(), bottom, c.bottom());
-    auto down = [&](int fromX, int toX, int width) {
-        const auto [first, end] = heldRun(small, {fromX, c.top()}, {1, 0}, width);
-        tile(painter, QRect(at.x() + toX + first, at.y() + c.top(), end - first, middleHeight), small,
-             QRect(fromX + first, c.top(), end - first, run));
-    };
-    down(0, 0, c.left());
-    down(s.width() - c.right(), right, c.right());
     // The middle lies inside the shape, past the blur's reach: one colour, or nothing where the shadow is
-    // cut out of its shape.
-    const QRect inside(at + QPoint(c.left(), c.top()), QSize(middleWidth, middleHeight));
-    const QRgb colour = reinterpret_cast<const QRgb*>(small.constScanLine(c.top()))[c.left()];
-    if (qAlpha(colour) == 255) // written at once
-        painter.fillRect(inside, QColor::fromRgb(colour));
-    else if (colour != 0)
-        tile(painter, inside, small, QRect(c.left(), c.top(), run, run));
+    // cut out of its shape. The edges' inner parts have that colour too: they are filled with the middle.
+    const QRgb middle = reinterpret_cast<const QRgb*>(small.constScanLine(c.top()))[c.left()];
+    // The edges: the small shadow's straight run, repeated, from where it holds anything to where it
+    // turns into the middle. Each line is read from the outside in.
+    const LineRun top = lineRun(small, {c.left(), 0}, {0, 1}, c.top(), middle);
+    const LineRun low = lineRun(small, {c.left(), s.height() - 1}, {0, -1}, c.bottom(), middle);
+    const LineRun left = lineRun(small, {0, c.top()}, {1, 0}, c.left(), middle);
+    const LineRun far = lineRun(small, {s.width() - 1, c.top()}, {-1, 0}, c.right(), middle);
+    tile(painter, QRect(at.x() + c.left(), at.y() + top.first, middleWidth, top.end - top.first), small,
+         QRect(c.left(), top.first, run, top.end - top.first));
+    tile(painter,
+         QRect(at.x() + c.left(), at.y() + whole.height() - low.end, middleWidth, low.end - low.first), small,
+         QRect(c.left(), s.height() - low.end, run, low.end - low.first));
+    tile(painter, QRect(at.x() + left.first, at.y() + c.top(), left.end - left.first, middleHeight), small,
+         QRect(left.first, c.top(), left.end - left.first, run));
+    tile(painter,
+         QRect(at.x() + whole.width() - far.end, at.y() + c.top(), far.end - far.first, middleHeight), small,
+         QRect(s.width() - far.end, c.top(), far.end - far.first, run));
+    if (middle == 0)
+        return;
+    // The middle and the edges' inner parts, without the corners: a column down and the two sides.
+    const QList<QRect> inside{
+        QRect(QPoint(at.x() + c.left(), at.y() + top.end),
+              QPoint(at.x() + right - 1, at.y() + whole.height() - low.end - 1)),
+        QRect(QPoint(at.x() + left.end, at.y() + c.top()),
+              QPoint(at.x() + c.left() - 1, at.y() + bottom - 1)),
+        QRect(QPoint(at.x() + right, at.y() + c.top()),
+              QPoint(at.x() + whole.width() - far.end - 1, at.y() + bottom - 1)),
+    };
+    for (const QRect& rect : inside) {
+        if (rect.isEmpty())
+            continue;
+        if (qAlpha(middle) == 255) // written at once
+            painter.fillRect(rect, QColor::fromRgb(middle));
+        else
+            tile(painter, rect, small, QRect(c.left(), c.top(), run, run));
+    }
 }
 
 int cachedCount() {
