@@ -1,7 +1,9 @@
 // The paint cost of one frame of a floating card: a 400 × 300 glass card with its outer shadow and a
 // turning glow halo behind it, at pixel ratio 2, once the shadow and halo caches are warm. Goal: under
 // 3 ms per frame. GlassCardFrame paints everything; the other two split the cost between the halo (which
-// changes every frame) and the glass (shadow, fill, border).
+// changes every frame) and the glass (shadow, fill, border). GlassCardNewSize paints the glass of a card
+// as large as a result panel at a size it never had before, every frame: what a panel pays when a result
+// changes its height; GlassCardSameSize paints it again at the same size.
 #include "design/CorvaneMetrics.h"
 #include "design/CorvanePalette.h"
 #include "designsystem/GlassSurface.h"
@@ -80,5 +82,39 @@ void GlassOnly(benchmark::State& state) {
     paintFrames<false, true>(state);
 }
 BENCHMARK(GlassOnly)->Unit(benchmark::kMillisecond);
+
+// The glass of a card as large as a result panel, opaque as without a compositor, at a size from `sizeOf`
+// for each frame. The frame is not cleared between paints: the cost measured is the card's alone.
+template <typename SizeOf> void paintLargeCards(benchmark::State& state, SizeOf sizeOf) {
+    double now = 0;
+    const ThemeEnvironment environment = liveEnvironment(now);
+    const QSizeF largest(1200, 800);
+    const QSizeF logical(largest.width() + 2 * card.left(), largest.height() + 2 * card.top() + 40);
+    QImage image((logical * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    int frame = 0;
+    for (auto _ : state) {
+        const QRectF sized(card.topLeft(), sizeOf(frame++));
+        QPainter painter(&image);
+        GlassSurface::paintBackground(painter, sized, glass, environment.palette,
+                                      GlassSurface::Backdrop::opaque);
+        GlassSurface::paintBorder(painter, sized, glass, environment.palette);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void GlassCardNewSize(benchmark::State& state) {
+    // Half a point taller every frame, a point wider every 400 frames: never the same size twice.
+    paintLargeCards(state,
+                    [](int frame) { return QSizeF(1100 + (frame / 400) % 100, 600 + (frame % 400) * 0.5); });
+}
+BENCHMARK(GlassCardNewSize)->Unit(benchmark::kMillisecond);
+
+void GlassCardSameSize(benchmark::State& state) {
+    paintLargeCards(state, [](int) { return QSizeF(1160, 647); });
+}
+BENCHMARK(GlassCardSameSize)->Unit(benchmark::kMillisecond);
 
 } // namespace

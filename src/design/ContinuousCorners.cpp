@@ -14,7 +14,7 @@ struct CornerPoint {
     double dx;
     double dy;
 };
-constexpr double extent = 1.52866483; // how far along each edge the corner begins
+constexpr double extent = continuousCornerReach;
 // line end, then (c1, c2, end) for each cubic, the second step being a line.
 constexpr std::array<CornerPoint, 3> firstCurve{{{1.08849323, 0}, {0.86840689, 0}, {0.66993427, 0.06549600}}};
 constexpr CornerPoint step{0.63149399, 0.07491100};

@@ -11,4 +11,7 @@ namespace corvane {
 // Every glass surface, card, tile and button shape uses it.
 QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);
 
+// How far along each edge a continuous corner runs, in radii; beyond it the edge is straight.
+inline constexpr double continuousCornerReach = 1.52866483;
+
 } // namespace corvane

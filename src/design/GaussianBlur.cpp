@@ -78,4 +78,13 @@ void gaussianBlur(QImage& image, double sigma) {
     }
 }
 
+int gaussianBlurReach(double sigma) {
+    if (sigma <= 0.0)
+        return 0;
+    int reach = 0;
+    for (int box : boxesFor(sigma))
+        reach += std::max(0, (box - 1) / 2);
+    return reach;
+}
+
 } // namespace corvane

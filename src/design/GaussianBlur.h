@@ -10,4 +10,8 @@ namespace corvane {
 // Format_ARGB32_Premultiplied (each channel alike); other formats are left unchanged.
 void gaussianBlur(QImage& image, double sigma);
 
+// How many pixels away the blur of `sigma` still draws from: a pixel's blurred value depends on the pixels
+// within this distance along each axis, and on no other.
+int gaussianBlurReach(double sigma);
+
 } // namespace corvane

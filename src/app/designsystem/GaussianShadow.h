@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QMargins>
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
+#include <optional>
 
 class QPainter;
 
@@ -15,8 +18,9 @@ namespace corvane {
 //
 // The blurred, coloured image is made once per complete key (shape size, corner radius, blur, offset,
 // colour, device pixel ratio and cut) and kept in a process-wide cache; painting a cached shadow is one
-// image draw. A `blur` is the radius of the look (a Gaussian of standard deviation blur / 2).
-// Threads: GUI thread only (the cache is not locked).
+// image draw. Large shapes can be drawn in pieces of a small shadow instead (pieces()). A `blur` is
+// the radius of the look (a Gaussian of standard deviation blur / 2). Threads: GUI thread only (the cache is
+// not locked).
 struct ShadowSpec {
     qreal cornerRadius = 0;
     qreal blur = 0;
@@ -40,6 +44,29 @@ QPointF imageOrigin(const ShadowSpec& spec);
 
 // Draws the shadow of `shape` with the painter's device pixel ratio.
 void paint(QPainter& painter, const QRectF& shape, const ShadowSpec& spec);
+
+// The image of a large shape's shadow, cut into nine pieces of the shadow of a small shape with the same
+// corners, radius, blur, offset, colour, pixel ratio and sub-pixel phase of its right and bottom edges. Away
+// from the corners and beyond the blur's reach, a straight edge's shadow is the same in every column (row),
+// so the corners drawn as they are and the edges repeated along the shape's sides give the whole image's
+// pixels, while neither the work nor the cache grows with the shape. What is drawn over the small shadow
+// in the same place (a card's fill) is cut alike.
+struct ShadowPieces {
+    QImage source;      // the small shape's shadow, or something drawn over it
+    QSizeF sourceShape; // the small shape, in points, where the shape lies in the whole image
+    QSize whole;        // the whole image, in device pixels
+    QMargins corners;   // the corner pieces: widths left and right, heights top and bottom
+    int run = 0;        // alike columns (rows) of `source` between its corners
+    QByteArray key;     // tells `source` apart from other small shadows, whatever the shape's size
+};
+
+// The pieces of image(shapeSize, spec, devicePixelRatio); nothing when the shape has no room between its
+// corners (the whole image is then the one to draw) or there is no shadow. The small shadow is cached.
+std::optional<ShadowPieces> pieces(QSizeF shapeSize, const ShadowSpec& spec, qreal devicePixelRatio);
+
+// Draws the whole image from its pieces with its top-left corner on the device pixel `imageTopLeft`, for a
+// painter whose transform is a move by whole device pixels (the caller has undone the pixel ratio).
+void paintPieces(QPainter& painter, QPoint imageTopLeft, const ShadowPieces& pieces);
 
 // Cached images right now; tests check that repeated paints reuse them.
 int cachedCount();

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace corvane {
 
@@ -32,6 +33,13 @@ ShadowSpec shadowSpec(const GlassStyle& style, const CorvanePalette& palette) {
             true};
 }
 
+QByteArray shadowKey(const ShadowSpec& shadow) {
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << shadow.blur << shadow.offset.y() << quint64(shadow.color.rgba64());
+    return key;
+}
+
 QBrush borderBrush(const QRectF& card, const GlassStyle& style, const CorvanePalette& palette) {
     if (style.stroke)
         return toQColor(*style.stroke);
@@ -40,102 +48,139 @@ QBrush borderBrush(const QRectF& card, const GlassStyle& style, const CorvanePal
     return gradient;
 }
 
-// A layer drawn once: its pixels (pixel ratio 1, so that drawing it is a plain copy) and where its
-// top-left corner lies from the card's, in points.
-struct Layer {
+// Pixels drawn once: images (pixel ratio 1, so that drawing one is a plain copy), each where it lies from
+// the top-left corner of what they make up, in device pixels.
+struct Piece {
+    QPoint at;
     QImage image;
-    QPointF origin;
 };
+using Pieces = QList<Piece>;
 
-QCache<QByteArray, Layer>& layers() {
-    // Cost in kilobytes: about 48 MB of cards before the least recently used goes.
-    static QCache<QByteArray, Layer> cache(48 * 1024);
+QCache<QByteArray, Pieces>& layers() {
+    // Cost in kilobytes: about 24 MB of borders and small cards before the least recently used goes.
+    static QCache<QByteArray, Pieces> cache(24 * 1024);
     return cache;
 }
 
-// The layer for `key`, made on a miss. The reference lasts until the next call.
-template <typename Make> const Layer& cached(const QByteArray& key, Make make) {
-    if (const Layer* hit = layers().object(key))
+qsizetype bytesOf(const Pieces& pieces) {
+    qsizetype bytes = 0;
+    for (const Piece& piece : pieces)
+        bytes += piece.image.sizeInBytes();
+    return bytes;
+}
+
+// The pieces for `key`, made on a miss. The reference lasts until the next call.
+template <typename Make> const Pieces& cached(const QByteArray& key, Make make) {
+    if (const Pieces* hit = layers().object(key))
         return *hit;
-    Layer made = make();
-    const qsizetype kb = std::max<qsizetype>(1, made.image.sizeInBytes() / 1024);
+    Pieces made = make();
+    const qsizetype kb = std::max<qsizetype>(1, bytesOf(made) / 1024);
     if (kb > layers().maxCost()) { // larger than the whole cache: kept for this one paint only
-        static Layer oversized;
+        static Pieces oversized;
         oversized = std::move(made);
         return oversized;
     }
-    layers().insert(key, new Layer(std::move(made)), kb);
+    layers().insert(key, new Pieces(std::move(made)), kb);
     return *layers().object(key);
 }
 
 QByteArray keyOf(char kind, QSizeF size, qreal radius, qreal dpr, const QList<QColor>& colours,
-                 const ShadowSpec& shadow = {}) {
+                 const QByteArray& shadow = {}) {
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
-    out << qint8(kind) << size.width() << size.height() << radius << dpr << shadow.blur << shadow.offset.y()
-        << quint64(shadow.color.rgba64());
+    out << qint8(kind) << size.width() << size.height() << radius << dpr << shadow;
     for (const QColor& c : colours)
         out << quint64(c.rgba64());
     return key;
 }
 
-QImage transparentImage(QSizeF logical, qreal dpr) {
-    QImage image(int(std::ceil(logical.width() * dpr)), int(std::ceil(logical.height() * dpr)),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
+// The card's border cut into the pieces that hold its pixels: a band along the top and another along the
+// bottom, as high as the corners' curves reach (a continuous corner runs about 1.53 radii along each side),
+// and between them a strip down each side that holds the one-point line. Each piece is stroked on its own
+// with the painter moved, the gradient still spanning the whole card.
+Pieces borderPieces(QSizeF size, const GlassStyle& style, const CorvanePalette& palette, qreal dpr) {
+    const int width = int(std::ceil(size.width() * dpr));
+    const int height = int(std::ceil(size.height() * dpr));
+    const int band = int(std::ceil((1.6 * style.radius + 2) * dpr));
+    const int line = int(std::ceil(2 * dpr)) + 1;
+    // A card too short for two bands is one piece.
+    const int y1 = 2 * band < height ? band : height;
+    const int y2 = std::max(height - band, y1);
+    // The bands run the card's whole width, and no edge of a piece crosses a corner's curve: the painter
+    // then covers each pixel, and starts each run of the gradient, as it does in one whole image.
+    const QList<QRect> areas{
+        QRect(0, 0, width, y1),
+        QRect(0, y2, width, height - y2),
+        QRect(0, y1, std::min(line, width), y2 - y1),
+        QRect(std::max(width - line, line), y1, width - std::max(width - line, line), y2 - y1),
+    };
+    const QRectF card(QPointF(0, 0), size);
+    const QBrush brush = borderBrush(card, style, palette);
+    Pieces border;
+    for (const QRect& area : areas) {
+        if (area.isEmpty())
+            continue;
+        QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.translate(-area.topLeft());
+        p.scale(dpr, dpr);
+        strokeInside(p, card, style.radius, brush);
+        p.end();
+        border.append({area.topLeft(), std::move(image)});
+    }
+    return border;
 }
 
-// The shadow with the card's backdrop layers filled over it.
-Layer backgroundLayer(QSizeF size, const GlassStyle& style, const QList<RGBA>& fills,
-                      const ShadowSpec& shadow, qreal dpr) {
-    Layer layer;
-    QImage image = GaussianShadow::image(size, shadow, dpr);
-    if (image.isNull()) {
-        image = transparentImage(size, dpr);
-    } else {
-        image = image.copy(); // the shadow cache keeps its own
-        layer.origin = GaussianShadow::imageOrigin(shadow);
+// Where the painter's origin lies in device pixels, when it maps points to them by the pixel ratio and a
+// move only (no rotation, no scale of its own).
+std::optional<QPointF> deviceOrigin(const QPainter& painter, qreal dpr) {
+    const QTransform transform = painter.combinedTransform();
+    if (transform.type() > QTransform::TxScale || !qFuzzyCompare(transform.m11(), dpr) ||
+        !qFuzzyCompare(transform.m22(), dpr))
+        return std::nullopt;
+    return QPointF(transform.dx(), transform.dy());
+}
+
+// Maps the painter to whole device pixels for the scope, one unit a device pixel, its origin on the pixel
+// where an image drawn with its top-left corner at `topLeft` (points) lands: the nearest one. Every layer
+// of a card is placed on this one grid, so the layers meet as they would in one image.
+class PixelGrid {
+public:
+    PixelGrid(QPainter& painter, QPointF origin, QPointF topLeft, qreal dpr) : m_painter(painter) {
+        const QPointF pixel(qRound(origin.x() + topLeft.x() * dpr), qRound(origin.y() + topLeft.y() * dpr));
+        painter.save();
+        painter.scale(1 / dpr, 1 / dpr);
+        painter.translate(pixel - origin);
     }
+    ~PixelGrid() { m_painter.restore(); }
+    PixelGrid(const PixelGrid&) = delete;
+    PixelGrid& operator=(const PixelGrid&) = delete;
+
+private:
+    QPainter& m_painter;
+};
+
+// The card's backdrop layers filled over its shadow's image (`shadow`, or a transparent image of `size`
+// points when it has none), the card at `shape` in the image's points.
+QImage backgroundLayer(QImage shadow, QSizeF size, const QRectF& shape, qreal radius,
+                       const QList<RGBA>& fills, qreal dpr) {
+    QImage image = shadow.isNull()
+                       ? QImage(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)),
+                                QImage::Format_ARGB32_Premultiplied)
+                       : shadow.copy(); // the shadow cache keeps its own
+    if (shadow.isNull())
+        image.fill(Qt::transparent);
     image.setDevicePixelRatio(dpr);
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = continuousRoundedRect(QRectF(-layer.origin, size), style.radius);
+        const QPainterPath path = continuousRoundedRect(shape, radius);
         for (const RGBA& fill : fills)
-            p.fillPath(shape, toQColor(fill));
+            p.fillPath(path, toQColor(fill));
     }
     image.setDevicePixelRatio(1);
-    layer.image = std::move(image);
-    return layer;
-}
-
-Layer borderLayer(QSizeF size, const GlassStyle& style, const CorvanePalette& palette, qreal dpr) {
-    QImage image = transparentImage(size, dpr);
-    image.setDevicePixelRatio(dpr);
-    {
-        QPainter p(&image);
-        const QRectF card(QPointF(0, 0), size);
-        strokeInside(p, card, style.radius, borderBrush(card, style, palette));
-    }
-    image.setDevicePixelRatio(1);
-    return {std::move(image), {}};
-}
-
-// Copies `source` of a layer (in its pixels) with its top-left corner at `topLeft` (in points). When the
-// painter only moves and scales by the pixel ratio, the copy is done in device pixels, a plain blend with
-// no resampling; otherwise the painter transforms it.
-void drawLayer(QPainter& painter, QPointF topLeft, const QImage& image, qreal dpr, const QRect& source) {
-    if (painter.combinedTransform().type() <= QTransform::TxTranslate) {
-        painter.save();
-        painter.scale(1 / dpr, 1 / dpr);
-        const QPointF at = topLeft * dpr + QPointF(source.topLeft());
-        painter.drawImage(QPointF(std::round(at.x()), std::round(at.y())), image, source);
-        painter.restore();
-    } else {
-        painter.drawImage(QRectF(topLeft + QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr),
-                          image, source);
-    }
+    return image;
 }
 
 } // namespace
@@ -190,12 +235,42 @@ void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& st
     const qreal dpr = devicePixelRatio(painter);
     const QList<RGBA> fills = backdropLayers(style, palette, backdrop);
     const ShadowSpec shadow = shadowSpec(style, palette);
+    const std::optional<QPointF> origin = deviceOrigin(painter, dpr);
+    if (!origin) {
+        GaussianShadow::paint(painter, card, shadow);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const RGBA& fill : fills)
+            painter.fillPath(continuousRoundedRect(card, style.radius), toQColor(fill));
+        painter.restore();
+        return;
+    }
+    // The card lies on the pixel grid of its shadow's image.
+    const QPointF shadowOrigin = shadow.color.alpha() > 0 ? GaussianShadow::imageOrigin(shadow) : QPointF();
+    const PixelGrid grid(painter, *origin, card.topLeft() + shadowOrigin, dpr);
     QList<QColor> colours;
     for (const RGBA& fill : fills)
         colours << toQColor(fill);
-    const Layer& layer = cached(keyOf('b', card.size(), style.radius, dpr, colours, shadow),
-                                [&] { return backgroundLayer(card.size(), style, fills, shadow, dpr); });
-    drawLayer(painter, card.topLeft() + layer.origin, layer.image, dpr, layer.image.rect());
+    if (std::optional<GaussianShadow::ShadowPieces> pieces =
+            GaussianShadow::pieces(card.size(), shadow, dpr)) {
+        // A small card with the same corners, its layers filled over its shadow, cut into the large one's
+        // pieces: kept per look, whatever the size.
+        const Pieces& small = cached(keyOf('c', {}, style.radius, dpr, colours, pieces->key), [&] {
+            return Pieces{{{},
+                           backgroundLayer(pieces->source, {}, QRectF(-shadowOrigin, pieces->sourceShape),
+                                           style.radius, fills, dpr)}};
+        });
+        pieces->source = small.first().image;
+        GaussianShadow::paintPieces(painter, {0, 0}, *pieces);
+        return;
+    }
+    const Pieces& whole = cached(keyOf('b', card.size(), style.radius, dpr, colours, shadowKey(shadow)), [&] {
+        return Pieces{{{},
+                       backgroundLayer(GaussianShadow::image(card.size(), shadow, dpr), card.size(),
+                                       QRectF(-shadowOrigin, card.size()), style.radius, fills, dpr)}};
+    });
+    const QImage& image = whole.first().image;
+    painter.drawImage(QRectF(QPointF(0, 0), image.size()), image, image.rect());
 }
 
 void paintBorder(QPainter& painter, const QRectF& card, const GlassStyle& style,
@@ -203,27 +278,25 @@ void paintBorder(QPainter& painter, const QRectF& card, const GlassStyle& style,
     if (card.isEmpty())
         return;
     const qreal dpr = devicePixelRatio(painter);
-    const QGradientStops stops = borderStops(palette);
     QList<QColor> colours;
     if (style.stroke)
         colours << toQColor(*style.stroke);
     else
-        for (const QGradientStop& stop : stops)
+        for (const QGradientStop& stop : borderStops(palette))
             colours << stop.second;
-    const Layer& layer = cached(keyOf(style.stroke ? 's' : 'g', card.size(), style.radius, dpr, colours),
-                                [&] { return borderLayer(card.size(), style, palette, dpr); });
-    // Only the bands along the edges hold pixels: the corners' curves (a continuous corner reaches about
-    // 1.53 radii along each side) and the one-point line between them.
-    const QImage& image = layer.image;
-    const int band = std::min(int(std::ceil((1.6 * style.radius + 2) * dpr)), (image.height() + 1) / 2);
-    const int side = std::min(int(std::ceil(2 * dpr)) + 1, (image.width() + 1) / 2);
-    const int middle = image.height() - 2 * band;
-    drawLayer(painter, card.topLeft(), image, dpr, QRect(0, 0, image.width(), band));
-    drawLayer(painter, card.topLeft(), image, dpr, QRect(0, image.height() - band, image.width(), band));
-    if (middle > 0) {
-        drawLayer(painter, card.topLeft(), image, dpr, QRect(0, band, side, middle));
-        drawLayer(painter, card.topLeft(), image, dpr, QRect(image.width() - side, band, side, middle));
+    const Pieces& border = cached(keyOf(style.stroke ? 's' : 'g', card.size(), style.radius, dpr, colours),
+                                  [&] { return borderPieces(card.size(), style, palette, dpr); });
+    const std::optional<QPointF> origin = deviceOrigin(painter, dpr);
+    if (!origin) {
+        for (const Piece& piece : border)
+            painter.drawImage(
+                QRectF(card.topLeft() + QPointF(piece.at) / dpr, QSizeF(piece.image.size()) / dpr),
+                piece.image);
+        return;
     }
+    const PixelGrid grid(painter, *origin, card.topLeft(), dpr);
+    for (const Piece& piece : border)
+        painter.drawImage(QRectF(piece.at, piece.image.size()), piece.image);
 }
 
 int cachedCount() {

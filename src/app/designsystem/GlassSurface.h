@@ -49,15 +49,20 @@ QMarginsF outset(const GlassStyle& style);
 // (radius 14, 8 down) and a border of white at 0.9.
 GlassStyle tileStyle(qreal radius);
 
-// Draws what lies behind the content (shadow, backdrop) and, separately, the border over it. Neither
-// changes from frame to frame, so both are drawn once per card size, style, colours and pixel ratio
-// into images kept in a process-wide cache (GUI thread only); a frame is then a few image copies.
+// Draws what lies behind the content (shadow, backdrop) and, separately, the border over it, at a cost
+// that does not grow with the card's area beyond copying it, whether the card has a new size or not. A
+// large card is drawn in pieces of a small card with the same corners, its layers filled over its shadow
+// (GaussianShadow::pieces), kept per look whatever the size; a small card is kept whole per size; the
+// border is drawn from images of the bands that hold it, made once per card size. These live in a
+// process-wide cache (GUI thread only). With a painter that merely moves, every piece lies on the device
+// pixel grid of the shadow's image.
 void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& style,
                      const CorvanePalette& palette, Backdrop backdrop);
 void paintBorder(QPainter& painter, const QRectF& card, const GlassStyle& style,
                  const CorvanePalette& palette);
 
-// Cached background and border images right now; tests check that repeated paints reuse them.
+// Cached cards and borders right now (the small shadows are GaussianShadow's); tests check that repeated
+// paints reuse them.
 int cachedCount();
 void clearCache();
 

@@ -128,6 +128,137 @@ TEST(GlassSurfaceTest, CachedCardLooksLikeItsPartsAndIsMadeOncePerLook) {
                 }
 }
 
+// The card as whole images, each drawn with one copy on the device's pixel grid: the shadow's image with
+// the layers filled over it, and the border stroked into a transparent image of the card's size.
+void paintWhole(QPainter& painter, const QRectF& card, const GlassStyle& style, const CorvanePalette& palette,
+                GlassSurface::Backdrop backdrop, bool withBackground = true, bool withBorder = true) {
+    const qreal dpr = painter.device()->devicePixelRatio();
+    const ShadowSpec shadow{style.radius,
+                            style.shadowRadius,
+                            {0, style.shadowY},
+                            toQColor(style.shadow.value_or(GlassSurface::shadowColour(palette))),
+                            true};
+    auto transparent = [dpr](QSizeF size) {
+        QImage image(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(dpr);
+        return image;
+    };
+    QImage background = GaussianShadow::image(card.size(), shadow, dpr).copy();
+    QPointF origin = GaussianShadow::imageOrigin(shadow);
+    if (background.isNull()) {
+        background = transparent(card.size());
+        origin = {};
+    }
+    {
+        QPainter p(&background);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (const RGBA& layer : GlassSurface::backdropLayers(style, palette, backdrop))
+            p.fillPath(continuousRoundedRect(QRectF(-origin, card.size()), style.radius), toQColor(layer));
+    }
+    QImage border = transparent(card.size());
+    {
+        QPainter p(&border);
+        const QRectF shape(QPointF(0, 0), card.size());
+        QLinearGradient gradient(shape.topLeft(), shape.bottomRight());
+        gradient.setStops(GlassSurface::borderStops(palette));
+        strokeInside(p, shape, style.radius,
+                     style.stroke ? QBrush(toQColor(*style.stroke)) : QBrush(gradient));
+    }
+    // As one copy in device pixels where the painter merely moves, else through its transform.
+    auto copy = [&](QPointF topLeft, QImage image) {
+        image.setDevicePixelRatio(1);
+        if (painter.combinedTransform().type() <= QTransform::TxTranslate) {
+            painter.save();
+            painter.scale(1 / dpr, 1 / dpr);
+            painter.drawImage(QPointF(std::round(topLeft.x() * dpr), std::round(topLeft.y() * dpr)), image);
+            painter.restore();
+        } else {
+            painter.drawImage(QRectF(topLeft, QSizeF(image.size()) / dpr), image, image.rect());
+        }
+    };
+    if (withBackground)
+        copy(card.topLeft() + origin, background);
+    if (withBorder)
+        copy(card.topLeft(), border);
+}
+
+// Cards of any size are painted in pieces (a small card's corners and repeated edges, the border's bands)
+// with the pixels of the whole images, on a transparent window and over a picture, at every pixel ratio,
+// with the painter moved as a child widget's is (half a pixel at ratio 1.5).
+TEST(GlassSurfaceTest, PiecesPaintTheWholeImagesPixels) {
+    using Backdrop = GlassSurface::Backdrop;
+    const QList<QSizeF> sizes{{620, 410}, {500.5, 333.25}, {64, 40}};
+    for (const GlassStyle& style : {panelCard, GlassSurface::tileStyle(16)})
+        for (const CorvanePalette* palette : {&CorvanePalette::graphite(), &CorvanePalette::givre()})
+            for (qreal dpr : {1.0, 1.5, 2.0})
+                for (QSizeF size : sizes)
+                    for (bool overPicture : {false, true})
+                        // The backdrops of the background, then the border (std::nullopt).
+                        for (std::optional<Backdrop> backdrop :
+                             {std::optional(Backdrop::flat), std::optional(Backdrop::translucent),
+                              std::optional(Backdrop::opaque), std::optional<Backdrop>()}) {
+                            const QRectF card(QPointF(60, 48), size);
+                            auto image = [&](bool whole) {
+                                QImage out((size + QSizeF(160, 160)).toSize() * dpr,
+                                           QImage::Format_ARGB32_Premultiplied);
+                                out.setDevicePixelRatio(dpr);
+                                out.fill(Qt::transparent);
+                                QPainter p(&out);
+                                if (overPicture) {
+                                    const QRectF all(0, 0, out.width() / dpr, out.height() / dpr);
+                                    QLinearGradient picture(all.topLeft(), all.bottomRight());
+                                    picture.setColorAt(0, QColor(250, 120, 20));
+                                    picture.setColorAt(1, QColor(20, 90, 200, 160));
+                                    p.fillRect(all, picture);
+                                }
+                                p.translate(13, 7);
+                                if (whole)
+                                    paintWhole(p, card, style, *palette, backdrop.value_or(Backdrop::flat),
+                                               bool(backdrop), !backdrop);
+                                else if (backdrop)
+                                    GlassSurface::paintBackground(p, card, style, *palette, *backdrop);
+                                else
+                                    GlassSurface::paintBorder(p, card, style, *palette);
+                                return out;
+                            };
+                            // The background is exact. The border's pieces are stroked with the painter
+                            // moved: floating-point rounding of the curves and gradient shifts a rare pixel
+                            // by a step or two.
+                            EXPECT_LE(largestDifference(image(true), image(false)), backdrop ? 0 : 2)
+                                << (backdrop ? "background " : "border ") << test::paletteName(*palette)
+                                << " ratio " << dpr << " size " << size.width() << "x" << size.height()
+                                << " backdrop " << int(backdrop.value_or(Backdrop::flat)) << " radius "
+                                << style.radius << (overPicture ? " over a picture" : "");
+                        }
+}
+
+// The small card the pieces are cut from (and its shadow) is kept once for every card whose far edges fall
+// on the same sub-pixel phase, and the border's bands once per size.
+TEST(GlassSurfaceTest, NewSizesReuseTheSmallCard) {
+    GaussianShadow::clearCache();
+    GlassSurface::clearCache();
+    QImage out(QSize(900, 700) * 2, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(2);
+    QPainter p(&out);
+    auto paint = [&](QSizeF size) {
+        GlassSurface::paintBackground(p, QRectF(QPointF(60, 48), size), panelCard, CorvanePalette::graphite(),
+                                      GlassSurface::Backdrop::opaque);
+        GlassSurface::paintBorder(p, QRectF(QPointF(60, 48), size), panelCard, CorvanePalette::graphite());
+    };
+    paint({620, 410});
+    EXPECT_EQ(GaussianShadow::cachedCount(), 1);
+    EXPECT_EQ(GlassSurface::cachedCount(), 2); // the small card and the border
+    for (QSizeF size : {QSizeF(620, 460), QSizeF(700, 410.5), QSizeF(800, 600)})
+        paint(size); // whole and half points fall on the device grid at ratio 2
+    EXPECT_EQ(GaussianShadow::cachedCount(), 1);
+    EXPECT_EQ(GlassSurface::cachedCount(), 5);
+    paint({620, 410.25}); // a quarter point is a new phase at ratio 2
+    EXPECT_EQ(GaussianShadow::cachedCount(), 2);
+    EXPECT_EQ(GlassSurface::cachedCount(), 7);
+}
+
 TEST(GlassSurfaceTest, SquareCornersAtRadiusZero) {
     GlassCard card({0, 0, 0, RGBA::hex(0xFF0000)});
     card.setEnvironment(test::stillEnvironment(CorvanePalette::graphite()));
