@@ -121,6 +121,33 @@ std::vector<Stretch> align(const std::vector<int>& oi, const std::vector<int>& w
     return out;
 }
 
+// Aligns `n` old tokens with `m` new ones; `oldToken(k)` and `newToken(k)` give token k of each side.
+template <class Old, class New>
+std::vector<Stretch> alignTokens(qsizetype n, Old oldToken, qsizetype m, New newToken) {
+    Interner ids;
+    std::vector<int> oi, wi;
+    oi.reserve(size_t(n));
+    wi.reserve(size_t(m));
+    for (qsizetype k = 0; k < n; ++k)
+        oi.push_back(ids.id(oldToken(k)));
+    for (qsizetype k = 0; k < m; ++k)
+        wi.push_back(ids.id(newToken(k)));
+    return align(oi, wi, ids.count());
+}
+
+// The runs of an alignment; `oldTokens(b, e)` and `newTokens(b, e)` give a side's tokens from b to e.
+template <class Old, class New>
+QList<Run> runsOf(const std::vector<Stretch>& stretches, Old oldTokens, New newTokens) {
+    QList<Run> out;
+    for (const Stretch& s : stretches) {
+        if (s.isEqual)
+            out.append(Run{oldTokens(s.oldBegin, s.oldEnd), {}, {}});
+        else
+            out.append(Run{{}, oldTokens(s.oldBegin, s.oldEnd), newTokens(s.newBegin, s.newEnd)});
+    }
+    return out;
+}
+
 bool isReplacement(const Stretch& stretch) {
     return !stretch.isEqual && stretch.oldBegin < stretch.oldEnd && stretch.newBegin < stretch.newEnd;
 }
@@ -223,23 +250,12 @@ bool isWord(QStringView token) {
 }
 
 QList<Run> runs(const QStringList& o, const QStringList& w) {
-    Interner ids;
-    std::vector<int> oi, wi;
-    oi.reserve(size_t(o.size()));
-    wi.reserve(size_t(w.size()));
-    for (const QString& token : o)
-        oi.push_back(ids.id(token));
-    for (const QString& token : w)
-        wi.push_back(ids.id(token));
-    QList<Run> out;
-    for (const Stretch& s : align(oi, wi, ids.count())) {
-        if (s.isEqual)
-            out.append(Run{o.mid(s.oldBegin, s.oldEnd - s.oldBegin), {}, {}});
-        else
-            out.append(
-                Run{{}, o.mid(s.oldBegin, s.oldEnd - s.oldBegin), w.mid(s.newBegin, s.newEnd - s.newBegin)});
-    }
-    return out;
+    const auto oldToken = [&](qsizetype k) { return QStringView(o[k]); };
+    const auto newToken = [&](qsizetype k) { return QStringView(w[k]); };
+    return runsOf(
+        alignTokens(o.size(), oldToken, w.size(), newToken),
+        [&](qsizetype b, qsizetype e) { return o.mid(b, e - b); },
+        [&](qsizetype b, qsizetype e) { return w.mid(b, e - b); });
 }
 
 Comparison::Comparison(QString from, QString to)
@@ -253,16 +269,9 @@ Comparison::Comparison(QString from, QString to)
             m_stretches.push_back({qint64(n) * qint64(n) <= maxAlignedCells, 0, n, 0, n});
     } else {
         m_newCuts = cuts(m_to);
-        const qsizetype m = tokenCountOf(m_newCuts);
-        Interner ids;
-        std::vector<int> oi, wi;
-        oi.reserve(size_t(n));
-        wi.reserve(size_t(m));
-        for (qsizetype k = 0; k < n; ++k)
-            oi.push_back(ids.id(oldText(k, k + 1)));
-        for (qsizetype k = 0; k < m; ++k)
-            wi.push_back(ids.id(newText(k, k + 1)));
-        m_stretches = align(oi, wi, ids.count());
+        m_stretches = alignTokens(
+            n, [this](qsizetype k) { return oldText(k, k + 1); }, tokenCountOf(m_newCuts),
+            [this](qsizetype k) { return newText(k, k + 1); });
     }
     for (qsizetype k = 0; k < n; ++k)
         if (isWord(oldText(k, k + 1)))
@@ -280,23 +289,16 @@ QStringView Comparison::newText(qsizetype begin, qsizetype end) const {
 }
 
 QList<Run> Comparison::runs() const {
-    auto tokens = [](auto text, qsizetype begin, qsizetype end) {
-        QStringList out;
-        for (qsizetype k = begin; k < end; ++k)
-            out.append(text(k, k + 1).toString());
-        return out;
+    // A side's tokens from `begin` to `end`, copied.
+    auto tokens = [](const QString& text, const std::vector<qsizetype>& cuts) {
+        return [&text, &cuts](qsizetype begin, qsizetype end) {
+            QStringList out;
+            for (qsizetype k = begin; k < end; ++k)
+                out.append(text.mid(cuts[size_t(k)], cuts[size_t(k + 1)] - cuts[size_t(k)]));
+            return out;
+        };
     };
-    auto oldTokens = [this](qsizetype b, qsizetype e) { return oldText(b, e); };
-    auto newTokens = [this](qsizetype b, qsizetype e) { return newText(b, e); };
-    QList<Run> out;
-    for (const Stretch& s : m_stretches) {
-        if (s.isEqual)
-            out.append(Run{tokens(oldTokens, s.oldBegin, s.oldEnd), {}, {}});
-        else
-            out.append(
-                Run{{}, tokens(oldTokens, s.oldBegin, s.oldEnd), tokens(newTokens, s.newBegin, s.newEnd)});
-    }
-    return out;
+    return runsOf(m_stretches, tokens(m_from, m_oldCuts), tokens(m_to, m_newCuts));
 }
 
 // A run once replacements separated only by whitespace are made one: an equal stretch, or a change whose
