@@ -110,6 +110,10 @@ QStyle* indicatorStyle() {
 
 } // namespace
 
+QColor thumbColour(const CorvanePalette& palette) {
+    return toQColor(palette.textMuted.opacity(0.45));
+}
+
 void install(QAbstractScrollArea* area, std::function<QColor()> thumb) {
     QScrollBar* bar = area->verticalScrollBar();
     bar->setStyleSheet({});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/CorvanePalette.h"
+
 #include <QColor>
 #include <functional>
 
@@ -19,6 +21,8 @@ namespace ScrollIndicator {
 inline constexpr int width = 8;
 
 void install(QAbstractScrollArea* area, std::function<QColor()> thumb);
+// The thumb's colour in a view of `palette`: its muted text, lighter still.
+QColor thumbColour(const CorvanePalette& palette);
 
 } // namespace ScrollIndicator
 

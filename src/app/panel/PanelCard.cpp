@@ -155,7 +155,7 @@ PanelCard::PanelCard(const PanelActions& actions, QWidget* parent)
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAttribute(Qt::WA_TranslucentBackground);
     ScrollIndicator::install(m_scroll,
-                             [this] { return toQColor(environment().palette.textMuted.opacity(0.45)); });
+                             [this] { return ScrollIndicator::thumbColour(environment().palette); });
     auto* bodyLayout = new QVBoxLayout(m_bodyFrame);
     bodyLayout->setContentsMargins(20, 16, 20, 0);
     bodyLayout->setSpacing(0);

@@ -27,7 +27,7 @@ ScrollingText::ScrollingText(QWidget* content, double maxHeight, bool fillsHeigh
     area_->viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false); // setWidget turned it on
     ScrollIndicator::install(
-        area_, [this] { return toQColor(ResultBody::themeOf(this).palette.textMuted.opacity(0.45)); });
+        area_, [this] { return ScrollIndicator::thumbColour(ResultBody::themeOf(this).palette); });
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
