@@ -116,7 +116,6 @@ QColor thumbColour(const CorvanePalette& palette) {
 
 void install(QAbstractScrollArea* area, std::function<QColor()> thumb) {
     QScrollBar* bar = area->verticalScrollBar();
-    bar->setStyleSheet({});
     bar->setStyle(indicatorStyle());
     bar->setAutoFillBackground(false);
     bar->setAttribute(Qt::WA_OpaquePaintEvent, false);
