@@ -6,7 +6,6 @@
 #include "lm/Gemma4Model.h"
 #include "lm/Kernels.h"
 #include "lm/ThreadPool.h"
-#include "lm/WeightTiles.h"
 #include "lm/testing/FixtureWriter.h"
 
 #include <algorithm>
@@ -232,17 +231,8 @@ WeightMatrix q4View(int rows, int cols, const void* codes, const uint16_t* scale
     return m;
 }
 
-// Points `m` at a tiled copy of itself, kept in `tiles`, when `tiled`.
-void tileIf(bool tiled, WeightMatrix& m, std::vector<std::byte>& tiles) {
-    if (!tiled)
-        return;
-    tiles.resize(tiledBytes(m));
-    writeTiles(m, tiles.data(), 0, m.rows / WeightTileLayout::kRows);
-    m.tiles = tiles.data();
-}
-
 // One thread, a 4-bit matrix that stays in L2: the kernel's compute rate, free of memory limits. Second
-// argument: 0 for the AVX2 table, 1 for the 512-bit one; third: 0 for the row layout, 1 for row tiles.
+// argument: 0 for the AVX2 table, 1 for the 512-bit one.
 void BM_Gemv4InCache(benchmark::State& state) {
     const int rows = 128, cols = 2560, n = int(state.range(0));
     std::vector<float> w(size_t(rows) * cols), x(size_t(n) * cols), y(size_t(n) * rows);
@@ -251,9 +241,7 @@ void BM_Gemv4InCache(benchmark::State& state) {
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = float((i * 104729) % 1000) / 1000.0f - 0.5f;
     QuantizedData q = quantizeAffine(w.data(), rows, cols, 4, 64);
-    WeightMatrix m = q4View(rows, cols, q.words.data(), q.scales.data(), q.biases.data());
-    std::vector<std::byte> tiles;
-    tileIf(state.range(2) != 0, m, tiles);
+    const WeightMatrix m = q4View(rows, cols, q.words.data(), q.scales.data(), q.biases.data());
     const KernelTable* k = state.range(1) ? avx512Kernels() : avx2Kernels();
     if (!k) {
         state.SkipWithError("this CPU lacks the instructions");
@@ -273,7 +261,7 @@ void BM_Gemv4InCache(benchmark::State& state) {
 // with the bandwidth pass on a pool of the same size: the kernel's share of the machine's streaming rate,
 // without the rest of a decode step. Less sensitive to the machine's load than a full decode. Arguments:
 // threads; 0 for the AVX2 table, 1 for the 512-bit one; 0 for gate-shaped matrices (10240 x 2560), 1 for
-// down-shaped ones (2560 x 10240), whose rows are four times longer; 0 for the row layout, 1 for row tiles.
+// down-shaped ones (2560 x 10240), whose rows are four times longer.
 void BM_Gemv4Stream(benchmark::State& state) {
     constexpr int kMatrices = 12; // about 180 MB of weights
     const bool down = state.range(2) != 0;
@@ -298,13 +286,10 @@ void BM_Gemv4Stream(benchmark::State& state) {
     std::vector<uint16_t> scales(kMatrices * params, floatToBf16(0.01f)),
         biases(kMatrices * params, floatToBf16(-0.05f));
     std::vector<WeightMatrix> matrices;
-    std::vector<std::vector<std::byte>> tiles(kMatrices);
-    for (int j = 0; j < kMatrices; ++j) {
+    for (int j = 0; j < kMatrices; ++j)
         matrices.push_back(q4View(kRows, kCols,
                                   reinterpret_cast<const std::byte*>(codes.data()) + j * codeBytes,
                                   scales.data() + j * params, biases.data() + j * params));
-        tileIf(state.range(3) != 0, matrices.back(), tiles[size_t(j)]);
-    }
     std::vector<float> x(kCols), y(kRows);
     for (int i = 0; i < kCols; ++i)
         x[size_t(i)] = float((i * 104729) % 1000) / 1000.0f - 0.5f;
@@ -332,9 +317,9 @@ void BM_Gemv4Stream(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Gemv4InCache)->ArgsProduct({{1, 8, 64}, {0, 1}, {0, 1}});
+BENCHMARK(BM_Gemv4InCache)->ArgsProduct({{1, 8, 64}, {0, 1}});
 BENCHMARK(BM_Gemv4Stream)
-    ->ArgsProduct({{1, 2, 8}, {0, 1}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{1, 2, 8}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);

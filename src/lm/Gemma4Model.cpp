@@ -102,15 +102,6 @@ Gemma4Model::Gemma4Model(ModelConfig config, std::unique_ptr<WeightStore> store,
         }
         l.scalar = loadVector(*store_, lp + "layer_scalar", 1)[0];
     }
-    if (options.tileWeights && kernels_ != &portableKernels()) {
-        // The per-layer table is only gathered a row at a time; everything else streams whole.
-        std::vector<WeightMatrix*> streamed{&embedTokens_, &perLayerProjection_};
-        for (Layer& l : layers_)
-            for (WeightMatrix* m :
-                 {&l.q, &l.k, &l.v, &l.o, &l.gate, &l.up, &l.down, &l.pleGate, &l.pleProjection})
-                streamed.push_back(m);
-        tiles_ = WeightTiles::build(streamed, pool_);
-    }
 }
 
 size_t Gemma4Model::weightBytesPerToken() const {

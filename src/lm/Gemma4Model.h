@@ -7,7 +7,6 @@
 #include "lm/Rope.h"
 #include "lm/Safetensors.h"
 #include "lm/ThreadPool.h"
-#include "lm/WeightTiles.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -29,9 +28,6 @@ struct RuntimeOptions {
     // the window plus this many positions. At most kMaxChunk.
     int maxChunk = 512;
     static constexpr int kMaxChunk = 4096;
-    // With the fast kernels, copy the 4-bit matrices into row tiles at load (WeightTiles.h), which decode
-    // reads faster; their mapped pages go back to the file cache, so resident memory stays the same.
-    bool tileWeights = true;
 };
 
 // The Gemma 4 text decoder over a memory-mapped MLX checkpoint. Weights are immutable after load;
@@ -96,7 +92,6 @@ private:
     std::vector<Layer> layers_;
     float embedScale_ = 1.0f;
     int maxChunk_ = 512;
-    WeightTiles tiles_; // the tiled copies the matrices above point into, if any
     // Per-layer buffers, kept between layers and passes: a 512-token chunk needs tens of megabytes, which
     // fresh vectors would fault in and zero for every layer.
     struct LayerScratch {

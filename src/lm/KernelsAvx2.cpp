@@ -1,9 +1,6 @@
 // Built with -mavx2 -mfma; only reached after a run-time check of the CPU.
 #include "lm/Kernels.h"
 
-#include "lm/TileKernels.h"
-#include "lm/WeightTiles.h"
-
 #include <cmath>
 #include <cstring>
 
@@ -42,14 +39,6 @@ void loadRowParams(const WeightMatrix& w, int r, int nr, RowParams& p) {
     const int blocks = w.cols / 64, perGroup = w.groupSize / 64, groups = w.groups();
     p.scale.resize(size_t(nr) * blocks);
     p.bias.resize(size_t(nr) * blocks);
-    if (w.tiles) {
-        for (int i = 0; i < nr; ++i)
-            for (int b = 0; b < blocks; ++b) {
-                p.scale[size_t(i) * blocks + b] = bf16ToFloat(tileScale(w, r + i, b, false));
-                p.bias[size_t(i) * blocks + b] = bf16ToFloat(tileScale(w, r + i, b, true));
-            }
-        return;
-    }
     if (perGroup == 1 && w.scaleType == DType::BF16) { // the common case: widen 8 bf16 values at a time
         const size_t count = size_t(nr) * blocks, first = size_t(r) * groups;
         for (int which = 0; which < 2; ++which) {
@@ -158,7 +147,6 @@ void q4TiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, f
     codes.resize(size_t(kRows) * stride);
     acc.resize(size_t(tokenBlocks) * kRows * T);
     const __m256i mask = _mm256_set1_epi8(0x0F);
-    const __m256i tileGather = _mm256_setr_epi32(0, 16, 32, 48, 64, 80, 96, 112);
     for (int rb = r0; rb < r1; rb += kRows) {
         const int nr = std::min(kRows, r1 - rb);
         loadRowParams(w, rb, nr, params);
@@ -167,18 +155,10 @@ void q4TiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, f
             const int nb = std::min(kBlocks, blocks - b0);
             for (int i = 0; i < nr; ++i) {
                 const uint8_t* src =
-                    w.tiles ? nullptr
-                            : reinterpret_cast<const uint8_t*>(w.codes) + size_t(rb + i) * w.rowBytes + size_t(b0) * 32;
+                    reinterpret_cast<const uint8_t*>(w.codes) + size_t(rb + i) * w.rowBytes + size_t(b0) * 32;
                 int8_t* dst = codes.data() + size_t(i) * stride;
                 for (int b = 0; b < nb; ++b) {
-                    // A tiled row's 32 bytes of a block are 8 words, one per 64-byte step of its record.
-                    const __m256i c =
-                        w.tiles ? _mm256_i32gather_epi32(
-                                      reinterpret_cast<const int*>(tileRecord(w, (rb + i) / WeightTileLayout::kRows,
-                                                                              b0 + b) +
-                                                                   4 * ((rb + i) % WeightTileLayout::kRows)),
-                                      tileGather, 4)
-                                : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32 * b));
+                    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32 * b));
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 64 * b), _mm256_and_si256(c, mask));
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 64 * b + 32),
                                         _mm256_and_si256(_mm256_srli_epi16(c, 4), mask));
@@ -603,9 +583,7 @@ bool avxWantsQuantized(const WeightMatrix& w) {
 
 void avxMatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations* qx, int n, float* y,
                    int r0, int r1) {
-    if (qx && w.bits == 4 && w.tiles && qx->tiled.empty())
-        q4TileRows(w, *qx, n, y, r0, r1);
-    else if (qx && w.bits == 4)
+    if (qx && w.bits == 4)
         q4Rows(w, *qx, n, y, r0, r1);
     else if (qx && w.bits == 8)
         q8Rows(w, *qx, n, y, r0, r1);
@@ -764,9 +742,7 @@ const KernelTable kAvx2{"avx2",  avxMatmulRows, avxWantsQuantized, avxDot,      
 
 void avx512MatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations* qx, int n, float* y,
                       int r0, int r1) {
-    if (qx && w.bits == 4 && qx->tiled.empty() && w.tiles && n <= QuantizedActivations::kTileTokens)
-        q4TileRows512(w, *qx, n, y, r0, r1);
-    else if (qx && w.bits == 4 && qx->tiled.empty() && !w.tiles)
+    if (qx && w.bits == 4 && qx->tiled.empty())
         q4LaneRows512(w, *qx, n, y, r0, r1);
     else
         avxMatmulRows(w, x, qx, n, y, r0, r1);

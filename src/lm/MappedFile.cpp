@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <utility>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,31 +41,15 @@ MappedFile::~MappedFile() {
         ::munmap(const_cast<std::byte*>(data_), size_);
 }
 
-namespace {
-
-// The whole pages inside [data, data + bytes), or an empty span.
-std::pair<void*, size_t> innerPages(const std::byte* data, size_t bytes) {
+void adviseScattered(const std::byte* data, size_t bytes) {
     const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
     if (begin >= end)
-        return {nullptr, 0};
-    return {reinterpret_cast<void*>(begin), end - begin};
-}
-
-} // namespace
-
-void adviseScattered(const std::byte* data, size_t bytes) {
-    auto [p, n] = innerPages(data, bytes);
-    if (!n)
         return;
-    ::madvise(p, n, MADV_NOHUGEPAGE);
-    ::madvise(p, n, MADV_RANDOM);
-}
-
-void releasePages(const std::byte* data, size_t bytes) {
-    if (auto [p, n] = innerPages(data, bytes); n)
-        ::madvise(p, n, MADV_DONTNEED);
+    void* p = reinterpret_cast<void*>(begin);
+    ::madvise(p, end - begin, MADV_NOHUGEPAGE);
+    ::madvise(p, end - begin, MADV_RANDOM);
 }
 
 std::string readTextFile(const std::filesystem::path& path) {

@@ -29,10 +29,6 @@ private:
 // read-ahead, so that a lookup brings in and maps only the pages it reads. A hint: failure changes nothing.
 void adviseScattered(const std::byte* data, size_t bytes);
 
-// Hands the whole pages inside [data, data + bytes) of a read-only file mapping back to the file cache: they
-// leave this process's resident memory, and a later read maps them again. A hint: failure changes nothing.
-void releasePages(const std::byte* data, size_t bytes);
-
 // Reads a small text file whole; throws LmError naming the file when it cannot.
 std::string readTextFile(const std::filesystem::path& path);
 

@@ -1,7 +1,6 @@
 #include "lm/Quant.h"
 
 #include "lm/LmError.h"
-#include "lm/WeightTiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,23 +93,7 @@ float readFloat(const std::byte* base, DType type, size_t i) {
     }
 }
 
-float WeightMatrix::scale(int r, int g) const {
-    if (tiles)
-        return bf16ToFloat(tileScale(*this, r, g, false));
-    return readFloat(scales, scaleType, size_t(r) * groups() + g);
-}
-
-float WeightMatrix::bias(int r, int g) const {
-    if (tiles)
-        return bf16ToFloat(tileScale(*this, r, g, true));
-    return readFloat(biases, scaleType, size_t(r) * groups() + g);
-}
-
 uint32_t WeightMatrix::code(int r, int c) const {
-    if (tiles) {
-        const uint8_t byte = tileCodeByte(*this, r, c / 2);
-        return c % 2 ? byte >> 4 : byte & 0xF;
-    }
     const auto* row = reinterpret_cast<const uint8_t*>(codes) + size_t(r) * rowBytes;
     size_t bit = size_t(c) * bits;
     size_t byte = bit / 8;
@@ -126,17 +109,6 @@ void WeightMatrix::dequantRow(int r, float* out) const {
     if (!quantized) {
         for (int c = 0; c < cols; ++c)
             out[c] = readFloat(dense, denseType, size_t(r) * cols + c);
-        return;
-    }
-    if (tiles) {
-        for (int g = 0; g < groups(); ++g) {
-            const float s = scale(r, g), b = bias(r, g);
-            for (int c = g * groupSize; c < (g + 1) * groupSize; c += 2) {
-                const uint8_t byte = tileCodeByte(*this, r, c / 2);
-                out[c] = s * float(byte & 0xF) + b;
-                out[c + 1] = s * float(byte >> 4) + b;
-            }
-        }
         return;
     }
     const auto* row = reinterpret_cast<const uint8_t*>(codes) + size_t(r) * rowBytes;

@@ -40,13 +40,10 @@ struct WeightMatrix {
     DType scaleType = DType::BF16;
     const std::byte* dense = nullptr; // dense: [rows, cols]
     DType denseType = DType::BF16;
-    // When set, the same codes, scales and biases in row tiles (WeightTiles.h), which readers use instead
-    // of the three arrays above: those may no longer be resident.
-    const std::byte* tiles = nullptr;
 
     int groups() const { return cols / groupSize; }
-    float scale(int r, int g) const;
-    float bias(int r, int g) const;
+    float scale(int r, int g) const { return readFloat(scales, scaleType, size_t(r) * groups() + g); }
+    float bias(int r, int g) const { return readFloat(biases, scaleType, size_t(r) * groups() + g); }
     // Code c of row r, unsigned in [0, 2^bits).
     uint32_t code(int r, int c) const;
     // Row r as fp32: scale * code + bias per group, or the dense values.

@@ -144,22 +144,6 @@ TEST_F(Gemma4ModelTest, PortablePathIsBitIdenticalAcrossModesAndThreadCounts) {
     }
 }
 
-TEST_F(Gemma4ModelTest, TiledWeightsLeaveTheFastPathBitIdentical) {
-    // The tiled copies only change where the codes are read from: a prompt and the tokens decoded after it
-    // give the same logits as from the mapped rows.
-    const auto ids = randomIds(40, 640, 23);
-    std::span<const int32_t> span(ids);
-    std::vector<std::vector<float>> logits[2];
-    for (bool tiled : {false, true}) {
-        auto model = Gemma4Model::load(dir_->path(), {.threads = 3, .maxChunk = 64, .tileWeights = tiled});
-        KvCaches caches = model->newCaches();
-        logits[tiled].push_back(model->forwardLogits(span.first(30), caches));
-        for (size_t t = 30; t < ids.size(); ++t)
-            logits[tiled].push_back(model->forwardLogits(span.subspan(t, 1), caches));
-    }
-    EXPECT_EQ(logits[true], logits[false]);
-}
-
 TEST_F(Gemma4ModelTest, SlidingWindowBoundary) {
     // With a window of 24 the query at position 23 still sees position 0 and the one at 24 no longer
     // does. One sliding layer, so nothing reaches position 24 through earlier positions' hidden states.

@@ -1,7 +1,6 @@
 #include "lm/Kernels.h"
 
 #include "lm/ThreadPool.h"
-#include "lm/WeightTiles.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -105,58 +104,6 @@ TEST(Kernels, Avx512DecodeKernelGivesTheAvx2ResultsBitForBit) {
         matmul(*avx2, m.view, x.data(), c.tokens, want.data(), pool);
         matmul(*avx512, m.view, x.data(), c.tokens, got.data(), pool);
         EXPECT_EQ(got, want);
-    }
-}
-
-TEST(Kernels, TiledMatricesGiveTheRowLayoutResultsBitForBit) {
-    // Every table must read a tiled copy as the rows it came from: the decode kernels made for tiles, the
-    // prefill kernel that unpacks them, and the plain loops, with extreme codes and activations.
-    ThreadPool pool(3);
-    struct Case {
-        int rows, cols, tokens;
-    };
-    const Case cases[] = {
-        {64, 2560, 1}, // decode, several tiles per task
-        {48, 320, 3},  // an odd block count, tokens sharing the unpacked codes
-        {32, 256, 7},  // the most tokens the decode kernels take
-        {48, 640, 8},  // prefill: token-interleaved activations, the tiles unpacked per slice
-        {32, 1280, 19},
-    };
-    std::vector<const KernelTable*> tables{&portableKernels()};
-    for (const KernelTable* k : {avx2Kernels(), avx512Kernels()})
-        if (k)
-            tables.push_back(k);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.rows << "x" << c.cols << " tokens " << c.tokens);
-        auto m = makeMatrix(c.rows, c.cols, 4, 64, 9);
-        m.data.words[0] = 0xFFFFFFFFu; // codes of 15 and 0 at a record's first and last bytes
-        m.data.words[m.data.words.size() - 1] = 0;
-        ASSERT_TRUE(canTile(m.view));
-        std::vector<std::byte> tiles(tiledBytes(m.view));
-        writeTiles(m.view, tiles.data(), 0, c.rows / WeightTileLayout::kRows);
-        WeightMatrix tiled = m.view;
-        tiled.tiles = tiles.data();
-
-        std::vector<float> want(size_t(c.cols)), got(want.size());
-        for (int r : {0, 5, c.rows - 1}) {
-            m.view.dequantRow(r, want.data());
-            tiled.dequantRow(r, got.data());
-            EXPECT_EQ(got, want) << "row " << r;
-        }
-
-        std::mt19937 rng(10);
-        std::normal_distribution<float> normal(0.0f, 2.0f);
-        std::vector<float> x(size_t(c.tokens) * c.cols);
-        for (float& v : x)
-            v = normal(rng);
-        x[1] = 1e4f; // an activation block dominated by one value: codes of +-127
-        for (const KernelTable* k : tables) {
-            SCOPED_TRACE(k->name);
-            std::vector<float> fromRows(size_t(c.tokens) * c.rows), fromTiles(fromRows.size());
-            matmul(*k, m.view, x.data(), c.tokens, fromRows.data(), pool);
-            matmul(*k, tiled, x.data(), c.tokens, fromTiles.data(), pool);
-            EXPECT_EQ(fromTiles, fromRows);
-        }
     }
 }
 
