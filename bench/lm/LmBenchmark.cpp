@@ -107,6 +107,9 @@ private:
 
 struct Loaded {
     int threads = 0;
+    // Opening the model (its file already in the page cache), then its first prompt of 64 tokens: with
+    // both, the wait for a first token after a start.
+    double loadSeconds = 0, firstPromptSeconds = 0;
     std::unique_ptr<Gemma4Model> model;
     std::unique_ptr<ThreadPool> pool; // for the bandwidth passes, as many threads as the model's
     KvCaches prompt;                  // the caches after a short prompt
@@ -120,18 +123,26 @@ Loaded& loadedModel(int threads) {
     Bandwidth::instance(); // allocated first, so that it never lands in the model's pages
     current = Loaded{};
     current.threads = threads;
-    current.model = Gemma4Model::load(ensureModel(), {.threads = threads});
+    const auto& folder = ensureModel();
+    const auto start = std::chrono::steady_clock::now();
+    current.model = Gemma4Model::load(folder, {.threads = threads});
+    current.loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     current.pool = std::make_unique<ThreadPool>(threads);
     current.prompt = current.model->newCaches();
     std::vector<int32_t> ids;
     for (int i = 0; i < 64; ++i)
         ids.push_back(int32_t(1000 + 37 * i));
+    const auto prompt = std::chrono::steady_clock::now();
     current.model->forward(ids, current.prompt);
+    current.firstPromptSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - prompt).count();
     return current;
 }
 
 void setMemoryCounters(benchmark::State& state, Loaded& l) {
     state.counters["file_GB"] = double(l.model->fileBytes()) / 1e9;
+    state.counters["load_s"] = l.loadSeconds;
+    state.counters["first_prompt_s"] = l.firstPromptSeconds;
     // Resident memory with the model loaded and used (the bandwidth buffer left out), against the budget
     // of file size + 10% + caches.
     const double rss = residentBytes() - double(Bandwidth::instance().bufferBytes());
