@@ -17,6 +17,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -46,6 +47,13 @@ const std::filesystem::path& ensureModel() {
         return dir;
     }();
     return folder;
+}
+
+// Minor page faults of the process so far: on some virtual machines each costs tens of microseconds.
+double minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
 }
 
 double residentBytes() {
@@ -161,7 +169,8 @@ void BM_Decode(benchmark::State& state) {
     Bandwidth& bw = Bandwidth::instance();
     bw.pass(*l.pool); // page in the buffer and wake the pool
     int64_t tokens = 0;
-    double seconds = 0, readBytes = 0, readSeconds = 0, bestTps = 0, bestBandwidth = 0;
+    double seconds = 0, readBytes = 0, readSeconds = 0, bestTps = 0, bestBandwidth = 0, faults = 0,
+           leastFaults = 1e300;
     // The pool that ran last spins for a few milliseconds before it sleeps: let it settle, so that the
     // decode and the bandwidth pass never share the cores with the other's idle workers.
     auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
@@ -178,6 +187,7 @@ void BM_Decode(benchmark::State& state) {
         measureRead();
         settle();
         state.ResumeTiming();
+        const double faultsBefore = minorFaults();
         const auto start = std::chrono::steady_clock::now();
         int32_t id = 2000;
         for (int i = 0; i < 16; ++i) {
@@ -185,6 +195,9 @@ void BM_Decode(benchmark::State& state) {
             id = int32_t(std::max_element(logits.begin(), logits.end()) - logits.begin());
         }
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double stretchFaults = minorFaults() - faultsBefore;
+        faults += stretchFaults;
+        leastFaults = std::min(leastFaults, stretchFaults);
         seconds += s;
         tokens += 16;
         bestTps = std::max(bestTps, 16 / s);
@@ -204,6 +217,9 @@ void BM_Decode(benchmark::State& state) {
     state.counters["best_bandwidth_GB/s"] = bestBandwidth / 1e9;
     state.counters["best_ratio"] = bestTps * bytesPerToken / bestBandwidth;
     state.counters["kv_MB"] = double(l.prompt.byteSize()) / 1e6;
+    // The first stretch maps the weights in; the least is what a warm decode takes.
+    state.counters["faults/token"] = faults / double(tokens);
+    state.counters["least_faults/token"] = leastFaults / 16;
     setMemoryCounters(state, l);
 }
 
