@@ -2,7 +2,7 @@
 
 #include "design/CorvaneType.h"
 #include "designsystem/ScrollIndicator.h"
-#include "results/DiffRendering.h"
+#include "results/ChangeRow.h"
 #include "results/ResultWording.h"
 #include "results/ReviewParts.h"
 #include "results/ScrollingText.h"
@@ -13,18 +13,6 @@
 namespace corvane {
 
 namespace {
-
-// A 24 × 24 tile with a symbol: a button for a pending row, a mark for a decided one.
-QWidget* tile(const QString& symbol, Role ink, Role fill, const QString& name, bool isButton) {
-    QWidget* tile = isButton
-                        ? static_cast<QWidget*>(new ShapeButton({fill, std::nullopt, 1, 8, {0, 0, 0, 0}, 24}))
-                        : new Card({fill, std::nullopt, 1, 8, {0, 0, 0, 0}}, 0);
-    auto* icon = new SymbolView(symbol, 10, FontWeight::heavy, ink, QSize(24, 24), tile);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    tile->setFixedSize(24, 24);
-    tile->setAccessibleName(name);
-    return tile;
-}
 
 ShapeButton* filterChip(const QString& text, bool isOn) {
     auto* chip = new ShapeButton({isOn ? &CorvanePalette::inkButtonFill : &CorvanePalette::trackFill,
@@ -61,71 +49,17 @@ void LongReviewBody::setFamilyFilter(std::optional<QString> family) {
 
 QWidget* LongReviewBody::row(const ReviewedChange& change) {
     const qint64 id = change.item.id;
-    const bool isCurrent = id == input_.review.currentIndex;
-    auto* card = new Card({isCurrent ? &CorvanePalette::focusFill : &CorvanePalette::softCardFill,
-                           isCurrent ? std::optional<Role>(&CorvanePalette::focusStroke) : std::nullopt,
-                           1.5,
-                           10,
-                           {8, 7, 8, 7}},
-                          0);
-    card->setObjectName(isCurrent ? QStringLiteral("current-row") : QString());
-    auto* line = hbox(8);
-
-    auto* select = new ShapeButton({std::nullopt, std::nullopt, 1, 0, {0, 0, 0, 0}, 0});
-    auto* texts = vbox(2);
-    auto* change_ = new RunText(DiffRendering::changeLine(change.item.wrong, change.item.right),
-                                CorvaneType::font(13.5, FontWeight::semibold), &CorvanePalette::textPrimary);
-    change_->setSingleLine(true);
-    texts->addWidget(change_);
-    if (const std::optional<QString> subtitle = change.subtitle()) {
-        auto* caption = textView(*subtitle, 11.5, FontWeight::regular, &CorvanePalette::textLabel);
-        caption->setSingleLine(true);
-        texts->addWidget(caption);
-    }
-    select->row()->addLayout(texts, 1);
-    for (QWidget* child : select->findChildren<QWidget*>())
-        select->adopt(child);
-    select->setAccessibleName(plainText(DiffRendering::changeLine(change.item.wrong, change.item.right)));
-    select->setCheckable(true);
-    select->setChecked(isCurrent);
-    select->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    connect(select, &QAbstractButton::clicked, this, [this, id] { emit selectChange(int(id)); });
-    line->addWidget(select, 1);
-
-    switch (change.item.decision) {
-    case CorrectionReview::Decision::pending: {
-        auto* marks = hbox(4);
-        auto* ignore =
-            static_cast<ShapeButton*>(tile(QStringLiteral("xmark"), &CorvanePalette::textLabel,
-                                           &CorvanePalette::controlFill, QStringLiteral("Ignorer"), true));
-        auto* accept =
-            static_cast<ShapeButton*>(tile(QStringLiteral("checkmark"), &CorvanePalette::inkButtonText,
-                                           &CorvanePalette::inkButtonFill, QStringLiteral("Accepter"), true));
-        connect(ignore, &QAbstractButton::clicked, this, [this, id] {
-            emit selectChange(int(id));
-            emit ignoreChange();
-        });
-        connect(accept, &QAbstractButton::clicked, this, [this, id] {
-            emit selectChange(int(id));
-            emit acceptChange();
-        });
-        marks->addWidget(ignore);
-        marks->addWidget(accept);
-        line->addLayout(marks);
-        break;
-    }
-    case CorrectionReview::Decision::accepted:
-        line->addWidget(tile(QStringLiteral("checkmark"), &CorvanePalette::successText,
-                             &CorvanePalette::insertionFill,
-                             ResultWording::decisionMarkName(change.item.decision), false));
-        break;
-    case CorrectionReview::Decision::ignored:
-        line->addWidget(tile(QStringLiteral("xmark"), &CorvanePalette::textLabel, &CorvanePalette::trackFill,
-                             ResultWording::decisionMarkName(change.item.decision), false));
-        break;
-    }
-    card->stack()->addLayout(line);
-    return card;
+    auto* row = new ChangeRow(change, id == input_.review.currentIndex, theme().palette);
+    connect(row, &QAbstractButton::clicked, this, [this, id] { emit selectChange(int(id)); });
+    connect(row, &ChangeRow::ignoreClicked, this, [this, id] {
+        emit selectChange(int(id));
+        emit ignoreChange();
+    });
+    connect(row, &ChangeRow::acceptClicked, this, [this, id] {
+        emit selectChange(int(id));
+        emit acceptChange();
+    });
+    return row;
 }
 
 QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double listHeight) {

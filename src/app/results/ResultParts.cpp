@@ -25,7 +25,8 @@ QPainterPath shape(const QRectF& rect, qreal radius) {
     return continuousRoundedRect(rect, radius < 0 ? rect.height() / 2 : radius);
 }
 
-// Fills a shape and strokes its border inside its edge.
+} // namespace
+
 void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
                 std::optional<QColor> stroke, qreal strokeWidth) {
     const qreal end = std::ceil(2 * (radius < 0 ? rect.height() / 2 : radius));
@@ -65,6 +66,8 @@ void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::option
             shape(rect.adjusted(inset, inset, -inset, -inset), radius < 0 ? radius : radius - inset));
     }
 }
+
+namespace {
 
 void keepFromMouse(QWidget* widget) {
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -90,7 +90,7 @@ TEST_P(ChangeListScrollIn, OpensAtTheTopThenFollowsTheCurrentRow) {
     test::renderBody(body, 1100, "review-wide-long-opened" + suffix);
     const auto rowAccepts = [&] {
         int count = 0;
-        for (ShapeButton* button : scroller->findChildren<ShapeButton*>())
+        for (QAbstractButton* button : scroller->findChildren<QAbstractButton*>())
             count += button->accessibleName() == "Accepter";
         return count;
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/ChangeRow.h"
 #include "results/RunText.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,8 @@ inline QStringList shownTexts(const QWidget& root) {
     for (const QWidget* widget : root.findChildren<QWidget*>()) {
         if (const auto* text = qobject_cast<const RunText*>(widget))
             out << text->text();
+        else if (const auto* row = qobject_cast<const ChangeRow*>(widget))
+            out << row->changeLine() << row->caption().value_or(QString());
         else if (!widget->accessibleName().isEmpty())
             out << widget->accessibleName();
     }
