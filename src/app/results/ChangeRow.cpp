@@ -6,11 +6,8 @@
 #include "results/ResultBody.h"
 #include "results/ResultParts.h"
 #include "results/ResultWording.h"
-#include "results/RunFormats.h"
 
 #include <QPainter>
-#include <QTextLine>
-#include <cmath>
 
 namespace corvane {
 
@@ -78,50 +75,16 @@ const QFont& captionFont() {
     return font;
 }
 
-// One unwrapped line (a text with breaks shows its first), laid out as a one-line RunText lays it out.
-std::unique_ptr<QTextLayout> layOutLine(const StyledText& runs, const QFont& font, Role ink,
-                                        const CorvanePalette& palette, QSize& size) {
-    QString text = plainText(runs);
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    auto layout = std::make_unique<QTextLayout>(text, font);
-    layout->setCacheEnabled(true);
-    QTextOption option;
-    option.setAlignment(Qt::AlignLeading);
-    option.setWrapMode(QTextOption::NoWrap);
-    layout->setTextOption(option);
-    layout->setFormats(runFormats(runs, palette, ink));
-    layout->beginLayout();
-    qreal natural = 0;
-    qreal height = QFontMetricsF(font).height();
-    if (QTextLine line = layout->createLine(); line.isValid()) {
-        line.setLineWidth(qreal(QWIDGETSIZE_MAX));
-        line.setPosition(QPointF(0, 0));
-        natural = line.naturalTextWidth();
-        if (!text.isEmpty())
-            height = line.height();
-    }
-    layout->endLayout();
-    size = QSize(int(std::ceil(natural)), int(std::ceil(height)));
-    return layout;
-}
-
-// Draws a laid-out line from the top-left of its area, cut at the area's edges.
-void drawLine(QPainter& painter, const QTextLayout& layout, const QRect& area) {
-    painter.save();
-    painter.setClipRect(area);
-    layout.lineAt(0).draw(&painter, area.topLeft());
-    painter.restore();
-}
-
 } // namespace
 
-ChangeRow::ChangeRow(const ReviewedChange& change, bool isCurrent, const CorvanePalette& palette,
-                     QWidget* parent)
+ChangeRow::ChangeRow(const ReviewedChange& change, bool isCurrent, ShapedLineCache& lines, QWidget* parent)
     : QAbstractButton(parent), id_(change.item.id), isCurrent_(isCurrent),
       changeRuns_(DiffRendering::changeLine(change.item.wrong, change.item.right)) {
     if (const std::optional<QString> subtitle = change.subtitle())
         captionRuns_ = StyledText{StyledRun::plain(*subtitle)};
-    layOutLines(palette);
+    change_ = lines.line(changeRuns_, changeFont(), &CorvanePalette::textPrimary);
+    if (captionRuns_)
+        caption_ = lines.line(*captionRuns_, captionFont(), &CorvanePalette::textLabel);
     setObjectName(isCurrent ? QStringLiteral("current-row") : QString());
     setAccessibleName(changeLine());
     if (captionRuns_)
@@ -168,26 +131,15 @@ std::optional<QString> ChangeRow::caption() const {
     return plainText(*captionRuns_);
 }
 
-void ChangeRow::layOutLines(const CorvanePalette& palette) {
-    change_.layout =
-        layOutLine(changeRuns_, changeFont(), &CorvanePalette::textPrimary, palette, change_.size);
-    if (captionRuns_) {
-        caption_.emplace();
-        caption_->layout =
-            layOutLine(*captionRuns_, captionFont(), &CorvanePalette::textLabel, palette, caption_->size);
-    }
-    laidPalette_ = palette;
-}
-
 ChangeRowLayout ChangeRow::layoutAt(int width) const {
-    return ChangeRowLayout::make(width, change_.size.height(),
-                                 caption_ ? std::optional(caption_->size.height()) : std::nullopt,
+    return ChangeRowLayout::make(width, change_->size().height(),
+                                 caption_ ? std::optional(caption_->size().height()) : std::nullopt,
                                  tileCount_);
 }
 
 QSize ChangeRow::sizeHint() const {
-    return ChangeRowLayout::idealSize(change_.size, caption_ ? std::optional(caption_->size) : std::nullopt,
-                                      tileCount_);
+    return ChangeRowLayout::idealSize(change_->size(),
+                                      caption_ ? std::optional(caption_->size()) : std::nullopt, tileCount_);
 }
 
 QSize ChangeRow::minimumSizeHint() const {
@@ -208,8 +160,13 @@ bool ChangeRow::hitButton(const QPoint& position) const {
 
 void ChangeRow::paintEvent(QPaintEvent*) {
     const CorvanePalette& palette = ResultBody::themeOf(this).palette;
-    if (!(palette == laidPalette_))
-        layOutLines(palette);
+    if (!(palette == change_->palette())) { // painted elsewhere than its list said: the lines follow
+        change_ = std::make_shared<const ShapedLine>(changeRuns_, changeFont(), &CorvanePalette::textPrimary,
+                                                     palette);
+        if (captionRuns_)
+            caption_ = std::make_shared<const ShapedLine>(*captionRuns_, captionFont(),
+                                                          &CorvanePalette::textLabel, palette);
+    }
     const ChangeRowLayout layout = layoutAt(width());
     QPainter painter(this);
     painter.save();
@@ -218,9 +175,9 @@ void ChangeRow::paintEvent(QPaintEvent*) {
                isCurrent_ ? std::optional(toQColor(palette.focusStroke)) : std::nullopt, 1.5);
     painter.restore();
     painter.setRenderHint(QPainter::TextAntialiasing);
-    drawLine(painter, *change_.layout, layout.changeLine);
+    change_->draw(painter, layout.changeLine);
     if (caption_ && layout.caption)
-        drawLine(painter, *caption_->layout, *layout.caption);
+        caption_->draw(painter, *layout.caption);
 }
 
 } // namespace corvane

@@ -3,26 +3,25 @@
 #include "design/CorvanePalette.h"
 #include "results/ChangeRowLayout.h"
 #include "results/ReviewedChange.h"
-#include "results/StyledRun.h"
+#include "results/ShapedLine.h"
 
 #include <QAbstractButton>
-#include <QTextLayout>
 #include <memory>
 
 namespace corvane {
 
 // One row of the wide review's change list: a card with the change line and its caption, beside two tile
 // buttons for a pending change ("Ignorer", "Accepter") or the mark of a decided one, named after the
-// decision. The row paints its card and texts itself, its geometry from ChangeRowLayout; each line is laid
-// out once, when the row is made, and drawn as laid out. Only the tiles are child widgets.
+// decision. The row paints its card and texts itself, its geometry from ChangeRowLayout; its lines come laid
+// out from the list's cache, and are drawn as laid out. Only the tiles are child widgets.
 //
 // The row is a checkable button named after its change line (checked for the current change); clicking its
 // texts emits clicked(). A tile button emits ignoreClicked() or acceptClicked(). Threads: GUI thread.
 class ChangeRow : public QAbstractButton {
     Q_OBJECT
 public:
-    // `palette`: the palette the row will paint with, so that its lines are not laid out twice.
-    ChangeRow(const ReviewedChange& change, bool isCurrent, const CorvanePalette& palette,
+    // `lines`: the list's lines, started in the palette the row will paint with.
+    ChangeRow(const ReviewedChange& change, bool isCurrent, ShapedLineCache& lines,
               QWidget* parent = nullptr);
     ~ChangeRow() override;
 
@@ -44,19 +43,12 @@ protected:
     bool hitButton(const QPoint& position) const override;
 
 private:
-    struct Line {
-        std::unique_ptr<QTextLayout> layout;
-        QSize size; // natural width and height, in whole points
-    };
-    void layOutLines(const CorvanePalette& palette);
-
     qint64 id_;
     bool isCurrent_;
     StyledText changeRuns_;
     std::optional<StyledText> captionRuns_;
-    Line change_;
-    std::optional<Line> caption_;
-    CorvanePalette laidPalette_; // the colours the lines were laid out with
+    std::shared_ptr<const ShapedLine> change_;
+    std::shared_ptr<const ShapedLine> caption_; // none without a caption
     QWidget* tiles_[2] = {nullptr, nullptr};
     int tileCount_ = 0;
 };

@@ -49,7 +49,7 @@ void LongReviewBody::setFamilyFilter(std::optional<QString> family) {
 
 QWidget* LongReviewBody::row(const ReviewedChange& change) {
     const qint64 id = change.item.id;
-    auto* row = new ChangeRow(change, id == input_.review.currentIndex, theme().palette);
+    auto* row = new ChangeRow(change, id == input_.review.currentIndex, rowLines_);
     connect(row, &QAbstractButton::clicked, this, [this, id] { emit selectChange(int(id)); });
     connect(row, &ChangeRow::ignoreClicked, this, [this, id] {
         emit selectChange(int(id));
@@ -65,6 +65,7 @@ QWidget* LongReviewBody::row(const ReviewedChange& change) {
 QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double listHeight) {
     auto* list = new Card(Card::result(), 0);
     list->setFixedWidth(380);
+    rowLines_.startBuild(theme().palette);
 
     auto* header = hbox(8);
     header->addWidget(sectionLabel(ResultWording::corrections(changes.size())));
