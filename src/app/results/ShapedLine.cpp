@@ -9,6 +9,10 @@
 
 namespace corvane {
 
+namespace {
+constexpr int margin = 4;
+}
+
 ShapedLine::ShapedLine(const StyledText& runs, const QFont& font, RGBA CorvanePalette::*defaultInk,
                        const CorvanePalette& palette)
     : palette_(palette) {
@@ -36,13 +40,41 @@ ShapedLine::ShapedLine(const StyledText& runs, const QFont& font, RGBA CorvanePa
     size_ = QSize(int(std::ceil(natural)), int(std::ceil(height)));
 }
 
+void ShapedLine::drawText(QPainter& painter, QPointF at) const {
+    if (layout_.lineCount() > 0)
+        layout_.lineAt(0).draw(&painter, at);
+}
+
 void ShapedLine::draw(QPainter& painter, const QRect& area) const {
-    if (layout_.lineCount() == 0)
+    const QTransform device = painter.deviceTransform();
+    const qreal scale = device.m11();
+    const bool onPixels = device.type() <= QTransform::TxScale && device.m22() == scale && scale > 0 &&
+                          std::fmod(device.dx(), 1.0) == 0 && std::fmod(device.dy(), 1.0) == 0 &&
+                          std::fmod(area.x() * scale, 1.0) == 0 && std::fmod(area.y() * scale, 1.0) == 0;
+    if (!onPixels || size_.isEmpty()) {
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+        drawText(painter, area.topLeft());
+        painter.restore();
         return;
-    painter.save();
-    painter.setClipRect(area, Qt::IntersectClip);
-    layout_.lineAt(0).draw(&painter, area.topLeft());
-    painter.restore();
+    }
+    if (drawn_.isNull() || drawn_.devicePixelRatio() != scale) {
+        // Glyphs may reach a little past the advance and the line box (italic ends, accents): room for them.
+        const QRect bounds(-margin, -margin, size_.width() + 2 * margin, size_.height() + 2 * margin);
+        drawn_ = QImage((bounds.size() * scale), QImage::Format_ARGB32_Premultiplied);
+        drawn_.setDevicePixelRatio(scale);
+        drawn_.fill(Qt::transparent);
+        QPainter image(&drawn_);
+        image.setRenderHint(QPainter::TextAntialiasing);
+        drawText(image, QPointF(margin, margin));
+    }
+    const QRect shown =
+        QRect(area.topLeft() - QPoint(margin, margin), drawn_.deviceIndependentSize().toSize())
+            .intersected(area);
+    if (shown.isEmpty())
+        return;
+    const QPoint from = shown.topLeft() - area.topLeft() + QPoint(margin, margin);
+    painter.drawImage(QRectF(shown), drawn_, QRectF(QPointF(from) * scale, QSizeF(shown.size()) * scale));
 }
 
 size_t qHash(const ShapedLineCache::Key& key, size_t seed) {

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QTextLayout>
 #include <memory>
 
@@ -27,14 +28,17 @@ public:
     void draw(QPainter& painter, const QRect& area) const;
 
 private:
+    void drawText(QPainter& painter, QPointF at) const;
+
     QTextLayout layout_;
     QSize size_;
     CorvanePalette palette_;
+    mutable QImage drawn_; // the whole line at the pixel ratio it was last drawn at
 };
 
-// The lines of one list, shared by its rows and kept from one build of the list to the next, so that a
-// rebuild after a decision, a move or a filter lays out only texts it has not shown yet. Each build forgets
-// the lines the build before it did not use; a new palette forgets them all. Threads: GUI thread.
+// The lines of one list, shared by its rows and chips and kept from one build of the list to the next, so
+// that a rebuild after a decision, a move or a filter lays out only texts it has not shown yet. Each build
+// forgets the lines the build before it did not use; a new palette forgets them all. Threads: GUI thread.
 class ShapedLineCache {
 public:
     // Starts a build of the list in a palette.
