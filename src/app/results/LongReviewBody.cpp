@@ -3,6 +3,7 @@
 #include "design/CorvaneType.h"
 #include "designsystem/ScrollIndicator.h"
 #include "results/ChangeRow.h"
+#include "results/FilterChip.h"
 #include "results/ResultWording.h"
 #include "results/ReviewParts.h"
 #include "results/ScrollingText.h"
@@ -11,29 +12,6 @@
 #include <QTimer>
 
 namespace corvane {
-
-namespace {
-
-ShapeButton* filterChip(const QString& text, bool isOn) {
-    auto* chip = new ShapeButton({isOn ? &CorvanePalette::inkButtonFill : &CorvanePalette::trackFill,
-                                  std::nullopt,
-                                  1,
-                                  -1,
-                                  {8, 3, 8, 3},
-                                  0});
-    auto* label = textView(text, 11, FontWeight::semibold,
-                           isOn ? &CorvanePalette::inkButtonText : &CorvanePalette::toneOffText);
-    label->setSingleLine(true);
-    chip->row()->addWidget(label);
-    chip->adopt(label);
-    chip->setAccessibleName(text);
-    chip->setCheckable(true);
-    chip->setChecked(isOn);
-    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return chip;
-}
-
-} // namespace
 
 LongReviewBody::LongReviewBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {}
 
@@ -81,12 +59,12 @@ QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double
     if (!list_.families.isEmpty()) {
         auto* filters = new QWidget;
         auto* chips = new WrappingRow(6, filters);
-        ShapeButton* all = filterChip(QStringLiteral("Toutes %1").arg(changes.size()), !family_);
+        auto* all = new FilterChip(QStringLiteral("Toutes %1").arg(changes.size()), !family_, rowLines_);
         connect(all, &QAbstractButton::clicked, this, [this] { setFamilyFilter(std::nullopt); });
         chips->addWidget(all);
         for (const ChangeListPlan::Family& family : list_.families) {
-            ShapeButton* chip = filterChip(family.name + QLatin1Char(' ') + QString::number(family.count),
-                                           family_ == family.name);
+            auto* chip = new FilterChip(family.name + QLatin1Char(' ') + QString::number(family.count),
+                                        family_ == family.name, rowLines_);
             connect(chip, &QAbstractButton::clicked, this,
                     [this, name = family.name] { setFamilyFilter(name); });
             chips->addWidget(chip);
