@@ -4,6 +4,7 @@
 #include "design/CorvaneType.h"
 
 #include <QAccessible>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -179,6 +180,51 @@ TEST(ShapedLineCache, SharesLinesWithinAndAcrossBuildsUntilUnusedOrRecoloured) {
     const auto recoloured = cache.line(a, font, &CorvanePalette::textPrimary);
     EXPECT_NE(recoloured, first);
     EXPECT_EQ(recoloured->palette(), CorvanePalette::graphite());
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Where a line drawn at pixel ratio 2 left ink, as a rectangle in points.
+QRect inked(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                box |= QRect(x / 2, y / 2, 1, 1);
+    return box;
+}
+
+TEST(ShapedLine, CopiesOfTheDrawnLineMatchItsGlyphsAndStopAtTheArea) {
+    StyledText runs{StyledRun::plain("était"), StyledRun::plain("  →  "), StyledRun::plain("étaient")};
+    runs[0].line = RunLine::strike;
+    runs[2].background = RunFill(Ink::insertionFill);
+    const ShapedLine line(runs, CorvaneType::font(13.5, QFont::DemiBold), &CorvanePalette::textPrimary,
+                          CorvanePalette::givre());
+    const auto draw = [&](QRect area, QPointF offset) {
+        QImage image(QSize(200, 40) * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(offset); // a fraction of a pixel: drawn directly, not copied
+        line.draw(painter, area);
+        return image;
+    };
+    const QRect whole(10, 6, 180, line.size().height());
+    const QImage copied = draw(whole, {0, 0});
+    draw(whole, {0, 0}); // the second draw copies the line drawn by the first
+    const QImage direct = draw(whole, {0, 0.25});
+    EXPECT_TRUE(whole.contains(inked(copied))) << "nothing past the area";
+    EXPECT_NEAR(inked(copied).width(), line.size().width(), 2);
+    EXPECT_EQ(inked(copied).left(), inked(direct).left());
+    EXPECT_EQ(inked(copied).width(), inked(direct).width());
+
+    const QRect cut(10, 6, 30, line.size().height());
+    EXPECT_EQ(inked(draw(cut, {0, 0})).right(), cut.right()) << "cut at the area's edge";
+    EXPECT_EQ(inked(draw(cut, {0, 0.25})).right(), cut.right());
 }
 
 } // namespace
