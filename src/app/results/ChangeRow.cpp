@@ -86,6 +86,15 @@ public:
     }
 
     ChangeRow* changeRow() const { return static_cast<ChangeRow*>(widget()); }
+    // From the row, not set on it: setting a name on each row as it is made would build this interface
+    // for every row of a long list, whether anything reads it or not.
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return changeRow()->changeLine();
+        if (t == QAccessible::Description)
+            return changeRow()->caption().value_or(QString());
+        return QAccessibleWidget::text(t);
+    }
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         state.checkable = true;
@@ -163,9 +172,6 @@ ChangeRow::ChangeRow(const ReviewedChange& change, bool isCurrent, ShapedLineCac
     if (captionRuns_)
         caption_ = lines.line(*captionRuns_, captionFont(), &CorvanePalette::textLabel);
     setObjectName(isCurrent ? QStringLiteral("current-row") : QString());
-    setAccessibleName(changeLine());
-    if (captionRuns_)
-        setAccessibleDescription(*caption());
     setCheckable(true);
     setChecked(isCurrent);
     setCursor(Qt::PointingHandCursor);
