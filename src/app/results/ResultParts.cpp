@@ -25,8 +25,7 @@ QPainterPath shape(const QRectF& rect, qreal radius) {
     return continuousRoundedRect(rect, radius < 0 ? rect.height() / 2 : radius);
 }
 
-} // namespace
-
+// Fills a shape and strokes its border inside its edge.
 void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
                 std::optional<QColor> stroke, qreal strokeWidth) {
     const qreal end = std::ceil(2 * (radius < 0 ? rect.height() / 2 : radius));
@@ -66,8 +65,6 @@ void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::option
             shape(rect.adjusted(inset, inset, -inset, -inset), radius < 0 ? radius : radius - inset));
     }
 }
-
-namespace {
 
 void keepFromMouse(QWidget* widget) {
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -306,6 +303,15 @@ ShapeButton* inkButton(const QString& title, int height, const QString& keyHint)
 void addFlexibleSpace(QBoxLayout* layout, int minimum) {
     layout->addSpacing(minimum);
     layout->addStretch(1);
+}
+
+} // namespace corvane
+
+namespace corvane {
+
+void paintRoundedShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
+                       std::optional<QColor> stroke, qreal strokeWidth) {
+    paintShape(painter, rect, radius, fill, stroke, strokeWidth);
 }
 
 } // namespace corvane
