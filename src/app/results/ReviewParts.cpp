@@ -6,9 +6,16 @@
 #include "results/ResultWording.h"
 #include "results/ScrollingText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
+
+namespace {
+// How far a long text is laid out before it shows, in view heights from the top of what shows: the view
+// and one more below it. The rest is laid out right after the frame.
+constexpr double laidAhead = 2;
+} // namespace
 
 ReviewedText::ReviewedText(const CorrectionReview& review, double maxHeight, bool fillsHeight,
                            QWidget* parent)
@@ -18,15 +25,20 @@ ReviewedText::ReviewedText(const CorrectionReview& review, double maxHeight, boo
     text_->setSelectable(true);
     scroller_ = new ScrollingText(text_, maxHeight - 28, fillsHeight);
     stack()->addWidget(scroller_);
+    text_->setLayoutHorizon(laidAhead * scroller_->maximumViewHeight()); // it opens at its top
     text_->setRuns(DiffRendering::review(review));
     text_->setSpoken(DiffRendering::spoken(review));
     scroller_->setInitialFocus(review.currentPosition()); // the text opens at its top
 }
 
 void ReviewedText::setReview(const CorrectionReview& review) {
+    // Lines are laid out at once down to a view below the farthest place the scroll to the new focus shows.
+    const double focus = review.currentPosition();
+    const int farthest = std::max(scroller_->scrollOffset(), scroller_->focusOffset(focus).value_or(0));
+    text_->setLayoutHorizon(farthest + laidAhead * scroller_->maximumViewHeight());
     text_->setRuns(DiffRendering::review(review));
     text_->setSpoken(DiffRendering::spoken(review));
-    scroller_->setFocusPosition(review.currentPosition());
+    scroller_->setFocusPosition(focus);
 }
 
 namespace {

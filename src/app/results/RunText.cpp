@@ -12,8 +12,10 @@
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTextLine>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace corvane {
@@ -28,6 +30,7 @@ constexpr qreal bandHeight = 256;
 constexpr qsizetype maxBands = 8;
 // Unwrapped, a text this wide fits no window: before it is placed its hint is estimated, not laid out.
 constexpr qreal roughWidth = 4096;
+constexpr qreal noHorizon = std::numeric_limits<qreal>::infinity();
 
 // How many leading UTF-16 positions two styled texts share, text and attributes alike.
 qsizetype sharedPrefix(const StyledText& a, const StyledText& b) {
@@ -134,6 +137,17 @@ void RunText::setAlignment(Qt::Alignment alignment) {
     invalidate();
 }
 
+void RunText::setLayoutHorizon(std::optional<qreal> horizon) {
+    horizon_ = horizon; // the lines laid already stay; a paint that reaches past them lays out the rest
+}
+
+int RunText::laidLineCount() const {
+    int lines = 0;
+    for (const Piece& piece : laid_.pieces)
+        lines += piece.lineCount;
+    return lines;
+}
+
 void RunText::setSpoken(const QString& spoken) {
     setAccessibleName(spoken);
 }
@@ -204,7 +218,7 @@ QList<QTextLayout::FormatRange> RunText::formatsFrom(qsizetype offset) const {
     return formats;
 }
 
-void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width) const {
+void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qreal horizon) const {
     Piece piece;
     piece.offset = offset;
     piece.layout = std::make_unique<QTextLayout>(text_.mid(offset), font_);
@@ -217,24 +231,80 @@ void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width) con
     piece.layout->beginLayout();
     const qreal top = y;
     qreal natural = 0;
+    qsizetype end = offset;
+    bool stopped = false;
+    // Items are shaped when the first line that reaches them asks: lines left for later cost nothing yet.
     for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
         line.setLineWidth(singleLine_ ? qreal(QWIDGETSIZE_MAX) : width);
         line.setPosition(QPointF(0, y));
         natural = std::max(natural, line.naturalTextWidth());
         y += line.height() + lineSpacing_;
         ++piece.lineCount;
+        end = offset + line.textStart() + line.textLength();
         if (singleLine_)
             break;
+        if (y > horizon && end < text_.size()) {
+            stopped = true;
+            break;
+        }
     }
     piece.layout->endLayout();
     // The widest unwrapped line; for a tail this only covers the tail, which is close enough for a hint.
     natural = singleLine_ ? natural : piece.layout->maximumWidth();
     laid.naturalWidth = offset == 0 ? natural : std::max(laid.naturalWidth, natural);
-    laid.naturalCovers = offset == 0 || (laid.naturalCovers && text_[offset - 1] == QChar::LineSeparator);
+    laid.naturalCovers =
+        !stopped && (offset == 0 || (laid.naturalCovers && text_[offset - 1] == QChar::LineSeparator));
     laid.width = width;
-    laid.height = text_.isEmpty() || piece.lineCount == 0 ? std::max(QFontMetricsF(font_).height(), top)
-                                                          : y - lineSpacing_;
+    laid.whole = !stopped;
+    laid.end = end;
+    laid.restTop = y;
+    if (text_.isEmpty() || piece.lineCount == 0) {
+        laid.height = std::max(QFontMetricsF(font_).height(), top);
+    } else if (!stopped) {
+        laid.height = y - lineSpacing_;
+    } else {
+        // The rest at the laid lines' average characters and height per line (they start at 0).
+        int lines = piece.lineCount;
+        for (const Piece& before : laid.pieces)
+            lines += before.lineCount;
+        const qreal rest = std::ceil(qreal(text_.size() - end) * lines / qreal(end));
+        laid.height = y + rest * (y / lines) - lineSpacing_;
+        finishLater();
+    }
     laid.pieces.push_back(std::move(piece));
+}
+
+void RunText::finishLayout(bool repaint) {
+    if (!laid_.valid() || laid_.whole)
+        return;
+    const qreal top = laid_.restTop;
+    const qreal estimated = laid_.height;
+    layOutFrom(laid_, laid_.end, top, laid_.width, noHorizon);
+    dropBands(top);
+    // Heights measured at other widths before this were estimates too.
+    for (auto probe = probes_.begin(); probe != probes_.end();) {
+        if (probe->laid.whole) {
+            ++probe;
+            continue;
+        }
+        probedHeights_.remove(int(probe->laid.width));
+        probe = probes_.erase(probe);
+    }
+    if (laid_.height != estimated)
+        updateGeometry();
+    if (repaint)
+        update(QRect(0, int(top), width(), int(std::ceil(std::max(estimated, laid_.height) - top)) + 1));
+}
+
+void RunText::finishLater() const {
+    if (finishQueued_)
+        return;
+    finishQueued_ = true;
+    auto* self = const_cast<RunText*>(this); // the layout cache is mutable; the widget changes only then
+    QTimer::singleShot(0, self, [self] {
+        self->finishQueued_ = false;
+        self->finishLayout(true);
+    });
 }
 
 bool RunText::relayoutTail(const StyledText& previous) {
@@ -268,7 +338,7 @@ bool RunText::relayoutTail(const StyledText& previous) {
     laid_.pieces.resize(last.piece + 1);
     laid_.pieces.back().lineCount = last.line + 1;
     keptLines_ = kept;
-    layOutFrom(laid_, last.end, lines[kept].y, laid_.width);
+    layOutFrom(laid_, last.end, lines[kept].y, laid_.width, horizon_.value_or(noHorizon));
     return true;
 }
 
@@ -288,11 +358,13 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
         else
             probes_.erase(probe);
         laidPalette_ = palette;
+        if (!laid_.whole)
+            finishLater();
         return laid_;
     }
     laid_ = Laid{};
     laidPalette_ = palette;
-    layOutFrom(laid_, 0, 0, width);
+    layOutFrom(laid_, 0, 0, width, horizon_.value_or(noHorizon));
     return laid_;
 }
 
@@ -313,7 +385,7 @@ int RunText::heightForWidth(int width) const {
     if (const auto known = probedHeights_.constFind(width); known != probedHeights_.cend())
         return *known;
     Laid probe;
-    layOutFrom(probe, 0, 0, width);
+    layOutFrom(probe, 0, 0, width, horizon_.value_or(noHorizon));
     const int height = int(std::ceil(probe.height));
     probedHeights_.insert(width, height);
     if (probes_.size() >= maxProbes)
@@ -393,9 +465,11 @@ void RunText::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     laidOut(width());
+    const QRectF exposed = event->rect();
+    if (!laid_.whole && exposed.bottom() >= laid_.restTop)
+        finishLayout(false); // shown past the horizon (a render of the whole text)
     if (singleLine_)
         painter.setClipRect(rect()); // a row cut to one line: the end is clipped
-    const QRectF exposed = event->rect();
     const QTransform device = painter.deviceTransform();
     const qreal scale = device.m22();
     const bool pixelAligned = device.type() <= QTransform::TxScale && device.m11() == scale && scale > 0 &&
@@ -435,8 +509,10 @@ void RunText::paintEvent(QPaintEvent* event) {
     }
 }
 
-qsizetype RunText::positionAt(QPointF point) const {
+qsizetype RunText::positionAt(QPointF point) {
     const Laid& laid = laidOut(width());
+    if (!laid.whole && point.y() >= laid.restTop)
+        finishLayout(true);
     for (auto piece = laid.pieces.rbegin(); piece != laid.pieces.rend(); ++piece) {
         for (int i = piece->lineCount - 1; i >= 0; --i) {
             const QTextLine line = piece->layout->lineAt(i);

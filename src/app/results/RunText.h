@@ -19,8 +19,10 @@ namespace corvane {
 // vertically to its full height. Colours come from the palette of the body that holds it. When a spoken
 // form is given the text is read as that one label.
 //
-// Long texts stay cheap: a paint draws only the lines it exposes, and new runs that keep the start of the
-// text (a streamed draft) lay out again only from the first line they can change. A selectable text
+// Long texts stay cheap: a paint draws only the lines it exposes, new runs that keep the start of the text
+// (a streamed draft) lay out again only from the first line they can change, and a text given a layout
+// horizon (one in a view of bounded height) lays out at once only the lines down to it, the rest on the
+// next turn of the event loop, its height estimated until then. A selectable text
 // selects with the mouse (a double click takes a word), copies and selects all from the keyboard.
 // Threads: GUI thread.
 class RunText : public QWidget {
@@ -51,8 +53,16 @@ public:
     QString selectedText() const;
     void select(qsizetype from, qsizetype to);
 
+    // Lines that start below this height (in the widget) are laid out on the next turn of the event loop
+    // rather than at once: what shows first is ready sooner, and the height counts the rest at the laid
+    // lines' average until then. None by default: every line at once.
+    void setLayoutHorizon(std::optional<qreal> horizon);
+
     // How many lines the last layout kept from the one before it (0 after a full layout). For tests.
     int keptLineCount() const { return keptLines_; }
+    // How many lines are laid out at the width painted, and whether they are all of the text. For tests.
+    int laidLineCount() const;
+    bool isLaidOutWhole() const { return laid_.valid() && laid_.whole; }
 
     bool hasHeightForWidth() const override { return !singleLine_; }
     int heightForWidth(int width) const override;
@@ -83,6 +93,11 @@ private:
         // Whether naturalWidth is at least the widest unwrapped line: a tail laid out from a wrapped line
         // measures only its own part of that paragraph.
         bool naturalCovers = false;
+        // False when the lines stop at the horizon: `height` then adds an estimate of the rest, which
+        // starts at `end` in the text and at `restTop` in the widget.
+        bool whole = true;
+        qsizetype end = 0;
+        qreal restTop = 0;
         bool valid() const { return width >= 0; }
     };
     // The layout for a width, built again only when the width, the runs, the font or the palette change.
@@ -91,11 +106,15 @@ private:
     // average advance: shaping a long text only to learn that would cost more than the frame it shows in,
     // and the layout that places it asks its height at the real width anyway. None for other texts.
     std::optional<QSize> roughHint() const;
-    void layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width) const;
+    // Lays out the text from `offset` as the lines below `y`, stopping past `horizon`.
+    void layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qreal horizon) const;
+    // Lays out the lines a horizon left for later, at once.
+    void finishLayout(bool repaint);
+    void finishLater() const;
     // Keeps the lines that the new text leaves unchanged and lays out the rest; false when none can be kept.
     bool relayoutTail(const StyledText& previous);
     QList<QTextLayout::FormatRange> formatsFrom(qsizetype offset) const;
-    qsizetype positionAt(QPointF point) const;
+    qsizetype positionAt(QPointF point);
     void drawLines(QPainter& painter, const QRectF& area) const;
     // Forgets the drawn bands that reach below a height.
     void dropBands(qreal fromY) const;
@@ -112,6 +131,8 @@ private:
     qsizetype anchor_ = 0;
     qsizetype cursor_ = 0;
     int keptLines_ = 0;
+    std::optional<qreal> horizon_;
+    mutable bool finishQueued_ = false;
     mutable Laid laid_;
     mutable CorvanePalette laidPalette_;
     // Layouts at other widths than the one painted (a layout measures before it resizes): the newest few are

@@ -33,7 +33,11 @@ public:
     // its place near, this keeps it from being cut at either edge. None by default.
     void setKeptInView(QWidget* part) { keptInView_ = part; }
     ScrollingGeometry geometryAt(int width) const;
+    double maximumViewHeight() const { return maxHeight_; }
     int scrollOffset() const;
+    // The offset a new focus scrolls to at the present size and content (before any part kept in view);
+    // none before the first layout.
+    std::optional<int> focusOffset(double focus) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace corvane {
 namespace {
@@ -27,9 +28,10 @@ struct Shown {
     ResultBody body{test::staticTheme(CorvanePalette::graphite())};
     RunText* text;
 
-    explicit Shown(const StyledText& runs) {
+    explicit Shown(const StyledText& runs, std::optional<qreal> horizon = std::nullopt) {
         text = new RunText(runs, CorvaneType::font(17, QFont::Medium), &CorvanePalette::textBody, &body);
         text->setLineSpacing(7);
+        text->setLayoutHorizon(horizon);
         body.setAttribute(Qt::WA_DontShowOnScreen);
         body.show();
         fit();
@@ -103,24 +105,31 @@ TEST(RunText, AStreamedChangeLaysOutAgainOnlyFromTheLinesItCanMove) {
         {"the first word changed",
          [](StyledText& runs) { runs.last().text.replace(0, 2, QStringLiteral("Un")); }, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StyledText runs = paragraph(18);
-        Shown streamed(runs);
-        ASSERT_GT(streamed.text->height(), 600) << "tall enough to be drawn in bands";
-        streamed.render(); // draws and keeps the bands of the old text
-        c.change(runs);
-        streamed.text->setRuns(runs);
-        streamed.fit();
-        EXPECT_EQ(streamed.text->keptLineCount() > 0, c.keepsLines);
+    // Without a horizon, and with one that leaves most lines for later (finished before the heights
+    // are compared): kept lines, bands and lines laid later must fit together.
+    for (const std::optional<qreal> horizon : {std::optional<qreal>(), std::optional<qreal>(150)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(horizon ? "with a horizon" : "without a horizon");
+            StyledText runs = paragraph(18);
+            Shown streamed(runs, horizon);
+            QCoreApplication::processEvents();
+            streamed.fit();
+            ASSERT_GT(streamed.text->height(), 600) << "tall enough to be drawn in bands";
+            streamed.render(); // draws and keeps the bands of the old text
+            c.change(runs);
+            streamed.text->setRuns(runs);
+            EXPECT_EQ(streamed.text->keptLineCount() > 0, c.keepsLines);
+            QCoreApplication::processEvents();
+            streamed.fit();
 
-        Shown fresh(runs);
-        EXPECT_EQ(streamed.text->height(), fresh.text->height());
-        const QImage image = streamed.render();
-        EXPECT_TRUE(image == fresh.render()) << "same lines, same pixels as a text laid out whole";
-        if (c.keepsLines)
-            test::keepRender(image, "runtext-streamed");
-    }
+            Shown fresh(runs);
+            EXPECT_EQ(streamed.text->height(), fresh.text->height());
+            const QImage image = streamed.render();
+            EXPECT_TRUE(image == fresh.render()) << "same lines, same pixels as a text laid out whole";
+            if (c.keepsLines && !horizon)
+                test::keepRender(image, "runtext-streamed");
+        }
 }
 
 TEST(RunText, AWidthMeasuredBeforeItIsGivenPaintsTheTextAsItIsThen) {
