@@ -487,6 +487,9 @@ void RunText::paintEvent(QPaintEvent* event) {
     const int first = std::max(0, int(exposed.top() / bandHeight));
     const int last = int(std::min(exposed.bottom(), laid_.height) / bandHeight);
     for (int index = first; index <= last; ++index) {
+        const QRectF target = QRectF(0, index * bandHeight, width(), bandHeight).intersected(exposed);
+        if (target.isEmpty())
+            continue;
         auto band = bands_.find(index);
         if (band == bands_.end()) {
             if (bands_.size() >= maxBands) // forget the band farthest from this one
@@ -494,19 +497,41 @@ void RunText::paintEvent(QPaintEvent* event) {
             QImage image(QSize(int(std::ceil(width() * scale)), int(std::ceil(bandHeight * scale))),
                          QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(scale);
-            image.fill(Qt::transparent);
-            QPainter bandPainter(&image);
-            bandPainter.setRenderHint(QPainter::TextAntialiasing);
-            bandPainter.translate(0, -index * bandHeight);
-            drawLines(bandPainter, QRectF(0, index * bandHeight, width(), bandHeight));
-            bandPainter.end();
-            band = bands_.insert(index, std::move(image));
+            band = bands_.insert(index, Band{std::move(image), target.top(), target.top()});
         }
-        const QRectF target = QRectF(0, index * bandHeight, width(), bandHeight).intersected(exposed);
+        drawBand(*band, index, target.top(), target.bottom());
         painter.drawImage(
-            target, *band,
+            target, band->image,
             QRectF((target.topLeft() - QPointF(0, index * bandHeight)) * scale, target.size() * scale));
     }
+}
+
+void RunText::drawBand(Band& band, int index, qreal top, qreal bottom) const {
+    // Only what is exposed is drawn: the first frame of a tall text draws the lines it shows, and later
+    // frames add the rows they expose next to those drawn. Each row is drawn once, over transparent
+    // pixels, so a band drawn in parts holds the pixels of one drawn whole.
+    QList<std::pair<qreal, qreal>> spans;
+    if (band.top == band.bottom)
+        spans.append({top, bottom});
+    if (band.top != band.bottom && top < band.top)
+        spans.append({top, band.top});
+    if (band.top != band.bottom && bottom > band.bottom)
+        spans.append({band.bottom, bottom});
+    if (spans.isEmpty())
+        return;
+    QPainter painter(&band.image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(0, -index * bandHeight);
+    for (const auto& [from, to] : spans) {
+        const QRectF rows(0, from, width(), to - from);
+        painter.setClipRect(rows);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rows, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawLines(painter, rows);
+    }
+    band.top = std::min(band.top, top);
+    band.bottom = std::max(band.bottom, bottom);
 }
 
 qsizetype RunText::positionAt(QPointF point) {

@@ -116,6 +116,15 @@ private:
     QList<QTextLayout::FormatRange> formatsFrom(qsizetype offset) const;
     qsizetype positionAt(QPointF point);
     void drawLines(QPainter& painter, const QRectF& area) const;
+    // A band of a tall text's drawing at the device's resolution, drawn from `top` to `bottom` (in the
+    // widget; rows on whole points).
+    struct Band {
+        QImage image;
+        qreal top = 0;
+        qreal bottom = 0;
+    };
+    // Draws the rows from `top` to `bottom` into the band where it has not drawn them yet.
+    void drawBand(Band& band, int index, qreal top, qreal bottom) const;
     // Forgets the drawn bands that reach below a height.
     void dropBands(qreal fromY) const;
     void invalidate();
@@ -144,7 +153,7 @@ private:
     static constexpr std::size_t maxProbes = 2;
     mutable std::vector<Probe> probes_;
     mutable QHash<int, int> probedHeights_; // heights at other widths than the one laid out
-    mutable QMap<int, QImage> bands_;       // drawn bands of a tall text, by index from the top
+    mutable QMap<int, Band> bands_;         // drawn bands of a tall text, by index from the top
     mutable qreal bandScale_ = 0;
 };
 

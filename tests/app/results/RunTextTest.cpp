@@ -2,6 +2,7 @@
 
 #include "ResultRender.h"
 #include "design/CorvaneType.h"
+#include "results/DiffRendering.h"
 #include "results/ResultBody.h"
 #include "results/ResultParts.h"
 
@@ -130,6 +131,39 @@ TEST(RunText, AStreamedChangeLaysOutAgainOnlyFromTheLinesItCanMove) {
             if (c.keepsLines && !horizon)
                 test::keepRender(image, "runtext-streamed");
         }
+}
+
+TEST(RunText, ATallTextDrawnInPartsHasThePixelsOfOneDrawnWhole) {
+    // Paints expose parts of a tall text first (a scrolled view, the rows a scroll reveals); the parts a
+    // later paint adds must join them without a seam.
+    struct Case {
+        const char* name;
+        QList<QRect> firstShown;
+    };
+    const Case cases[] = {
+        {"the top rows", {QRect(0, 0, 300, 137)}},
+        {"rows in the middle of a band, then rows above them",
+         {QRect(0, 300, 300, 91), QRect(0, 270, 300, 30)}},
+        {"rows across two bands, then rows below them", {QRect(0, 200, 300, 151), QRect(0, 351, 300, 20)}},
+        {"a band's last rows, then its first", {QRect(0, 480, 300, 32), QRect(0, 256, 300, 12)}},
+    };
+    const StyledText runs = {StyledRun::plain(paragraph(9).last().text),
+                             DiffRendering::struck(QStringLiteral("canapé")),
+                             StyledRun::plain(paragraph(9).last().text)};
+    Shown fresh(runs);
+    const QImage whole = fresh.render();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shown shown(runs);
+        ASSERT_GT(shown.text->height(), 600) << "tall enough to be drawn in bands";
+        QImage scratch(shown.text->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        scratch.setDevicePixelRatio(2);
+        for (const QRect& part : c.firstShown) {
+            QPainter painter(&scratch);
+            shown.text->render(&painter, part.topLeft(), QRegion(part), QWidget::DrawChildren);
+        }
+        EXPECT_TRUE(shown.render() == whole);
+    }
 }
 
 TEST(RunText, AWidthMeasuredBeforeItIsGivenPaintsTheTextAsItIsThen) {
