@@ -6,14 +6,13 @@
 #include "results/ResultWording.h"
 #include "results/ScrollingText.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace corvane {
 
 namespace {
-// How far a long text is laid out before it shows, in view heights from the top of what shows: the view
-// and one more below it. The rest is laid out right after the frame.
+// How far a long text is laid out before it first shows, in view heights from its top (where it opens): the
+// view and one more below it. The rest is laid out right after the frame.
 constexpr double laidAhead = 2;
 } // namespace
 
@@ -32,13 +31,9 @@ ReviewedText::ReviewedText(const CorrectionReview& review, double maxHeight, boo
 }
 
 void ReviewedText::setReview(const CorrectionReview& review) {
-    // Lines are laid out at once down to a view below the farthest place the scroll to the new focus shows.
-    const double focus = review.currentPosition();
-    const int farthest = std::max(scroller_->scrollOffset(), scroller_->focusOffset(focus).value_or(0));
-    text_->setLayoutHorizon(farthest + laidAhead * scroller_->maximumViewHeight());
     text_->setRuns(DiffRendering::review(review));
     text_->setSpoken(DiffRendering::spoken(review));
-    scroller_->setFocusPosition(focus);
+    scroller_->setFocusPosition(review.currentPosition());
 }
 
 namespace {

@@ -338,7 +338,8 @@ bool RunText::relayoutTail(const StyledText& previous) {
     laid_.pieces.resize(last.piece + 1);
     laid_.pieces.back().lineCount = last.line + 1;
     keptLines_ = kept;
-    layOutFrom(laid_, last.end, lines[kept].y, laid_.width, horizon_.value_or(noHorizon));
+    // Whole: a text that changes while it shows may scroll to a place that its height decides.
+    layOutFrom(laid_, last.end, lines[kept].y, laid_.width, noHorizon);
     return true;
 }
 

@@ -21,7 +21,7 @@ namespace corvane {
 //
 // Long texts stay cheap: a paint draws only the lines it exposes, new runs that keep the start of the text
 // (a streamed draft) lay out again only from the first line they can change, and a text given a layout
-// horizon (one in a view of bounded height) lays out at once only the lines down to it, the rest on the
+// horizon (one in a view of bounded height) is first laid out at a width only down to it, the rest on the
 // next turn of the event loop, its height estimated until then. A selectable text
 // selects with the mouse (a double click takes a word), copies and selects all from the keyboard.
 // Threads: GUI thread.
@@ -53,9 +53,10 @@ public:
     QString selectedText() const;
     void select(qsizetype from, qsizetype to);
 
-    // Lines that start below this height (in the widget) are laid out on the next turn of the event loop
-    // rather than at once: what shows first is ready sooner, and the height counts the rest at the laid
-    // lines' average until then. None by default: every line at once.
+    // When the text is first laid out at a width, lines that start below this height (in the widget) are
+    // laid out on the next turn of the event loop rather than at once: what shows first is ready sooner,
+    // and the height counts the rest at the laid lines' average until then. Changed runs lay out whole.
+    // None by default: every line at once.
     void setLayoutHorizon(std::optional<qreal> horizon);
 
     // How many lines the last layout kept from the one before it (0 after a full layout). For tests.

@@ -118,12 +118,6 @@ void ScrollingText::scrollToFocus(bool animated) {
     animation_->start();
 }
 
-std::optional<int> ScrollingText::focusOffset(double focus) const {
-    if (width() == 0)
-        return std::nullopt;
-    return int(std::lround(geometryAt(width()).offset(focus, height())));
-}
-
 int ScrollingText::scrollOffset() const {
     return area_->verticalScrollBar()->value();
 }

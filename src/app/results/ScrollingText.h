@@ -35,9 +35,6 @@ public:
     ScrollingGeometry geometryAt(int width) const;
     double maximumViewHeight() const { return maxHeight_; }
     int scrollOffset() const;
-    // The offset a new focus scrolls to at the present size and content (before any part kept in view);
-    // none before the first layout.
-    std::optional<int> focusOffset(double focus) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -106,18 +106,18 @@ TEST(RunText, AStreamedChangeLaysOutAgainOnlyFromTheLinesItCanMove) {
         {"the first word changed",
          [](StyledText& runs) { runs.last().text.replace(0, 2, QStringLiteral("Un")); }, false},
     };
-    // Without a horizon, and with one that leaves most lines for later (finished before the heights
-    // are compared): kept lines, bands and lines laid later must fit together.
+    // Without a horizon the old text is drawn (its bands kept); with one that leaves most lines for later,
+    // the text changes before they are laid out.
     for (const std::optional<qreal> horizon : {std::optional<qreal>(), std::optional<qreal>(150)})
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(horizon ? "with a horizon" : "without a horizon");
             StyledText runs = paragraph(18);
             Shown streamed(runs, horizon);
-            QCoreApplication::processEvents();
-            streamed.fit();
             ASSERT_GT(streamed.text->height(), 600) << "tall enough to be drawn in bands";
-            streamed.render(); // draws and keeps the bands of the old text
+            ASSERT_EQ(streamed.text->isLaidOutWhole(), !horizon);
+            if (!horizon)
+                streamed.render(); // draws and keeps the bands of the old text
             c.change(runs);
             streamed.text->setRuns(runs);
             EXPECT_EQ(streamed.text->keptLineCount() > 0, c.keepsLines);
