@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTextLine>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -269,7 +268,6 @@ void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qre
             lines += before.lineCount;
         const qreal rest = std::ceil(qreal(text_.size() - end) * lines / qreal(end));
         laid.height = y + rest * (y / lines) - lineSpacing_;
-        finishLater();
     }
     laid.pieces.push_back(std::move(piece));
 }
@@ -296,15 +294,19 @@ void RunText::finishLayout(bool repaint) {
         update(QRect(0, int(top), width(), int(std::ceil(std::max(estimated, laid_.height) - top)) + 1));
 }
 
-void RunText::finishLater() const {
+void RunText::finishLater() {
+    // Posted from a paint, so that it runs after the frame: work posted while a window is being built
+    // would run before its repaint, which is posted at a lower priority.
     if (finishQueued_)
         return;
     finishQueued_ = true;
-    auto* self = const_cast<RunText*>(this); // the layout cache is mutable; the widget changes only then
-    QTimer::singleShot(0, self, [self] {
-        self->finishQueued_ = false;
-        self->finishLayout(true);
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            finishQueued_ = false;
+            finishLayout(true);
+        },
+        Qt::QueuedConnection);
 }
 
 bool RunText::relayoutTail(const StyledText& previous) {
@@ -359,8 +361,6 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
         else
             probes_.erase(probe);
         laidPalette_ = palette;
-        if (!laid_.whole)
-            finishLater();
         return laid_;
     }
     laid_ = Laid{};
@@ -469,6 +469,8 @@ void RunText::paintEvent(QPaintEvent* event) {
     const QRectF exposed = event->rect();
     if (!laid_.whole && exposed.bottom() >= laid_.restTop)
         finishLayout(false); // shown past the horizon (a render of the whole text)
+    if (!laid_.whole)
+        finishLater();
     if (singleLine_)
         painter.setClipRect(rect()); // a row cut to one line: the end is clipped
     const QTransform device = painter.deviceTransform();

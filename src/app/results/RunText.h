@@ -21,9 +21,9 @@ namespace corvane {
 //
 // Long texts stay cheap: a paint draws only the lines it exposes, new runs that keep the start of the text
 // (a streamed draft) lay out again only from the first line they can change, and a text given a layout
-// horizon (one in a view of bounded height) is first laid out at a width only down to it, the rest on the
-// next turn of the event loop, its height estimated until then. A selectable text
-// selects with the mouse (a double click takes a word), copies and selects all from the keyboard.
+// horizon (one in a view of bounded height) is first laid out at a width only down to it, the rest right
+// after the frame that first shows it, its height estimated until then. A selectable text selects with the
+// mouse (a double click takes a word), copies and selects all from the keyboard.
 // Threads: GUI thread.
 class RunText : public QWidget {
     Q_OBJECT
@@ -54,9 +54,9 @@ public:
     void select(qsizetype from, qsizetype to);
 
     // When the text is first laid out at a width, lines that start below this height (in the widget) are
-    // laid out on the next turn of the event loop rather than at once: what shows first is ready sooner,
-    // and the height counts the rest at the laid lines' average until then. Changed runs lay out whole.
-    // None by default: every line at once.
+    // laid out on the turn of the event loop after it first paints rather than at once: what shows first
+    // is ready sooner, and the height counts the rest at the laid lines' average until then. Changed runs
+    // lay out whole. None by default: every line at once.
     void setLayoutHorizon(std::optional<qreal> horizon);
 
     // How many lines the last layout kept from the one before it (0 after a full layout). For tests.
@@ -109,9 +109,9 @@ private:
     std::optional<QSize> roughHint() const;
     // Lays out the text from `offset` as the lines below `y`, stopping past `horizon`.
     void layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qreal horizon) const;
-    // Lays out the lines a horizon left for later, at once.
+    // Lays out the lines a horizon left for later: at once, or on the next turn of the event loop.
     void finishLayout(bool repaint);
-    void finishLater() const;
+    void finishLater();
     // Keeps the lines that the new text leaves unchanged and lays out the rest; false when none can be kept.
     bool relayoutTail(const StyledText& previous);
     QList<QTextLayout::FormatRange> formatsFrom(qsizetype offset) const;
@@ -142,7 +142,7 @@ private:
     qsizetype cursor_ = 0;
     int keptLines_ = 0;
     std::optional<qreal> horizon_;
-    mutable bool finishQueued_ = false;
+    bool finishQueued_ = false;
     mutable Laid laid_;
     mutable CorvanePalette laidPalette_;
     // Layouts at other widths than the one painted (a layout measures before it resizes): the newest few are

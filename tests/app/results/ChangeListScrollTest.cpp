@@ -150,12 +150,13 @@ TEST(ChangeListScroll, AFilterHidingTheCurrentRowLeavesTheScroll) {
 }
 
 // The long text shows before all of it is laid out: its lines down to a view below what shows are laid out
-// at once, the rest on the next turn of the event loop, which leaves what shows as it was.
+// at once, the rest on the turn of the event loop after the frame, which leaves what shows as it was.
 TEST(ReviewedTextScroll, LaysOutPastTheViewOnlyAfterTheFrame) {
-    // The text once everything set off for later has run: the text whole.
+    // The text once shown and everything set off for later has run: the text whole.
     LongReviewBody settled(liveTheme());
     settled.setState(longCorrection(70, 0));
     test::layOut(settled, 1100);
+    settled.grab();
     settle();
     LongReviewBody shown(liveTheme());
     shown.setState(longCorrection(70, 0));
@@ -169,6 +170,9 @@ TEST(ReviewedTextScroll, LaysOutPastTheViewOnlyAfterTheFrame) {
     const auto pixels = [&](RunText* of) { return of->grab(view).toImage(); };
 
     ASSERT_FALSE(text->isLaidOutWhole()) << "a text of " << whole->laidLineCount() << " lines";
+    settle();
+    EXPECT_FALSE(text->isLaidOutWhole()) << "the rest waits for the frame: a turn of the event loop before "
+                                            "it would delay the frame";
     const double horizon = 2 * scroller->maximumViewHeight();
     const double pitch = double(whole->height()) / whole->laidLineCount();
     EXPECT_GE(text->laidLineCount() * pitch, horizon) << "laid out down to a view below the one shown";
