@@ -346,6 +346,8 @@ bool RunText::relayoutTail(const StyledText& previous) {
 }
 
 const RunText::Laid& RunText::laidOut(qreal width) const {
+    if (singleLine_) // one unbounded line whatever the width: the size hint's layout is the one painted
+        width = QWIDGETSIZE_MAX;
     const CorvanePalette& palette = ResultBody::themeOf(this).palette;
     if (laid_.valid() && laid_.width == width && laidPalette_ == palette)
         return laid_;
