@@ -10,6 +10,12 @@
 
 namespace corvane {
 
+namespace {
+// How far a long text is laid out before it first shows, in view heights from its top (where it opens): the
+// view and one more below it. The rest is laid out right after the frame.
+constexpr double laidAhead = 2;
+} // namespace
+
 ReviewedText::ReviewedText(const CorrectionReview& review, double maxHeight, bool fillsHeight,
                            QWidget* parent)
     : Card(Card::result(), 0, parent) {
@@ -18,6 +24,7 @@ ReviewedText::ReviewedText(const CorrectionReview& review, double maxHeight, boo
     text_->setSelectable(true);
     scroller_ = new ScrollingText(text_, maxHeight - 28, fillsHeight);
     stack()->addWidget(scroller_);
+    text_->setLayoutHorizon(laidAhead * scroller_->maximumViewHeight()); // it opens at its top
     text_->setRuns(DiffRendering::review(review));
     text_->setSpoken(DiffRendering::spoken(review));
     scroller_->setInitialFocus(review.currentPosition()); // the text opens at its top

@@ -15,6 +15,7 @@
 #include <QTextLine>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace corvane {
@@ -29,6 +30,7 @@ constexpr qreal bandHeight = 256;
 constexpr qsizetype maxBands = 8;
 // Unwrapped, a text this wide fits no window: before it is placed its hint is estimated, not laid out.
 constexpr qreal roughWidth = 4096;
+constexpr qreal noHorizon = std::numeric_limits<qreal>::infinity();
 
 // How many leading UTF-16 positions two styled texts share, text and attributes alike.
 qsizetype sharedPrefix(const StyledText& a, const StyledText& b) {
@@ -135,6 +137,17 @@ void RunText::setAlignment(Qt::Alignment alignment) {
     invalidate();
 }
 
+void RunText::setLayoutHorizon(std::optional<qreal> horizon) {
+    horizon_ = horizon; // the lines laid already stay; a paint that reaches past them lays out the rest
+}
+
+int RunText::laidLineCount() const {
+    int lines = 0;
+    for (const Piece& piece : laid_.pieces)
+        lines += piece.lineCount;
+    return lines;
+}
+
 void RunText::setSpoken(const QString& spoken) {
     setAccessibleName(spoken);
 }
@@ -171,7 +184,7 @@ QList<QTextLayout::FormatRange> RunText::formatsFrom(qsizetype offset) const {
     return runFormats(runs_, ResultBody::themeOf(this).palette, defaultInk_, offset);
 }
 
-void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width) const {
+void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qreal horizon) const {
     Piece piece;
     piece.offset = offset;
     piece.layout = std::make_unique<QTextLayout>(text_.mid(offset), font_);
@@ -184,24 +197,83 @@ void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width) con
     piece.layout->beginLayout();
     const qreal top = y;
     qreal natural = 0;
+    qsizetype end = offset;
+    bool stopped = false;
+    // Items are shaped when the first line that reaches them asks: lines left for later cost nothing yet.
     for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
         line.setLineWidth(singleLine_ ? qreal(QWIDGETSIZE_MAX) : width);
         line.setPosition(QPointF(0, y));
         natural = std::max(natural, line.naturalTextWidth());
         y += line.height() + lineSpacing_;
         ++piece.lineCount;
+        end = offset + line.textStart() + line.textLength();
         if (singleLine_)
             break;
+        if (y > horizon && end < text_.size()) {
+            stopped = true;
+            break;
+        }
     }
     piece.layout->endLayout();
     // The widest unwrapped line; for a tail this only covers the tail, which is close enough for a hint.
     natural = singleLine_ ? natural : piece.layout->maximumWidth();
     laid.naturalWidth = offset == 0 ? natural : std::max(laid.naturalWidth, natural);
-    laid.naturalCovers = offset == 0 || (laid.naturalCovers && text_[offset - 1] == QChar::LineSeparator);
+    laid.naturalCovers =
+        !stopped && (offset == 0 || (laid.naturalCovers && text_[offset - 1] == QChar::LineSeparator));
     laid.width = width;
-    laid.height = text_.isEmpty() || piece.lineCount == 0 ? std::max(QFontMetricsF(font_).height(), top)
-                                                          : y - lineSpacing_;
+    laid.whole = !stopped;
+    laid.end = end;
+    laid.restTop = y;
+    if (text_.isEmpty() || piece.lineCount == 0) {
+        laid.height = std::max(QFontMetricsF(font_).height(), top);
+    } else if (!stopped) {
+        laid.height = y - lineSpacing_;
+    } else {
+        // The rest at the laid lines' average characters and height per line (they start at 0).
+        int lines = piece.lineCount;
+        for (const Piece& before : laid.pieces)
+            lines += before.lineCount;
+        const qreal rest = std::ceil(qreal(text_.size() - end) * lines / qreal(end));
+        laid.height = y + rest * (y / lines) - lineSpacing_;
+    }
     laid.pieces.push_back(std::move(piece));
+}
+
+void RunText::finishLayout(bool repaint) {
+    if (!laid_.valid() || laid_.whole)
+        return;
+    const qreal top = laid_.restTop;
+    const qreal estimated = laid_.height;
+    layOutFrom(laid_, laid_.end, top, laid_.width, noHorizon);
+    dropBands(top);
+    // Heights measured at other widths before this were estimates too.
+    for (auto probe = probes_.begin(); probe != probes_.end();) {
+        if (probe->laid.whole) {
+            ++probe;
+            continue;
+        }
+        probedHeights_.remove(int(probe->laid.width));
+        probe = probes_.erase(probe);
+    }
+    if (laid_.height != estimated)
+        updateGeometry();
+    if (repaint)
+        update(QRect(0, int(top), width(), int(std::ceil(std::max(estimated, laid_.height) - top)) + 1));
+}
+
+void RunText::finishLater() {
+    // Posted from a paint, so that it runs after the frame: work posted while a window is being built
+    // would run before its repaint, which is posted at a lower priority.
+    if (finishQueued_)
+        return;
+    finishQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            finishQueued_ = false;
+            finishLayout(true);
+        },
+        Qt::QueuedConnection);
 }
 
 bool RunText::relayoutTail(const StyledText& previous) {
@@ -235,11 +307,14 @@ bool RunText::relayoutTail(const StyledText& previous) {
     laid_.pieces.resize(last.piece + 1);
     laid_.pieces.back().lineCount = last.line + 1;
     keptLines_ = kept;
-    layOutFrom(laid_, last.end, lines[kept].y, laid_.width);
+    // Whole: a text that changes while it shows may scroll to a place that its height decides.
+    layOutFrom(laid_, last.end, lines[kept].y, laid_.width, noHorizon);
     return true;
 }
 
 const RunText::Laid& RunText::laidOut(qreal width) const {
+    if (singleLine_) // one unbounded line whatever the width: the size hint's layout is the one painted
+        width = QWIDGETSIZE_MAX;
     const CorvanePalette& palette = ResultBody::themeOf(this).palette;
     if (laid_.valid() && laid_.width == width && laidPalette_ == palette)
         return laid_;
@@ -259,7 +334,7 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
     }
     laid_ = Laid{};
     laidPalette_ = palette;
-    layOutFrom(laid_, 0, 0, width);
+    layOutFrom(laid_, 0, 0, width, horizon_.value_or(noHorizon));
     return laid_;
 }
 
@@ -280,7 +355,7 @@ int RunText::heightForWidth(int width) const {
     if (const auto known = probedHeights_.constFind(width); known != probedHeights_.cend())
         return *known;
     Laid probe;
-    layOutFrom(probe, 0, 0, width);
+    layOutFrom(probe, 0, 0, width, horizon_.value_or(noHorizon));
     const int height = int(std::ceil(probe.height));
     probedHeights_.insert(width, height);
     if (probes_.size() >= maxProbes)
@@ -360,9 +435,13 @@ void RunText::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     laidOut(width());
+    const QRectF exposed = event->rect();
+    if (!laid_.whole && exposed.bottom() >= laid_.restTop)
+        finishLayout(false); // shown past the horizon (a render of the whole text)
+    if (!laid_.whole)
+        finishLater();
     if (singleLine_)
         painter.setClipRect(rect()); // a row cut to one line: the end is clipped
-    const QRectF exposed = event->rect();
     const QTransform device = painter.deviceTransform();
     const qreal scale = device.m22();
     const bool pixelAligned = device.type() <= QTransform::TxScale && device.m11() == scale && scale > 0 &&
@@ -380,6 +459,9 @@ void RunText::paintEvent(QPaintEvent* event) {
     const int first = std::max(0, int(exposed.top() / bandHeight));
     const int last = int(std::min(exposed.bottom(), laid_.height) / bandHeight);
     for (int index = first; index <= last; ++index) {
+        const QRectF target = QRectF(0, index * bandHeight, width(), bandHeight).intersected(exposed);
+        if (target.isEmpty())
+            continue;
         auto band = bands_.find(index);
         if (band == bands_.end()) {
             if (bands_.size() >= maxBands) // forget the band farthest from this one
@@ -387,23 +469,47 @@ void RunText::paintEvent(QPaintEvent* event) {
             QImage image(QSize(int(std::ceil(width() * scale)), int(std::ceil(bandHeight * scale))),
                          QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(scale);
-            image.fill(Qt::transparent);
-            QPainter bandPainter(&image);
-            bandPainter.setRenderHint(QPainter::TextAntialiasing);
-            bandPainter.translate(0, -index * bandHeight);
-            drawLines(bandPainter, QRectF(0, index * bandHeight, width(), bandHeight));
-            bandPainter.end();
-            band = bands_.insert(index, std::move(image));
+            band = bands_.insert(index, Band{std::move(image), target.top(), target.top()});
         }
-        const QRectF target = QRectF(0, index * bandHeight, width(), bandHeight).intersected(exposed);
+        drawBand(*band, index, target.top(), target.bottom());
         painter.drawImage(
-            target, *band,
+            target, band->image,
             QRectF((target.topLeft() - QPointF(0, index * bandHeight)) * scale, target.size() * scale));
     }
 }
 
-qsizetype RunText::positionAt(QPointF point) const {
+void RunText::drawBand(Band& band, int index, qreal top, qreal bottom) const {
+    // Only what is exposed is drawn: the first frame of a tall text draws the lines it shows, and later
+    // frames add the rows they expose next to those drawn. Each row is drawn once, over transparent
+    // pixels, so a band drawn in parts holds the pixels of one drawn whole.
+    QList<std::pair<qreal, qreal>> spans;
+    if (band.top == band.bottom)
+        spans.append({top, bottom});
+    if (band.top != band.bottom && top < band.top)
+        spans.append({top, band.top});
+    if (band.top != band.bottom && bottom > band.bottom)
+        spans.append({band.bottom, bottom});
+    if (spans.isEmpty())
+        return;
+    QPainter painter(&band.image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(0, -index * bandHeight);
+    for (const auto& [from, to] : spans) {
+        const QRectF rows(0, from, width(), to - from);
+        painter.setClipRect(rows);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rows, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawLines(painter, rows);
+    }
+    band.top = std::min(band.top, top);
+    band.bottom = std::max(band.bottom, bottom);
+}
+
+qsizetype RunText::positionAt(QPointF point) {
     const Laid& laid = laidOut(width());
+    if (!laid.whole && point.y() >= laid.restTop)
+        finishLayout(true);
     for (auto piece = laid.pieces.rbegin(); piece != laid.pieces.rend(); ++piece) {
         for (int i = piece->lineCount - 1; i >= 0; --i) {
             const QTextLine line = piece->layout->lineAt(i);

@@ -19,9 +19,11 @@ namespace corvane {
 // vertically to its full height. Colours come from the palette of the body that holds it. When a spoken
 // form is given the text is read as that one label.
 //
-// Long texts stay cheap: a paint draws only the lines it exposes, and new runs that keep the start of the
-// text (a streamed draft) lay out again only from the first line they can change. A selectable text
-// selects with the mouse (a double click takes a word), copies and selects all from the keyboard.
+// Long texts stay cheap: a paint draws only the lines it exposes, new runs that keep the start of the text
+// (a streamed draft) lay out again only from the first line they can change, and a text given a layout
+// horizon (one in a view of bounded height) is first laid out at a width only down to it, the rest right
+// after the frame that first shows it, its height estimated until then. A selectable text selects with the
+// mouse (a double click takes a word), copies and selects all from the keyboard.
 // Threads: GUI thread.
 class RunText : public QWidget {
     Q_OBJECT
@@ -51,8 +53,17 @@ public:
     QString selectedText() const;
     void select(qsizetype from, qsizetype to);
 
+    // When the text is first laid out at a width, lines that start below this height (in the widget) are
+    // laid out on the turn of the event loop after it first paints rather than at once: what shows first
+    // is ready sooner, and the height counts the rest at the laid lines' average until then. Changed runs
+    // lay out whole. None by default: every line at once.
+    void setLayoutHorizon(std::optional<qreal> horizon);
+
     // How many lines the last layout kept from the one before it (0 after a full layout). For tests.
     int keptLineCount() const { return keptLines_; }
+    // How many lines are laid out at the width painted, and whether they are all of the text. For tests.
+    int laidLineCount() const;
+    bool isLaidOutWhole() const { return laid_.valid() && laid_.whole; }
 
     bool hasHeightForWidth() const override { return !singleLine_; }
     int heightForWidth(int width) const override;
@@ -83,6 +94,11 @@ private:
         // Whether naturalWidth is at least the widest unwrapped line: a tail laid out from a wrapped line
         // measures only its own part of that paragraph.
         bool naturalCovers = false;
+        // False when the lines stop at the horizon: `height` then adds an estimate of the rest, which
+        // starts at `end` in the text and at `restTop` in the widget.
+        bool whole = true;
+        qsizetype end = 0;
+        qreal restTop = 0;
         bool valid() const { return width >= 0; }
     };
     // The layout for a width, built again only when the width, the runs, the font or the palette change.
@@ -91,12 +107,25 @@ private:
     // average advance: shaping a long text only to learn that would cost more than the frame it shows in,
     // and the layout that places it asks its height at the real width anyway. None for other texts.
     std::optional<QSize> roughHint() const;
-    void layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width) const;
+    // Lays out the text from `offset` as the lines below `y`, stopping past `horizon`.
+    void layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qreal horizon) const;
+    // Lays out the lines a horizon left for later: at once, or on the next turn of the event loop.
+    void finishLayout(bool repaint);
+    void finishLater();
     // Keeps the lines that the new text leaves unchanged and lays out the rest; false when none can be kept.
     bool relayoutTail(const StyledText& previous);
     QList<QTextLayout::FormatRange> formatsFrom(qsizetype offset) const;
-    qsizetype positionAt(QPointF point) const;
+    qsizetype positionAt(QPointF point);
     void drawLines(QPainter& painter, const QRectF& area) const;
+    // A band of a tall text's drawing at the device's resolution, drawn from `top` to `bottom` (in the
+    // widget; rows on whole points).
+    struct Band {
+        QImage image;
+        qreal top = 0;
+        qreal bottom = 0;
+    };
+    // Draws the rows from `top` to `bottom` into the band where it has not drawn them yet.
+    void drawBand(Band& band, int index, qreal top, qreal bottom) const;
     // Forgets the drawn bands that reach below a height.
     void dropBands(qreal fromY) const;
     void invalidate();
@@ -112,6 +141,8 @@ private:
     qsizetype anchor_ = 0;
     qsizetype cursor_ = 0;
     int keptLines_ = 0;
+    std::optional<qreal> horizon_;
+    bool finishQueued_ = false;
     mutable Laid laid_;
     mutable CorvanePalette laidPalette_;
     // Layouts at other widths than the one painted (a layout measures before it resizes): the newest few are
@@ -123,7 +154,7 @@ private:
     static constexpr std::size_t maxProbes = 2;
     mutable std::vector<Probe> probes_;
     mutable QHash<int, int> probedHeights_; // heights at other widths than the one laid out
-    mutable QMap<int, QImage> bands_;       // drawn bands of a tall text, by index from the top
+    mutable QMap<int, Band> bands_;         // drawn bands of a tall text, by index from the top
     mutable qreal bandScale_ = 0;
 };
 

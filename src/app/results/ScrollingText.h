@@ -33,6 +33,7 @@ public:
     // its place near, this keeps it from being cut at either edge. None by default.
     void setKeptInView(QWidget* part) { keptInView_ = part; }
     ScrollingGeometry geometryAt(int width) const;
+    double maximumViewHeight() const { return maxHeight_; }
     int scrollOffset() const;
 
     bool hasHeightForWidth() const override { return true; }

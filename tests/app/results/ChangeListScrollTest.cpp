@@ -2,6 +2,7 @@
 #include "results/ChangeRow.h"
 #include "results/LongReviewBody.h"
 #include "results/ReviewParts.h"
+#include "results/RunText.h"
 #include "results/ScrollingText.h"
 
 #include <QCoreApplication>
@@ -147,6 +148,60 @@ TEST(ChangeListScroll, AFilterHidingTheCurrentRowLeavesTheScroll) {
     EXPECT_FALSE(body.listPlan().currentRowPosition);
     EXPECT_EQ(body.findChild<QWidget*>("current-row"), nullptr);
     EXPECT_EQ(listScroller(body)->scrollOffset(), offset) << "a hidden current row scrolls nothing";
+}
+
+// The long text shows before all of it is laid out: its lines down to a view below what shows are laid out
+// at once, the rest on the turn of the event loop after the frame, which leaves what shows as it was.
+TEST(ReviewedTextScroll, LaysOutPastTheViewOnlyAfterTheFrame) {
+    // The text once shown and everything set off for later has run: the text whole.
+    LongReviewBody settled(liveTheme());
+    settled.setState(longCorrection(70, 0));
+    test::layOut(settled, 1100);
+    settled.grab();
+    settle();
+    LongReviewBody shown(liveTheme());
+    shown.setState(longCorrection(70, 0));
+    test::layOut(shown, 1100);
+    RunText* text = shown.reviewedText()->text();
+    RunText* whole = settled.reviewedText()->text();
+    ScrollingText* scroller = shown.reviewedText()->scroller();
+    ASSERT_TRUE(whole->isLaidOutWhole());
+    ASSERT_EQ(text->width(), whole->width());
+    const QRect view(0, 0, text->width(), scroller->height());
+    const auto pixels = [&](RunText* of) { return of->grab(view).toImage(); };
+
+    ASSERT_FALSE(text->isLaidOutWhole()) << "a text of " << whole->laidLineCount() << " lines";
+    settle();
+    EXPECT_FALSE(text->isLaidOutWhole()) << "the rest waits for the frame: a turn of the event loop before "
+                                            "it would delay the frame";
+    const double horizon = 2 * scroller->maximumViewHeight();
+    const double pitch = double(whole->height()) / whole->laidLineCount();
+    EXPECT_GE(text->laidLineCount() * pitch, horizon) << "laid out down to a view below the one shown";
+    EXPECT_LT((text->laidLineCount() - 2) * pitch, horizon) << "and no further";
+    EXPECT_GT(text->height(), scroller->height()) << "it scrolls already";
+    EXPECT_TRUE(pixels(text) == pixels(whole)) << "what shows is what the whole text shows";
+    EXPECT_FALSE(text->isLaidOutWhole()) << "showing the view lays out nothing more";
+
+    settle();
+    EXPECT_TRUE(text->isLaidOutWhole());
+    EXPECT_EQ(text->laidLineCount(), whole->laidLineCount());
+    EXPECT_EQ(text->height(), whole->height());
+    EXPECT_EQ(scroller->scrollOffset(), 0);
+    EXPECT_TRUE(pixels(text) == pixels(whole));
+
+    // A step to a change far down scrolls to it and shows it as a text laid out whole would.
+    shown.setState(longCorrection(70, 66));
+    settled.setState(longCorrection(70, 66));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int offset = scroller->scrollOffset();
+    EXPECT_GT(offset, scroller->height());
+    const QRect current = view.translated(0, offset);
+    const QImage before = text->grab(current).toImage();
+    settle();
+    EXPECT_EQ(scroller->scrollOffset(), offset) << "finishing the layout moves nothing in view";
+    EXPECT_EQ(settled.reviewedText()->scroller()->scrollOffset(), offset);
+    EXPECT_EQ(text->height(), whole->height());
+    EXPECT_TRUE(before == whole->grab(current).toImage());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ResultRender.h"
 #include "design/CorvaneType.h"
+#include "results/DiffRendering.h"
 #include "results/ResultBody.h"
 #include "results/ResultParts.h"
 
@@ -11,6 +12,7 @@
 #include <QTextLayout>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace corvane {
 namespace {
@@ -27,9 +29,10 @@ struct Shown {
     ResultBody body{test::staticTheme(CorvanePalette::graphite())};
     RunText* text;
 
-    explicit Shown(const StyledText& runs) {
+    explicit Shown(const StyledText& runs, std::optional<qreal> horizon = std::nullopt) {
         text = new RunText(runs, CorvaneType::font(17, QFont::Medium), &CorvanePalette::textBody, &body);
         text->setLineSpacing(7);
+        text->setLayoutHorizon(horizon);
         body.setAttribute(Qt::WA_DontShowOnScreen);
         body.show();
         fit();
@@ -103,23 +106,63 @@ TEST(RunText, AStreamedChangeLaysOutAgainOnlyFromTheLinesItCanMove) {
         {"the first word changed",
          [](StyledText& runs) { runs.last().text.replace(0, 2, QStringLiteral("Un")); }, false},
     };
+    // Without a horizon the old text is drawn (its bands kept); with one that leaves most lines for later,
+    // the text changes before they are laid out.
+    for (const std::optional<qreal> horizon : {std::optional<qreal>(), std::optional<qreal>(150)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(horizon ? "with a horizon" : "without a horizon");
+            StyledText runs = paragraph(18);
+            Shown streamed(runs, horizon);
+            ASSERT_GT(streamed.text->height(), 600) << "tall enough to be drawn in bands";
+            ASSERT_EQ(streamed.text->isLaidOutWhole(), !horizon);
+            if (!horizon)
+                streamed.render(); // draws and keeps the bands of the old text
+            c.change(runs);
+            streamed.text->setRuns(runs);
+            EXPECT_EQ(streamed.text->keptLineCount() > 0, c.keepsLines);
+            QCoreApplication::processEvents();
+            streamed.fit();
+
+            Shown fresh(runs);
+            EXPECT_EQ(streamed.text->height(), fresh.text->height());
+            const QImage image = streamed.render();
+            EXPECT_TRUE(image == fresh.render()) << "same lines, same pixels as a text laid out whole";
+            if (c.keepsLines && !horizon)
+                test::keepRender(image, "runtext-streamed");
+        }
+}
+
+TEST(RunText, ATallTextDrawnInPartsHasThePixelsOfOneDrawnWhole) {
+    // Paints expose parts of a tall text first (a scrolled view, the rows a scroll reveals); the parts a
+    // later paint adds must join them without a seam.
+    struct Case {
+        const char* name;
+        QList<QRect> firstShown;
+    };
+    const Case cases[] = {
+        {"the top rows", {QRect(0, 0, 300, 137)}},
+        {"rows in the middle of a band, then rows above them",
+         {QRect(0, 300, 300, 91), QRect(0, 270, 300, 30)}},
+        {"rows across two bands, then rows below them", {QRect(0, 200, 300, 151), QRect(0, 351, 300, 20)}},
+        {"a band's last rows, then its first", {QRect(0, 480, 300, 32), QRect(0, 256, 300, 12)}},
+    };
+    const StyledText runs = {StyledRun::plain(paragraph(9).last().text),
+                             DiffRendering::struck(QStringLiteral("canapé")),
+                             StyledRun::plain(paragraph(9).last().text)};
+    Shown fresh(runs);
+    const QImage whole = fresh.render();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StyledText runs = paragraph(18);
-        Shown streamed(runs);
-        ASSERT_GT(streamed.text->height(), 600) << "tall enough to be drawn in bands";
-        streamed.render(); // draws and keeps the bands of the old text
-        c.change(runs);
-        streamed.text->setRuns(runs);
-        streamed.fit();
-        EXPECT_EQ(streamed.text->keptLineCount() > 0, c.keepsLines);
-
-        Shown fresh(runs);
-        EXPECT_EQ(streamed.text->height(), fresh.text->height());
-        const QImage image = streamed.render();
-        EXPECT_TRUE(image == fresh.render()) << "same lines, same pixels as a text laid out whole";
-        if (c.keepsLines)
-            test::keepRender(image, "runtext-streamed");
+        Shown shown(runs);
+        ASSERT_GT(shown.text->height(), 600) << "tall enough to be drawn in bands";
+        QImage scratch(shown.text->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        scratch.setDevicePixelRatio(2);
+        for (const QRect& part : c.firstShown) {
+            QPainter painter(&scratch);
+            shown.text->render(&painter, part.topLeft(), QRegion(part), QWidget::DrawChildren);
+        }
+        EXPECT_TRUE(shown.render() == whole);
     }
 }
 
