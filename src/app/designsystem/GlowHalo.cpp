@@ -4,6 +4,7 @@
 #include "designsystem/DevicePixelRatio.h"
 #include "designsystem/GaussianShadow.h"
 #include "designsystem/HaloTiming.h"
+#include "designsystem/RowBands.h"
 #include "designsystem/WindowTimeline.h"
 
 #include <QConicalGradient>
@@ -65,7 +66,7 @@ qreal spread(const GlowHaloStyle& style) {
 }
 
 void paint(QPainter& painter, const QRectF& rect, const GlowHaloStyle& style,
-           const ThemeEnvironment& environment, double now) {
+           const ThemeEnvironment& environment, double now, const std::optional<QRegion>& visible) {
     const QList<QColor> colours = gradientColours(environment.palette);
     const double alpha = opacity(style, environment.palette);
     if (colours.isEmpty() || rect.isEmpty() || alpha <= 0)
@@ -82,6 +83,15 @@ void paint(QPainter& painter, const QRectF& rect, const GlowHaloStyle& style,
     layer.setDevicePixelRatio(1);
     {
         QPainter lp(&layer);
+        if (visible) {
+            // Colours only where they are seen, with the two pixels around that smooth scaling reads.
+            QRegion seen;
+            for (const QRect& part : *visible)
+                seen += QRectF((QPointF(part.topLeft()) - origin) * ratio, QSizeF(part.size()) * ratio)
+                            .toAlignedRect()
+                            .adjusted(-2, -2, 2, 2);
+            lp.setClipRegion(seen);
+        }
         lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
         lp.scale(ratio, ratio);
         QConicalGradient gradient(rect.center() - origin, -angle(style, environment, now));
@@ -91,7 +101,18 @@ void paint(QPainter& painter, const QRectF& rect, const GlowHaloStyle& style,
     painter.save();
     painter.setOpacity(painter.opacity() * alpha);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(origin, QSizeF(layer.size()) / ratio), layer);
+    const QRectF target(origin, QSizeF(layer.size()) / ratio);
+    if (!visible) {
+        painter.drawImage(target, layer);
+    } else {
+        // Each pixel is sampled where it lies whatever the clip, so the pieces meet as in one draw.
+        const QRegion clip = painter.hasClipping() ? *visible & painter.clipRegion() : *visible;
+        for (const QRect& part : clip)
+            for (const QRectF& band : RowBands::bands(painter, part)) {
+                painter.setClipRect(band & QRectF(part));
+                painter.drawImage(target, layer);
+            }
+    }
     painter.restore();
 }
 
@@ -115,9 +136,21 @@ QRectF GlowHaloView::haloRect() const {
     return QRectF(rect()).adjusted(s, s, -s, -s);
 }
 
+void GlowHaloView::setCover(const GlassCard* card) {
+    m_cover = card;
+}
+
+QRegion GlowHaloView::visibleRegion() const {
+    QRegion visible(rect());
+    if (m_cover && m_cover->window() == window())
+        visible -= m_cover->opaqueRegion().translated(m_cover->mapTo(window(), QPoint()) -
+                                                      mapTo(window(), QPoint()));
+    return visible;
+}
+
 void GlowHaloView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    GlowHalo::paint(painter, haloRect(), m_style, environment(), environment().now());
+    GlowHalo::paint(painter, haloRect(), m_style, environment(), environment().now(), visibleRegion());
     if (GlowHalo::turns(m_style, environment()))
         WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval);
 }
