@@ -1,12 +1,15 @@
 #include "designsystem/ShapeImages.h"
 
+#include "design/ContinuousCorners.h"
 #include "designsystem/DevicePixelRatio.h"
+#include "designsystem/InsideStroke.h"
 #include "designsystem/PixelGrid.h"
 
 #include <QCache>
 #include <QDataStream>
 #include <QIODevice>
 #include <QImage>
+#include <QLinearGradient>
 #include <cmath>
 
 namespace corvane::ShapeImages {
@@ -92,6 +95,51 @@ void paint(QPainter& painter, const QRectF& rect, const QByteArray& look, const 
         painter.drawImage(QPointF(0, from), *image, QRectF(0, from, image->width(), to - from));
     }
     painter.restore();
+}
+
+void paintRounded(QPainter& painter, const QRectF& rect, qreal radius, const QBrush& fill,
+                  std::optional<QColor> stroke) {
+    auto draw = [radius, stroke](QPainter& p, const QRectF& r, const QBrush& brush) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(continuousRoundedRect(r, radius), brush);
+        if (stroke)
+            strokeInside(p, r, radius, *stroke);
+    };
+    QByteArray look;
+    QDataStream out(&look, QIODevice::WriteOnly);
+    out << qint8('r') << radius << bool(stroke) << quint64(stroke ? stroke->rgba64() : QRgba64());
+    if (fill.style() == Qt::SolidPattern) {
+        out << quint64(fill.color().rgba64());
+    } else if (fill.style() == Qt::LinearGradientPattern && fill.transform().isIdentity()) {
+        // The gradient's line is kept from the shape's corner.
+        const auto* gradient = static_cast<const QLinearGradient*>(fill.gradient());
+        out << (gradient->start() - rect.topLeft()) << (gradient->finalStop() - rect.topLeft())
+            << qint8(gradient->spread()) << qint8(gradient->coordinateMode());
+        for (const QGradientStop& stop : gradient->stops())
+            out << stop.first << quint64(stop.second.rgba64());
+    } else {
+        painter.save();
+        draw(painter, rect, fill);
+        painter.restore();
+        return;
+    }
+    paint(painter, rect, look, [&](QPainter& p, const QRectF& r) {
+        QBrush moved = fill;
+        moved.setTransform(QTransform::fromTranslate(r.left() - rect.left(), r.top() - rect.top()));
+        draw(p, r, moved);
+    });
+}
+
+void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill) {
+    QByteArray look;
+    QDataStream(&look, QIODevice::WriteOnly) << qint8('p') << quint64(fill.rgba64());
+    paint(painter, rect, look, [&fill](QPainter& p, const QRectF& r) {
+        const qreal radius = std::min(r.width(), r.height()) / 2;
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(r, radius, radius);
+    });
 }
 
 int cachedCount() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QBrush>
 #include <QByteArray>
+#include <QColor>
 #include <QPainter>
 #include <QRectF>
 #include <functional>
@@ -24,6 +26,14 @@ namespace ShapeImages {
 using Painting = std::function<void(QPainter&, const QRectF&)>;
 void paint(QPainter& painter, const QRectF& rect, const QByteArray& look, const Painting& painting,
            std::optional<std::pair<qreal, qreal>> rows = std::nullopt);
+
+// A continuous rounded rectangle filled with `fill` (a colour or a linear gradient; any other brush is
+// painted in place) and, with `stroke`, stroked one point wide inside its edge (strokeInside).
+void paintRounded(QPainter& painter, const QRectF& rect, qreal radius, const QBrush& fill,
+                  std::optional<QColor> stroke = std::nullopt);
+
+// A capsule along the longer side of `rect` (Qt's rounded rectangle of half its shorter side) in one colour.
+void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill);
 
 int cachedCount();
 void clearCache();
