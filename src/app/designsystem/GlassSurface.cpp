@@ -207,8 +207,10 @@ void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& st
     const qreal dpr = devicePixelRatio(painter);
     const QList<RGBA> fills = backdropLayers(style, palette, backdrop);
     const ShadowSpec shadow = shadowSpec(style, palette);
-    const std::optional<QPointF> origin = deviceOrigin(painter, dpr);
-    if (!origin) {
+    // The card lies on the pixel grid of its shadow's image.
+    const QPointF shadowOrigin = shadow.color.alpha() > 0 ? GaussianShadow::imageOrigin(shadow) : QPointF();
+    const std::optional<QPointF> corner = devicePoint(painter, card.topLeft() + shadowOrigin, dpr);
+    if (!corner) {
         GaussianShadow::paint(painter, card, shadow);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
@@ -217,9 +219,7 @@ void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& st
         painter.restore();
         return;
     }
-    // The card lies on the pixel grid of its shadow's image.
-    const QPointF shadowOrigin = shadow.color.alpha() > 0 ? GaussianShadow::imageOrigin(shadow) : QPointF();
-    const PixelGrid grid(painter, *origin, card.topLeft() + shadowOrigin, dpr);
+    const PixelGrid grid(painter, corner->toPoint(), dpr);
     QList<QColor> colours;
     for (const RGBA& fill : fills)
         colours << toQColor(fill);
@@ -258,15 +258,15 @@ void paintBorder(QPainter& painter, const QRectF& card, const GlassStyle& style,
             colours << stop.second;
     const Pieces& border = cached(keyOf(style.stroke ? 's' : 'g', card.size(), style.radius, dpr, colours),
                                   [&] { return borderPieces(card.size(), style, palette, dpr); });
-    const std::optional<QPointF> origin = deviceOrigin(painter, dpr);
-    if (!origin) {
+    const std::optional<QPointF> corner = devicePoint(painter, card.topLeft(), dpr);
+    if (!corner) {
         for (const Piece& piece : border)
             painter.drawImage(
                 QRectF(card.topLeft() + QPointF(piece.at) / dpr, QSizeF(piece.image.size()) / dpr),
                 piece.image);
         return;
     }
-    const PixelGrid grid(painter, *origin, card.topLeft(), dpr);
+    const PixelGrid grid(painter, corner->toPoint(), dpr);
     for (const Piece& piece : border)
         painter.drawImage(QRectF(piece.at, piece.image.size()), piece.image);
 }

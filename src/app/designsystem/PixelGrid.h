@@ -7,26 +7,29 @@
 
 namespace corvane {
 
-// Where the painter's origin lies in device pixels, when it maps points to them by the pixel ratio and a
-// move only (no rotation, no scale of its own).
-inline std::optional<QPointF> deviceOrigin(const QPainter& painter, qreal dpr) {
-    const QTransform transform = painter.combinedTransform();
-    if (transform.type() > QTransform::TxScale || !qFuzzyCompare(transform.m11(), dpr) ||
-        !qFuzzyCompare(transform.m22(), dpr))
+// Where `point` (in the painter's coordinates) lands in device pixels, when the painter maps to them by
+// the pixel ratio and moves only: no rotation and no scale of its own. This includes where the widget
+// being painted lies in its window (a redirection the painter's own transform does not show).
+inline std::optional<QPointF> devicePoint(const QPainter& painter, QPointF point, qreal dpr) {
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || painter.worldTransform().type() > QTransform::TxTranslate ||
+        !qFuzzyCompare(device.m11(), dpr) || !qFuzzyCompare(device.m22(), dpr))
         return std::nullopt;
-    return QPointF(transform.dx(), transform.dy());
+    return device.map(point);
 }
 
-// Maps the painter to whole device pixels for the scope, one unit a device pixel, its origin on the pixel
-// where an image drawn with its top-left corner at `topLeft` (points) lands: the nearest one. Images drawn
-// there are plain copies or blends, with no scaling and no resampling.
+// Maps the painter to device pixels for the scope, one unit a pixel, its origin on device pixel `pixel`.
+// Images drawn there are plain copies or blends, with no scaling and no resampling. Only for a painter
+// that devicePoint() accepts.
 class PixelGrid {
 public:
-    PixelGrid(QPainter& painter, QPointF origin, QPointF topLeft, qreal dpr) : m_painter(painter) {
-        const QPointF pixel(qRound(origin.x() + topLeft.x() * dpr), qRound(origin.y() + topLeft.y() * dpr));
+    PixelGrid(QPainter& painter, QPoint pixel, qreal dpr) : m_painter(painter) {
+        // Device = dpr × world + offset, for a world transform that only moves.
+        const QPointF offset =
+            painter.deviceTransform().map(QPointF(0, 0)) - dpr * painter.worldTransform().map(QPointF(0, 0));
         painter.save();
-        painter.scale(1 / dpr, 1 / dpr);
-        painter.translate(pixel - origin);
+        painter.setWorldTransform(QTransform(1 / dpr, 0, 0, 1 / dpr, (pixel.x() - offset.x()) / dpr,
+                                             (pixel.y() - offset.y()) / dpr));
     }
     ~PixelGrid() { m_painter.restore(); }
     PixelGrid(const PixelGrid&) = delete;

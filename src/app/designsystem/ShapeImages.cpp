@@ -35,8 +35,8 @@ void paint(QPainter& painter, const QRectF& rect, const QByteArray& look, const 
     if (rect.isEmpty())
         return;
     const qreal dpr = devicePixelRatio(painter);
-    const std::optional<QPointF> origin = deviceOrigin(painter, dpr);
-    if (!origin) {
+    const std::optional<QPointF> corner = devicePoint(painter, rect.topLeft(), dpr);
+    if (!corner) {
         painter.save();
         if (rows)
             painter.setClipRect(
@@ -46,9 +46,8 @@ void paint(QPainter& painter, const QRectF& rect, const QByteArray& look, const 
         painter.restore();
         return;
     }
-    const QPointF corner = *origin + rect.topLeft() * dpr;
-    const QPointF phase(phaseOf(corner.x()), phaseOf(corner.y()));
-    const QPoint pixel(qRound(corner.x() - phase.x()), qRound(corner.y() - phase.y()));
+    const QPointF phase(phaseOf(corner->x()), phaseOf(corner->y()));
+    const QPoint pixel(qRound(corner->x() - phase.x()), qRound(corner->y() - phase.y()));
 
     QByteArray key;
     {
@@ -68,7 +67,7 @@ void paint(QPainter& painter, const QRectF& rect, const QByteArray& look, const 
         }
         const qsizetype kb = std::max<qsizetype>(1, made.sizeInBytes() / 1024);
         if (kb > images().maxCost()) { // larger than the whole cache: drawn once, not kept
-            const PixelGrid grid(painter, *origin, (QPointF(pixel) - *origin) / dpr, dpr);
+            const PixelGrid grid(painter, pixel, dpr);
             painter.drawImage(QPointF(0, 0), made);
             return;
         }
@@ -76,7 +75,7 @@ void paint(QPainter& painter, const QRectF& rect, const QByteArray& look, const 
         image = images().object(key);
     }
     if (!rows) {
-        const PixelGrid grid(painter, *origin, (QPointF(pixel) - *origin) / dpr, dpr);
+        const PixelGrid grid(painter, pixel, dpr);
         painter.drawImage(QPointF(0, 0), *image);
         return;
     }
@@ -87,11 +86,11 @@ void paint(QPainter& painter, const QRectF& rect, const QByteArray& look, const 
         QRectF(rect.left(), rect.top() + rows->first, rect.width(), rows->second - rows->first),
         Qt::IntersectClip);
     const int from =
-        std::clamp(int(std::floor(corner.y() + rows->first * dpr)) - pixel.y() - 1, 0, image->height());
+        std::clamp(int(std::floor(corner->y() + rows->first * dpr)) - pixel.y() - 1, 0, image->height());
     const int to =
-        std::clamp(int(std::ceil(corner.y() + rows->second * dpr)) - pixel.y() + 1, from, image->height());
+        std::clamp(int(std::ceil(corner->y() + rows->second * dpr)) - pixel.y() + 1, from, image->height());
     {
-        const PixelGrid grid(painter, *origin, (QPointF(pixel) - *origin) / dpr, dpr);
+        const PixelGrid grid(painter, pixel, dpr);
         painter.drawImage(QPointF(0, from), *image, QRectF(0, from, image->width(), to - from));
     }
     painter.restore();

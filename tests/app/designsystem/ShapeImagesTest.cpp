@@ -6,6 +6,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -72,6 +73,40 @@ TEST(ShapeImagesTest, KeepsOneImagePerLookSizeAndPhase) {
     ShapeImages::paint(p, {10, 10, 80, 31}, "card", roundedCard);
     ShapeImages::paint(p, {10, 10, 80, 30}, "button", roundedCard);
     EXPECT_EQ(ShapeImages::cachedCount(), 4);
+}
+
+// A widget painted where its window holds it: the painter's own transform does not show where the widget
+// lies, half a device pixel off at ratio 1.5, and the shape still lands where painting in place puts it.
+TEST(ShapeImagesTest, ChildWidgetsPlaceTheirShapesOnTheWindowsPixels) {
+    class Shape : public QWidget {
+    public:
+        bool kept = false;
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            if (kept)
+                ShapeImages::paint(p, QRectF(rect()).adjusted(2, 2, -2, -2), "card", roundedCard);
+            else
+                roundedCard(p, QRectF(rect()).adjusted(2, 2, -2, -2));
+        }
+    };
+    for (qreal dpr : {1.0, 1.5, 2.0}) {
+        QWidget window;
+        window.resize(200, 120);
+        auto* shape = new Shape(&window);
+        shape->setGeometry(37, 21, 101, 47);
+        auto render = [&](bool kept) {
+            shape->kept = kept;
+            QImage out(QSize(202, 122) * dpr, QImage::Format_ARGB32_Premultiplied);
+            out.setDevicePixelRatio(dpr);
+            out.fill(QColor(30, 40, 50));
+            window.render(&out, QPoint(1, 1), {}, QWidget::DrawChildren);
+            return out;
+        };
+        EXPECT_LE(test::largestDifference(render(false), render(true)), 2) << "ratio " << dpr;
+    }
 }
 
 } // namespace
