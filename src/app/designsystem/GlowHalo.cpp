@@ -150,9 +150,11 @@ QRegion GlowHaloView::visibleRegion() const {
 
 void GlowHaloView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    GlowHalo::paint(painter, haloRect(), m_style, environment(), environment().now(), visibleRegion());
+    const QRegion visible = visibleRegion();
+    GlowHalo::paint(painter, haloRect(), m_style, environment(), environment().now(), visible);
+    // Its next frame repaints what shows of it, not all that lies above it.
     if (GlowHalo::turns(m_style, environment()))
-        WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval);
+        WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval, visible);
 }
 
 } // namespace corvane

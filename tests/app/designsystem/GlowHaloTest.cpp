@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QGraphicsOpacityEffect>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -110,6 +111,50 @@ TEST(GlowHaloTest, ACoveredHaloLeavesTheWindowsPictureAsItWas) {
             card->setGraphicsEffect(new QGraphicsOpacityEffect);
             EXPECT_EQ(halo->visibleRegion(), QRegion(halo->rect()));
         }
+}
+
+// A turning halo under a card repaints, frame after frame, only what shows of it: what lies inside the
+// card is not painted again. Uncovered, its frames repaint everything above it.
+TEST(GlowHaloTest, ATurningHalosFramesLeaveTheCardAlone) {
+    class Counted : public QWidget {
+    public:
+        using QWidget::QWidget;
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    for (bool covered : {true, false}) {
+        ThemedWidget root;
+        root.resize(420, 300);
+        auto* halo = new GlowHaloView({28, 24, std::nullopt, std::nullopt}, &root);
+        auto* card = new GlassCard({26, 30, 18, std::nullopt}, &root);
+        auto* content = new QWidget;
+        content->setFixedSize(300, 180);
+        auto* middle = new Counted(content); // clear of the card's corners
+        middle->setGeometry(60, 50, 180, 80);
+        card->setContent(content);
+        card->adjustSize();
+        const QMargins room = card->contentsMargins();
+        card->move(QPoint(60, 60) - QPoint(room.left(), room.top()));
+        const qreal spread = GlowHalo::spread(halo->style());
+        halo->setGeometry(
+            QRectF(68, 68, 284, 164).adjusted(-spread, -spread, spread, spread).toAlignedRect());
+        if (covered)
+            halo->setCover(card);
+        ThemeEnvironment environment = test::stillEnvironment(CorvanePalette::graphite());
+        environment.usesStaticBackdrop = false;
+        setThemeEnvironment(&root, environment);
+        root.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+        QTest::qWait(50);
+        middle->paints = 0;
+        QTest::qWait(250); // several of the halo's frames, at 30 a second
+        if (covered)
+            EXPECT_EQ(middle->paints, 0);
+        else
+            EXPECT_GT(middle->paints, 2);
+    }
 }
 
 } // namespace
