@@ -82,21 +82,26 @@ void paint(QPainter& painter, const QRectF& rect, const GlowHaloStyle& style,
     QImage layer = mask.copy();
     layer.setDevicePixelRatio(1);
     {
-        QPainter lp(&layer);
+        // Colours only where they are seen, with the two pixels around that smooth scaling reads; each
+        // part filled on its own, so that no fill has more than one run a row.
+        QRegion seen(layer.rect());
         if (visible) {
-            // Colours only where they are seen, with the two pixels around that smooth scaling reads.
-            QRegion seen;
+            seen = {};
             for (const QRect& part : *visible)
                 seen += QRectF((QPointF(part.topLeft()) - origin) * ratio, QSizeF(part.size()) * ratio)
                             .toAlignedRect()
                             .adjusted(-2, -2, 2, 2);
-            lp.setClipRegion(seen);
+            seen &= layer.rect();
         }
+        QPainter lp(&layer);
         lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
         lp.scale(ratio, ratio);
         QConicalGradient gradient(rect.center() - origin, -angle(style, environment, now));
         gradient.setStops(clockwiseStops(colours));
-        lp.fillRect(QRectF(QPointF(0, 0), QSizeF(layer.size()) / ratio), gradient);
+        for (const QRect& part : seen) {
+            const QRectF area(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
+            RowBands::paint(lp, area, [&] { lp.fillRect(area, gradient); });
+        }
     }
     painter.save();
     painter.setOpacity(painter.opacity() * alpha);
