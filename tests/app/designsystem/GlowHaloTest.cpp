@@ -60,40 +60,49 @@ TEST(GlowHaloTest, RendersAStillHaloAtFortyDegreesAndATurningOneOnTheClock) {
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&halo)->state().invisible);
 }
 
+// A panel in small: a 300 × 180 card at (60, 60) over a halo inset by 8, as the panel places them, turning
+// on a manual clock.
+struct HaloUnderCard {
+    ThemedWidget root;
+    GlowHaloView* halo = new GlowHaloView({28, 24, std::nullopt, std::nullopt}, &root);
+    GlassCard* card = new GlassCard({26, 30, 18, std::nullopt}, &root);
+    QWidget* content = new QWidget;
+
+    explicit HaloUnderCard(const CorvanePalette& palette) {
+        root.resize(420, 300);
+        content->setFixedSize(300, 180);
+        card->setContent(content);
+        card->adjustSize();
+        const QMargins room = card->contentsMargins();
+        card->move(QPoint(60, 60) - QPoint(room.left(), room.top()));
+        const qreal spread = GlowHalo::spread(halo->style());
+        halo->setGeometry(
+            QRectF(68, 68, 284, 164).adjusted(-spread, -spread, spread, spread).toAlignedRect());
+        ThemeEnvironment environment = test::stillEnvironment(palette);
+        environment.usesStaticBackdrop = false;
+        setThemeEnvironment(&root, environment);
+        root.show();
+    }
+};
+
 // A halo under a card leaves out what the card covers: the window's picture stays the same, at every pixel
 // ratio and half a pixel off the grid, and the halo shows everywhere again while the card is
 // drawn through an effect (an entrance fading it in).
 TEST(GlowHaloTest, ACoveredHaloLeavesTheWindowsPictureAsItWas) {
     for (const CorvanePalette* palette : {&CorvanePalette::graphite(), &CorvanePalette::givre()})
         for (qreal dpr : {1.0, 1.5, 2.0}) {
-            ThemedWidget root;
-            root.resize(420, 300);
-            auto* halo = new GlowHaloView({28, 24, std::nullopt, std::nullopt}, &root);
-            auto* card = new GlassCard({26, 30, 18, std::nullopt}, &root);
-            auto* content = new QWidget;
-            content->setFixedSize(300, 180);
-            card->setContent(content);
-            card->adjustSize();
-            const QMargins room = card->contentsMargins();
-            card->move(QPoint(60, 60) - QPoint(room.left(), room.top()));
-            const qreal spread = GlowHalo::spread(halo->style());
-            halo->setGeometry(
-                QRectF(68, 68, 284, 164).adjusted(-spread, -spread, spread, spread).toAlignedRect());
-            ThemeEnvironment environment = test::stillEnvironment(*palette);
-            environment.usesStaticBackdrop = false;
-            setThemeEnvironment(&root, environment);
-            root.show();
-
+            HaloUnderCard panel(*palette);
+            GlowHaloView* halo = panel.halo;
             auto render = [&] {
                 QImage out(QSize(434, 314) * dpr, QImage::Format_ARGB32_Premultiplied);
                 out.setDevicePixelRatio(dpr);
                 out.fill(Qt::transparent);
-                root.render(&out, QPoint(13, 7), {}, QWidget::DrawChildren);
+                panel.root.render(&out, QPoint(13, 7), {}, QWidget::DrawChildren);
                 return out;
             };
             const QImage uncovered = render();
             EXPECT_EQ(halo->visibleRegion(), QRegion(halo->rect()));
-            halo->setCover(card);
+            halo->setCover(panel.card);
             const QRegion visible = halo->visibleRegion();
             qint64 area = 0;
             for (const QRect& part : visible)
@@ -108,7 +117,7 @@ TEST(GlowHaloTest, ACoveredHaloLeavesTheWindowsPictureAsItWas) {
             if (dpr == 2)
                 test::keepRender(covered, QStringLiteral("halo-covered-%1").arg(test::paletteName(*palette)));
 
-            card->setGraphicsEffect(new QGraphicsOpacityEffect);
+            panel.card->setGraphicsEffect(new QGraphicsOpacityEffect);
             EXPECT_EQ(halo->visibleRegion(), QRegion(halo->rect()));
         }
 }
@@ -125,28 +134,13 @@ TEST(GlowHaloTest, ATurningHalosFramesLeaveTheCardAlone) {
         void paintEvent(QPaintEvent*) override { ++paints; }
     };
     for (bool covered : {true, false}) {
-        ThemedWidget root;
-        root.resize(420, 300);
-        auto* halo = new GlowHaloView({28, 24, std::nullopt, std::nullopt}, &root);
-        auto* card = new GlassCard({26, 30, 18, std::nullopt}, &root);
-        auto* content = new QWidget;
-        content->setFixedSize(300, 180);
-        auto* middle = new Counted(content); // clear of the card's corners
+        HaloUnderCard panel(CorvanePalette::graphite());
+        auto* middle = new Counted(panel.content); // clear of the card's corners
         middle->setGeometry(60, 50, 180, 80);
-        card->setContent(content);
-        card->adjustSize();
-        const QMargins room = card->contentsMargins();
-        card->move(QPoint(60, 60) - QPoint(room.left(), room.top()));
-        const qreal spread = GlowHalo::spread(halo->style());
-        halo->setGeometry(
-            QRectF(68, 68, 284, 164).adjusted(-spread, -spread, spread, spread).toAlignedRect());
+        middle->show();
         if (covered)
-            halo->setCover(card);
-        ThemeEnvironment environment = test::stillEnvironment(CorvanePalette::graphite());
-        environment.usesStaticBackdrop = false;
-        setThemeEnvironment(&root, environment);
-        root.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+            panel.halo->setCover(panel.card);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel.root));
         QTest::qWait(50);
         middle->paints = 0;
         QTest::qWait(250); // several of the halo's frames, at 30 a second
