@@ -82,11 +82,11 @@ void paint(QPainter& painter, const QRectF& rect, const GlowHaloStyle& style,
     QImage layer = mask.copy();
     layer.setDevicePixelRatio(1);
     {
-        // Colours only where they are seen, with the two pixels around that smooth scaling reads; each
-        // part filled on its own, so that no fill has more than one run a row.
-        QRegion seen(layer.rect());
+        // A covered halo is coloured only where it is seen, with the two pixels around that smooth scaling
+        // reads, each part on its own and in bands (thin parts: Qt's threads cost more than they save). A
+        // whole halo is one large fill that Qt's threads share.
+        QRegion seen;
         if (visible) {
-            seen = {};
             for (const QRect& part : *visible)
                 seen += QRectF((QPointF(part.topLeft()) - origin) * ratio, QSizeF(part.size()) * ratio)
                             .toAlignedRect()
@@ -98,10 +98,13 @@ void paint(QPainter& painter, const QRectF& rect, const GlowHaloStyle& style,
         lp.scale(ratio, ratio);
         QConicalGradient gradient(rect.center() - origin, -angle(style, environment, now));
         gradient.setStops(clockwiseStops(colours));
-        for (const QRect& part : seen) {
-            const QRectF area(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
-            RowBands::paint(lp, area, [&] { lp.fillRect(area, gradient); });
-        }
+        if (!visible)
+            lp.fillRect(QRectF(QPointF(0, 0), QSizeF(layer.size()) / ratio), gradient);
+        else
+            for (const QRect& part : seen) {
+                const QRectF area(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
+                RowBands::paint(lp, area, [&] { lp.fillRect(area, gradient); });
+            }
     }
     painter.save();
     painter.setOpacity(painter.opacity() * alpha);
@@ -156,7 +159,9 @@ QRegion GlowHaloView::visibleRegion() const {
 void GlowHaloView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRegion visible = visibleRegion();
-    GlowHalo::paint(painter, haloRect(), m_style, environment(), environment().now(), visible);
+    const bool covered = visible != QRegion(rect());
+    GlowHalo::paint(painter, haloRect(), m_style, environment(), environment().now(),
+                    covered ? std::optional(visible) : std::nullopt);
     // Its next frame repaints what shows of it, not all that lies above it.
     if (GlowHalo::turns(m_style, environment()))
         WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval, visible);
