@@ -17,6 +17,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -46,6 +47,13 @@ const std::filesystem::path& ensureModel() {
         return dir;
     }();
     return folder;
+}
+
+// Minor page faults of the process so far: on some virtual machines each costs tens of microseconds.
+double minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
 }
 
 double residentBytes() {
@@ -107,6 +115,9 @@ private:
 
 struct Loaded {
     int threads = 0;
+    // Opening the model (its file already in the page cache), then its first prompt of 64 tokens: with
+    // both, the wait for a first token after a start.
+    double loadSeconds = 0, firstPromptSeconds = 0;
     std::unique_ptr<Gemma4Model> model;
     std::unique_ptr<ThreadPool> pool; // for the bandwidth passes, as many threads as the model's
     KvCaches prompt;                  // the caches after a short prompt
@@ -120,18 +131,26 @@ Loaded& loadedModel(int threads) {
     Bandwidth::instance(); // allocated first, so that it never lands in the model's pages
     current = Loaded{};
     current.threads = threads;
-    current.model = Gemma4Model::load(ensureModel(), {.threads = threads});
+    const auto& folder = ensureModel();
+    const auto start = std::chrono::steady_clock::now();
+    current.model = Gemma4Model::load(folder, {.threads = threads});
+    current.loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     current.pool = std::make_unique<ThreadPool>(threads);
     current.prompt = current.model->newCaches();
     std::vector<int32_t> ids;
     for (int i = 0; i < 64; ++i)
         ids.push_back(int32_t(1000 + 37 * i));
+    const auto prompt = std::chrono::steady_clock::now();
     current.model->forward(ids, current.prompt);
+    current.firstPromptSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - prompt).count();
     return current;
 }
 
 void setMemoryCounters(benchmark::State& state, Loaded& l) {
     state.counters["file_GB"] = double(l.model->fileBytes()) / 1e9;
+    state.counters["load_s"] = l.loadSeconds;
+    state.counters["first_prompt_s"] = l.firstPromptSeconds;
     // Resident memory with the model loaded and used (the bandwidth buffer left out), against the budget
     // of file size + 10% + caches.
     const double rss = residentBytes() - double(Bandwidth::instance().bufferBytes());
@@ -150,7 +169,8 @@ void BM_Decode(benchmark::State& state) {
     Bandwidth& bw = Bandwidth::instance();
     bw.pass(*l.pool); // page in the buffer and wake the pool
     int64_t tokens = 0;
-    double seconds = 0, readBytes = 0, readSeconds = 0, bestTps = 0, bestBandwidth = 0;
+    double seconds = 0, readBytes = 0, readSeconds = 0, bestTps = 0, bestBandwidth = 0, faults = 0,
+           leastFaults = 1e300;
     // The pool that ran last spins for a few milliseconds before it sleeps: let it settle, so that the
     // decode and the bandwidth pass never share the cores with the other's idle workers.
     auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
@@ -167,6 +187,7 @@ void BM_Decode(benchmark::State& state) {
         measureRead();
         settle();
         state.ResumeTiming();
+        const double faultsBefore = minorFaults();
         const auto start = std::chrono::steady_clock::now();
         int32_t id = 2000;
         for (int i = 0; i < 16; ++i) {
@@ -174,6 +195,9 @@ void BM_Decode(benchmark::State& state) {
             id = int32_t(std::max_element(logits.begin(), logits.end()) - logits.begin());
         }
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double stretchFaults = minorFaults() - faultsBefore;
+        faults += stretchFaults;
+        leastFaults = std::min(leastFaults, stretchFaults);
         seconds += s;
         tokens += 16;
         bestTps = std::max(bestTps, 16 / s);
@@ -193,6 +217,9 @@ void BM_Decode(benchmark::State& state) {
     state.counters["best_bandwidth_GB/s"] = bestBandwidth / 1e9;
     state.counters["best_ratio"] = bestTps * bytesPerToken / bestBandwidth;
     state.counters["kv_MB"] = double(l.prompt.byteSize()) / 1e6;
+    // The first stretch maps the weights in; the least is what a warm decode takes.
+    state.counters["faults/token"] = faults / double(tokens);
+    state.counters["least_faults/token"] = leastFaults / 16;
     setMemoryCounters(state, l);
 }
 

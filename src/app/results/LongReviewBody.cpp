@@ -2,7 +2,8 @@
 
 #include "design/CorvaneType.h"
 #include "designsystem/ScrollIndicator.h"
-#include "results/DiffRendering.h"
+#include "results/ChangeRow.h"
+#include "results/FilterChip.h"
 #include "results/ResultWording.h"
 #include "results/ReviewParts.h"
 #include "results/ScrollingText.h"
@@ -11,41 +12,6 @@
 #include <QTimer>
 
 namespace corvane {
-
-namespace {
-
-// A 24 × 24 tile with a symbol: a button for a pending row, a mark for a decided one.
-QWidget* tile(const QString& symbol, Role ink, Role fill, const QString& name, bool isButton) {
-    QWidget* tile = isButton
-                        ? static_cast<QWidget*>(new ShapeButton({fill, std::nullopt, 1, 8, {0, 0, 0, 0}, 24}))
-                        : new Card({fill, std::nullopt, 1, 8, {0, 0, 0, 0}}, 0);
-    auto* icon = new SymbolView(symbol, 10, FontWeight::heavy, ink, QSize(24, 24), tile);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    tile->setFixedSize(24, 24);
-    tile->setAccessibleName(name);
-    return tile;
-}
-
-ShapeButton* filterChip(const QString& text, bool isOn) {
-    auto* chip = new ShapeButton({isOn ? &CorvanePalette::inkButtonFill : &CorvanePalette::trackFill,
-                                  std::nullopt,
-                                  1,
-                                  -1,
-                                  {8, 3, 8, 3},
-                                  0});
-    auto* label = textView(text, 11, FontWeight::semibold,
-                           isOn ? &CorvanePalette::inkButtonText : &CorvanePalette::toneOffText);
-    label->setSingleLine(true);
-    chip->row()->addWidget(label);
-    chip->adopt(label);
-    chip->setAccessibleName(text);
-    chip->setCheckable(true);
-    chip->setChecked(isOn);
-    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return chip;
-}
-
-} // namespace
 
 LongReviewBody::LongReviewBody(const ThemeEnvironment& theme, QWidget* parent) : ResultBody(theme, parent) {}
 
@@ -61,76 +27,23 @@ void LongReviewBody::setFamilyFilter(std::optional<QString> family) {
 
 QWidget* LongReviewBody::row(const ReviewedChange& change) {
     const qint64 id = change.item.id;
-    const bool isCurrent = id == input_.review.currentIndex;
-    auto* card = new Card({isCurrent ? &CorvanePalette::focusFill : &CorvanePalette::softCardFill,
-                           isCurrent ? std::optional<Role>(&CorvanePalette::focusStroke) : std::nullopt,
-                           1.5,
-                           10,
-                           {8, 7, 8, 7}},
-                          0);
-    card->setObjectName(isCurrent ? QStringLiteral("current-row") : QString());
-    auto* line = hbox(8);
-
-    auto* select = new ShapeButton({std::nullopt, std::nullopt, 1, 0, {0, 0, 0, 0}, 0});
-    auto* texts = vbox(2);
-    auto* change_ = new RunText(DiffRendering::changeLine(change.item.wrong, change.item.right),
-                                CorvaneType::font(13.5, FontWeight::semibold), &CorvanePalette::textPrimary);
-    change_->setSingleLine(true);
-    texts->addWidget(change_);
-    if (const std::optional<QString> subtitle = change.subtitle()) {
-        auto* caption = textView(*subtitle, 11.5, FontWeight::regular, &CorvanePalette::textLabel);
-        caption->setSingleLine(true);
-        texts->addWidget(caption);
-    }
-    select->row()->addLayout(texts, 1);
-    for (QWidget* child : select->findChildren<QWidget*>())
-        select->adopt(child);
-    select->setAccessibleName(plainText(DiffRendering::changeLine(change.item.wrong, change.item.right)));
-    select->setCheckable(true);
-    select->setChecked(isCurrent);
-    select->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    connect(select, &QAbstractButton::clicked, this, [this, id] { emit selectChange(int(id)); });
-    line->addWidget(select, 1);
-
-    switch (change.item.decision) {
-    case CorrectionReview::Decision::pending: {
-        auto* marks = hbox(4);
-        auto* ignore =
-            static_cast<ShapeButton*>(tile(QStringLiteral("xmark"), &CorvanePalette::textLabel,
-                                           &CorvanePalette::controlFill, QStringLiteral("Ignorer"), true));
-        auto* accept =
-            static_cast<ShapeButton*>(tile(QStringLiteral("checkmark"), &CorvanePalette::inkButtonText,
-                                           &CorvanePalette::inkButtonFill, QStringLiteral("Accepter"), true));
-        connect(ignore, &QAbstractButton::clicked, this, [this, id] {
-            emit selectChange(int(id));
-            emit ignoreChange();
-        });
-        connect(accept, &QAbstractButton::clicked, this, [this, id] {
-            emit selectChange(int(id));
-            emit acceptChange();
-        });
-        marks->addWidget(ignore);
-        marks->addWidget(accept);
-        line->addLayout(marks);
-        break;
-    }
-    case CorrectionReview::Decision::accepted:
-        line->addWidget(tile(QStringLiteral("checkmark"), &CorvanePalette::successText,
-                             &CorvanePalette::insertionFill,
-                             ResultWording::decisionMarkName(change.item.decision), false));
-        break;
-    case CorrectionReview::Decision::ignored:
-        line->addWidget(tile(QStringLiteral("xmark"), &CorvanePalette::textLabel, &CorvanePalette::trackFill,
-                             ResultWording::decisionMarkName(change.item.decision), false));
-        break;
-    }
-    card->stack()->addLayout(line);
-    return card;
+    auto* row = new ChangeRow(change, id == input_.review.currentIndex, rowLines_);
+    connect(row, &QAbstractButton::clicked, this, [this, id] { emit selectChange(int(id)); });
+    connect(row, &ChangeRow::ignoreClicked, this, [this, id] {
+        emit selectChange(int(id));
+        emit ignoreChange();
+    });
+    connect(row, &ChangeRow::acceptClicked, this, [this, id] {
+        emit selectChange(int(id));
+        emit acceptChange();
+    });
+    return row;
 }
 
 QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double listHeight) {
     auto* list = new Card(Card::result(), 0);
     list->setFixedWidth(380);
+    rowLines_.startBuild(theme().palette);
 
     auto* header = hbox(8);
     header->addWidget(sectionLabel(ResultWording::corrections(changes.size())));
@@ -146,12 +59,12 @@ QWidget* LongReviewBody::changeList(const QList<ReviewedChange>& changes, double
     if (!list_.families.isEmpty()) {
         auto* filters = new QWidget;
         auto* chips = new WrappingRow(6, filters);
-        ShapeButton* all = filterChip(QStringLiteral("Toutes %1").arg(changes.size()), !family_);
+        auto* all = new FilterChip(QStringLiteral("Toutes %1").arg(changes.size()), !family_, rowLines_);
         connect(all, &QAbstractButton::clicked, this, [this] { setFamilyFilter(std::nullopt); });
         chips->addWidget(all);
         for (const ChangeListPlan::Family& family : list_.families) {
-            ShapeButton* chip = filterChip(family.name + QLatin1Char(' ') + QString::number(family.count),
-                                           family_ == family.name);
+            auto* chip = new FilterChip(family.name + QLatin1Char(' ') + QString::number(family.count),
+                                        family_ == family.name, rowLines_);
             connect(chip, &QAbstractButton::clicked, this,
                     [this, name = family.name] { setFamilyFilter(name); });
             chips->addWidget(chip);

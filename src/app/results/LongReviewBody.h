@@ -3,6 +3,7 @@
 #include "results/ChangeListPlan.h"
 #include "results/ResultBody.h"
 #include "results/ReviewParts.h"
+#include "results/ShapedLine.h"
 
 #include <optional>
 
@@ -51,6 +52,7 @@ private:
     ChangeListPlan list_;
     ReviewedText* text_ = nullptr;
     ScrollingText* listScroller_ = nullptr;
+    ShapedLineCache rowLines_;
 };
 
 } // namespace corvane

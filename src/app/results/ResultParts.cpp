@@ -332,3 +332,12 @@ void addFlexibleSpace(QBoxLayout* layout, int minimum) {
 }
 
 } // namespace corvane
+
+namespace corvane {
+
+void paintRoundedShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
+                       std::optional<QColor> stroke, qreal strokeWidth) {
+    paintShape(painter, rect, radius, fill, stroke, strokeWidth);
+}
+
+} // namespace corvane

@@ -130,6 +130,11 @@ private:
     std::optional<double> shownAt_;
 };
 
+// Fills a rounded shape (a negative radius: a capsule) and strokes its border inside its edge, as the cards
+// and shape buttons here do: for painted parts made elsewhere.
+void paintRoundedShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
+                       std::optional<QColor> stroke, qreal strokeWidth);
+
 // Text in one colour: a RunText of a single run.
 RunText* textView(const QString& text, qreal size, QFont::Weight weight, Role colour,
                   QWidget* parent = nullptr);

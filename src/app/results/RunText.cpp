@@ -2,6 +2,7 @@
 
 #include "design/CorvaneType.h"
 #include "results/ResultBody.h"
+#include "results/RunFormats.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -167,41 +168,7 @@ void RunText::changeEvent(QEvent* event) {
 }
 
 QList<QTextLayout::FormatRange> RunText::formatsFrom(qsizetype offset) const {
-    const CorvanePalette& palette = ResultBody::themeOf(this).palette;
-    QList<QTextLayout::FormatRange> formats;
-    formats.reserve(runs_.size());
-    qsizetype start = 0;
-    for (const StyledRun& run : runs_) {
-        const qsizetype end = start + run.text.size();
-        const qsizetype from = std::max(start, offset);
-        start = end;
-        if (end <= from)
-            continue;
-        QTextLayout::FormatRange range;
-        range.start = int(from - offset);
-        range.length = int(end - from);
-        range.format.setForeground(run.foreground ? inkColour(*run.foreground, palette)
-                                                  : toQColor(palette.*defaultInk_));
-        if (run.background)
-            range.format.setBackground(fillColour(*run.background, palette));
-        if (run.bold)
-            range.format.setFontWeight(QFont::Bold);
-        switch (run.line) {
-        case RunLine::none:
-            break;
-        case RunLine::strike:
-            range.format.setFontStrikeOut(true);
-            break;
-        case RunLine::underline:
-        case RunLine::dottedUnderline:
-            range.format.setUnderlineStyle(run.line == RunLine::underline ? QTextCharFormat::SingleUnderline
-                                                                          : QTextCharFormat::DotLine);
-            range.format.setUnderlineColor(inkColour(run.lineInk, palette));
-            break;
-        }
-        formats.append(range);
-    }
-    return formats;
+    return runFormats(runs_, ResultBody::themeOf(this).palette, defaultInk_, offset);
 }
 
 void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width) const {

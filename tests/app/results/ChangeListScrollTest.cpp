@@ -1,4 +1,5 @@
 #include "ResultRender.h"
+#include "results/ChangeRow.h"
 #include "results/LongReviewBody.h"
 #include "results/ReviewParts.h"
 #include "results/ScrollingText.h"
@@ -90,8 +91,8 @@ TEST_P(ChangeListScrollIn, OpensAtTheTopThenFollowsTheCurrentRow) {
     test::renderBody(body, 1100, "review-wide-long-opened" + suffix);
     const auto rowAccepts = [&] {
         int count = 0;
-        for (ShapeButton* button : scroller->findChildren<ShapeButton*>())
-            count += button->accessibleName() == "Accepter";
+        for (ChangeRow* row : scroller->findChildren<ChangeRow*>())
+            count += row->tileCount() == 2 && row->tile(1).name == "Accepter";
         return count;
     };
     EXPECT_EQ(rowAccepts(), 70) << "the rows out of view are made once the list shows";

@@ -5,6 +5,7 @@
 #include "results/ReviewParts.h"
 #include "results/ScrollingText.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -169,14 +170,17 @@ TEST(ReviewBodies, IntentsOfTheStepperCardAndRows) {
     QObject::connect(&wide, &ResultBody::selectChange,
                      [&](int id) { order << QString("select %1").arg(id); });
     QObject::connect(&wide, &ResultBody::ignoreChange, [&] { order << "ignore"; });
-    // The unexplained pending change (id 3) has its own Ignorer tile; the current card's "Ignorer" is the
-    // other.
-    QList<QAbstractButton*> ignores;
-    for (QAbstractButton* b : wide.findChildren<QAbstractButton*>())
-        if (b->accessibleName() == "Ignorer" && b->width() == 24)
-            ignores << b;
+    // The unexplained pending change (id 3) has its own Ignorer tile, pressed as assistive technologies
+    // press it.
+    QList<QAccessibleInterface*> ignores;
+    for (ChangeRow* row : wide.findChildren<ChangeRow*>()) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(row);
+        for (int i = 0; i < element->childCount(); ++i)
+            if (element->child(i)->text(QAccessible::Name) == "Ignorer")
+                ignores << element->child(i);
+    }
     ASSERT_EQ(ignores.size(), 2) << "two pending rows";
-    ignores.last()->click();
+    ignores.last()->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(order, (QStringList{"select 3", "ignore"})) << "a row selects its change before deciding it";
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/ChangeRow.h"
 #include "results/RunText.h"
 
 #include <QAbstractButton>
@@ -14,7 +15,11 @@ inline QStringList shownTexts(const QWidget& root) {
     for (const QWidget* widget : root.findChildren<QWidget*>()) {
         if (const auto* text = qobject_cast<const RunText*>(widget))
             out << text->text();
-        else if (!widget->accessibleName().isEmpty())
+        else if (const auto* row = qobject_cast<const ChangeRow*>(widget)) {
+            out << row->changeLine() << row->caption().value_or(QString());
+            for (int i = 0; i < row->tileCount(); ++i)
+                out << row->tile(i).name;
+        } else if (!widget->accessibleName().isEmpty())
             out << widget->accessibleName();
     }
     return out;
