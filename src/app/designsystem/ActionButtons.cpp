@@ -1,10 +1,9 @@
 #include "designsystem/ActionButtons.h"
 
-#include "design/ContinuousCorners.h"
 #include "design/CorvaneType.h"
 #include "design/Gradients.h"
 #include "design/SymbolIcon.h"
-#include "designsystem/InsideStroke.h"
+#include "designsystem/ShapeImages.h"
 #include "designsystem/ShapeShadowEffect.h"
 
 #include <QFontMetricsF>
@@ -123,8 +122,7 @@ void PrimaryActionButton::specChanged() {
 void PrimaryActionButton::paintLabel(QPainter& painter) {
     const CorvanePalette& palette = environment().palette;
     const QRectF bounds = rect();
-    painter.fillPath(continuousRoundedRect(bounds, spec().radius),
-                     ActionButton::primaryGradient(palette, bounds));
+    ShapeImages::paintRounded(painter, bounds, spec().radius, ActionButton::primaryGradient(palette, bounds));
     paintContent(painter, palette.primaryButtonText);
 }
 
@@ -138,8 +136,8 @@ QFont SecondaryActionButton::titleFont() const {
 void SecondaryActionButton::paintLabel(QPainter& painter) {
     const CorvanePalette& palette = environment().palette;
     const QRectF bounds = rect();
-    painter.fillPath(continuousRoundedRect(bounds, spec().radius), toQColor(palette.controlFill));
-    strokeInside(painter, bounds, spec().radius, toQColor(palette.controlStroke));
+    ShapeImages::paintRounded(painter, bounds, spec().radius, toQColor(palette.controlFill),
+                              toQColor(palette.controlStroke));
     paintContent(painter, palette.textBody);
 }
 
@@ -176,7 +174,7 @@ void IconButton::paintLabel(QPainter& painter) {
     const CorvanePalette& palette = environment().palette;
     const QRectF square(0, 0, m_spec.size, m_spec.size);
     const QRectF bounds = QRectF(rect()).size() == square.size() ? square : QRectF(rect());
-    painter.fillPath(continuousRoundedRect(bounds, cornerRadius(m_spec)), toQColor(fill(m_spec, palette)));
+    ShapeImages::paintRounded(painter, bounds, cornerRadius(m_spec), toQColor(fill(m_spec, palette)));
     SymbolIcon::paint(painter, m_spec.systemName, bounds.center(), m_spec.iconSize, QFont::Bold,
                       toQColor(palette.textSecondary));
 }

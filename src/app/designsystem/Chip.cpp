@@ -2,6 +2,7 @@
 
 #include "design/CorvaneType.h"
 #include "designsystem/AccessibilityRoles.h"
+#include "designsystem/ShapeImages.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -44,10 +45,7 @@ QString shownText(const ChipSpec& spec, qreal width) {
 void paint(QPainter& painter, const QRectF& rect, const ChipSpec& spec, const CorvanePalette& palette) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal radius = std::min(rect.width(), rect.height()) / 2;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(toQColor(background(spec, palette)));
-    painter.drawRoundedRect(rect, radius, radius);
+    ShapeImages::paintCapsule(painter, rect, toQColor(background(spec, palette)));
     painter.setFont(font(spec));
     painter.setPen(toQColor(foreground(spec, palette)));
     const qreal pad = horizontalPadding(spec);

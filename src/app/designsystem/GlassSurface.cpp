@@ -4,6 +4,7 @@
 #include "designsystem/DevicePixelRatio.h"
 #include "designsystem/GaussianShadow.h"
 #include "designsystem/InsideStroke.h"
+#include "designsystem/PixelGrid.h"
 
 #include <QCache>
 #include <QDataStream>
@@ -132,35 +133,6 @@ Pieces borderPieces(QSizeF size, const GlassStyle& style, const CorvanePalette& 
     return border;
 }
 
-// Where the painter's origin lies in device pixels, when it maps points to them by the pixel ratio and a
-// move only (no rotation, no scale of its own).
-std::optional<QPointF> deviceOrigin(const QPainter& painter, qreal dpr) {
-    const QTransform transform = painter.combinedTransform();
-    if (transform.type() > QTransform::TxScale || !qFuzzyCompare(transform.m11(), dpr) ||
-        !qFuzzyCompare(transform.m22(), dpr))
-        return std::nullopt;
-    return QPointF(transform.dx(), transform.dy());
-}
-
-// Maps the painter to whole device pixels for the scope, one unit a device pixel, its origin on the pixel
-// where an image drawn with its top-left corner at `topLeft` (points) lands: the nearest one. Every layer
-// of a card is placed on this one grid, so the layers meet as they would in one image.
-class PixelGrid {
-public:
-    PixelGrid(QPainter& painter, QPointF origin, QPointF topLeft, qreal dpr) : m_painter(painter) {
-        const QPointF pixel(qRound(origin.x() + topLeft.x() * dpr), qRound(origin.y() + topLeft.y() * dpr));
-        painter.save();
-        painter.scale(1 / dpr, 1 / dpr);
-        painter.translate(pixel - origin);
-    }
-    ~PixelGrid() { m_painter.restore(); }
-    PixelGrid(const PixelGrid&) = delete;
-    PixelGrid& operator=(const PixelGrid&) = delete;
-
-private:
-    QPainter& m_painter;
-};
-
 // The card's backdrop layers filled over its shadow's image (`shadow`, or a transparent image of `size`
 // points when it has none), the card at `shape` in the image's points.
 QImage backgroundLayer(QImage shadow, QSizeF size, const QRectF& shape, qreal radius,
@@ -235,8 +207,10 @@ void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& st
     const qreal dpr = devicePixelRatio(painter);
     const QList<RGBA> fills = backdropLayers(style, palette, backdrop);
     const ShadowSpec shadow = shadowSpec(style, palette);
-    const std::optional<QPointF> origin = deviceOrigin(painter, dpr);
-    if (!origin) {
+    // The card lies on the pixel grid of its shadow's image.
+    const QPointF shadowOrigin = shadow.color.alpha() > 0 ? GaussianShadow::imageOrigin(shadow) : QPointF();
+    const std::optional<QPointF> corner = devicePoint(painter, card.topLeft() + shadowOrigin, dpr);
+    if (!corner) {
         GaussianShadow::paint(painter, card, shadow);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
@@ -245,9 +219,7 @@ void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& st
         painter.restore();
         return;
     }
-    // The card lies on the pixel grid of its shadow's image.
-    const QPointF shadowOrigin = shadow.color.alpha() > 0 ? GaussianShadow::imageOrigin(shadow) : QPointF();
-    const PixelGrid grid(painter, *origin, card.topLeft() + shadowOrigin, dpr);
+    const PixelGrid grid(painter, corner->toPoint(), dpr);
     QList<QColor> colours;
     for (const RGBA& fill : fills)
         colours << toQColor(fill);
@@ -286,15 +258,15 @@ void paintBorder(QPainter& painter, const QRectF& card, const GlassStyle& style,
             colours << stop.second;
     const Pieces& border = cached(keyOf(style.stroke ? 's' : 'g', card.size(), style.radius, dpr, colours),
                                   [&] { return borderPieces(card.size(), style, palette, dpr); });
-    const std::optional<QPointF> origin = deviceOrigin(painter, dpr);
-    if (!origin) {
+    const std::optional<QPointF> corner = devicePoint(painter, card.topLeft(), dpr);
+    if (!corner) {
         for (const Piece& piece : border)
             painter.drawImage(
                 QRectF(card.topLeft() + QPointF(piece.at) / dpr, QSizeF(piece.image.size()) / dpr),
                 piece.image);
         return;
     }
-    const PixelGrid grid(painter, *origin, card.topLeft(), dpr);
+    const PixelGrid grid(painter, corner->toPoint(), dpr);
     for (const Piece& piece : border)
         painter.drawImage(QRectF(piece.at, piece.image.size()), piece.image);
 }
@@ -371,6 +343,30 @@ void GlassCard::setCompositorRunning(bool running) {
 
 QRectF GlassCard::cardRect() const {
     return QRectF(contentsRect());
+}
+
+QRegion GlassCard::opaqueRegion() const {
+    if (!isVisible())
+        return {};
+    for (const QWidget* w = this; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (w->graphicsEffect())
+            return {};
+    const ThemeEnvironment& env = environment();
+    const QList<RGBA> layers =
+        GlassSurface::backdropLayers(m_style, env.palette, GlassSurface::backdrop(env, m_compositorRunning));
+    if (std::none_of(layers.begin(), layers.end(), [](const RGBA& layer) { return layer.alpha >= 1; }))
+        return {};
+    // The corners' curves reach about 1.53 radii along each side; a point more keeps clear of the
+    // anti-aliased edge at any pixel ratio.
+    const QRectF inside = cardRect().adjusted(1, 1, -1, -1);
+    const qreal reach = std::ceil(1.6 * m_style.radius + 1);
+    auto whole = [](const QRectF& r) {
+        const QPoint topLeft(int(std::ceil(r.left())), int(std::ceil(r.top())));
+        const QPoint end(int(std::floor(r.right())), int(std::floor(r.bottom())));
+        return end.x() > topLeft.x() && end.y() > topLeft.y() ? QRect(topLeft, end - QPoint(1, 1)) : QRect();
+    };
+    return QRegion(whole(inside.adjusted(0, reach, 0, -reach))) +
+           QRegion(whole(inside.adjusted(reach, 0, -reach, 0)));
 }
 
 void GlassCard::applyMargins() {

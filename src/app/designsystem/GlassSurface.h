@@ -6,6 +6,7 @@
 
 #include <QMarginsF>
 #include <QRectF>
+#include <QRegion>
 #include <optional>
 
 class QPainter;
@@ -85,6 +86,11 @@ public:
     // Whether a compositor shows translucent windows; the host of a window decides (Compositor).
     void setCompositorRunning(bool running);
     QRectF cardRect() const;
+    // What the card covers with opaque pixels, in its own coordinates: the inside of a card on an opaque
+    // or flat backdrop, less its corners and a point along its edges; nothing while it is hidden, drawn
+    // through a graphics effect (an entrance fades it) or on a translucent backdrop. Widgets below it
+    // need not paint there.
+    QRegion opaqueRegion() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

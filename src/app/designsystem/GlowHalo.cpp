@@ -4,6 +4,7 @@
 #include "designsystem/DevicePixelRatio.h"
 #include "designsystem/GaussianShadow.h"
 #include "designsystem/HaloTiming.h"
+#include "designsystem/RowBands.h"
 #include "designsystem/WindowTimeline.h"
 
 #include <QConicalGradient>
@@ -65,7 +66,7 @@ qreal spread(const GlowHaloStyle& style) {
 }
 
 void paint(QPainter& painter, const QRectF& rect, const GlowHaloStyle& style,
-           const ThemeEnvironment& environment, double now) {
+           const ThemeEnvironment& environment, double now, const std::optional<QRegion>& visible) {
     const QList<QColor> colours = gradientColours(environment.palette);
     const double alpha = opacity(style, environment.palette);
     if (colours.isEmpty() || rect.isEmpty() || alpha <= 0)
@@ -81,17 +82,45 @@ void paint(QPainter& painter, const QRectF& rect, const GlowHaloStyle& style,
     QImage layer = mask.copy();
     layer.setDevicePixelRatio(1);
     {
+        // A covered halo is coloured only where it is seen, with the two pixels around that smooth scaling
+        // reads, each part on its own and in bands (thin parts: Qt's threads cost more than they save). A
+        // whole halo is one large fill that Qt's threads share.
+        QRegion seen;
+        if (visible) {
+            for (const QRect& part : *visible)
+                seen += QRectF((QPointF(part.topLeft()) - origin) * ratio, QSizeF(part.size()) * ratio)
+                            .toAlignedRect()
+                            .adjusted(-2, -2, 2, 2);
+            seen &= layer.rect();
+        }
         QPainter lp(&layer);
         lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
         lp.scale(ratio, ratio);
         QConicalGradient gradient(rect.center() - origin, -angle(style, environment, now));
         gradient.setStops(clockwiseStops(colours));
-        lp.fillRect(QRectF(QPointF(0, 0), QSizeF(layer.size()) / ratio), gradient);
+        if (!visible)
+            lp.fillRect(QRectF(QPointF(0, 0), QSizeF(layer.size()) / ratio), gradient);
+        else
+            for (const QRect& part : seen) {
+                const QRectF area(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
+                RowBands::paint(lp, area, [&] { lp.fillRect(area, gradient); });
+            }
     }
     painter.save();
     painter.setOpacity(painter.opacity() * alpha);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(origin, QSizeF(layer.size()) / ratio), layer);
+    const QRectF target(origin, QSizeF(layer.size()) / ratio);
+    if (!visible) {
+        painter.drawImage(target, layer);
+    } else {
+        // Each pixel is sampled where it lies whatever the clip, so the pieces meet as in one draw.
+        const QRegion clip = painter.hasClipping() ? *visible & painter.clipRegion() : *visible;
+        for (const QRect& part : clip)
+            for (const QRectF& band : RowBands::bands(painter, part)) {
+                painter.setClipRect(band & QRectF(part));
+                painter.drawImage(target, layer);
+            }
+    }
     painter.restore();
 }
 
@@ -115,11 +144,27 @@ QRectF GlowHaloView::haloRect() const {
     return QRectF(rect()).adjusted(s, s, -s, -s);
 }
 
+void GlowHaloView::setCover(const GlassCard* card) {
+    m_cover = card;
+}
+
+QRegion GlowHaloView::visibleRegion() const {
+    QRegion visible(rect());
+    if (m_cover && m_cover->window() == window())
+        visible -= m_cover->opaqueRegion().translated(m_cover->mapTo(window(), QPoint()) -
+                                                      mapTo(window(), QPoint()));
+    return visible;
+}
+
 void GlowHaloView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    GlowHalo::paint(painter, haloRect(), m_style, environment(), environment().now());
+    const QRegion visible = visibleRegion();
+    const bool covered = visible != QRegion(rect());
+    GlowHalo::paint(painter, haloRect(), m_style, environment(), environment().now(),
+                    covered ? std::optional(visible) : std::nullopt);
+    // Its next frame repaints what shows of it, not all that lies above it.
     if (GlowHalo::turns(m_style, environment()))
-        WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval);
+        WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval, visible);
 }
 
 } // namespace corvane

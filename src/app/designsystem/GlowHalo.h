@@ -1,10 +1,12 @@
 #pragma once
 
 #include "design/ThemeEnvironment.h"
+#include "designsystem/GlassSurface.h"
 #include "designsystem/ThemedWidget.h"
 
 #include <QColor>
 #include <QGradientStops>
+#include <QPointer>
 #include <QRectF>
 #include <optional>
 
@@ -42,8 +44,10 @@ bool turns(const GlowHaloStyle& style, const ThemeEnvironment& environment);
 // How far the blur spreads beyond the halo's rectangle.
 qreal spread(const GlowHaloStyle& style);
 
+// Paints the halo of `rect`; with `visible`, only there (the rest is covered). Each pixel painted is the
+// same either way.
 void paint(QPainter& painter, const QRectF& rect, const GlowHaloStyle& style,
-           const ThemeEnvironment& environment, double now);
+           const ThemeEnvironment& environment, double now, const std::optional<QRegion>& visible = {});
 
 } // namespace GlowHalo
 
@@ -58,12 +62,18 @@ public:
     const GlowHaloStyle& style() const { return m_style; }
     // The rectangle the gradient fills (widget rect minus the spread).
     QRectF haloRect() const;
+    // The card of the same window stacked above the halo (none: nothing covers it). The halo leaves out,
+    // and repaints on its frames only outside, what the card covers opaquely at that moment.
+    void setCover(const GlassCard* card);
+    // Where the halo shows now, in its own coordinates.
+    QRegion visibleRegion() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     GlowHaloStyle m_style;
+    QPointer<const GlassCard> m_cover;
 };
 
 } // namespace corvane

@@ -1,9 +1,8 @@
 #include "designsystem/KeyCap.h"
 
-#include "design/ContinuousCorners.h"
 #include "design/CorvaneType.h"
 #include "designsystem/AccessibilityRoles.h"
-#include "designsystem/InsideStroke.h"
+#include "designsystem/ShapeImages.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -42,9 +41,8 @@ void paint(QPainter& painter, const QRectF& rect, const KeyCapSpec& spec, const 
     const qreal radius = cornerRadius(spec);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(continuousRoundedRect(rect, radius), toQColor(colours.fill));
-    if (colours.border)
-        strokeInside(painter, rect, radius, toQColor(*colours.border));
+    ShapeImages::paintRounded(painter, rect, radius, toQColor(colours.fill),
+                              colours.border ? std::optional(toQColor(*colours.border)) : std::nullopt);
     painter.setFont(font(spec));
     painter.setPen(toQColor(colours.label));
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, spec.label);

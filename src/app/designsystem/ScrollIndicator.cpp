@@ -1,5 +1,7 @@
 #include "designsystem/ScrollIndicator.h"
 
+#include "designsystem/ShapeImages.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
@@ -81,13 +83,7 @@ public:
                                  .adjusted(inset, inset, -inset, -inset);
         if (thumb.isEmpty())
             return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(colour);
-        const qreal radius = thumb.width() / 2;
-        painter->drawRoundedRect(thumb, radius, radius);
-        painter->restore();
+        ShapeImages::paintCapsule(*painter, thumb, colour);
     }
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

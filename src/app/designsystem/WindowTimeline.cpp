@@ -18,14 +18,17 @@ WindowTimeline* WindowTimeline::of(QWidget* widget) {
     return new WindowTimeline(window);
 }
 
-void WindowTimeline::requestFrame(QWidget* widget, double interval) {
+void WindowTimeline::requestFrame(QWidget* widget, double interval, const QRegion& area) {
     const qint64 frames = std::max<qint64>(1, qint64(std::ceil(interval / frameInterval - 1e-6)));
     const qint64 due = m_ticks + frames;
     auto it = m_due.find(widget);
-    if (it == m_due.end())
-        m_due.insert(widget, {QPointer<QWidget>(widget), due});
-    else
-        it->second = std::min(it->second, due);
+    if (it == m_due.end()) {
+        m_due.insert(widget, {QPointer<QWidget>(widget), due, area});
+    } else {
+        it->tick = std::min(it->tick, due);
+        // A request for the whole widget wins over any part.
+        it->area = it->area.isEmpty() || area.isEmpty() ? QRegion() : it->area + area;
+    }
     if (!m_timer.isActive())
         m_timer.start();
 }
@@ -33,12 +36,16 @@ void WindowTimeline::requestFrame(QWidget* widget, double interval) {
 void WindowTimeline::tick() {
     ++m_ticks;
     for (auto it = m_due.begin(); it != m_due.end();) {
-        if (!it->first) {
+        if (!it->widget) {
             it = m_due.erase(it);
-        } else if (it->second <= m_ticks) {
-            QPointer<QWidget> widget = it->first;
+        } else if (it->tick <= m_ticks) {
+            const QPointer<QWidget> widget = it->widget;
+            const QRegion area = it->area;
             it = m_due.erase(it);
-            widget->update();
+            if (area.isEmpty())
+                widget->update();
+            else
+                widget->update(area);
         } else {
             ++it;
         }

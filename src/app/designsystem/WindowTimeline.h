@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 
 class QWidget;
@@ -24,8 +25,9 @@ public:
     // The timeline of `widget`'s window, made on first use and owned by that window.
     static WindowTimeline* of(QWidget* widget);
 
-    // Repaints `widget` once `interval` seconds (at least one frame) have passed.
-    void requestFrame(QWidget* widget, double interval = frameInterval);
+    // Repaints `widget` once `interval` seconds (at least one frame) have passed: only `area` of it when
+    // one is given (what moves), else the whole widget. Requests before the frame add up.
+    void requestFrame(QWidget* widget, double interval = frameInterval, const QRegion& area = {});
     bool isRunning() const { return m_timer.isActive(); }
 
 private:
@@ -34,7 +36,12 @@ private:
 
     QTimer m_timer;
     qint64 m_ticks = 0;
-    QHash<QWidget*, std::pair<QPointer<QWidget>, qint64>> m_due; // widget -> (guard, due tick)
+    struct Due {
+        QPointer<QWidget> widget;
+        qint64 tick = 0;
+        QRegion area; // empty: the whole widget
+    };
+    QHash<QWidget*, Due> m_due;
 };
 
 } // namespace corvane

@@ -5,6 +5,7 @@
 #include "design/CorvaneType.h"
 #include "designsystem/ActionButtons.h"
 #include "designsystem/ScrollIndicator.h"
+#include "designsystem/ShapeImages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,18 +78,13 @@ protected:
         const CorvanePalette& palette = environment().palette;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(toQColor(palette.trackFill));
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        ShapeImages::paintCapsule(painter, QRectF(rect()), toQColor(palette.trackFill));
         painter.setFont(font());
         const QList<QRectF> rects = segments();
         for (int i = 0; i < 3; ++i) {
             const bool selected = allModes()[i] == m_mode;
-            if (selected) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(toQColor(palette.segmentSelectedFill));
-                painter.drawRoundedRect(rects[i], rects[i].height() / 2, rects[i].height() / 2);
-            }
+            if (selected)
+                ShapeImages::paintCapsule(painter, rects[i], toQColor(palette.segmentSelectedFill));
             painter.setPen(toQColor(selected ? palette.segmentSelectedText : palette.textSecondary));
             painter.drawText(rects[i], Qt::AlignCenter, modeTitle(allModes()[i]));
         }

@@ -133,6 +133,7 @@ void PanelRootView::refresh() {
         m_halo = new GlowHaloView(GlowHaloStyle{28, CorvaneMetrics::panelGlowBlur, {}, {}}, this);
         m_halo->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    m_halo->setCover(qobject_cast<GlassCard*>(m_widget));
     setThemeEnvironment(this, env);
     if (auto* pill = qobject_cast<LoadingPill*>(m_widget))
         pill->setWords(m_session.pillWords(), m_session.pillSpokenLabel());

@@ -5,11 +5,15 @@
 #include "design/SymbolIcon.h"
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/ActionButtons.h"
+#include "designsystem/RowBands.h"
+#include "designsystem/ShapeImages.h"
 #include "designsystem/WindowTimeline.h"
 #include "results/ResultBody.h"
 #include "results/ResultWording.h"
 #include "results/SkeletonPulse.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QPainter>
 #include <cmath>
 
@@ -25,35 +29,10 @@ QPainterPath shape(const QRectF& rect, qreal radius) {
     return continuousRoundedRect(rect, radius < 0 ? rect.height() / 2 : radius);
 }
 
-// Fills a shape and strokes its border inside its edge.
-void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
-                std::optional<QColor> stroke, qreal strokeWidth) {
-    const qreal end = std::ceil(2 * (radius < 0 ? rect.height() / 2 : radius));
-    if (radius > 0 && rect.height() > 4 * end && rect.width() >= 2 * end) {
-        // A tall card: only its ends are curved. The middle is plain rectangles, so a frame that shows a
-        // part of it does not walk and rasterize the whole outline.
-        for (const QRectF& cap : {QRectF(rect.left(), rect.top(), rect.width(), end),
-                                  QRectF(rect.left(), rect.bottom() - end, rect.width(), end)}) {
-            if (!painter.hasClipping() || painter.clipBoundingRect().intersects(cap)) {
-                painter.save();
-                painter.setClipRect(cap, Qt::IntersectClip);
-                const QRectF shapeRect(rect.left(),
-                                       cap.top() == rect.top() ? rect.top() : rect.bottom() - 2 * end,
-                                       rect.width(), 2 * end);
-                paintShape(painter, shapeRect, radius, fill, stroke, strokeWidth);
-                painter.restore();
-            }
-        }
-        const QRectF middle = rect.adjusted(0, end, 0, -end);
-        if (fill)
-            painter.fillRect(middle, *fill);
-        if (stroke) {
-            painter.fillRect(QRectF(middle.left(), middle.top(), strokeWidth, middle.height()), *stroke);
-            painter.fillRect(QRectF(middle.right() - strokeWidth, middle.top(), strokeWidth, middle.height()),
-                             *stroke);
-        }
-        return;
-    }
+// Fills a shape and strokes its border inside its edge, in place.
+void drawShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
+               std::optional<QColor> stroke, qreal strokeWidth) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (fill)
         painter.fillPath(shape(rect, radius), *fill);
@@ -64,6 +43,52 @@ void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::option
         painter.drawPath(
             shape(rect.adjusted(inset, inset, -inset, -inset), radius < 0 ? radius : radius - inset));
     }
+    painter.restore();
+}
+
+// Fills a shape and strokes its border inside its edge. Its curved ends come from images kept per look
+// (ShapeImages), unless `keep` is false (a colour that changes with every frame); a shape taller than
+// its two ends has a middle of plain rectangles, filled in bands (RowBands).
+void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
+                std::optional<QColor> stroke, qreal strokeWidth, bool keep = true) {
+    if (rect.isEmpty())
+        return;
+    if (!keep) {
+        drawShape(painter, rect, radius, fill, stroke, strokeWidth);
+        return;
+    }
+    QByteArray look;
+    {
+        QDataStream out(&look, QIODevice::WriteOnly);
+        out << radius << strokeWidth << bool(fill) << quint64(fill ? fill->rgba64() : QRgba64())
+            << bool(stroke) << quint64(stroke ? stroke->rgba64() : QRgba64());
+    }
+    const ShapeImages::Painting painting = [&](QPainter& p, const QRectF& r) {
+        drawShape(p, r, radius, fill, stroke, strokeWidth);
+    };
+    // A tall card: only its ends are curved (a continuous corner reaches about 1.53 radii along each side),
+    // its middle is plain rectangles.
+    const qreal end = std::ceil(2 * (radius < 0 ? rect.height() / 2 : radius));
+    if (radius <= 0 || rect.height() <= 4 * end || rect.width() < 2 * end) {
+        ShapeImages::paint(painter, rect, look, painting);
+        return;
+    }
+    const QSizeF ends(rect.width(), 2 * end);
+    ShapeImages::paint(painter, QRectF(rect.topLeft(), ends), look, painting, std::pair{0.0, end});
+    ShapeImages::paint(painter, QRectF(QPointF(rect.left(), rect.bottom() - 2 * end), ends), look, painting,
+                       std::pair{end, 2 * end});
+    const QRectF middle = rect.adjusted(0, end, 0, -end);
+    if (middle.height() <= 0)
+        return;
+    RowBands::paint(painter, middle, [&] {
+        if (fill)
+            painter.fillRect(middle, *fill);
+        if (stroke) {
+            painter.fillRect(QRectF(middle.left(), middle.top(), strokeWidth, middle.height()), *stroke);
+            painter.fillRect(QRectF(middle.right() - strokeWidth, middle.top(), strokeWidth, middle.height()),
+                             *stroke);
+        }
+    });
 }
 
 void keepFromMouse(QWidget* widget) {
@@ -185,7 +210,8 @@ void SkeletonBar::paintEvent(QPaintEvent*) {
     const RGBA fill = SkeletonPulse::fill(theme.palette.skeletonFill, theme.palette.skeletonShine, elapsed,
                                           theme.animates());
     QPainter painter(this);
-    paintShape(painter, QRectF(0, 0, width() * fraction_, height()), 7, toQColor(fill), std::nullopt, 0);
+    paintShape(painter, QRectF(0, 0, width() * fraction_, height()), 7, toQColor(fill), std::nullopt, 0,
+               !theme.animates());
     if (theme.animates())
         WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval);
 }

@@ -5,6 +5,7 @@
 #include "designsystem/GaussianShadow.h"
 #include "designsystem/InsideStroke.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -266,6 +267,56 @@ TEST(GlassSurfaceTest, SquareCornersAtRadiusZero) {
     const QImage image = test::renderWidget(card);
     EXPECT_EQ(colourAt(image, {0.25, 0.25}).alpha(), 255);
     EXPECT_EQ(colourAt(image, {39.75, 39.75}).alpha(), 255);
+}
+
+// Whatever the card claims to cover is opaque in its render, to the last device pixel that touches the
+// claim, at every pixel ratio and with the card half a pixel off the grid; nothing is claimed where what
+// lies behind shows through.
+TEST(GlassSurfaceTest, OpaqueRegionIsOpaqueInTheRender) {
+    for (const CorvanePalette* palette : {&CorvanePalette::graphite(), &CorvanePalette::givre()})
+        for (const GlassStyle& style : {panelCard, GlassStyle{12, 14, 8, std::nullopt}, GlassStyle{}})
+            for (bool still : {true, false})
+                for (qreal dpr : {1.0, 1.5, 2.0}) {
+                    GlassCard card(style);
+                    ThemeEnvironment environment = test::stillEnvironment(*palette);
+                    environment.usesStaticBackdrop = still;
+                    card.setEnvironment(environment);
+                    auto* content = new QWidget;
+                    content->setFixedSize(301, 187);
+                    card.setContent(content);
+                    card.adjustSize();
+                    EXPECT_TRUE(card.opaqueRegion().isEmpty()) << "not shown";
+                    card.show();
+                    const QRegion covered = card.opaqueRegion();
+                    ASSERT_FALSE(covered.isEmpty());
+                    EXPECT_TRUE(QRegion(card.cardRect().toRect()).contains(covered.boundingRect()));
+
+                    const QPoint offset(13, 7);
+                    QImage out((card.size() + QSize(26, 14)) * dpr, QImage::Format_ARGB32_Premultiplied);
+                    out.setDevicePixelRatio(dpr);
+                    out.fill(Qt::transparent);
+                    card.render(&out, offset, {}, QWidget::DrawChildren);
+                    int checked = 0;
+                    int seeThrough = 0;
+                    for (const QRect& part : covered.translated(offset)) {
+                        const QRect pixels(
+                            QPoint(int(std::floor(part.left() * dpr)), int(std::floor(part.top() * dpr))),
+                            QPoint(int(std::ceil((part.right() + 1) * dpr)) - 1,
+                                   int(std::ceil((part.bottom() + 1) * dpr)) - 1));
+                        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                            for (int x = pixels.left(); x <= pixels.right(); ++x, ++checked)
+                                seeThrough += qAlpha(out.pixel(x, y)) != 255;
+                    }
+                    EXPECT_GT(checked, 0);
+                    EXPECT_EQ(seeThrough, 0) << test::paletteName(*palette) << " radius " << style.radius
+                                             << " ratio " << dpr << (still ? " still" : " opaque");
+
+                    card.setCompositorRunning(true);
+                    EXPECT_EQ(card.opaqueRegion().isEmpty(), !still) << "a tint over the desktop";
+                    card.setCompositorRunning(false);
+                    card.setGraphicsEffect(new QGraphicsOpacityEffect);
+                    EXPECT_TRUE(card.opaqueRegion().isEmpty()) << "drawn through an effect";
+                }
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 #include "designsystem/HaloTiming.h"
 
 #include <QAccessible>
+#include <QGraphicsOpacityEffect>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
 
 using test::colourAt;
+using test::largestDifference;
 
 TEST(GlowHaloTest, GradientClosesItsCircleAndOpacityDefaultsToThePalette) {
     EXPECT_EQ(GlowHalo::gradientColours(CorvanePalette::graphite()).size(), 4);
@@ -55,6 +58,97 @@ TEST(GlowHaloTest, RendersAStillHaloAtFortyDegreesAndATurningOneOnTheClock) {
     }
     GlowHaloView halo({26, 24, std::nullopt, std::nullopt});
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&halo)->state().invisible);
+}
+
+// A panel in small: a 300 × 180 card at (60, 60) over a halo inset by 8, as the panel places them, turning
+// on a manual clock.
+struct HaloUnderCard {
+    ThemedWidget root;
+    GlowHaloView* halo = new GlowHaloView({28, 24, std::nullopt, std::nullopt}, &root);
+    GlassCard* card = new GlassCard({26, 30, 18, std::nullopt}, &root);
+    QWidget* content = new QWidget;
+
+    explicit HaloUnderCard(const CorvanePalette& palette) {
+        root.resize(420, 300);
+        content->setFixedSize(300, 180);
+        card->setContent(content);
+        card->adjustSize();
+        const QMargins room = card->contentsMargins();
+        card->move(QPoint(60, 60) - QPoint(room.left(), room.top()));
+        const qreal spread = GlowHalo::spread(halo->style());
+        halo->setGeometry(
+            QRectF(68, 68, 284, 164).adjusted(-spread, -spread, spread, spread).toAlignedRect());
+        ThemeEnvironment environment = test::stillEnvironment(palette);
+        environment.usesStaticBackdrop = false;
+        setThemeEnvironment(&root, environment);
+        root.show();
+    }
+};
+
+// A halo under a card leaves out what the card covers: the window's picture stays the same, at every pixel
+// ratio and half a pixel off the grid, and the halo shows everywhere again while the card is
+// drawn through an effect (an entrance fading it in).
+TEST(GlowHaloTest, ACoveredHaloLeavesTheWindowsPictureAsItWas) {
+    for (const CorvanePalette* palette : {&CorvanePalette::graphite(), &CorvanePalette::givre()})
+        for (qreal dpr : {1.0, 1.5, 2.0}) {
+            HaloUnderCard panel(*palette);
+            GlowHaloView* halo = panel.halo;
+            auto render = [&] {
+                QImage out(QSize(434, 314) * dpr, QImage::Format_ARGB32_Premultiplied);
+                out.setDevicePixelRatio(dpr);
+                out.fill(Qt::transparent);
+                panel.root.render(&out, QPoint(13, 7), {}, QWidget::DrawChildren);
+                return out;
+            };
+            const QImage uncovered = render();
+            EXPECT_EQ(halo->visibleRegion(), QRegion(halo->rect()));
+            halo->setCover(panel.card);
+            const QRegion visible = halo->visibleRegion();
+            qint64 area = 0;
+            for (const QRect& part : visible)
+                area += qint64(part.width()) * part.height();
+            EXPECT_LT(area, halo->width() * halo->height() / 2) << "most of the halo is under the card";
+            const QImage covered = render();
+            // Smooth scaling steps its source position along each run from where the run starts: beside
+            // what is covered, a run starts elsewhere, and at a fractional ratio a pixel may land a step
+            // apart.
+            EXPECT_LE(largestDifference(uncovered, covered), dpr == 1.5 ? 1 : 0)
+                << test::paletteName(*palette) << " ratio " << dpr;
+            if (dpr == 2)
+                test::keepRender(covered, QStringLiteral("halo-covered-%1").arg(test::paletteName(*palette)));
+
+            panel.card->setGraphicsEffect(new QGraphicsOpacityEffect);
+            EXPECT_EQ(halo->visibleRegion(), QRegion(halo->rect()));
+        }
+}
+
+// A turning halo under a card repaints, frame after frame, only what shows of it: what lies inside the
+// card is not painted again. Uncovered, its frames repaint everything above it.
+TEST(GlowHaloTest, ATurningHalosFramesLeaveTheCardAlone) {
+    class Counted : public QWidget {
+    public:
+        using QWidget::QWidget;
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    for (bool covered : {true, false}) {
+        HaloUnderCard panel(CorvanePalette::graphite());
+        auto* middle = new Counted(panel.content); // clear of the card's corners
+        middle->setGeometry(60, 50, 180, 80);
+        middle->show();
+        if (covered)
+            panel.halo->setCover(panel.card);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel.root));
+        QTest::qWait(50);
+        middle->paints = 0;
+        QTest::qWait(250); // several of the halo's frames, at 30 a second
+        if (covered)
+            EXPECT_EQ(middle->paints, 0);
+        else
+            EXPECT_GT(middle->paints, 2);
+    }
 }
 
 } // namespace
