@@ -276,10 +276,9 @@ void ChangeRow::paintEvent(QPaintEvent*) {
     const ChangeRowLayout layout = layoutAt(width());
     QPainter painter(this);
     painter.save();
-    paintRoundedShape(
-        painter, rect(), 10,
-        toQColor(palette.*(isCurrent_ ? &CorvanePalette::focusFill : &CorvanePalette::softCardFill)),
-        isCurrent_ ? std::optional(toQColor(palette.focusStroke)) : std::nullopt, 1.5);
+    paintShape(painter, rect(), 10,
+               toQColor(palette.*(isCurrent_ ? &CorvanePalette::focusFill : &CorvanePalette::softCardFill)),
+               isCurrent_ ? std::optional(toQColor(palette.focusStroke)) : std::nullopt, 1.5);
     painter.restore();
     painter.setRenderHint(QPainter::TextAntialiasing);
     change_->draw(painter, layout.changeLine);
@@ -291,7 +290,7 @@ void ChangeRow::paintEvent(QPaintEvent*) {
         painter.save();
         if (i == pressedTile_ && tileDown_)
             painter.setOpacity(0.9); // the shape only: the symbol stays as it is
-        paintRoundedShape(painter, area, 8, toQColor(palette.*tile.fill), std::nullopt, 1);
+        paintShape(painter, area, 8, toQColor(palette.*tile.fill), std::nullopt, 1);
         painter.restore();
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);

@@ -44,10 +44,9 @@ void FilterChip::paintEvent(QPaintEvent*) {
     painter.save();
     if (isDown())
         painter.setOpacity(0.9); // the capsule only: the label stays as it is
-    paintRoundedShape(
-        painter, rect(), -1,
-        toQColor(palette.*(isOn_ ? &CorvanePalette::inkButtonFill : &CorvanePalette::trackFill)),
-        std::nullopt, 1);
+    paintShape(painter, rect(), -1,
+               toQColor(palette.*(isOn_ ? &CorvanePalette::inkButtonFill : &CorvanePalette::trackFill)),
+               std::nullopt, 1);
     painter.restore();
     painter.setRenderHint(QPainter::TextAntialiasing);
     label_->draw(painter, rect().marginsRemoved(padding));

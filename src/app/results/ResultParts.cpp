@@ -46,11 +46,13 @@ void drawShape(QPainter& painter, const QRectF& rect, qreal radius, std::optiona
     painter.restore();
 }
 
-// Fills a shape and strokes its border inside its edge. Its curved ends come from images kept per look
-// (ShapeImages), unless `keep` is false (a colour that changes with every frame); a shape taller than
-// its two ends has a middle of plain rectangles, filled in bands (RowBands).
+} // namespace
+
+// Its curved ends come from images kept per look (ShapeImages), unless `keep` is false (a colour that
+// changes with every frame); a shape taller than its two ends has a middle of plain rectangles, filled in
+// bands (RowBands).
 void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
-                std::optional<QColor> stroke, qreal strokeWidth, bool keep = true) {
+                std::optional<QColor> stroke, qreal strokeWidth, bool keep) {
     if (rect.isEmpty())
         return;
     if (!keep) {
@@ -90,6 +92,8 @@ void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::option
         }
     });
 }
+
+namespace {
 
 void keepFromMouse(QWidget* widget) {
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -329,15 +333,6 @@ ShapeButton* inkButton(const QString& title, int height, const QString& keyHint)
 void addFlexibleSpace(QBoxLayout* layout, int minimum) {
     layout->addSpacing(minimum);
     layout->addStretch(1);
-}
-
-} // namespace corvane
-
-namespace corvane {
-
-void paintRoundedShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
-                       std::optional<QColor> stroke, qreal strokeWidth) {
-    paintShape(painter, rect, radius, fill, stroke, strokeWidth);
 }
 
 } // namespace corvane

@@ -131,9 +131,9 @@ private:
 };
 
 // Fills a rounded shape (a negative radius: a capsule) and strokes its border inside its edge, as the cards
-// and shape buttons here do: for painted parts made elsewhere.
-void paintRoundedShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
-                       std::optional<QColor> stroke, qreal strokeWidth);
+// and shape buttons here do; `keep` false for a colour that changes with every frame.
+void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
+                std::optional<QColor> stroke, qreal strokeWidth, bool keep = true);
 
 // Text in one colour: a RunText of a single run.
 RunText* textView(const QString& text, qreal size, QFont::Weight weight, Role colour,
