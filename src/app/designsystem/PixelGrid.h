@@ -18,6 +18,17 @@ inline std::optional<QPointF> devicePoint(const QPainter& painter, QPointF point
     return device.map(point);
 }
 
+// The painter's scale to device pixels when it maps by one uniform scale and moves by whole device pixels,
+// so that an image made at that scale lands on the pixel grid; none otherwise.
+inline std::optional<qreal> wholePixelScale(const QPainter& painter) {
+    const QTransform device = painter.deviceTransform();
+    const qreal scale = device.m11();
+    if (device.type() > QTransform::TxScale || device.m22() != scale || scale <= 0 ||
+        std::fmod(device.dx(), 1.0) != 0 || std::fmod(device.dy(), 1.0) != 0)
+        return std::nullopt;
+    return scale;
+}
+
 // Maps the painter to device pixels for the scope, one unit a pixel, its origin on device pixel `pixel`.
 // Images drawn there are plain copies or blends, with no scaling and no resampling. Only for a painter
 // that devicePoint() accepts.

@@ -1,6 +1,7 @@
 #include "results/RunText.h"
 
 #include "design/CorvaneType.h"
+#include "designsystem/PixelGrid.h"
 #include "results/ResultBody.h"
 #include "results/RunFormats.h"
 
@@ -442,14 +443,12 @@ void RunText::paintEvent(QPaintEvent* event) {
         finishLater();
     if (singleLine_)
         painter.setClipRect(rect()); // a row cut to one line: the end is clipped
-    const QTransform device = painter.deviceTransform();
-    const qreal scale = device.m22();
-    const bool pixelAligned = device.type() <= QTransform::TxScale && device.m11() == scale && scale > 0 &&
-                              std::fmod(device.dx(), 1.0) == 0 && std::fmod(device.dy(), 1.0) == 0;
-    if (singleLine_ || laid_.height < 2 * bandHeight || !pixelAligned) {
+    const std::optional<qreal> pixelScale = wholePixelScale(painter);
+    if (singleLine_ || laid_.height < 2 * bandHeight || !pixelScale) {
         drawLines(painter, exposed);
         return;
     }
+    const qreal scale = *pixelScale;
     // A tall text is drawn once into bands of the device's resolution and then copied: a frame that
     // does not change the text costs a copy of what it exposes, not its glyphs.
     if (scale != bandScale_) {

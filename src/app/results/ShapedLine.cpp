@@ -1,5 +1,6 @@
 #include "results/ShapedLine.h"
 
+#include "designsystem/PixelGrid.h"
 #include "results/RunFormats.h"
 
 #include <QPainter>
@@ -46,11 +47,10 @@ void ShapedLine::drawText(QPainter& painter, QPointF at) const {
 }
 
 void ShapedLine::draw(QPainter& painter, const QRect& area) const {
-    const QTransform device = painter.deviceTransform();
-    const qreal scale = device.m11();
-    const bool onPixels = device.type() <= QTransform::TxScale && device.m22() == scale && scale > 0 &&
-                          std::fmod(device.dx(), 1.0) == 0 && std::fmod(device.dy(), 1.0) == 0 &&
-                          std::fmod(area.x() * scale, 1.0) == 0 && std::fmod(area.y() * scale, 1.0) == 0;
+    const std::optional<qreal> pixelScale = wholePixelScale(painter);
+    const qreal scale = pixelScale.value_or(0);
+    const bool onPixels =
+        pixelScale && std::fmod(area.x() * scale, 1.0) == 0 && std::fmod(area.y() * scale, 1.0) == 0;
     if (!onPixels || size_.isEmpty()) {
         painter.save();
         painter.setClipRect(area, Qt::IntersectClip);
