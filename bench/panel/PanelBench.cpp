@@ -13,12 +13,16 @@
 #include "kit/async/AsyncEvent.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewport.h"
+#include "results/LongReviewBody.h"
 #include "session/CorrectionBenchFixture.h"
 #include "support/RunTask.h"
 
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <functional>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 
 using namespace corvane;
 
@@ -111,27 +115,50 @@ struct Frame {
     qint64 painted = -1;
     qint64 settled = 0;
 };
-Frame arrive(PanelScene& scene, QCoro::Task<> running) {
+// Under `valgrind --tool=callgrind --collect-atstart=no`, counts only the measured frames: from the result to
+// the end of the first repaint showing it. Nothing elsewhere.
+void collectFrame(bool on) {
+#ifdef CALLGRIND_TOGGLE_COLLECT
+    static bool collecting = false;
+    if (on != collecting) {
+        CALLGRIND_TOGGLE_COLLECT;
+        collecting = on;
+    }
+#else
+    (void)on;
+#endif
+}
+
+Frame arrive(PanelScene& scene, QCoro::Task<> running, bool measured = false) {
     Frame frame;
     QElapsedTimer clock;
+    // A loading frame can fall between the session's result and the panel's update (it always does under
+    // valgrind): only a repaint with the review body in it ends the measurement.
     scene.root.painted = [&] {
-        if (frame.painted < 0 && scene.fixture.session->review())
-            frame.painted = clock.nsecsElapsed();
+        if (frame.painted >= 0)
+            return;
+        const qint64 now = clock.nsecsElapsed();
+        const auto* body = scene.root.findChild<LongReviewBody*>();
+        if (body && body->isVisible()) {
+            frame.painted = now;
+            collectFrame(false);
+        }
     };
+    collectFrame(measured);
     clock.start();
     scene.assistant->gate->set();
     testing::runTask(std::move(running));
     testing::settle(4); // the coalesced change reaches the root view, which updates; the window repaints
     frame.settled = clock.nsecsElapsed();
+    collectFrame(false);
     scene.root.painted = nullptr;
     return frame;
 }
 
-// The measured part of a frame. Out of line, so that
-// `valgrind --tool=callgrind --toggle-collect='*arriveAndPaint*'` counts only this (and what follows the
-// frame in the same turn of the event loop).
+// The measured part of a frame, with what the frame set off after it. Out of line, so that
+// `valgrind --tool=callgrind --toggle-collect='*arriveAndPaint*'` counts this, settled work included.
 [[gnu::noinline]] Frame arriveAndPaint(PanelScene& scene, QCoro::Task<> running) {
-    return arrive(scene, std::move(running));
+    return arrive(scene, std::move(running), true);
 }
 
 // A correction under way, its result panel open and settled, the result held back.

@@ -8,6 +8,7 @@
 #include "designsystem/WindowTimeline.h"
 
 #include <QConicalGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -156,12 +157,14 @@ QRegion GlowHaloView::visibleRegion() const {
     return visible;
 }
 
-void GlowHaloView::paintEvent(QPaintEvent*) {
+void GlowHaloView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRegion visible = visibleRegion();
-    const bool covered = visible != QRegion(rect());
-    GlowHalo::paint(painter, haloRect(), m_style, environment(), environment().now(),
-                    covered ? std::optional(visible) : std::nullopt);
+    // A repaint of the card above reaches the halo too: only what it exposes of the halo is coloured.
+    const QRegion exposed = visible & event->region();
+    if (!exposed.isEmpty())
+        GlowHalo::paint(painter, haloRect(), m_style, environment(), environment().now(),
+                        exposed == QRegion(rect()) ? std::nullopt : std::optional(exposed));
     // Its next frame repaints what shows of it, not all that lies above it.
     if (GlowHalo::turns(m_style, environment()))
         WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval, visible);

@@ -12,8 +12,8 @@ namespace corvane {
 
 namespace {
 // How far a long text is laid out before it first shows, in view heights from its top (where it opens): the
-// view and one more below it. The rest is laid out right after the frame.
-constexpr double laidAhead = 2;
+// view. The rest is laid out right after the frame, before anything can scroll it.
+constexpr double laidAhead = 1;
 } // namespace
 
 ReviewedText::ReviewedText(const CorrectionReview& review, double maxHeight, bool fillsHeight,

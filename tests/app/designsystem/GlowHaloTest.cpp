@@ -93,11 +93,13 @@ TEST(GlowHaloTest, ACoveredHaloLeavesTheWindowsPictureAsItWas) {
         for (qreal dpr : {1.0, 1.5, 2.0}) {
             HaloUnderCard panel(*palette);
             GlowHaloView* halo = panel.halo;
-            auto render = [&] {
+            auto render = [&](const QRegion& part = {}) {
                 QImage out(QSize(434, 314) * dpr, QImage::Format_ARGB32_Premultiplied);
                 out.setDevicePixelRatio(dpr);
                 out.fill(Qt::transparent);
-                panel.root.render(&out, QPoint(13, 7), {}, QWidget::DrawChildren);
+                // A part lands at the offset: its place in the whole is added.
+                panel.root.render(&out, QPoint(13, 7) + part.boundingRect().topLeft(), part,
+                                  QWidget::DrawChildren);
                 return out;
             };
             const QImage uncovered = render();
@@ -116,6 +118,16 @@ TEST(GlowHaloTest, ACoveredHaloLeavesTheWindowsPictureAsItWas) {
                 << test::paletteName(*palette) << " ratio " << dpr;
             if (dpr == 2)
                 test::keepRender(covered, QStringLiteral("halo-covered-%1").arg(test::paletteName(*palette)));
+            // A repaint of a part (across the card's corner and the halo around it) draws that part as the
+            // whole picture has it.
+            const QRect part(30, 40, 90, 70);
+            const QRect inDevice =
+                QRectF(QRectF(part.translated(13, 7)).topLeft() * dpr, QSizeF(part.size()) * dpr)
+                    .toAlignedRect()
+                    .adjusted(1, 1, -1, -1);
+            EXPECT_LE(largestDifference(render(part).copy(inDevice), covered.copy(inDevice)),
+                      dpr == 1.5 ? 1 : 0)
+                << test::paletteName(*palette) << " ratio " << dpr;
 
             panel.card->setGraphicsEffect(new QGraphicsOpacityEffect);
             EXPECT_EQ(halo->visibleRegion(), QRegion(halo->rect()));

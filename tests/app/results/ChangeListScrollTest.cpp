@@ -174,9 +174,9 @@ TEST(ReviewedTextScroll, LaysOutPastTheViewOnlyAfterTheFrame) {
     settle();
     EXPECT_FALSE(text->isLaidOutWhole()) << "the rest waits for the frame: a turn of the event loop before "
                                             "it would delay the frame";
-    const double horizon = 2 * scroller->maximumViewHeight();
+    const double horizon = scroller->maximumViewHeight();
     const double pitch = double(whole->height()) / whole->laidLineCount();
-    EXPECT_GE(text->laidLineCount() * pitch, horizon) << "laid out down to a view below the one shown";
+    EXPECT_GE(text->laidLineCount() * pitch, horizon) << "laid out down to the view's bottom";
     EXPECT_LT((text->laidLineCount() - 2) * pitch, horizon) << "and no further";
     EXPECT_GT(text->height(), scroller->height()) << "it scrolls already";
     EXPECT_TRUE(pixels(text) == pixels(whole)) << "what shows is what the whole text shows";
