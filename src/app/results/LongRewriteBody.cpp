@@ -177,10 +177,10 @@ void LongRewriteBody::rebuild() {
     }
     stack->addLayout(header);
 
-    const auto rowsOf = [this](const QStringList& paragraphs, bool isResult) {
-        auto* rows = new QWidget;
-        auto* column = vbox(0);
-        rows->setLayout(column);
+    // The rows are filled once they are inside their scroll areas: a scroll area given a full column lays
+    // it out at once at its own small default width, shaping every paragraph for nothing.
+    const auto fill = [this](QWidget* rows, const QStringList& paragraphs, bool isResult) {
+        auto* column = static_cast<QVBoxLayout*>(rows->layout());
         for (qsizetype i = 0; i < paragraphs.size(); ++i) {
             const bool writing = isResult && plan_.caretOnLast && i == paragraphs.size() - 1;
             auto* view = new ParagraphView(this, i, isResult, paragraphs[i], writing);
@@ -191,6 +191,10 @@ void LongRewriteBody::rebuild() {
             for (qsizetype i = 0; i < plan_.placeholderBlocks; ++i)
                 column->addWidget(placeholderBlock());
         column->addStretch(1);
+    };
+    const auto emptyRows = [] {
+        auto* rows = new QWidget;
+        rows->setLayout(vbox(0));
         return rows;
     };
 
@@ -207,11 +211,13 @@ void LongRewriteBody::rebuild() {
         link = button;
     }
 
+    QWidget* sourceRows = emptyRows();
+    QWidget* resultRows = emptyRows();
     auto* columns = hbox(16);
-    columns->addWidget(column(input_.sourceTitle, nullptr, rowsOf(plan_.sourceParagraphs, false)), 1,
-                       Qt::AlignTop);
-    columns->addWidget(column(input_.resultTitle, link, rowsOf(plan_.resultParagraphs, true)), 1,
-                       Qt::AlignTop);
+    columns->addWidget(column(input_.sourceTitle, nullptr, sourceRows), 1, Qt::AlignTop);
+    columns->addWidget(column(input_.resultTitle, link, resultRows), 1, Qt::AlignTop);
+    fill(sourceRows, plan_.sourceParagraphs, false);
+    fill(resultRows, plan_.resultParagraphs, true);
     stack->addSpacing(12);
     stack->addLayout(columns);
     stack->addStretch(1);

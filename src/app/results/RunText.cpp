@@ -350,6 +350,9 @@ int RunText::heightForWidth(int width) const {
         return int(
             std::ceil(lines * std::ceil(metrics.ascent() + metrics.descent()) + (lines - 1) * lineSpacing_));
     }
+    if (!laid_.valid())
+        if (const std::optional<QSize> rough = roughHint(); rough && width >= rough->width())
+            return rough->height(); // a layout asking the rough hint's own height, at its width
     if (width == this->width() || !laid_.valid())
         return int(std::ceil(laidOut(width).height));
     // A layout asking about another width than the one painted: measure it aside, keep the lines.

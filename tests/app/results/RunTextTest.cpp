@@ -207,6 +207,19 @@ TEST(RunText, MeasuresAWideProposalWithoutWrapping) {
     EXPECT_EQ(shown.text->heightForWidth(5000), shown.text->heightForWidth(300)) << "two lines either way";
 }
 
+TEST(RunText, ALongTextNotLaidOutAnswersItsRoughHintWithoutShaping) {
+    // A layout first asks a hint and then its height at the hint's width: neither lays out a text that would
+    // run wider than any window. The real width does.
+    RunText text(paragraph(120), CorvaneType::font(17, QFont::Medium), &CorvanePalette::textBody);
+    const QSize hint = text.sizeHint();
+    ASSERT_GT(hint.width(), 4096);
+    EXPECT_EQ(text.heightForWidth(hint.width()), hint.height());
+    EXPECT_EQ(text.laidLineCount(), 0);
+    text.resize(600, 10);
+    EXPECT_GT(text.heightForWidth(600), 20 * hint.height());
+    EXPECT_GT(text.laidLineCount(), 20);
+}
+
 TEST(RunText, MeasuresAWiderProposalAsLaidOutAtIt) {
     // Shown wrapped at 300, then asked about wider widths, up to past the longest unwrapped line: the answer
     // must be the height of the text laid out at that width. A streamed ending laid out from a kept line
