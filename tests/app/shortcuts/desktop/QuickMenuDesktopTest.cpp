@@ -50,7 +50,8 @@ TEST(QuickMenuDesktop, ARightClickOnASelectionOpensTheMenuThereAndAPlainClickClo
     input.moveTo(onField.x(), onField.y());
     pump(100);
     input.click(3);
-    ASSERT_TRUE(waitUntil([&] { return controller.isShown(); }, 3000));
+    // The peek asks the field over the accessibility bus, which a loaded machine answers slowly.
+    ASSERT_TRUE(waitUntil([&] { return controller.isShown(); }, 10000));
     // Beside the pointer: the card's right edge 8 px to its left, or above and to its right.
     const QRectF glass = QuickMenuPlacement::toTopLeft(controller.glass(), 800);
     EXPECT_TRUE(qAbs(glass.right() - (onField.x() - 8)) <= 1 || qAbs(glass.left() - onField.x()) <= 1)
