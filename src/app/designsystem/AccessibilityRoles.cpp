@@ -94,13 +94,19 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
-    if (widget->property(hiddenMark).toBool())
+    // Qt asks for every widget it makes or changes, even with no screen reader: the marks are dynamic
+    // properties, so a widget without any is answered without looking its class's properties through.
+    const QList<QByteArray> marks = widget->dynamicPropertyNames();
+    if (marks.isEmpty())
+        return nullptr;
+    const auto marked = [&](const char* mark) { return marks.contains(QByteArrayView(mark)); };
+    if (marked(hiddenMark) && widget->property(hiddenMark).toBool())
         return new HiddenAccessible(widget);
-    if (widget->property(spokenMark).isValid())
+    if (marked(spokenMark))
         return new SpokenAccessible(widget);
-    if (widget->property(selectedMark).isValid())
+    if (marked(selectedMark))
         return new SelectableButtonAccessible(widget);
-    if (widget->property(menuButtonMark).toBool())
+    if (marked(menuButtonMark) && widget->property(menuButtonMark).toBool())
         return new MenuButtonAccessible(widget);
     return nullptr;
 }
