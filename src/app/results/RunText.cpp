@@ -345,15 +345,15 @@ int RunText::heightForWidth(int width) const {
     if (laid_.valid() && laid_.naturalCovers && width >= laid_.naturalWidth) {
         // Wide enough for every line unwrapped (layouts ask this for their size hints): one line per
         // explicit break, no need to lay the text out again.
-        const qsizetype lines = text_.count(QChar::LineSeparator) + 1;
-        const QFontMetricsF metrics(font_);
-        return int(
-            std::ceil(lines * std::ceil(metrics.ascent() + metrics.descent()) + (lines - 1) * lineSpacing_));
+        return int(std::ceil(unwrappedHeight(text_.count(QChar::LineSeparator) + 1)));
     }
-    if (!laid_.valid())
+    if (!laid_.valid()) {
+        // A layout asking the rough hint's own height, at its width, is answered without shaping.
         if (const std::optional<QSize> rough = roughHint(); rough && width >= rough->width())
-            return rough->height(); // a layout asking the rough hint's own height, at its width
-    if (width == this->width() || !laid_.valid())
+            return rough->height();
+        return int(std::ceil(laidOut(width).height));
+    }
+    if (width == this->width())
         return int(std::ceil(laidOut(width).height));
     // A layout asking about another width than the one painted: measure it aside, keep the lines.
     if (const auto known = probedHeights_.constFind(width); known != probedHeights_.cend())
@@ -383,8 +383,12 @@ std::optional<QSize> RunText::roughHint() const {
     const qreal width = longest * metrics.averageCharWidth();
     if (width < roughWidth)
         return std::nullopt;
-    const qreal height = lines * std::ceil(metrics.ascent() + metrics.descent()) + (lines - 1) * lineSpacing_;
-    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+    return QSize(int(std::ceil(width)), int(std::ceil(unwrappedHeight(lines))));
+}
+
+qreal RunText::unwrappedHeight(qsizetype lines) const {
+    const QFontMetricsF metrics(font_);
+    return lines * std::ceil(metrics.ascent() + metrics.descent()) + (lines - 1) * lineSpacing_;
 }
 
 QSize RunText::sizeHint() const {

@@ -107,6 +107,8 @@ private:
     // average advance: shaping a long text only to learn that would cost more than the frame it shows in,
     // and the layout that places it asks its height at the real width anyway. None for other texts.
     std::optional<QSize> roughHint() const;
+    // The height of `lines` lines that do not wrap.
+    qreal unwrappedHeight(qsizetype lines) const;
     // Lays out the text from `offset` as the lines below `y`, stopping past `horizon`.
     void layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qreal horizon) const;
     // Lays out the lines a horizon left for later: at once, or on the next turn of the event loop.
