@@ -2,7 +2,8 @@
 // first repaint that shows it: the coalesced change signal, the root view updating the result panel (card,
 // correction body with its diff, footer), and the window's repaint into its backing store at pixel ratio 2,
 // as on a high-density screen. Goal: under 8 ms, half a 60 Hz frame. `settled_ms` adds what the result set
-// off for later turns of the event loop. Run offscreen (QT_QPA_PLATFORM=offscreen).
+// off for later turns of the event loop; `thread_ms` is the GUI thread's processor time in the frame. Run
+// offscreen (QT_QPA_PLATFORM=offscreen).
 //
 // PanelResultFrame is the live flow: the request has been loading long enough for the result panel to be
 // open (its opening delay passed) and to have made its entrance, then the result arrives. PanelOpensOnResult
@@ -19,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <functional>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -114,7 +116,15 @@ struct PanelScene {
 struct Frame {
     qint64 painted = -1;
     qint64 settled = 0;
+    qint64 computed = 0; // the GUI thread's processor time up to the end of that repaint
 };
+// Processor time of the calling thread, in nanoseconds: unlike the wall clock, it leaves out the time the
+// machine gives to others, so it varies less between runs on a shared machine.
+qint64 threadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 // Under `valgrind --tool=callgrind --collect-atstart=no`, counts only the measured frames: from the result to
 // the end of the first repaint showing it. Nothing elsewhere.
 void collectFrame(bool on) {
@@ -132,6 +142,7 @@ void collectFrame(bool on) {
 Frame arrive(PanelScene& scene, QCoro::Task<> running, bool measured = false) {
     Frame frame;
     QElapsedTimer clock;
+    const qint64 computing = threadTime();
     // A loading frame can fall between the session's result and the panel's update (it always does under
     // valgrind): only a repaint with the review body in it ends the measurement.
     scene.root.painted = [&] {
@@ -141,6 +152,7 @@ Frame arrive(PanelScene& scene, QCoro::Task<> running, bool measured = false) {
         const auto* body = scene.root.findChild<LongReviewBody*>();
         if (body && body->isVisible()) {
             frame.painted = now;
+            frame.computed = threadTime() - computing;
             collectFrame(false);
         }
     };
@@ -183,6 +195,7 @@ void PanelResultFrame(benchmark::State& state) {
     for (int frame = 0; frame < 2; ++frame)
         arrive(scene, loadingPanel(scene));
     double settled = 0;
+    double computed = 0;
     for (auto _ : state) {
         QCoro::Task<> running = loadingPanel(scene);
         const Frame frame = arriveAndPaint(scene, std::move(running));
@@ -194,8 +207,10 @@ void PanelResultFrame(benchmark::State& state) {
         }
         state.SetIterationTime(double(frame.painted) / 1e9);
         settled += double(frame.settled) / 1e6;
+        computed += double(frame.computed) / 1e6;
     }
     state.counters["height"] = scene.root.height();
+    state.counters["thread_ms"] = benchmark::Counter(computed, benchmark::Counter::kAvgIterations);
     state.counters["settled_ms"] = benchmark::Counter(settled, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(PanelResultFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);

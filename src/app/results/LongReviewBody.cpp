@@ -1,6 +1,7 @@
 #include "results/LongReviewBody.h"
 
 #include "design/CorvaneType.h"
+#include "designsystem/AfterRepaint.h"
 #include "designsystem/ScrollIndicator.h"
 #include "results/ChangeRow.h"
 #include "results/FilterChip.h"
@@ -8,8 +9,6 @@
 #include "results/ReviewParts.h"
 #include "results/ScrollingText.h"
 #include "results/WrappingRow.h"
-
-#include <QTimer>
 
 namespace corvane {
 
@@ -155,7 +154,7 @@ void LongReviewBody::addLater(QVBoxLayout* column, const QList<std::optional<Rev
     auto* standIn = new QWidget;
     standIn->setFixedHeight(int(items.size()) * (rowHeight + column->spacing()) - column->spacing());
     column->addWidget(standIn);
-    QTimer::singleShot(0, standIn, [this, column, standIn, items] {
+    runAfterRepaint(standIn, [this, column, standIn, items] {
         auto* tail = new QWidget;
         auto* rows = vbox(column->spacing());
         tail->setLayout(rows);
