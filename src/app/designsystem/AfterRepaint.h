@@ -6,7 +6,7 @@
 namespace corvane {
 
 // Runs work on the GUI thread once the repaints already asked for are done, so that work set off while a
-// view is being built (rows below the fold, lines past the view) does not delay the frame that shows it.
+// view is being built (rows below the fold) does not delay the frame that shows it.
 //
 // Qt asks a window to repaint with a posted event of low priority, delivered after every ordinary posted
 // event and queued call; this posts the work at a priority lower still, so it runs right after that repaint
