@@ -4,6 +4,7 @@
 #include "designsystem/DevicePixelRatio.h"
 #include "designsystem/InsideStroke.h"
 #include "designsystem/PixelGrid.h"
+#include "designsystem/RowBands.h"
 
 #include <QCache>
 #include <QDataStream>
@@ -74,26 +75,36 @@ void paint(QPainter& painter, const QRectF& rect, const QByteArray& look, const 
         images().insert(key, new QImage(std::move(made)), kb);
         image = images().object(key);
     }
-    if (!rows) {
+    // The rows drawn are cut by a clip, on the device rows where the painter cuts any rectangle; only the
+    // image's rows around them are drawn.
+    auto drawRows = [&](const QRectF& clip) {
+        painter.save();
+        painter.setClipRect(clip, Qt::IntersectClip);
+        const qreal top = clip.top() - rect.top();
+        const qreal bottom = clip.bottom() - rect.top();
+        const int from =
+            std::clamp(int(std::floor(corner->y() + top * dpr)) - pixel.y() - 1, 0, image->height());
+        const int to =
+            std::clamp(int(std::ceil(corner->y() + bottom * dpr)) - pixel.y() + 1, from, image->height());
+        {
+            const PixelGrid grid(painter, pixel, dpr);
+            painter.drawImage(QPointF(0, from), *image, QRectF(0, from, image->width(), to - from));
+        }
+        painter.restore();
+    };
+    if (rows) {
+        drawRows(QRectF(rect.left(), rect.top() + rows->first, rect.width(), rows->second - rows->first));
+        return;
+    }
+    // A tall shape (a scroll thumb) is drawn in bands, as one draw would hand it to Qt's thread pool.
+    const QList<QRectF> bands = RowBands::bands(painter, rect);
+    if (bands.size() == 1) {
         const PixelGrid grid(painter, pixel, dpr);
         painter.drawImage(QPointF(0, 0), *image);
         return;
     }
-    // The band is cut by a clip, on the device rows where the painter cuts any rectangle; only the
-    // image's rows around it are drawn.
-    painter.save();
-    painter.setClipRect(
-        QRectF(rect.left(), rect.top() + rows->first, rect.width(), rows->second - rows->first),
-        Qt::IntersectClip);
-    const int from =
-        std::clamp(int(std::floor(corner->y() + rows->first * dpr)) - pixel.y() - 1, 0, image->height());
-    const int to =
-        std::clamp(int(std::ceil(corner->y() + rows->second * dpr)) - pixel.y() + 1, from, image->height());
-    {
-        const PixelGrid grid(painter, pixel, dpr);
-        painter.drawImage(QPointF(0, from), *image, QRectF(0, from, image->width(), to - from));
-    }
-    painter.restore();
+    for (const QRectF& band : bands)
+        drawRows(band);
 }
 
 void paintRounded(QPainter& painter, const QRectF& rect, qreal radius, const QBrush& fill,

@@ -19,9 +19,11 @@ void roundedCard(QPainter& p, const QRectF& r) {
 }
 
 // A shape drawn from its image looks as painted in place, whole or a band of it, at every pixel ratio and
-// wherever it falls between device pixels, over a picture or nothing.
+// wherever it falls between device pixels, over a picture or nothing. A tall one (a scroll thumb) is drawn
+// in bands of rows.
 TEST(ShapeImagesTest, DrawnShapesLookAsPaintedInPlace) {
-    const QList<QRectF> shapes{{10, 8, 120, 44}, {10.5, 8.25, 96.75, 31.5}, {3, 2, 20, 20}};
+    const QList<QRectF> shapes{
+        {10, 8, 120, 44}, {10.5, 8.25, 96.75, 31.5}, {3, 2, 20, 20}, {140.5, 1.25, 9, 71.5}};
     for (const QRectF& shape : shapes)
         for (qreal dpr : {1.0, 1.5, 2.0})
             for (QPointF shift : {QPointF(0, 0), QPointF(13, 7), QPointF(0.5, 0.25)})
