@@ -202,7 +202,7 @@ std::optional<ShadowPieces> pieces(QSizeF shapeSize, const ShadowSpec& spec, qre
     return ShadowPieces{small, layout->smallShape, layout->whole, layout->corners, straightRun, key};
 }
 
-void paintPieces(QPainter& painter, QPoint at, const ShadowPieces& pieces) {
+LeftMiddle paintPieces(QPainter& painter, QPoint at, const ShadowPieces& pieces, const QRegion& leave) {
     const QImage& small = pieces.source;
     const QMargins& c = pieces.corners;
     const QSize whole = pieces.whole;
@@ -238,7 +238,7 @@ void paintPieces(QPainter& painter, QPoint at, const ShadowPieces& pieces) {
          QRect(at.x() + whole.width() - far.end, at.y() + c.top(), far.end - far.first, middleHeight), small,
          QRect(s.width() - far.end, c.top(), far.end - far.first, run));
     if (middle == 0)
-        return;
+        return {};
     // The middle and the edges' inner parts, without the corners: a column down and the two sides.
     const QList<QRect> inside{
         QRect(QPoint(at.x() + c.left(), at.y() + top.end),
@@ -248,14 +248,21 @@ void paintPieces(QPainter& painter, QPoint at, const ShadowPieces& pieces) {
         QRect(QPoint(at.x() + right, at.y() + c.top()),
               QPoint(at.x() + whole.width() - far.end - 1, at.y() + bottom - 1)),
     };
+    LeftMiddle kept{{}, middle};
     for (const QRect& rect : inside) {
         if (rect.isEmpty())
             continue;
-        if (qAlpha(middle) == 255) // written at once
-            painter.fillRect(rect, QColor::fromRgb(middle));
-        else
+        if (qAlpha(middle) < 255) {
             tile(painter, rect, small, QRect(c.left(), c.top(), run, run));
+            continue;
+        }
+        // Written at once, but for what is left to others.
+        const QRegion unpainted = leave.intersected(rect);
+        kept.pixels += unpainted;
+        for (const QRect& part : QRegion(rect).subtracted(unpainted))
+            painter.fillRect(part, QColor::fromRgb(middle));
     }
+    return kept;
 }
 
 int cachedCount() {

@@ -7,6 +7,7 @@
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <optional>
 
 class QPainter;
@@ -65,8 +66,15 @@ struct ShadowPieces {
 std::optional<ShadowPieces> pieces(QSizeF shapeSize, const ShadowSpec& spec, qreal devicePixelRatio);
 
 // Draws the whole image from its pieces with its top-left corner on the device pixel `imageTopLeft`, for a
-// painter whose transform is a move by whole device pixels (the caller has undone the pixel ratio).
-void paintPieces(QPainter& painter, QPoint imageTopLeft, const ShadowPieces& pieces);
+// painter whose transform is a move by whole device pixels (the caller has undone the pixel ratio). The
+// pixels of `leave` (in the painter's coordinates) that the one opaque colour of the middle would fill are
+// left as they are; returns those, and that colour.
+struct LeftMiddle {
+    QRegion pixels;
+    QRgb colour = 0;
+};
+LeftMiddle paintPieces(QPainter& painter, QPoint imageTopLeft, const ShadowPieces& pieces,
+                       const QRegion& leave = {});
 
 // Cached images right now; tests check that repeated paints reuse them.
 int cachedCount();

@@ -200,10 +200,11 @@ GlassStyle tileStyle(qreal radius) {
     return {radius, 14, 8, RGBA::white.opacity(0.62), RGBA::hex(0x1C1C3C, 0.14), RGBA::white.opacity(0.9)};
 }
 
-void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& style,
-                     const CorvanePalette& palette, Backdrop backdrop) {
+GaussianShadow::LeftMiddle paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& style,
+                                           const CorvanePalette& palette, Backdrop backdrop,
+                                           const QRegion& leave) {
     if (card.isEmpty())
-        return;
+        return {};
     const qreal dpr = devicePixelRatio(painter);
     const QList<RGBA> fills = backdropLayers(style, palette, backdrop);
     const ShadowSpec shadow = shadowSpec(style, palette);
@@ -217,7 +218,7 @@ void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& st
         for (const RGBA& fill : fills)
             painter.fillPath(continuousRoundedRect(card, style.radius), toQColor(fill));
         painter.restore();
-        return;
+        return {};
     }
     const PixelGrid grid(painter, corner->toPoint(), dpr);
     QList<QColor> colours;
@@ -233,8 +234,11 @@ void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& st
                                            style.radius, fills, dpr)}};
         });
         pieces->source = small.first().image;
-        GaussianShadow::paintPieces(painter, {0, 0}, *pieces);
-        return;
+        const QPoint origin = corner->toPoint();
+        GaussianShadow::LeftMiddle left =
+            GaussianShadow::paintPieces(painter, {0, 0}, *pieces, leave.translated(-origin));
+        left.pixels.translate(origin);
+        return left;
     }
     const Pieces& whole = cached(keyOf('b', card.size(), style.radius, dpr, colours, shadowKey(shadow)), [&] {
         return Pieces{{{},
@@ -243,6 +247,26 @@ void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& st
     });
     const QImage& image = whole.first().image;
     painter.drawImage(QRectF(QPointF(0, 0), image.size()), image, image.rect());
+    return {};
+}
+
+QRgb blendOver(QRgb under, const QColor& over) {
+    // Kept: the panes of a card ask for the same few colours in every frame.
+    static QRgb lastUnder = 0;
+    static QRgb lastOver = 0;
+    static QRgb last = 0;
+    if (under == lastUnder && over.rgba() == lastOver && last != 0)
+        return last;
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(under);
+    {
+        QPainter painter(&pixel);
+        painter.fillRect(QRect(0, 0, 1, 1), over);
+    }
+    lastUnder = under;
+    lastOver = over.rgba();
+    last = reinterpret_cast<const QRgb*>(pixel.constScanLine(0))[0];
+    return last;
 }
 
 void paintBorder(QPainter& painter, const QRectF& card, const GlassStyle& style,
@@ -375,10 +399,80 @@ void GlassCard::applyMargins() {
                        int(std::ceil(room.bottom())));
 }
 
+void GlassCard::setLeavesPanes(bool leaves) {
+    if (leaves == m_leavesPanes)
+        return;
+    m_leavesPanes = leaves;
+    update();
+}
+
+QHash<const QWidget*, QRegion> GlassCard::panePixels(const QPainter& painter) const {
+    QHash<const QWidget*, QRegion> panes;
+    const qreal dpr = corvane::devicePixelRatio(painter);
+    for (const QWidget* widget : findChildren<QWidget*>()) {
+        const auto* pane = dynamic_cast<const GlassPane*>(widget);
+        if (!pane || !widget->isVisible())
+            continue;
+        const std::optional<QRectF> fill = pane->paneFill();
+        if (!fill)
+            continue;
+        // Up to this card, in its coordinates, cut to what the widgets between show of it.
+        QRectF area = *fill;
+        const QWidget* w = widget;
+        for (; w && w != this; w = w->parentWidget()) {
+            if (w->graphicsEffect() || w->isWindow() ||
+                (w != widget && (w->autoFillBackground() || dynamic_cast<const GlassPane*>(w) ||
+                                 qobject_cast<const GlassCard*>(w))))
+                break;
+            area = area.intersected(QRectF(w->rect())).translated(w->pos());
+        }
+        if (w != this || area.isEmpty())
+            continue;
+        const std::optional<QPointF> from = devicePoint(painter, area.topLeft(), dpr);
+        const std::optional<QPointF> to = devicePoint(painter, area.bottomRight(), dpr);
+        if (!from || !to)
+            return {};
+        // Whole device pixels, a pixel clear of the rectangle's edges whatever the rounding of its fill.
+        const QPoint first(int(std::ceil(from->x())) + 1, int(std::ceil(from->y())) + 1);
+        const QPoint end(int(std::floor(to->x())) - 1, int(std::floor(to->y())) - 1);
+        if (end.x() > first.x() && end.y() > first.y())
+            panes.insert(widget, QRegion(QRect(first, end - QPoint(1, 1))));
+    }
+    return panes;
+}
+
 void GlassCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    GlassSurface::paintBackground(painter, cardRect(), m_style, environment().palette,
-                                  GlassSurface::backdrop(environment(), m_compositorRunning));
+    m_left.clear();
+    m_leftOn = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const QHash<const QWidget*, QRegion> panes =
+        m_leavesPanes ? panePixels(painter) : QHash<const QWidget*, QRegion>();
+    QRegion leave;
+    for (const QRegion& pixels : panes)
+        leave += pixels;
+    const GaussianShadow::LeftMiddle left =
+        GlassSurface::paintBackground(painter, cardRect(), m_style, environment().palette,
+                                      GlassSurface::backdrop(environment(), m_compositorRunning), leave);
+    if (left.pixels.isEmpty())
+        return;
+    for (auto pane = panes.begin(); pane != panes.end(); ++pane)
+        if (const QRegion pixels = pane.value().intersected(left.pixels); !pixels.isEmpty())
+            m_left.insert(pane.key(), pixels);
+    m_leftColour = left.colour;
+}
+
+std::optional<GaussianShadow::LeftMiddle> GlassCard::leftTo(const QWidget* pane, const QPainter& painter) {
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    for (const QWidget* w = pane->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        const auto* card = qobject_cast<const GlassCard*>(w);
+        if (!card)
+            continue;
+        const auto left = card->m_left.constFind(pane);
+        if (!device || device != card->m_leftOn || left == card->m_left.cend())
+            return std::nullopt;
+        return GaussianShadow::LeftMiddle{*left, card->m_leftColour};
+    }
+    return std::nullopt;
 }
 
 void GlassCard::resizeEvent(QResizeEvent* event) {

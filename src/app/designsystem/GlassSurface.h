@@ -2,8 +2,10 @@
 
 #include "design/RGBA.h"
 #include "design/ThemeEnvironment.h"
+#include "designsystem/GaussianShadow.h"
 #include "designsystem/ThemedWidget.h"
 
+#include <QHash>
 #include <QMarginsF>
 #include <QRectF>
 #include <QRegion>
@@ -57,10 +59,17 @@ GlassStyle tileStyle(qreal radius);
 // border is drawn from images of the bands that hold it, made once per card size. These live in a
 // process-wide cache (GUI thread only). With a painter that merely moves, every piece lies on the device
 // pixel grid of the shadow's image.
-void paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& style,
-                     const CorvanePalette& palette, Backdrop backdrop);
+//
+// The device pixels of `leave` that lie in the card's middle, where it is one opaque colour, are left
+// unpainted when the card is drawn in pieces; returns those and that colour (nothing otherwise).
+GaussianShadow::LeftMiddle paintBackground(QPainter& painter, const QRectF& card, const GlassStyle& style,
+                                           const CorvanePalette& palette, Backdrop backdrop,
+                                           const QRegion& leave = {});
 void paintBorder(QPainter& painter, const QRectF& card, const GlassStyle& style,
                  const CorvanePalette& palette);
+
+// `over` blended over the opaque `under`, exactly as the painter blends a fill of it there.
+QRgb blendOver(QRgb under, const QColor& over);
 
 // Cached cards and borders right now (the small shadows are GaussianShadow's); tests check that repeated
 // paints reuse them.
@@ -68,6 +77,21 @@ int cachedCount();
 void clearCache();
 
 } // namespace GlassSurface
+
+// A widget on a glass card's middle that fills a rectangle of itself with one translucent colour (a result
+// card). Where the card's middle is one opaque colour, the card leaves the device pixels inside that
+// rectangle to the pane (GlassCard::leftTo), which writes them once with its colour already blended over
+// the middle's (GlassSurface::blendOver): one write in place of a fill and a blend. Nothing may be drawn
+// between the two: the widgets from the pane up to the card are not drawn through an effect, fill no
+// background and are not panes themselves (the card then leaves nothing), and no sibling lies under it.
+class GlassPane {
+public:
+    // The rectangle filled with one colour and nothing else, in the pane's coordinates; none for now.
+    virtual std::optional<QRectF> paneFill() const = 0;
+
+protected:
+    ~GlassPane() = default;
+};
 
 // A widget that is a glass card around its layout. The card fills contentsRect(); the contents margins
 // hold the shadow's room (GlassSurface::outset), so give the card's children a layout on this widget and
@@ -91,6 +115,11 @@ public:
     // through a graphics effect (an entrance fades it) or on a translucent backdrop. Widgets below it
     // need not paint there.
     QRegion opaqueRegion() const;
+    // While `pane` paints with `painter`: the device pixels of the painter's device that its card left to
+    // it in the same paint, and the card's colour there; none when the card painted under it.
+    static std::optional<GaussianShadow::LeftMiddle> leftTo(const QWidget* pane, const QPainter& painter);
+    // Whether panes take over their part of the middle (GlassPane); on by default. Tests compare with it off.
+    void setLeavesPanes(bool leaves);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -100,9 +129,17 @@ protected:
 private:
     void applyMargins();
 
+    // The device pixels of the panes that lie on this card only, in the painter's device.
+    QHash<const QWidget*, QRegion> panePixels(const QPainter& painter) const;
+
     GlassStyle m_style;
     bool m_compositorRunning = false;
     QWidget* m_border = nullptr;
+    bool m_leavesPanes = true;
+    // What the last paint left to the panes (GUI thread): on which device, to which pane, over what colour.
+    const QPaintDevice* m_leftOn = nullptr;
+    QHash<const QWidget*, QRegion> m_left;
+    QRgb m_leftColour = 0;
 };
 
 } // namespace corvane

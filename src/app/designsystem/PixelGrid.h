@@ -29,18 +29,23 @@ inline std::optional<qreal> wholePixelScale(const QPainter& painter) {
     return scale;
 }
 
-// Maps the painter to device pixels for the scope, one unit a pixel, its origin on device pixel `pixel`.
-// Images drawn there are plain copies or blends, with no scaling and no resampling. Only for a painter
-// that devicePoint() accepts.
+// The world transform that maps the painter to device pixels, one unit a pixel, its origin on device pixel
+// `pixel`. Only for a painter that devicePoint() accepts.
+inline QTransform pixelGridTransform(const QPainter& painter, QPoint pixel, qreal dpr) {
+    // Device = dpr × world + offset, for a world transform that only moves.
+    const QPointF offset =
+        painter.deviceTransform().map(QPointF(0, 0)) - dpr * painter.worldTransform().map(QPointF(0, 0));
+    return QTransform(1 / dpr, 0, 0, 1 / dpr, (pixel.x() - offset.x()) / dpr, (pixel.y() - offset.y()) / dpr);
+}
+
+// Maps the painter to device pixels for the scope (pixelGridTransform). Images drawn there are plain copies
+// or blends, with no scaling and no resampling.
 class PixelGrid {
 public:
     PixelGrid(QPainter& painter, QPoint pixel, qreal dpr) : m_painter(painter) {
-        // Device = dpr × world + offset, for a world transform that only moves.
-        const QPointF offset =
-            painter.deviceTransform().map(QPointF(0, 0)) - dpr * painter.worldTransform().map(QPointF(0, 0));
+        const QTransform grid = pixelGridTransform(painter, pixel, dpr);
         painter.save();
-        painter.setWorldTransform(QTransform(1 / dpr, 0, 0, 1 / dpr, (pixel.x() - offset.x()) / dpr,
-                                             (pixel.y() - offset.y()) / dpr));
+        painter.setWorldTransform(grid);
     }
     ~PixelGrid() { m_painter.restore(); }
     PixelGrid(const PixelGrid&) = delete;

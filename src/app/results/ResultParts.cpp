@@ -5,6 +5,8 @@
 #include "design/SymbolIcon.h"
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/ActionButtons.h"
+#include "designsystem/DevicePixelRatio.h"
+#include "designsystem/PixelGrid.h"
 #include "designsystem/RowBands.h"
 #include "designsystem/ShapeImages.h"
 #include "designsystem/WindowTimeline.h"
@@ -46,13 +48,61 @@ void drawShape(QPainter& painter, const QRectF& rect, qreal radius, std::optiona
     painter.restore();
 }
 
+// A tall shape: only its ends are curved (a continuous corner reaches about 1.53 radii along each side), its
+// middle is plain rectangles. The height of each end, when there is a plain middle.
+std::optional<qreal> curvedEnd(const QRectF& rect, qreal radius) {
+    const qreal end = std::ceil(2 * (radius < 0 ? rect.height() / 2 : radius));
+    if (radius <= 0 || rect.height() <= 4 * end || rect.width() < 2 * end)
+        return std::nullopt;
+    return end;
+}
+
+// Fills `area` with `fill`; the pixels a glass card left to it are written at once, with the colour the fill
+// gives over the card's there.
+void fillOverLeft(QPainter& painter, const QRectF& area, const QColor& fill,
+                  const GaussianShadow::LeftMiddle& left) {
+    const qreal dpr = devicePixelRatio(painter);
+    const std::optional<QPointF> from = devicePoint(painter, area.topLeft(), dpr);
+    const std::optional<QPointF> to = devicePoint(painter, area.bottomRight(), dpr);
+    if (!from || !to) {
+        painter.fillRect(area, fill);
+        return;
+    }
+    painter.save();
+    const QTransform logical = painter.worldTransform();
+    painter.setWorldTransform(pixelGridTransform(painter, {0, 0}, dpr));
+    const QColor blended = QColor::fromRgb(GlassSurface::blendOver(left.colour, fill));
+    for (const QRect& pixels : left.pixels)
+        painter.fillRect(pixels, blended);
+    // The rest, by rectangles around them: a clip of one rectangle keeps each fill on the painter's quick
+    // path (a clip with a hole would be cut into spans, which Qt hands to its thread pool).
+    const QRect around = QRectF(*from, *to).toAlignedRect().adjusted(-2, -2, 2, 2);
+    for (const QRect& part : QRegion(around).subtracted(left.pixels)) {
+        painter.save();
+        painter.setClipRect(part, Qt::IntersectClip);
+        painter.setWorldTransform(logical);
+        painter.fillRect(area, fill);
+        painter.restore();
+    }
+    painter.restore();
+}
+
 } // namespace
+
+std::optional<QRectF> plainMiddle(const QRectF& rect, qreal radius, qreal strokeWidth) {
+    const std::optional<qreal> end = curvedEnd(rect, radius);
+    if (!end)
+        return std::nullopt;
+    return rect.adjusted(strokeWidth, *end, -strokeWidth, -*end);
+}
 
 // Its curved ends come from images kept per look (ShapeImages), unless `keep` is false (a colour that
 // changes with every frame); a shape taller than its two ends has a middle of plain rectangles, filled in
 // bands (RowBands).
 void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
-                std::optional<QColor> stroke, qreal strokeWidth, bool keep) {
+                std::optional<QColor> stroke, qreal strokeWidth, bool keep,
+                const std::optional<GaussianShadow::LeftMiddle>& left) {
+    Q_ASSERT(!left || keep);
     if (rect.isEmpty())
         return;
     if (!keep) {
@@ -68,13 +118,12 @@ void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::option
     const ShapeImages::Painting painting = [&](QPainter& p, const QRectF& r) {
         drawShape(p, r, radius, fill, stroke, strokeWidth);
     };
-    // A tall card: only its ends are curved (a continuous corner reaches about 1.53 radii along each side),
-    // its middle is plain rectangles.
-    const qreal end = std::ceil(2 * (radius < 0 ? rect.height() / 2 : radius));
-    if (radius <= 0 || rect.height() <= 4 * end || rect.width() < 2 * end) {
+    const std::optional<qreal> curved = curvedEnd(rect, radius);
+    if (!curved) {
         ShapeImages::paint(painter, rect, look, painting);
         return;
     }
+    const qreal end = *curved;
     const QSizeF ends(rect.width(), 2 * end);
     ShapeImages::paint(painter, QRectF(rect.topLeft(), ends), look, painting, std::pair{0.0, end});
     ShapeImages::paint(painter, QRectF(QPointF(rect.left(), rect.bottom() - 2 * end), ends), look, painting,
@@ -83,7 +132,9 @@ void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::option
     if (middle.height() <= 0)
         return;
     RowBands::paint(painter, middle, [&] {
-        if (fill)
+        if (fill && left && !left->pixels.isEmpty())
+            fillOverLeft(painter, middle, *fill, *left);
+        else if (fill)
             painter.fillRect(middle, *fill);
         if (stroke) {
             painter.fillRect(QRectF(middle.left(), middle.top(), strokeWidth, middle.height()), *stroke);
@@ -123,12 +174,16 @@ void Card::setLook(Look look) {
     update();
 }
 
+std::optional<QRectF> Card::paneFill() const {
+    return plainMiddle(rect(), look_.radius, look_.stroke ? look_.strokeWidth : 0);
+}
+
 void Card::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const CorvanePalette& palette = paletteOf(this);
     paintShape(painter, rect(), look_.radius, toQColor(palette.*look_.fill),
                look_.stroke ? std::optional(toQColor(palette.**look_.stroke)) : std::nullopt,
-               look_.strokeWidth);
+               look_.strokeWidth, true, GlassCard::leftTo(this, painter));
 }
 
 RoleChip::RoleChip(QString text, Role foreground, Role background, qreal fontSize, QWidget* parent)

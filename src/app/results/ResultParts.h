@@ -2,6 +2,7 @@
 
 #include "design/CorvanePalette.h"
 #include "designsystem/Chip.h"
+#include "designsystem/GlassSurface.h"
 #include "designsystem/KeyCap.h"
 #include "designsystem/TabularText.h"
 #include "kit/learning/RuleStatus.h"
@@ -18,8 +19,9 @@ namespace corvane {
 // The small painted pieces the result bodies are built from: cards, chips, key caps, buttons, placeholder
 // bars and captions. Each paints with palette roles of the body that holds it.
 
-// A rounded card holding a vertical stack: the result card (card fill, bordered) or the soft card.
-class Card : public QWidget {
+// A rounded card holding a vertical stack: the result card (card fill, bordered) or the soft card. On a
+// glass card's opaque middle, the glass leaves the inside of its plain middle to it (GlassPane).
+class Card : public QWidget, public GlassPane {
     Q_OBJECT
 public:
     struct Look {
@@ -35,6 +37,7 @@ public:
     Card(Look look, int spacing, QWidget* parent = nullptr);
     QVBoxLayout* stack() const { return stack_; }
     void setLook(Look look);
+    std::optional<QRectF> paneFill() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -131,9 +134,14 @@ private:
 };
 
 // Fills a rounded shape (a negative radius: a capsule) and strokes its border inside its edge, as the cards
-// and shape buttons here do; `keep` false for a colour that changes with every frame.
+// and shape buttons here do; `keep` false for a colour that changes with every frame. `left`: the pixels of
+// its plain middle that a glass card left to it (GlassCard::leftTo).
 void paintShape(QPainter& painter, const QRectF& rect, qreal radius, std::optional<QColor> fill,
-                std::optional<QColor> stroke, qreal strokeWidth, bool keep = true);
+                std::optional<QColor> stroke, qreal strokeWidth, bool keep = true,
+                const std::optional<GaussianShadow::LeftMiddle>& left = std::nullopt);
+// The part of a shape filled with its colour alone: its plain middle (rows between the curved ends of a
+// tall shape) less the stroke at its sides; none when the shape has no plain middle.
+std::optional<QRectF> plainMiddle(const QRectF& rect, qreal radius, qreal strokeWidth);
 
 // Text in one colour: a RunText of a single run.
 RunText* textView(const QString& text, qreal size, QFont::Weight weight, Role colour,
