@@ -411,7 +411,7 @@ QHash<const QWidget*, QRegion> GlassCard::panePixels(const QPainter& painter) co
     const qreal dpr = corvane::devicePixelRatio(painter);
     for (const QWidget* widget : findChildren<QWidget*>()) {
         const auto* pane = dynamic_cast<const GlassPane*>(widget);
-        if (!pane || !widget->isVisible())
+        if (!pane || !widget->isVisibleTo(this))
             continue;
         const std::optional<QRectF> fill = pane->paneFill();
         if (!fill)

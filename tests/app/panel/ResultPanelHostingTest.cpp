@@ -3,12 +3,12 @@
 #include "designsystem/SegmentedTrack.h"
 #include "kit/async/AsyncEvent.h"
 #include "panel/BannerView.h"
+#include "panel/FrenchSpeech.h"
 #include "panel/ListeningViews.h"
 #include "panel/OrbDiscView.h"
 #include "panel/PanelRootView.h"
 #include "panel/PanelViewport.h"
 #include "panel/ResultPanel.h"
-#include "panel/FrenchSpeech.h"
 #include "panel/SpeechPlayer.h"
 #include "results/CorrectionBody.h"
 #include "results/LongReviewBody.h"
@@ -162,6 +162,30 @@ TEST(ResultPanelHosting, WideCorrectionTurnsIntoTheReviewWhenReady) {
     EXPECT_TRUE(qobject_cast<LongReviewBody*>(scene.body()));
     scene.viewport.set(scene.viewport.maxGlassHeight(), 900);
     EXPECT_TRUE(qobject_cast<ReviewBody*>(scene.body())) << "the regular review on a narrow screen";
+}
+
+// The review's cards take over their part of the glass's middle (one write each, not two): the panel looks
+// exactly as when the glass paints under them, in both palettes, still or not.
+TEST(ResultPanelHosting, AReviewLooksTheSameWhetherItsCardsWriteTheirOwnMiddle) {
+    for (const CorvanePalette* palette : {&CorvanePalette::graphite(), &CorvanePalette::givre()})
+        for (bool still : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << test::paletteName(*palette) << (still ? " still" : " live"));
+            HostScene scene(*palette);
+            ThemeEnvironment environment = test::stillEnvironment(*palette);
+            environment.usesStaticBackdrop = still;
+            scene.root.setFixedEnvironment(environment);
+            QString corrected = paragraphs(7);
+            corrected.replace(u"has"_s, u"had"_s);
+            scene.hold(WritingMode::correct, paragraphs(7),
+                       ScriptedReply::withText(correctionReply(corrected)));
+            scene.h.timer->advance(PanelRootView::pillAlone);
+            scene.release();
+            ASSERT_TRUE(qobject_cast<LongReviewBody*>(scene.body()));
+            const QImage taken = test::renderWidget(scene.root, 2);
+            scene.panel()->setLeavesPanes(false);
+            const QImage painted = test::renderWidget(scene.root, 2);
+            EXPECT_TRUE(taken == painted) << "largest difference " << test::largestDifference(taken, painted);
+        }
 }
 
 TEST(ResultPanelHosting, ReadOnlySelectionShowsItsBannerAboveTheBody) {
