@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QIODevice>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -441,12 +442,16 @@ QHash<const QWidget*, QRegion> GlassCard::panePixels(const QPainter& painter) co
     return panes;
 }
 
-void GlassCard::paintEvent(QPaintEvent*) {
+void GlassCard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     m_left.clear();
     m_leftOn = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    // The halo's frames repaint only the ring around the card: no pane to look for there.
+    const int corner = int(std::ceil(m_style.radius));
+    const bool middleShown =
+        event->region().intersects(contentsRect().adjusted(corner, corner, -corner, -corner));
     const QHash<const QWidget*, QRegion> panes =
-        m_leavesPanes ? panePixels(painter) : QHash<const QWidget*, QRegion>();
+        m_leavesPanes && middleShown ? panePixels(painter) : QHash<const QWidget*, QRegion>();
     QRegion leave;
     for (const QRegion& pixels : panes)
         leave += pixels;
