@@ -370,6 +370,17 @@ QRectF GlassCard::cardRect() const {
     return QRectF(contentsRect());
 }
 
+namespace {
+
+// The whole units (points or pixels) that lie inside `r`; empty when none does.
+QRect wholeUnitsInside(const QRectF& r) {
+    const QPoint topLeft(int(std::ceil(r.left())), int(std::ceil(r.top())));
+    const QPoint end(int(std::floor(r.right())), int(std::floor(r.bottom())));
+    return end.x() > topLeft.x() && end.y() > topLeft.y() ? QRect(topLeft, end - QPoint(1, 1)) : QRect();
+}
+
+} // namespace
+
 QRegion GlassCard::opaqueRegion() const {
     if (!isVisible())
         return {};
@@ -385,13 +396,8 @@ QRegion GlassCard::opaqueRegion() const {
     // anti-aliased edge at any pixel ratio.
     const QRectF inside = cardRect().adjusted(1, 1, -1, -1);
     const qreal reach = std::ceil(1.6 * m_style.radius + 1);
-    auto whole = [](const QRectF& r) {
-        const QPoint topLeft(int(std::ceil(r.left())), int(std::ceil(r.top())));
-        const QPoint end(int(std::floor(r.right())), int(std::floor(r.bottom())));
-        return end.x() > topLeft.x() && end.y() > topLeft.y() ? QRect(topLeft, end - QPoint(1, 1)) : QRect();
-    };
-    return QRegion(whole(inside.adjusted(0, reach, 0, -reach))) +
-           QRegion(whole(inside.adjusted(reach, 0, -reach, 0)));
+    return QRegion(wholeUnitsInside(inside.adjusted(0, reach, 0, -reach))) +
+           QRegion(wholeUnitsInside(inside.adjusted(reach, 0, -reach, 0)));
 }
 
 void GlassCard::applyMargins() {
@@ -434,10 +440,9 @@ QHash<const QWidget*, QRegion> GlassCard::panePixels(const QPainter& painter) co
         if (!from || !to)
             return {};
         // Whole device pixels, a pixel clear of the rectangle's edges whatever the rounding of its fill.
-        const QPoint first(int(std::ceil(from->x())) + 1, int(std::ceil(from->y())) + 1);
-        const QPoint end(int(std::floor(to->x())) - 1, int(std::floor(to->y())) - 1);
-        if (end.x() > first.x() && end.y() > first.y())
-            panes.insert(widget, QRegion(QRect(first, end - QPoint(1, 1))));
+        if (const QRect pixels = wholeUnitsInside(QRectF(*from, *to).adjusted(1, 1, -1, -1));
+            !pixels.isEmpty())
+            panes.insert(widget, QRegion(pixels));
     }
     return panes;
 }
@@ -445,7 +450,7 @@ QHash<const QWidget*, QRegion> GlassCard::panePixels(const QPainter& painter) co
 void GlassCard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     m_left.clear();
-    m_leftOn = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    m_leftOn = paintTarget(painter);
     // The halo's frames repaint only the ring around the card: no pane to look for there.
     const int corner = int(std::ceil(m_style.radius));
     const bool middleShown =
@@ -467,7 +472,7 @@ void GlassCard::paintEvent(QPaintEvent* event) {
 }
 
 std::optional<GaussianShadow::LeftMiddle> GlassCard::leftTo(const QWidget* pane, const QPainter& painter) {
-    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const QPaintDevice* device = paintTarget(painter);
     for (const QWidget* w = pane->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         const auto* card = qobject_cast<const GlassCard*>(w);
         if (!card)
