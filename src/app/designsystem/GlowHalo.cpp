@@ -7,7 +7,7 @@
 #include "designsystem/RowBands.h"
 #include "designsystem/WindowTimeline.h"
 
-#include <QConicalGradient>
+#include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -28,7 +28,72 @@ qreal workingRatio(qreal blur, qreal deviceRatio) {
     return std::clamp<qreal>(3.0 / sigma, 0.125, deviceRatio);
 }
 
+constexpr int tableSize = 1024; // as Qt's gradient colour tables
+
+// Qt's colour table for `stops`: a linear gradient from the middle of the first pixel to the middle of
+// the last one samples entry i at pixel i. Kept for the last stops asked (they change with the palette).
+const QRgb* colourTable(const QGradientStops& stops) {
+    static QGradientStops lastStops;
+    static QImage table;
+    if (table.isNull() || stops != lastStops) {
+        table = QImage(tableSize, 1, QImage::Format_ARGB32_Premultiplied);
+        table.fill(Qt::transparent);
+        QLinearGradient gradient(QPointF(0.5, 0), QPointF(tableSize - 0.5, 0));
+        gradient.setStops(stops);
+        QPainter painter(&table);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(table.rect(), gradient);
+        lastStops = stops;
+    }
+    return reinterpret_cast<const QRgb*>(table.constScanLine(0));
+}
+
+// atan2 within about 1e-5 radians (Abramowitz and Stegun 4.4.49 on the octant's ratio), without branches.
+inline float fastAtan2(float y, float x) {
+    const float ax = std::abs(x), ay = std::abs(y);
+    const float high = std::max(std::max(ax, ay), 1e-30f);
+    const float a = std::min(ax, ay) / high, s = a * a;
+    float r = a * (0.9998660f + s * (-0.3302995f + s * (0.1801410f + s * (-0.0851330f + s * 0.0208351f))));
+    r = ay > ax ? 1.57079637f - r : r;
+    r = x < 0 ? 3.14159274f - r : r;
+    return std::copysign(r, y);
+}
+
+// Each channel of a premultiplied pixel times a / 255, rounded as Qt's raster engine rounds it (two
+// channels a lane of one 64-bit product).
+inline QRgb multiplied(QRgb c, uint a) {
+    quint64 t = ((quint64(c) | (quint64(c) << 24)) & 0x00ff00ff00ff00ffull) * a;
+    t = ((t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8) & 0x00ff00ff00ff00ffull;
+    return QRgb(uint(t) | uint(t >> 24));
+}
+
 } // namespace
+
+void colourConical(QImage& image, const QRect& pixels, QPointF centre, qreal ratio, double angle,
+                   const QGradientStops& stops) {
+    Q_ASSERT(image.format() == QImage::Format_ARGB32_Premultiplied);
+    const QRect area = pixels & image.rect();
+    if (area.isEmpty())
+        return;
+    const QRgb* colours = colourTable(stops);
+    // Qt's entry is int((1 - (atan2 + start) / 2pi) * 1023 + 0.5) modulo the table: the constant part is
+    // folded into one offset, kept small so that float holds the sum to a fraction of an entry.
+    const double perRadian = (tableSize - 1) / (2 * M_PI);
+    const float offset =
+        float(std::fmod((tableSize - 1) * (1 - qDegreesToRadians(angle) / (2 * M_PI)) + 0.5, tableSize) +
+              4 * tableSize);
+    const float step = float(1 / ratio), scale = float(perRadian);
+    const float left = float((area.left() + 0.5) / ratio - centre.x());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const float dy = float((y + 0.5) / ratio - centre.y());
+        float dx = left;
+        for (int x = area.left(); x <= area.right(); ++x, dx += step) {
+            const int i = int(offset - fastAtan2(dy, dx) * scale) & (tableSize - 1);
+            row[x] = multiplied(colours[i], uint(qAlpha(row[x])));
+        }
+    }
+}
 
 QList<QColor> gradientColours(const CorvanePalette& palette) {
     QList<QColor> colours;
@@ -84,28 +149,19 @@ void paint(QPainter& painter, const QRectF& rect, const GlowHaloStyle& style,
     layer.setDevicePixelRatio(1);
     {
         // A covered halo is coloured only where it is seen, with the two pixels around that smooth scaling
-        // reads, each part on its own and in bands (thin parts: Qt's threads cost more than they save). A
-        // whole halo is one large fill that Qt's threads share.
-        QRegion seen;
+        // reads.
+        QRegion seen(layer.rect());
         if (visible) {
+            seen = {};
             for (const QRect& part : *visible)
                 seen += QRectF((QPointF(part.topLeft()) - origin) * ratio, QSizeF(part.size()) * ratio)
                             .toAlignedRect()
                             .adjusted(-2, -2, 2, 2);
             seen &= layer.rect();
         }
-        QPainter lp(&layer);
-        lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        lp.scale(ratio, ratio);
-        QConicalGradient gradient(rect.center() - origin, -angle(style, environment, now));
-        gradient.setStops(clockwiseStops(colours));
-        if (!visible)
-            lp.fillRect(QRectF(QPointF(0, 0), QSizeF(layer.size()) / ratio), gradient);
-        else
-            for (const QRect& part : seen) {
-                const QRectF area(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio);
-                RowBands::paint(lp, area, [&] { lp.fillRect(area, gradient); });
-            }
+        const QGradientStops stops = clockwiseStops(colours);
+        for (const QRect& part : seen)
+            colourConical(layer, part, rect.center() - origin, ratio, -angle(style, environment, now), stops);
     }
     painter.save();
     painter.setOpacity(painter.opacity() * alpha);

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QGradientStops>
+#include <QImage>
 #include <QPointer>
 #include <QRectF>
 #include <optional>
@@ -43,6 +44,14 @@ double angle(const GlowHaloStyle& style, const ThemeEnvironment& environment, do
 bool turns(const GlowHaloStyle& style, const ThemeEnvironment& environment);
 // How far the blur spreads beyond the halo's rectangle.
 qreal spread(const GlowHaloStyle& style);
+
+// Colours `pixels` of `image` as QPainter::fillRect does with a QConicalGradient(centre, angle) of
+// `stops` in the SourceIn mode on a painter scaled by `ratio` (centre in the scaled coordinates): each
+// pixel takes the gradient's colour at its angle, times its own alpha. The angle comes from a polynomial
+// rather than the C library's correctly rounded atan2, whose slow path showed in every frame of a turning
+// halo; a colour differs from Qt's by at most a step of its 1024-entry table.
+void colourConical(QImage& image, const QRect& pixels, QPointF centre, qreal ratio, double angle,
+                   const QGradientStops& stops);
 
 // Paints the halo of `rect`; with `visible`, only there (the rest is covered). Each pixel painted is the
 // same either way.

@@ -4,7 +4,9 @@
 #include "designsystem/HaloTiming.h"
 
 #include <QAccessible>
+#include <QConicalGradient>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -58,6 +60,34 @@ TEST(GlowHaloTest, RendersAStillHaloAtFortyDegreesAndATurningOneOnTheClock) {
     }
     GlowHaloView halo({26, 24, std::nullopt, std::nullopt});
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(&halo)->state().invisible);
+}
+
+// The halo's own conic colouring against Qt's QConicalGradient fill in the SourceIn mode: the same colours,
+// turned the same way from the same start, over a shape with soft edges, at the halo's working ratios.
+TEST(GlowHaloTest, ConicColouringMatchesQtsConicalGradient) {
+    const QGradientStops stops = GlowHalo::clockwiseStops(GlowHalo::gradientColours(CorvanePalette::givre()));
+    for (qreal ratio : {0.25, 1.0})
+        for (double angle : {-40.0, 0.0, 137.5, 400.0}) {
+            QImage shape(97, 61, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < shape.height(); ++y)
+                for (int x = 0; x < shape.width(); ++x) {
+                    const int a = (x * 7 + y * 13) % 256;
+                    shape.setPixel(x, y, qRgba(a, a, a, a));
+                }
+            const QPointF centre = QPointF(41.3, 27.8) / ratio;
+            QImage qt = shape.copy();
+            {
+                QPainter painter(&qt);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                painter.scale(ratio, ratio);
+                QConicalGradient gradient(centre, angle);
+                gradient.setStops(stops);
+                painter.fillRect(QRectF(QPointF(10, 5) / ratio, QSizeF(70, 50) / ratio), gradient);
+            }
+            QImage own = shape.copy();
+            GlowHalo::colourConical(own, QRect(10, 5, 70, 50), centre, ratio, angle, stops);
+            EXPECT_LE(largestDifference(qt, own), 1) << "ratio " << ratio << " angle " << angle;
+        }
 }
 
 // A panel in small: a 300 × 180 card at (60, 60) over a halo inset by 8, as the panel places them, turning
