@@ -4,6 +4,7 @@
 #include "designsystem/PixelGrid.h"
 #include "results/ResultBody.h"
 #include "results/RunFormats.h"
+#include "results/TextBandJob.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -32,6 +33,9 @@ constexpr qsizetype maxBands = 8;
 // Unwrapped, a text this wide fits no window: before it is placed its hint is estimated, not laid out.
 constexpr qreal roughWidth = 4096;
 constexpr qreal noHorizon = std::numeric_limits<qreal>::infinity();
+// How far down the text thread draws a text's first bands: the first view of a panel.
+constexpr qreal firstBandsBottom = 2 * bandHeight;
+bool drawsOnTextThread = true;
 
 // How many leading UTF-16 positions two styled texts share, text and attributes alike.
 qsizetype sharedPrefix(const StyledText& a, const StyledText& b) {
@@ -70,6 +74,11 @@ RunText::RunText(StyledText runs, QFont font, RGBA CorvanePalette::*defaultInk, 
     setSizePolicy(policy);
     text_ = plainText(runs_);
     text_.replace(QLatin1Char('\n'), QChar::LineSeparator);
+}
+
+RunText::~RunText() {
+    if (bandJob_)
+        bandJob_->drop();
 }
 
 void RunText::invalidate() {
@@ -188,6 +197,7 @@ QList<QTextLayout::FormatRange> RunText::formatsFrom(qsizetype offset) const {
 void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qreal horizon) const {
     Piece piece;
     piece.offset = offset;
+    piece.serial = ++layouts_;
     piece.layout = std::make_unique<QTextLayout>(text_.mid(offset), font_);
     piece.layout->setCacheEnabled(true);
     QTextOption option;
@@ -336,7 +346,64 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
     laid_ = Laid{};
     laidPalette_ = palette;
     layOutFrom(laid_, 0, 0, width, horizon_.value_or(noHorizon));
+    startBandJob();
     return laid_;
+}
+
+void RunText::setDrawsOnTextThread(bool draws) {
+    drawsOnTextThread = draws;
+}
+
+void RunText::startBandJob() const {
+    if (bandJob_)
+        std::exchange(bandJob_, nullptr)->drop();
+    if (!drawsOnTextThread || singleLine_ || laid_.pieces.size() != 1 || laid_.height < 2 * bandHeight ||
+        anchor_ != cursor_)
+        return;
+    const Piece& piece = laid_.pieces.front();
+    TextBandJob::Input input;
+    input.bottom = std::min(laid_.whole ? laid_.height : laid_.restTop, firstBandsBottom);
+    for (int i = 0; i < piece.lineCount; ++i) {
+        const QTextLine line = piece.layout->lineAt(i);
+        if (line.y() > input.bottom)
+            break;
+        input.lines.push_back({line.textStart(), line.textLength(), line.y()});
+    }
+    input.runs = runs_;
+    input.text = text_;
+    input.font = font_;
+    input.palette = laidPalette_;
+    input.defaultInk = defaultInk_;
+    input.option = piece.layout->textOption();
+    input.width = laid_.width;
+    input.scale = devicePixelRatioF();
+    input.bandHeight = bandHeight;
+    bandJob_ = TextBandJob::start(std::move(input));
+    bandJobSerial_ = piece.serial;
+}
+
+void RunText::adoptBands(qreal scale) const {
+    if (!bandJob_)
+        return;
+    const std::shared_ptr<TextBandJob> job = std::exchange(bandJob_, nullptr);
+    const TextBandJob::Input& input = job->input();
+    // Drawn for the lines, width, colours and pixels painted now, or not used.
+    // Lines laid out after the job started lie below what it drew, and lines laid out again replace the
+    // start's piece or shorten it.
+    const bool current = !laid_.pieces.empty() && laid_.pieces.front().serial == bandJobSerial_ &&
+                         laid_.pieces.front().lineCount >= int(input.lines.size()) &&
+                         laid_.width == width() && input.width == width() && input.scale == scale &&
+                         anchor_ == cursor_ && laidPalette_ == input.palette;
+    if (!current) {
+        job->drop();
+        return;
+    }
+    std::optional<std::vector<TextBandJob::Band>> drawn = job->take();
+    if (!drawn)
+        return;
+    for (TextBandJob::Band& band : *drawn)
+        if (!bands_.contains(band.index))
+            bands_.insert(band.index, Band{std::move(band.image), band.top, band.bottom});
 }
 
 int RunText::heightForWidth(int width) const {
@@ -452,6 +519,8 @@ void RunText::paintEvent(QPaintEvent* event) {
         painter.setClipRect(rect()); // a row cut to one line: the end is clipped
     const std::optional<qreal> pixelScale = wholePixelScale(painter);
     if (singleLine_ || laid_.height < 2 * bandHeight || !pixelScale) {
+        if (bandJob_)
+            std::exchange(bandJob_, nullptr)->drop();
         drawLines(painter, exposed);
         return;
     }
@@ -462,6 +531,7 @@ void RunText::paintEvent(QPaintEvent* event) {
         bands_.clear();
         bandScale_ = scale;
     }
+    adoptBands(scale);
     const int first = std::max(0, int(exposed.top() / bandHeight));
     const int last = int(std::min(exposed.bottom(), laid_.height) / bandHeight);
     for (int index = first; index <= last; ++index) {

@@ -25,11 +25,14 @@ namespace corvane {
 // after the frame that first shows it, its height estimated until then. A selectable text selects with the
 // mouse (a double click takes a word), copies and selects all from the keyboard.
 // Threads: GUI thread.
+class TextBandJob;
+
 class RunText : public QWidget {
     Q_OBJECT
 public:
     explicit RunText(QWidget* parent = nullptr);
     RunText(StyledText runs, QFont font, RGBA CorvanePalette::*defaultInk, QWidget* parent = nullptr);
+    ~RunText() override;
 
     void setRuns(StyledText runs);
     const StyledText& runs() const { return runs_; }
@@ -65,6 +68,9 @@ public:
     int laidLineCount() const;
     bool isLaidOutWhole() const { return laid_.valid() && laid_.whole; }
 
+    // Whether tall texts draw their first bands on the text thread (TextBandJob); on by default. For tests.
+    static void setDrawsOnTextThread(bool draws);
+
     bool hasHeightForWidth() const override { return !singleLine_; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -85,6 +91,7 @@ private:
         std::unique_ptr<QTextLayout> layout;
         qsizetype offset = 0; // in the whole text
         int lineCount = 0;    // lines of `layout` that belong to the text (the rest were laid out again)
+        int serial = 0;       // which layout this is, of those the widget made
     };
     struct Laid {
         std::vector<Piece> pieces;
@@ -128,6 +135,10 @@ private:
     };
     // Draws the rows from `top` to `bottom` into the band where it has not drawn them yet.
     void drawBand(Band& band, int index, qreal top, qreal bottom) const;
+    // Has the first bands of a tall text just laid out from its start drawn on the text thread, and takes
+    // them when they were drawn for what is painted.
+    void startBandJob() const;
+    void adoptBands(qreal scale) const;
     // Forgets the drawn bands that reach below a height.
     void dropBands(qreal fromY) const;
     void invalidate();
@@ -158,6 +169,9 @@ private:
     mutable QHash<int, int> probedHeights_; // heights at other widths than the one laid out
     mutable QMap<int, Band> bands_;         // drawn bands of a tall text, by index from the top
     mutable qreal bandScale_ = 0;
+    mutable int layouts_ = 0; // serials given to pieces so far
+    mutable std::shared_ptr<TextBandJob> bandJob_;
+    mutable int bandJobSerial_ = 0;
 };
 
 } // namespace corvane

@@ -5,6 +5,7 @@
 #include "results/DiffRendering.h"
 #include "results/ResultBody.h"
 #include "results/ResultParts.h"
+#include "results/TextBandJob.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -164,6 +165,49 @@ TEST(RunText, ATallTextDrawnInPartsHasThePixelsOfOneDrawnWhole) {
         }
         EXPECT_TRUE(shown.render() == whole);
     }
+}
+
+// A tall text's first bands, drawn on the text thread while the window does the rest of its frame, hold the
+// pixels drawn here; a text changed after its layout (lines kept above the change, the rest laid out again)
+// is not painted from the job of the old one.
+TEST(RunText, FirstBandsDrawnOnTheTextThreadHoldThePixelsDrawnHere) {
+    StyledRun inserted = StyledRun::plain(QStringLiteral("ajouté"), Ink::insertionText);
+    inserted.bold = true;
+    inserted.background = RunFill(Ink::insertionFill);
+    const StyledText runs = {StyledRun::plain(paragraph(6).last().text),
+                             DiffRendering::struck(QStringLiteral("canapé")), inserted,
+                             StyledRun::plain(paragraph(9).last().text)};
+    StyledText changed = runs;
+    changed.first().text.replace(QStringLiteral("numéro 1,"), QStringLiteral("n° 1,"));
+    // At the widget's own pixel ratio, the one the job draws at.
+    auto render = [](RunText* text) {
+        QImage image(text->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        text->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    auto drawnHere = [&](const StyledText& text) {
+        RunText::setDrawsOnTextThread(false);
+        Shown here(text, 150);
+        RunText::setDrawsOnTextThread(true);
+        return render(here.text);
+    };
+    const QImage expected = drawnHere(runs);
+
+    const int drawnBefore = TextBandJob::drawnJobs();
+    Shown there(runs, 150);
+    ASSERT_GT(there.text->height(), 600) << "tall enough to be drawn in bands";
+    TextBandJob::waitForTextThread();
+    EXPECT_EQ(TextBandJob::drawnJobs(), drawnBefore + 1);
+    EXPECT_TRUE(render(there.text) == expected);
+
+    Shown stale(runs, 150);
+    TextBandJob::waitForTextThread();
+    stale.text->setRuns(changed);
+    stale.fit();
+    TextBandJob::waitForTextThread();
+    EXPECT_TRUE(render(stale.text) == drawnHere(changed));
 }
 
 TEST(RunText, AWidthMeasuredBeforeItIsGivenPaintsTheTextAsItIsThen) {

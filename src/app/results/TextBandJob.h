@@ -1,0 +1,91 @@
+#pragma once
+
+#include "design/CorvanePalette.h"
+#include "results/StyledRun.h"
+
+#include <QFont>
+#include <QImage>
+#include <QTextOption>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class QPainter;
+class QTextLayout;
+
+namespace corvane {
+
+// The first bands of a tall text, drawn on a thread of its own while the window builds and paints the rest
+// of its frame: blending a view of glyphs at a high pixel ratio is the largest single part of the frame
+// that shows a long result. A layout is not shared between threads, so the job lays the text out again
+// from copies, draws only if its lines break where the widget's did, and hands back band images that
+// hold the pixels the widget would have drawn.
+//
+// Threads: made and taken on the GUI thread, run on the text thread (or never, when the GUI thread gets
+// there first). `m_mutex` guards `m_state` and `m_bands`; the rest is written before the job is queued and
+// only read after.
+class TextBandJob {
+public:
+    struct Line {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        qreal y = 0;
+        bool operator==(const Line&) const = default;
+    };
+    // A band as RunText keeps it: its image and the rows drawn into it, in the widget's points.
+    struct Band {
+        int index = 0;
+        QImage image;
+        qreal top = 0;
+        qreal bottom = 0;
+    };
+    struct Input {
+        StyledText runs;
+        QString text; // the runs joined, line breaks as line separators
+        QFont font;
+        CorvanePalette palette;
+        RGBA CorvanePalette::*defaultInk = nullptr;
+        QTextOption option;
+        qreal width = 0;         // the line width, also the bands' width
+        std::vector<Line> lines; // the widget's lines, from the start of the text
+        qreal scale = 1;         // device pixels per point
+        qreal bandHeight = 0;
+        qreal bottom = 0; // rows drawn: from 0 to here
+    };
+
+    // Queues the job on the text thread.
+    static std::shared_ptr<TextBandJob> start(Input input);
+    // The bands, waiting for a job under way; none when the job had not started (it is dropped: the caller
+    // draws sooner than it would wait) or its lines broke elsewhere.
+    std::optional<std::vector<Band>> take();
+    // Lets the job go: a queued job does nothing, a running one is left to finish unread.
+    void drop();
+    const Input& input() const { return m_input; }
+
+    // Waits until the text thread is idle, and how many jobs have drawn their bands. For tests, which
+    // compare a text drawn there with one drawn here.
+    static void waitForTextThread();
+    static int drawnJobs();
+
+    // Draws the lines of `layout` (laid out with its lines at their final positions) that reach into rows
+    // [top, bottom), as RunText draws them.
+    static void drawLines(QPainter& painter, const QTextLayout& layout, int lineCount, qreal top,
+                          qreal bottom);
+
+    explicit TextBandJob(Input input) : m_input(std::move(input)) {}
+
+private:
+    void run();
+    std::optional<std::vector<Band>> draw() const;
+
+    enum class State { queued, running, done, dropped };
+    const Input m_input;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    State m_state = State::queued;
+    std::optional<std::vector<Band>> m_bands;
+};
+
+} // namespace corvane
