@@ -35,6 +35,9 @@ constexpr qreal roughWidth = 4096;
 constexpr qreal noHorizon = std::numeric_limits<qreal>::infinity();
 // How far down the text thread draws a text's first bands: the first view of a panel.
 constexpr qreal firstBandsBottom = 2 * bandHeight;
+// How far the widget lays out a text whose first view the text thread lays out and draws: a few lines, for
+// the estimate of its height; the rest right after the frame.
+constexpr qreal firstLinesHorizon = 48;
 bool drawsOnTextThread = true;
 
 // How many leading UTF-16 positions two styled texts share, text and attributes alike.
@@ -77,12 +80,12 @@ RunText::RunText(StyledText runs, QFont font, RGBA CorvanePalette::*defaultInk, 
 }
 
 RunText::~RunText() {
-    if (bandJob_)
-        bandJob_->drop();
+    dropBandJobs();
 }
 
 void RunText::invalidate() {
     laid_ = Laid{};
+    adoptedBottom_ = 0;
     bands_.clear();
     probes_.clear();
     probedHeights_.clear();
@@ -198,13 +201,25 @@ void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qre
     Piece piece;
     piece.offset = offset;
     piece.serial = ++layouts_;
-    piece.layout = std::make_unique<QTextLayout>(text_.mid(offset), font_);
+    // Setting a layout up (scripts, break opportunities, formats) costs for every character it holds: one
+    // that stops a few lines down is made over a stretch of the text long enough for them, and keeps only the
+    // lines that end well inside it (where a line breaks depends on the word after it).
+    constexpr qsizetype stretchChars = 1024, stretchMargin = 128;
+    const bool stretched = horizon <= firstLinesHorizon && text_.size() - offset > stretchChars;
+    const qsizetype length = stretched ? stretchChars : text_.size() - offset;
+    piece.layout = std::make_unique<QTextLayout>(text_.mid(offset, length), font_);
     piece.layout->setCacheEnabled(true);
     QTextOption option;
     option.setAlignment(alignment_);
     option.setWrapMode(singleLine_ ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     piece.layout->setTextOption(option);
-    piece.layout->setFormats(formatsFrom(offset));
+    QList<QTextLayout::FormatRange> formats = formatsFrom(offset);
+    if (stretched) {
+        formats.removeIf([&](const QTextLayout::FormatRange& range) { return range.start >= length; });
+        for (QTextLayout::FormatRange& range : formats)
+            range.length = int(std::min<qsizetype>(range.length, length - range.start));
+    }
+    piece.layout->setFormats(formats);
     piece.layout->beginLayout();
     const qreal top = y;
     qreal natural = 0;
@@ -213,6 +228,10 @@ void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qre
     // Items are shaped when the first line that reaches them asks: lines left for later cost nothing yet.
     for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
         line.setLineWidth(singleLine_ ? qreal(QWIDGETSIZE_MAX) : width);
+        if (stretched && line.textStart() + line.textLength() > length - stretchMargin) {
+            stopped = true;
+            break;
+        }
         line.setPosition(QPointF(0, y));
         natural = std::max(natural, line.naturalTextWidth());
         y += line.height() + lineSpacing_;
@@ -226,6 +245,8 @@ void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qre
         }
     }
     piece.layout->endLayout();
+    if (stretched && piece.lineCount == 0) // a first line of most of the stretch: the whole text, then
+        return layOutFrom(laid, offset, top, width, std::nextafter(firstLinesHorizon, noHorizon));
     // The widest unwrapped line; for a tail this only covers the tail, which is close enough for a hint.
     natural = singleLine_ ? natural : piece.layout->maximumWidth();
     laid.naturalWidth = offset == 0 ? natural : std::max(laid.naturalWidth, natural);
@@ -256,7 +277,7 @@ void RunText::finishLayout(bool repaint) {
     const qreal top = laid_.restTop;
     const qreal estimated = laid_.height;
     layOutFrom(laid_, laid_.end, top, laid_.width, noHorizon);
-    dropBands(top);
+    dropBands(std::max(top, adoptedBottom_)); // the text thread drew its rows from these same lines
     // Heights measured at other widths before this were estimates too.
     for (auto probe = probes_.begin(); probe != probes_.end();) {
         if (probe->laid.whole) {
@@ -318,6 +339,7 @@ bool RunText::relayoutTail(const StyledText& previous) {
     laid_.pieces.resize(last.piece + 1);
     laid_.pieces.back().lineCount = last.line + 1;
     keptLines_ = kept;
+    adoptedBottom_ = 0;
     // Whole: a text that changes while it shows may scroll to a place that its height decides.
     layOutFrom(laid_, last.end, lines[kept].y, laid_.width, noHorizon);
     return true;
@@ -335,6 +357,7 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
     });
     if (probe != probes_.end()) {
         // Measured at this width already: the old lines become a probe in its place.
+        adoptedBottom_ = 0;
         Laid previous = std::exchange(laid_, std::move(probe->laid));
         if (previous.valid() && laidPalette_ == palette)
             *probe = Probe{std::move(previous), palette};
@@ -345,7 +368,10 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
     }
     laid_ = Laid{};
     laidPalette_ = palette;
-    layOutFrom(laid_, 0, 0, width, horizon_.value_or(noHorizon));
+    adoptedBottom_ = 0;
+    const bool drawnThere = drawsOnTextThread && !singleLine_ && horizon_ && anchor_ == cursor_;
+    layOutFrom(laid_, 0, 0, width,
+               drawnThere ? std::min(*horizon_, firstLinesHorizon) : horizon_.value_or(noHorizon));
     startBandJob();
     return laid_;
 }
@@ -355,14 +381,14 @@ void RunText::setDrawsOnTextThread(bool draws) {
 }
 
 void RunText::startBandJob() const {
-    if (bandJob_)
-        std::exchange(bandJob_, nullptr)->drop();
+    dropBandJobs();
     if (!drawsOnTextThread || singleLine_ || laid_.pieces.size() != 1 || laid_.height < 2 * bandHeight ||
         anchor_ != cursor_)
         return;
     const Piece& piece = laid_.pieces.front();
     TextBandJob::Input input;
-    input.bottom = std::min(laid_.whole ? laid_.height : laid_.restTop, firstBandsBottom);
+    input.bottom = firstBandsBottom;
+    input.horizon = std::min(horizon_.value_or(noHorizon), firstBandsBottom);
     for (int i = 0; i < piece.lineCount; ++i) {
         const QTextLine line = piece.layout->lineAt(i);
         if (line.y() > input.bottom)
@@ -376,34 +402,57 @@ void RunText::startBandJob() const {
     input.defaultInk = defaultInk_;
     input.option = piece.layout->textOption();
     input.width = laid_.width;
+    input.lineSpacing = lineSpacing_;
     input.scale = devicePixelRatioF();
     input.bandHeight = bandHeight;
-    bandJob_ = TextBandJob::start(std::move(input));
+    for (int band = 0; band * bandHeight < std::min(input.horizon, input.bottom); ++band) {
+        TextBandJob::Input one = input;
+        one.band = band;
+        bandJobs_.push_back(TextBandJob::start(std::move(one)));
+    }
     bandJobSerial_ = piece.serial;
 }
 
+void RunText::dropBandJobs() const {
+    for (const std::shared_ptr<TextBandJob>& job : bandJobs_)
+        job->drop();
+    bandJobs_.clear();
+}
+
 void RunText::adoptBands(qreal scale) const {
-    if (!bandJob_)
+    if (bandJobs_.empty())
         return;
-    const std::shared_ptr<TextBandJob> job = std::exchange(bandJob_, nullptr);
-    const TextBandJob::Input& input = job->input();
-    // Drawn for the lines, width, colours and pixels painted now, or not used.
-    // Lines laid out after the job started lie below what it drew, and lines laid out again replace the
-    // start's piece or shorten it.
+    const std::vector<std::shared_ptr<TextBandJob>> jobs = std::exchange(bandJobs_, {});
+    const TextBandJob::Input& input = jobs.front()->input();
+    // Drawn for the lines, width, colours and pixels painted now, or not used. Lines laid out after the jobs
+    // started lie below what they drew, and lines laid out again replace the start's piece or shorten it.
     const bool current = !laid_.pieces.empty() && laid_.pieces.front().serial == bandJobSerial_ &&
                          laid_.pieces.front().lineCount >= int(input.lines.size()) &&
                          laid_.width == width() && input.width == width() && input.scale == scale &&
                          anchor_ == cursor_ && laidPalette_ == input.palette;
-    if (!current) {
-        job->drop();
-        return;
+    for (const std::shared_ptr<TextBandJob>& job : jobs) {
+        if (!current) {
+            job->drop();
+            continue;
+        }
+        std::optional<TextBandJob::Band> band = job->take();
+        if (!band)
+            continue;
+        adoptedBottom_ = std::max(adoptedBottom_, band->bottom);
+        if (!bands_.contains(band->index))
+            bands_.insert(band->index, Band{std::move(band->image), band->top, band->bottom});
     }
-    std::optional<std::vector<TextBandJob::Band>> drawn = job->take();
-    if (!drawn)
-        return;
-    for (TextBandJob::Band& band : *drawn)
-        if (!bands_.contains(band.index))
-            bands_.insert(band.index, Band{std::move(band.image), band.top, band.bottom});
+}
+
+bool RunText::bandsHold(const QRectF& area) const {
+    for (int index = std::max(0, int(area.top() / bandHeight)); index * bandHeight <= area.bottom();
+         ++index) {
+        const auto band = bands_.constFind(index);
+        if (band == bands_.cend() || band->top > std::max(area.top(), index * bandHeight) ||
+            band->bottom < std::min(area.bottom(), (index + 1) * bandHeight))
+            return false;
+    }
+    return true;
 }
 
 int RunText::heightForWidth(int width) const {
@@ -499,10 +548,12 @@ void RunText::drawLines(QPainter& painter, const QRectF& area) const {
 
 void RunText::dropBands(qreal fromY) const {
     for (auto band = bands_.begin(); band != bands_.end();) {
-        if ((band.key() + 1) * bandHeight > fromY)
+        if (band->top >= fromY && band->bottom > band->top) {
             band = bands_.erase(band);
-        else
-            ++band;
+            continue;
+        }
+        band->bottom = std::max(band->top, std::min(band->bottom, fromY)); // the rows above stay
+        ++band;
     }
 }
 
@@ -511,27 +562,31 @@ void RunText::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     laidOut(width());
     const QRectF exposed = event->rect();
-    if (!laid_.whole && exposed.bottom() >= laid_.restTop)
-        finishLayout(false); // shown past the horizon (a render of the whole text)
+    const std::optional<qreal> pixelScale = wholePixelScale(painter);
+    const bool banded = !singleLine_ && laid_.height >= 2 * bandHeight && pixelScale;
+    if (banded) {
+        // A tall text is drawn once into bands of the device's resolution and then copied: a frame that
+        // does not change the text costs a copy of what it exposes, not its glyphs.
+        if (*pixelScale != bandScale_) {
+            bands_.clear();
+            bandScale_ = *pixelScale;
+        }
+        adoptBands(*pixelScale);
+    } else {
+        dropBandJobs();
+    }
+    // Shown past the lines laid out (a render of the whole text) and not drawn on the text thread.
+    if (!laid_.whole && exposed.bottom() >= laid_.restTop && !(banded && bandsHold(exposed)))
+        finishLayout(false);
     if (!laid_.whole)
         finishLater();
     if (singleLine_)
         painter.setClipRect(rect()); // a row cut to one line: the end is clipped
-    const std::optional<qreal> pixelScale = wholePixelScale(painter);
-    if (singleLine_ || laid_.height < 2 * bandHeight || !pixelScale) {
-        if (bandJob_)
-            std::exchange(bandJob_, nullptr)->drop();
+    if (!banded) {
         drawLines(painter, exposed);
         return;
     }
     const qreal scale = *pixelScale;
-    // A tall text is drawn once into bands of the device's resolution and then copied: a frame that
-    // does not change the text costs a copy of what it exposes, not its glyphs.
-    if (scale != bandScale_) {
-        bands_.clear();
-        bandScale_ = scale;
-    }
-    adoptBands(scale);
     const int first = std::max(0, int(exposed.top() / bandHeight));
     const int last = int(std::min(exposed.bottom(), laid_.height) / bandHeight);
     for (int index = first; index <= last; ++index) {

@@ -139,7 +139,10 @@ private:
     // them when they were drawn for what is painted.
     void startBandJob() const;
     void adoptBands(qreal scale) const;
-    // Forgets the drawn bands that reach below a height.
+    void dropBandJobs() const;
+    // Whether the drawn bands hold every row of `area`.
+    bool bandsHold(const QRectF& area) const;
+    // Forgets the drawn rows below a height.
     void dropBands(qreal fromY) const;
     void invalidate();
 
@@ -170,8 +173,9 @@ private:
     mutable QMap<int, Band> bands_;         // drawn bands of a tall text, by index from the top
     mutable qreal bandScale_ = 0;
     mutable int layouts_ = 0; // serials given to pieces so far
-    mutable std::shared_ptr<TextBandJob> bandJob_;
+    mutable std::vector<std::shared_ptr<TextBandJob>> bandJobs_;
     mutable int bandJobSerial_ = 0;
+    mutable qreal adoptedBottom_ = 0; // rows above this were drawn on the text thread
 };
 
 } // namespace corvane

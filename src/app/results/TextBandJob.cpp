@@ -13,12 +13,12 @@ namespace corvane {
 
 namespace {
 
-// One thread whose font caches stay warm between results (its glyphs are rasterised once), ended before
+// Threads whose font caches stay warm between results (its glyphs are rasterised once), ended before
 // the application so that it never outlives the font database.
 QThreadPool* textThread() {
     static QThreadPool* const pool = [] {
         auto* threads = new QThreadPool;
-        threads->setMaxThreadCount(1);
+        threads->setMaxThreadCount(2); // the bands of a panel's first view
         threads->setExpiryTimeout(-1);
         qAddPostRoutine([] { textThread()->waitForDone(); });
         return threads;
@@ -51,16 +51,16 @@ void TextBandJob::run() {
             return;
         m_state = State::running;
     }
-    std::optional<std::vector<Band>> bands = draw();
-    if (bands)
+    std::optional<Band> band = draw();
+    if (band)
         ++drawn;
     std::lock_guard lock(m_mutex);
-    m_bands = std::move(bands);
+    m_band = std::move(band);
     m_state = State::done;
     m_done.notify_all();
 }
 
-std::optional<std::vector<TextBandJob::Band>> TextBandJob::take() {
+std::optional<TextBandJob::Band> TextBandJob::take() {
     std::unique_lock lock(m_mutex);
     if (m_state == State::queued || m_state == State::dropped) {
         m_state = State::dropped;
@@ -68,7 +68,7 @@ std::optional<std::vector<TextBandJob::Band>> TextBandJob::take() {
     }
     m_done.wait(lock, [this] { return m_state == State::done; });
     m_state = State::dropped;
-    return std::move(m_bands);
+    return std::move(m_band);
 }
 
 void TextBandJob::drop() {
@@ -88,45 +88,50 @@ void TextBandJob::drawLines(QPainter& painter, const QTextLayout& layout, int li
     }
 }
 
-std::optional<std::vector<TextBandJob::Band>> TextBandJob::draw() const {
+std::optional<TextBandJob::Band> TextBandJob::draw() const {
     const Input& in = m_input;
     QTextLayout layout(in.text, in.font);
     layout.setCacheEnabled(true);
     layout.setTextOption(in.option);
     layout.setFormats(runFormats(in.runs, in.palette, in.defaultInk));
     layout.beginLayout();
-    bool same = true;
-    for (const Line& expected : in.lines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            same = false;
-        if (!same)
-            break;
+    // Laid out as RunText lays out a text from its start: each line below the last, spaced, until one
+    // ends below the horizon (or this band).
+    const qreal top = in.band * in.bandHeight;
+    const qreal stop = std::min(in.horizon, top + in.bandHeight);
+    qreal y = 0;
+    std::size_t count = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(in.width);
-        line.setPosition(QPointF(0, expected.y));
-        same = line.textStart() == expected.start && line.textLength() == expected.length;
+        line.setPosition(QPointF(0, y));
+        if (count < in.lines.size() &&
+            !(in.lines[count] == Line{line.textStart(), line.textLength(), line.y()})) {
+            layout.endLayout();
+            return std::nullopt;
+        }
+        ++count;
+        y += line.height() + in.lineSpacing;
+        if (y > stop && line.textStart() + line.textLength() < in.text.size())
+            break;
     }
     layout.endLayout();
-    if (!same)
+    if (count < in.lines.size())
         return std::nullopt;
-
-    std::vector<Band> bands;
-    for (int index = 0; index * in.bandHeight < in.bottom; ++index) {
-        const qreal top = index * in.bandHeight, bottom = std::min(in.bottom, top + in.bandHeight);
-        QImage image(QSize(int(std::ceil(in.width * in.scale)), int(std::ceil(in.bandHeight * in.scale))),
-                     QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(in.scale);
-        image.fill(Qt::transparent);
-        {
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.translate(0, -top);
-            painter.setClipRect(QRectF(0, top, in.width, bottom - top));
-            drawLines(painter, layout, int(in.lines.size()), top, bottom);
-        }
-        bands.push_back({index, std::move(image), top, bottom});
+    const qreal bottom = std::min({y, in.bottom, top + in.bandHeight});
+    if (bottom <= top)
+        return std::nullopt;
+    QImage image(QSize(int(std::ceil(in.width * in.scale)), int(std::ceil(in.bandHeight * in.scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(in.scale);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.translate(0, -top);
+        painter.setClipRect(QRectF(0, top, in.width, bottom - top));
+        drawLines(painter, layout, int(count), top, bottom);
     }
-    return bands;
+    return Band{in.band, std::move(image), top, bottom};
 }
 
 } // namespace corvane

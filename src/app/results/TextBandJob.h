@@ -18,13 +18,14 @@ class QTextLayout;
 namespace corvane {
 
 // The first bands of a tall text, drawn on a thread of its own while the window builds and paints the rest
-// of its frame: blending a view of glyphs at a high pixel ratio is the largest single part of the frame
-// that shows a long result. A layout is not shared between threads, so the job lays the text out again
-// from copies, draws only if its lines break where the widget's did, and hands back band images that
-// hold the pixels the widget would have drawn.
+// of its frame: shaping a view of text and blending its glyphs at a high pixel ratio are the largest parts
+// of the frame that shows a long result. A layout is not shared between threads, so the job lays the text
+// out from copies, down to the view's horizon, as RunText lays it out (the widget itself lays out only its
+// first lines before that frame, the rest after it); it draws only if its first lines break where the
+// widget's did, and hands back band images that hold the pixels the widget would have drawn.
 //
 // Threads: made and taken on the GUI thread, run on the text thread (or never, when the GUI thread gets
-// there first). `m_mutex` guards `m_state` and `m_bands`; the rest is written before the job is queued and
+// there first). `m_mutex` guards `m_state` and `m_band`; the rest is written before the job is queued and
 // only read after.
 class TextBandJob {
 public:
@@ -48,18 +49,24 @@ public:
         CorvanePalette palette;
         RGBA CorvanePalette::*defaultInk = nullptr;
         QTextOption option;
-        qreal width = 0;         // the line width, also the bands' width
-        std::vector<Line> lines; // the widget's lines, from the start of the text
-        qreal scale = 1;         // device pixels per point
+        qreal width = 0; // the line width, also the bands' width
+        qreal lineSpacing = 0;
+        std::vector<Line> lines; // the widget's lines so far, from the start of the text
+        // Lines are laid out until one ends below the horizon or the band; the band's rows are drawn down
+        // to the last line's end or `bottom`, whichever is higher. Each band is a job of its own, so that
+        // the bands of a view are drawn side by side (each lays out the lines above it again).
+        qreal horizon = 0;
+        qreal bottom = 0;
+        int band = 0;
+        qreal scale = 1; // device pixels per point
         qreal bandHeight = 0;
-        qreal bottom = 0; // rows drawn: from 0 to here
     };
 
     // Queues the job on the text thread.
     static std::shared_ptr<TextBandJob> start(Input input);
-    // The bands, waiting for a job under way; none when the job had not started (it is dropped: the caller
+    // The band, waiting for a job under way; none when the job had not started (it is dropped: the caller
     // draws sooner than it would wait) or its lines broke elsewhere.
-    std::optional<std::vector<Band>> take();
+    std::optional<Band> take();
     // Lets the job go: a queued job does nothing, a running one is left to finish unread.
     void drop();
     const Input& input() const { return m_input; }
@@ -78,14 +85,14 @@ public:
 
 private:
     void run();
-    std::optional<std::vector<Band>> draw() const;
+    std::optional<Band> draw() const;
 
     enum class State { queued, running, done, dropped };
     const Input m_input;
     std::mutex m_mutex;
     std::condition_variable m_done;
     State m_state = State::queued;
-    std::optional<std::vector<Band>> m_bands;
+    std::optional<Band> m_band;
 };
 
 } // namespace corvane

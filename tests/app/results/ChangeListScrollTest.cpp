@@ -4,6 +4,7 @@
 #include "results/ReviewParts.h"
 #include "results/RunText.h"
 #include "results/ScrollingText.h"
+#include "results/TextBandJob.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -150,15 +151,15 @@ TEST(ChangeListScroll, AFilterHidingTheCurrentRowLeavesTheScroll) {
     EXPECT_EQ(listScroller(body)->scrollOffset(), offset) << "a hidden current row scrolls nothing";
 }
 
-// The long text shows before all of it is laid out: its lines down to a view below what shows are laid out
-// at once, the rest on the turn of the event loop after the frame, which leaves what shows as it was.
-TEST(ReviewedTextScroll, LaysOutPastTheViewOnlyAfterTheFrame) {
+// Shown before all of it is laid out, as the test below describes.
+void layOutPastTheViewOnlyAfterTheFrame(bool textThread) {
     // The text once shown and everything set off for later has run: the text whole.
     LongReviewBody settled(liveTheme());
     settled.setState(longCorrection(70, 0));
     test::layOut(settled, 1100);
     settled.grab();
     settle();
+    settle(); // the height the finished layout measured
     LongReviewBody shown(liveTheme());
     shown.setState(longCorrection(70, 0));
     test::layOut(shown, 1100);
@@ -176,13 +177,20 @@ TEST(ReviewedTextScroll, LaysOutPastTheViewOnlyAfterTheFrame) {
                                             "it would delay the frame";
     const double horizon = scroller->maximumViewHeight();
     const double pitch = double(whole->height()) / whole->laidLineCount();
-    EXPECT_GE(text->laidLineCount() * pitch, horizon) << "laid out down to the view's bottom";
-    EXPECT_LT((text->laidLineCount() - 2) * pitch, horizon) << "and no further";
+    if (!textThread) {
+        EXPECT_GE(text->laidLineCount() * pitch, horizon) << "laid out down to the view's bottom";
+        EXPECT_LT((text->laidLineCount() - 2) * pitch, horizon) << "and no further";
+    } else {
+        TextBandJob::waitForTextThread();
+        EXPECT_LT(text->laidLineCount() * pitch, horizon / 2)
+            << "a few lines, for the estimate of the height";
+    }
     EXPECT_GT(text->height(), scroller->height()) << "it scrolls already";
     EXPECT_TRUE(pixels(text) == pixels(whole)) << "what shows is what the whole text shows";
     EXPECT_FALSE(text->isLaidOutWhole()) << "showing the view lays out nothing more";
 
     settle();
+    settle(); // the height the finished layout measured
     EXPECT_TRUE(text->isLaidOutWhole());
     EXPECT_EQ(text->laidLineCount(), whole->laidLineCount());
     EXPECT_EQ(text->height(), whole->height());
@@ -198,10 +206,23 @@ TEST(ReviewedTextScroll, LaysOutPastTheViewOnlyAfterTheFrame) {
     const QRect current = view.translated(0, offset);
     const QImage before = text->grab(current).toImage();
     settle();
+    settle();
     EXPECT_EQ(scroller->scrollOffset(), offset) << "finishing the layout moves nothing in view";
     EXPECT_EQ(settled.reviewedText()->scroller()->scrollOffset(), offset);
     EXPECT_EQ(text->height(), whole->height());
     EXPECT_TRUE(before == whole->grab(current).toImage());
+}
+
+// The long text shows before all of it is laid out: its lines down to a view below what shows are laid out
+// at once (or, when the text thread draws that view, only its first lines), the rest on the turn of the
+// event loop after the frame, which leaves what shows as it was.
+TEST(ReviewedTextScroll, LaysOutPastTheViewOnlyAfterTheFrame) {
+    for (const bool textThread : {false, true}) {
+        SCOPED_TRACE(textThread ? "view drawn on the text thread" : "view drawn here");
+        RunText::setDrawsOnTextThread(textThread);
+        layOutPastTheViewOnlyAfterTheFrame(textThread);
+    }
+    RunText::setDrawsOnTextThread(true);
 }
 
 } // namespace

@@ -179,19 +179,25 @@ TEST(RunText, FirstBandsDrawnOnTheTextThreadHoldThePixelsDrawnHere) {
                              StyledRun::plain(paragraph(9).last().text)};
     StyledText changed = runs;
     changed.first().text.replace(QStringLiteral("numéro 1,"), QStringLiteral("n° 1,"));
-    // At the widget's own pixel ratio, the one the job draws at.
-    auto render = [](RunText* text) {
-        QImage image(text->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        text->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        return image;
+    // At the widget's own pixel ratio, the one the job draws at. The first render lays out the rest of the
+    // text, which sets its height; the second shows it at that height, the first rows still as drawn.
+    auto render = [](Shown& shown) {
+        auto once = [&] {
+            QImage image(shown.text->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            shown.text->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        once();
+        shown.fit();
+        return once();
     };
     auto drawnHere = [&](const StyledText& text) {
         RunText::setDrawsOnTextThread(false);
         Shown here(text, 150);
         RunText::setDrawsOnTextThread(true);
-        return render(here.text);
+        return render(here);
     };
     const QImage expected = drawnHere(runs);
 
@@ -199,15 +205,15 @@ TEST(RunText, FirstBandsDrawnOnTheTextThreadHoldThePixelsDrawnHere) {
     Shown there(runs, 150);
     ASSERT_GT(there.text->height(), 600) << "tall enough to be drawn in bands";
     TextBandJob::waitForTextThread();
-    EXPECT_EQ(TextBandJob::drawnJobs(), drawnBefore + 1);
-    EXPECT_TRUE(render(there.text) == expected);
+    EXPECT_EQ(TextBandJob::drawnJobs(), drawnBefore + 1) << "one band down to the horizon";
+    EXPECT_TRUE(render(there) == expected);
 
     Shown stale(runs, 150);
     TextBandJob::waitForTextThread();
     stale.text->setRuns(changed);
     stale.fit();
     TextBandJob::waitForTextThread();
-    EXPECT_TRUE(render(stale.text) == drawnHere(changed));
+    EXPECT_TRUE(render(stale) == drawnHere(changed));
 }
 
 TEST(RunText, AWidthMeasuredBeforeItIsGivenPaintsTheTextAsItIsThen) {
