@@ -14,6 +14,8 @@
 
 namespace corvane {
 
+class TextBandJob;
+
 // A styled text laid out once per width with QTextLayout and painted as is: every run keeps its text, its
 // colours, its line and its weight; the text wraps at the widget's width (or is cut to one line) and grows
 // vertically to its full height. Colours come from the palette of the body that holds it. When a spoken
@@ -24,9 +26,8 @@ namespace corvane {
 // horizon (one in a view of bounded height) is first laid out at a width only down to it, the rest right
 // after the frame that first shows it, its height estimated until then. A selectable text selects with the
 // mouse (a double click takes a word), copies and selects all from the keyboard.
-// Threads: GUI thread.
-class TextBandJob;
-
+// Threads: GUI thread. The first view of a tall text may be laid out and drawn by TextBandJob on the text
+// threads, from copies; only the band images it hands back cross over.
 class RunText : public QWidget {
     Q_OBJECT
 public:

@@ -13,8 +13,8 @@ namespace corvane {
 
 namespace {
 
-// Threads whose font caches stay warm between results (its glyphs are rasterised once), ended before
-// the application so that it never outlives the font database.
+// The text threads: their font caches stay warm between results (their glyphs are rasterised once), and
+// they end before the application, so that they never outlive the font database.
 QThreadPool* textThread() {
     static QThreadPool* const pool = [] {
         auto* threads = new QThreadPool;

@@ -17,14 +17,14 @@ class QTextLayout;
 
 namespace corvane {
 
-// The first bands of a tall text, drawn on a thread of its own while the window builds and paints the rest
+// The first bands of a tall text, drawn on the text threads while the window builds and paints the rest
 // of its frame: shaping a view of text and blending its glyphs at a high pixel ratio are the largest parts
 // of the frame that shows a long result. A layout is not shared between threads, so the job lays the text
 // out from copies, down to the view's horizon, as RunText lays it out (the widget itself lays out only its
 // first lines before that frame, the rest after it); it draws only if its first lines break where the
 // widget's did, and hands back band images that hold the pixels the widget would have drawn.
 //
-// Threads: made and taken on the GUI thread, run on the text thread (or never, when the GUI thread gets
+// Threads: made and taken on the GUI thread, run on a text thread (or never, when the GUI thread gets
 // there first). `m_mutex` guards `m_state` and `m_band`; the rest is written before the job is queued and
 // only read after.
 class TextBandJob {
@@ -62,7 +62,7 @@ public:
         qreal bandHeight = 0;
     };
 
-    // Queues the job on the text thread.
+    // Queues the job on the text threads.
     static std::shared_ptr<TextBandJob> start(Input input);
     // The band, waiting for a job under way; none when the job had not started (it is dropped: the caller
     // draws sooner than it would wait) or its lines broke elsewhere.
@@ -71,7 +71,7 @@ public:
     void drop();
     const Input& input() const { return m_input; }
 
-    // Waits until the text thread is idle, and how many jobs have drawn their bands. For tests, which
+    // Waits until the text threads are idle, and how many jobs have drawn their bands. For tests, which
     // compare a text drawn there with one drawn here.
     static void waitForTextThread();
     static int drawnJobs();
