@@ -144,25 +144,23 @@ void paint(QPainter& painter, const QRectF& rect, const GlowHaloStyle& style,
     const QPointF origin =
         rect.topLeft() + GaussianShadow::imageOrigin({style.radius, style.blur, {}, Qt::white, false});
 
-    // The layer is painted in its own pixels: a painter does not honour an image ratio below 1.
+    // The layer is coloured in its own pixels, drawn below by its size in pixels.
     QImage layer = mask.copy();
     layer.setDevicePixelRatio(1);
-    {
-        // A covered halo is coloured only where it is seen, with the two pixels around that smooth scaling
-        // reads.
-        QRegion seen(layer.rect());
-        if (visible) {
-            seen = {};
-            for (const QRect& part : *visible)
-                seen += QRectF((QPointF(part.topLeft()) - origin) * ratio, QSizeF(part.size()) * ratio)
-                            .toAlignedRect()
-                            .adjusted(-2, -2, 2, 2);
-            seen &= layer.rect();
-        }
-        const QGradientStops stops = clockwiseStops(colours);
-        for (const QRect& part : seen)
-            colourConical(layer, part, rect.center() - origin, ratio, -angle(style, environment, now), stops);
+    // A covered halo is coloured only where it is seen, with the two pixels around that smooth scaling reads.
+    QRegion seen(layer.rect());
+    if (visible) {
+        seen = {};
+        for (const QRect& part : *visible)
+            seen += QRectF((QPointF(part.topLeft()) - origin) * ratio, QSizeF(part.size()) * ratio)
+                        .toAlignedRect()
+                        .adjusted(-2, -2, 2, 2);
+        seen &= layer.rect();
     }
+    const QGradientStops stops = clockwiseStops(colours);
+    const double start = -angle(style, environment, now);
+    for (const QRect& part : seen)
+        colourConical(layer, part, rect.center() - origin, ratio, start, stops);
     painter.save();
     painter.setOpacity(painter.opacity() * alpha);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

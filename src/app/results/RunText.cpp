@@ -369,7 +369,7 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
     laid_ = Laid{};
     laidPalette_ = palette;
     adoptedBottom_ = 0;
-    const bool drawnThere = drawsOnTextThread && !singleLine_ && horizon_ && anchor_ == cursor_;
+    const bool drawnThere = textThreadMayDraw() && horizon_;
     layOutFrom(laid_, 0, 0, width,
                drawnThere ? std::min(*horizon_, firstLinesHorizon) : horizon_.value_or(noHorizon));
     startBandJob();
@@ -380,18 +380,20 @@ void RunText::setDrawsOnTextThread(bool draws) {
     drawsOnTextThread = draws;
 }
 
+bool RunText::textThreadMayDraw() const {
+    return drawsOnTextThread && !singleLine_ && anchor_ == cursor_; // the jobs draw no selection
+}
+
 void RunText::startBandJob() const {
     dropBandJobs();
-    if (!drawsOnTextThread || singleLine_ || laid_.pieces.size() != 1 || laid_.height < 2 * bandHeight ||
-        anchor_ != cursor_)
+    if (!textThreadMayDraw() || laid_.pieces.size() != 1 || laid_.height < 2 * bandHeight)
         return;
     const Piece& piece = laid_.pieces.front();
     TextBandJob::Input input;
-    input.bottom = firstBandsBottom;
     input.horizon = std::min(horizon_.value_or(noHorizon), firstBandsBottom);
     for (int i = 0; i < piece.lineCount; ++i) {
         const QTextLine line = piece.layout->lineAt(i);
-        if (line.y() > input.bottom)
+        if (line.y() > firstBandsBottom)
             break;
         input.lines.push_back({line.textStart(), line.textLength(), line.y()});
     }
@@ -405,7 +407,7 @@ void RunText::startBandJob() const {
     input.lineSpacing = lineSpacing_;
     input.scale = devicePixelRatioF();
     input.bandHeight = bandHeight;
-    for (int band = 0; band * bandHeight < std::min(input.horizon, input.bottom); ++band) {
+    for (int band = 0; band * bandHeight < input.horizon; ++band) {
         TextBandJob::Input one = input;
         one.band = band;
         bandJobs_.push_back(TextBandJob::start(std::move(one)));

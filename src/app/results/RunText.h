@@ -139,6 +139,8 @@ private:
     // Has the first bands of a tall text just laid out from its start drawn on the text thread, and takes
     // them when they were drawn for what is painted.
     void startBandJob() const;
+    // Whether the text thread may draw this text's bands: a wrapped text with nothing selected.
+    bool textThreadMayDraw() const;
     void adoptBands(qreal scale) const;
     void dropBandJobs() const;
     // Whether the drawn bands hold every row of `area`.

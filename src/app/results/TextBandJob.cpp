@@ -28,6 +28,18 @@ QThreadPool* textThread() {
 
 std::atomic<int> drawn{0};
 
+// Draws the lines of `layout` (laid out with its lines at their final positions) that reach into rows
+// [top, bottom), as RunText draws them.
+void drawLines(QPainter& painter, const QTextLayout& layout, int lineCount, qreal top, qreal bottom) {
+    for (int i = 0; i < lineCount; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (line.y() > bottom)
+            return;
+        if (line.y() + line.height() >= top)
+            line.draw(&painter, QPointF(0, 0));
+    }
+}
+
 } // namespace
 
 std::shared_ptr<TextBandJob> TextBandJob::start(Input input) {
@@ -77,17 +89,6 @@ void TextBandJob::drop() {
         m_state = State::dropped;
 }
 
-void TextBandJob::drawLines(QPainter& painter, const QTextLayout& layout, int lineCount, qreal top,
-                            qreal bottom) {
-    for (int i = 0; i < lineCount; ++i) {
-        const QTextLine line = layout.lineAt(i);
-        if (line.y() > bottom)
-            return;
-        if (line.y() + line.height() >= top)
-            line.draw(&painter, QPointF(0, 0));
-    }
-}
-
 std::optional<TextBandJob::Band> TextBandJob::draw() const {
     const Input& in = m_input;
     QTextLayout layout(in.text, in.font);
@@ -117,7 +118,7 @@ std::optional<TextBandJob::Band> TextBandJob::draw() const {
     layout.endLayout();
     if (count < in.lines.size())
         return std::nullopt;
-    const qreal bottom = std::min({y, in.bottom, top + in.bandHeight});
+    const qreal bottom = std::min(y, top + in.bandHeight);
     if (bottom <= top)
         return std::nullopt;
     QImage image(QSize(int(std::ceil(in.width * in.scale)), int(std::ceil(in.bandHeight * in.scale))),

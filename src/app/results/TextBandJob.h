@@ -12,9 +12,6 @@
 #include <optional>
 #include <vector>
 
-class QPainter;
-class QTextLayout;
-
 namespace corvane {
 
 // The first bands of a tall text, drawn on the text threads while the window builds and paints the rest
@@ -53,10 +50,9 @@ public:
         qreal lineSpacing = 0;
         std::vector<Line> lines; // the widget's lines so far, from the start of the text
         // Lines are laid out until one ends below the horizon or the band; the band's rows are drawn down
-        // to the last line's end or `bottom`, whichever is higher. Each band is a job of its own, so that
-        // the bands of a view are drawn side by side (each lays out the lines above it again).
+        // to the last line's end or the band's bottom, whichever is higher. Each band is a job of its own, so
+        // that the bands of a view are drawn side by side (each lays out the lines above it again).
         qreal horizon = 0;
-        qreal bottom = 0;
         int band = 0;
         qreal scale = 1; // device pixels per point
         qreal bandHeight = 0;
@@ -75,11 +71,6 @@ public:
     // compare a text drawn there with one drawn here.
     static void waitForTextThread();
     static int drawnJobs();
-
-    // Draws the lines of `layout` (laid out with its lines at their final positions) that reach into rows
-    // [top, bottom), as RunText draws them.
-    static void drawLines(QPainter& painter, const QTextLayout& layout, int lineCount, qreal top,
-                          qreal bottom);
 
     explicit TextBandJob(Input input) : m_input(std::move(input)) {}
 
