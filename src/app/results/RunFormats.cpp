@@ -2,17 +2,22 @@
 
 #include "results/ResultBody.h"
 
+#include <limits>
+
 namespace corvane {
 
 QList<QTextLayout::FormatRange> runFormats(const StyledText& runs, const CorvanePalette& palette,
-                                           RGBA CorvanePalette::*defaultInk, qsizetype offset) {
+                                           RGBA CorvanePalette::*defaultInk, qsizetype offset,
+                                           qsizetype length) {
     QList<QTextLayout::FormatRange> formats;
-    formats.reserve(runs.size());
+    const qsizetype limit = length < 0 ? std::numeric_limits<qsizetype>::max() : offset + length;
     qsizetype start = 0;
     for (const StyledRun& run : runs) {
-        const qsizetype end = start + run.text.size();
+        if (start >= limit)
+            break;
+        const qsizetype end = std::min(start + run.text.size(), limit);
         const qsizetype from = std::max(start, offset);
-        start = end;
+        start += run.text.size();
         if (end <= from)
             continue;
         QTextLayout::FormatRange range;

@@ -35,9 +35,10 @@ constexpr qreal roughWidth = 4096;
 constexpr qreal noHorizon = std::numeric_limits<qreal>::infinity();
 // How far down the text thread draws a text's first bands: the first view of a panel.
 constexpr qreal firstBandsBottom = 2 * bandHeight;
-// How far the widget lays out a text whose first view the text thread lays out and draws: a few lines, for
-// the estimate of its height; the rest right after the frame.
-constexpr qreal firstLinesHorizon = 48;
+// How far the widget lays out a text whose first view the text thread lays out and draws: two lines or so,
+// for the estimate of its height and the jobs' check (a kept line needs the one after it); the rest right
+// after the frame. Each line shaped here delays the frame.
+constexpr qreal firstLinesHorizon = 32;
 bool drawsOnTextThread = true;
 
 // How many leading UTF-16 positions two styled texts share, text and attributes alike.
@@ -193,8 +194,8 @@ void RunText::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-QList<QTextLayout::FormatRange> RunText::formatsFrom(qsizetype offset) const {
-    return runFormats(runs_, ResultBody::themeOf(this).palette, defaultInk_, offset);
+QList<QTextLayout::FormatRange> RunText::formatsFrom(qsizetype offset, qsizetype length) const {
+    return runFormats(runs_, ResultBody::themeOf(this).palette, defaultInk_, offset, length);
 }
 
 void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qreal horizon) const {
@@ -204,7 +205,7 @@ void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qre
     // Setting a layout up (scripts, break opportunities, formats) costs for every character it holds: one
     // that stops a few lines down is made over a stretch of the text long enough for them, and keeps only the
     // lines that end well inside it (where a line breaks depends on the word after it).
-    constexpr qsizetype stretchChars = 1024, stretchMargin = 128;
+    constexpr qsizetype stretchChars = 512, stretchMargin = 128;
     const bool stretched = horizon <= firstLinesHorizon && text_.size() - offset > stretchChars;
     const qsizetype length = stretched ? stretchChars : text_.size() - offset;
     piece.layout = std::make_unique<QTextLayout>(text_.mid(offset, length), font_);
@@ -213,13 +214,7 @@ void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qre
     option.setAlignment(alignment_);
     option.setWrapMode(singleLine_ ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     piece.layout->setTextOption(option);
-    QList<QTextLayout::FormatRange> formats = formatsFrom(offset);
-    if (stretched) {
-        formats.removeIf([&](const QTextLayout::FormatRange& range) { return range.start >= length; });
-        for (QTextLayout::FormatRange& range : formats)
-            range.length = int(std::min<qsizetype>(range.length, length - range.start));
-    }
-    piece.layout->setFormats(formats);
+    piece.layout->setFormats(formatsFrom(offset, length));
     piece.layout->beginLayout();
     const qreal top = y;
     qreal natural = 0;

@@ -124,7 +124,7 @@ private:
     void finishLater();
     // Keeps the lines that the new text leaves unchanged and lays out the rest; false when none can be kept.
     bool relayoutTail(const StyledText& previous);
-    QList<QTextLayout::FormatRange> formatsFrom(qsizetype offset) const;
+    QList<QTextLayout::FormatRange> formatsFrom(qsizetype offset, qsizetype length = -1) const;
     qsizetype positionAt(QPointF point);
     void drawLines(QPainter& painter, const QRectF& area) const;
     // A band of a tall text's drawing at the device's resolution, drawn from `top` to `bottom` (in the

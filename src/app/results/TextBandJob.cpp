@@ -89,35 +89,79 @@ void TextBandJob::drop() {
         m_state = State::dropped;
 }
 
-std::optional<TextBandJob::Band> TextBandJob::draw() const {
+// Characters enough for the widget's lines and the lines down to `bottom`, estimated from the widget's lines
+// (their characters and rows per line) with a quarter more, and a margin; the whole text without at least
+// two lines to go by.
+qsizetype TextBandJob::stretchFor(const Input& in, qreal bottom) {
+    if (in.lines.size() < 2)
+        return in.text.size();
+    const Line& last = in.lines.back();
+    const qreal perLine = (last.y - in.lines.front().y) / qreal(in.lines.size() - 1);
+    const qreal charsPerLine = qreal(last.start + last.length) / qreal(in.lines.size());
+    if (perLine <= 0)
+        return in.text.size();
+    const qreal lines = std::ceil(bottom / perLine) + 1;
+    const qsizetype checked = last.start + last.length; // the job checks every line the widget has
+    return std::min(in.text.size(),
+                    std::max(qsizetype(lines * charsPerLine * 1.25), checked) + stretchMargin);
+}
+
+// Lays the first `length` characters out as RunText lays out a text from its start: each line below the
+// last, spaced, until one ends below `stop`. The number of lines, or none when they break elsewhere than the
+// widget's or run into the end of a stretch shorter than the text.
+std::optional<std::size_t> TextBandJob::layOut(QTextLayout& layout, qsizetype length, qreal stop) const {
     const Input& in = m_input;
-    QTextLayout layout(in.text, in.font);
+    const bool stretched = length < in.text.size();
+    layout.setText(stretched ? in.text.left(length) : in.text);
+    layout.setFont(in.font);
     layout.setCacheEnabled(true);
     layout.setTextOption(in.option);
-    layout.setFormats(runFormats(in.runs, in.palette, in.defaultInk));
+    layout.setFormats(runFormats(in.runs, in.palette, in.defaultInk, 0, length));
     layout.beginLayout();
-    // Laid out as RunText lays out a text from its start: each line below the last, spaced, until one
-    // ends below the horizon (or this band).
-    const qreal top = in.band * in.bandHeight;
-    const qreal stop = std::min(in.horizon, top + in.bandHeight);
     qreal y = 0;
     std::size_t count = 0;
+    bool held = true;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(in.width);
         line.setPosition(QPointF(0, y));
-        if (count < in.lines.size() &&
-            !(in.lines[count] == Line{line.textStart(), line.textLength(), line.y()})) {
-            layout.endLayout();
-            return std::nullopt;
+        const qsizetype end = line.textStart() + line.textLength();
+        if ((stretched && end > length - stretchMargin) ||
+            (count < in.lines.size() &&
+             !(in.lines[count] == Line{line.textStart(), line.textLength(), line.y()}))) {
+            held = false;
+            break;
         }
         ++count;
         y += line.height() + in.lineSpacing;
-        if (y > stop && line.textStart() + line.textLength() < in.text.size())
+        if (y > stop && end < in.text.size())
             break;
     }
     layout.endLayout();
-    if (count < in.lines.size())
+    if (!held || count < std::max<std::size_t>(in.lines.size(), 1))
         return std::nullopt;
+    return count;
+}
+
+std::optional<TextBandJob::Band> TextBandJob::draw() const {
+    const Input& in = m_input;
+    const qreal top = in.band * in.bandHeight;
+    const qreal stop = std::min(in.horizon, top + in.bandHeight);
+    // Laid out over a stretch of the text when one is enough (setting a layout up costs for every character
+    // it holds); a line that ends within the margin of the stretch's end may break elsewhere in the whole
+    // text, and sends the job to the whole text.
+    const qsizetype stretch = stretchFor(in, stop);
+    QTextLayout overStretch, overWhole;
+    const QTextLayout* layout = &overStretch;
+    std::optional<std::size_t> laid = layOut(overStretch, stretch, stop);
+    if (!laid && stretch < in.text.size()) {
+        layout = &overWhole;
+        laid = layOut(overWhole, in.text.size(), stop);
+    }
+    if (!laid)
+        return std::nullopt;
+    const std::size_t count = *laid;
+    const QTextLine lastLine = layout->lineAt(int(count) - 1);
+    const qreal y = lastLine.y() + lastLine.height() + in.lineSpacing;
     const qreal bottom = std::min(y, top + in.bandHeight);
     if (bottom <= top)
         return std::nullopt;
@@ -130,7 +174,7 @@ std::optional<TextBandJob::Band> TextBandJob::draw() const {
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.translate(0, -top);
         painter.setClipRect(QRectF(0, top, in.width, bottom - top));
-        drawLines(painter, layout, int(count), top, bottom);
+        drawLines(painter, *layout, int(count), top, bottom);
     }
     return Band{in.band, std::move(image), top, bottom};
 }

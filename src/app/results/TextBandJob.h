@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QTextLayout>
 #include <QTextOption>
 #include <condition_variable>
 #include <memory>
@@ -75,7 +76,11 @@ public:
     explicit TextBandJob(Input input) : m_input(std::move(input)) {}
 
 private:
+    // Lines that end this close to the end of a stretch of the text may break elsewhere in the whole.
+    static constexpr qsizetype stretchMargin = 128;
+    static qsizetype stretchFor(const Input& in, qreal bottom);
     void run();
+    std::optional<std::size_t> layOut(QTextLayout& layout, qsizetype length, qreal stop) const;
     std::optional<Band> draw() const;
 
     enum class State { queued, running, done, dropped };

@@ -214,6 +214,16 @@ TEST(RunText, FirstBandsDrawnOnTheTextThreadHoldThePixelsDrawnHere) {
     stale.fit();
     TextBandJob::waitForTextThread();
     EXPECT_TRUE(render(stale) == drawnHere(changed));
+
+    // Short first lines: the job's stretch of the text, guessed from them, ends above the horizon; the job
+    // lays the whole text out and still draws its band, as drawn here.
+    StyledText shortFirst = runs;
+    shortFirst.first().text.prepend(QStringLiteral("Un\nDeux\n"));
+    const int drawnBeforeShort = TextBandJob::drawnJobs();
+    Shown cut(shortFirst, 150);
+    TextBandJob::waitForTextThread();
+    EXPECT_EQ(TextBandJob::drawnJobs(), drawnBeforeShort + 1);
+    EXPECT_TRUE(render(cut) == drawnHere(shortFirst));
 }
 
 TEST(RunText, AWidthMeasuredBeforeItIsGivenPaintsTheTextAsItIsThen) {
