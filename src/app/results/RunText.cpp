@@ -347,6 +347,13 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
     if (laid_.valid() && laid_.width == width && laidPalette_ == palette)
         return laid_;
     bands_.clear();
+    if (laidPalette_ == palette && unwrappedAt(laid_.width) && unwrappedAt(width)) {
+        // Neither width wraps a line: the same lines, and left-aligned lines do not move with the width.
+        adoptedBottom_ = 0;
+        dropBandJobs();
+        laid_.width = width;
+        return laid_;
+    }
     const auto probe = std::find_if(probes_.begin(), probes_.end(), [&](const Probe& p) {
         return p.laid.width == width && p.palette == palette;
     });
@@ -369,6 +376,12 @@ const RunText::Laid& RunText::laidOut(qreal width) const {
                drawnThere ? std::min(*horizon_, firstLinesHorizon) : horizon_.value_or(noHorizon));
     startBandJob();
     return laid_;
+}
+
+bool RunText::unwrappedAt(qreal width) const {
+    const Qt::Alignment moving = Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify;
+    return laid_.valid() && laid_.whole && laid_.naturalCovers && width >= laid_.naturalWidth &&
+           !(alignment_ & moving);
 }
 
 void RunText::setDrawsOnTextThread(bool draws) {

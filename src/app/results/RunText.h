@@ -111,6 +111,9 @@ private:
     };
     // The layout for a width, built again only when the width, the runs, the font or the palette change.
     const Laid& laidOut(qreal width) const;
+    // Whether the laid lines are the ones a layout at `width` makes and draw the same there: a whole text
+    // none of whose lines wrap at that width, aligned to the left.
+    bool unwrappedAt(qreal width) const;
     // The hint of a text not laid out yet whose paragraphs run far wider than any window, from the font's
     // average advance: shaping a long text only to learn that would cost more than the frame it shows in,
     // and the layout that places it asks its height at the real width anyway. None for other texts.

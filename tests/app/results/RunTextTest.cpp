@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 
 namespace corvane {
@@ -254,6 +255,36 @@ TEST(RunText, AWidthMeasuredBeforeItIsGivenPaintsTheTextAsItIsThen) {
         EXPECT_TRUE(measured.render() == fresh.render()) << "same pixels as a text laid out at that width";
         if (std::string(c.name) == "nothing changed")
             EXPECT_EQ(measured.text->height(), probed);
+    }
+}
+
+TEST(RunText, LinesThatWrapAtNeitherWidthPaintAsLaidOutAtTheNewOne) {
+    // Laid out wide (a hint), then given a narrower width that still wraps nothing: the lines are kept only
+    // where they do not move with the width.
+    struct Case {
+        const char* name;
+        QString text;
+        Qt::Alignment alignment;
+    };
+    const Case cases[] = {
+        {"left", QStringLiteral("Première ligne\nSeconde"), Qt::AlignLeft},
+        {"right", QStringLiteral("Première ligne\nSeconde"), Qt::AlignRight},
+        {"centred", QStringLiteral("Première ligne\nSeconde"), Qt::AlignHCenter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shown = [&](int laidAt) {
+            auto s = std::make_unique<Shown>(StyledText{StyledRun::plain(c.text)});
+            s->text->setAlignment(c.alignment);
+            s->text->resize(laidAt, s->text->heightForWidth(laidAt));
+            s->render();
+            s->text->resize(300, s->text->heightForWidth(300));
+            return s;
+        };
+        const auto wide = shown(900);
+        const auto fresh = shown(300);
+        EXPECT_EQ(wide->text->height(), fresh->text->height());
+        EXPECT_TRUE(wide->render() == fresh->render());
     }
 }
 
