@@ -3,6 +3,7 @@
 #include "design/CorvaneType.h"
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/ShapeImages.h"
+#include "designsystem/TextAdvance.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -32,7 +33,7 @@ QFont font(const ChipSpec& spec) {
 
 QSizeF size(const ChipSpec& spec) {
     const QFontMetricsF metrics(font(spec));
-    return {metrics.horizontalAdvance(spec.text) + 2 * horizontalPadding(spec),
+    return {textAdvance(font(spec), spec.text) + 2 * horizontalPadding(spec),
             metrics.height() + 2 * verticalPadding};
 }
 

@@ -3,6 +3,7 @@
 #include "design/CorvaneType.h"
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/ShapeImages.h"
+#include "designsystem/TextAdvance.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,7 +29,7 @@ QFont font(const KeyCapSpec& spec) {
 
 QSizeF size(const KeyCapSpec& spec) {
     const QFontMetricsF metrics(font(spec));
-    const qreal width = metrics.horizontalAdvance(spec.label) + 2 * labelPadding;
+    const qreal width = textAdvance(font(spec), spec.label) + 2 * labelPadding;
     return {std::max(spec.minWidth, width), std::max(spec.height, metrics.height())};
 }
 

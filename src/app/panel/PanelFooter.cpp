@@ -5,6 +5,7 @@
 #include "design/Gradients.h"
 #include "designsystem/Chip.h"
 #include "designsystem/KeyCap.h"
+#include "designsystem/TextAdvance.h"
 #include "designsystem/WindowTimeline.h"
 #include "panel/HintLabel.h"
 #include "panel/LoadingPill.h"
@@ -88,10 +89,9 @@ PanelStatusPill::PanelStatusPill(const QString& text, QWidget* parent) : ThemedW
 }
 
 QSize PanelStatusPill::sizeHint() const {
-    const QFontMetricsF metrics(StatusText::font(12));
-    return QSize(
-        int(std::ceil(4 + CorvaneMetrics::statusOrbDisc + 7 + metrics.horizontalAdvance(m_text) + 10)),
-        int(CorvaneMetrics::statusOrbDisc + 6));
+    return QSize(int(std::ceil(4 + CorvaneMetrics::statusOrbDisc + 7 +
+                               textAdvance(StatusText::font(12), m_text) + 10)),
+                 int(CorvaneMetrics::statusOrbDisc + 6));
 }
 
 void PanelStatusPill::paintEvent(QPaintEvent*) {
