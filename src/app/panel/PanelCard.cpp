@@ -4,15 +4,18 @@
 #include "design/CorvaneMetrics.h"
 #include "design/CorvaneType.h"
 #include "designsystem/ActionButtons.h"
+#include "designsystem/AfterRepaint.h"
 #include "designsystem/ScrollIndicator.h"
 #include "designsystem/ShapeImages.h"
 #include "designsystem/TextAdvance.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -217,8 +220,26 @@ void PanelCard::rebuildHeader() {
     fitToBody();
 }
 
+void PanelCard::retire(QWidget* old) {
+    if (!old)
+        return;
+    // Deleting a view's widgets costs about as much as building them: a body or footer replaced while the
+    // card shows goes after the frame that shows its successor, out of its layout and out of sight until
+    // then (moved off the card, where nothing paints it; hiding it would walk its whole tree). One that
+    // holds the keyboard focus goes at once, and the focus with it.
+    const QWidget* focus = QApplication::focusWidget();
+    if (!isVisible() || (focus && (focus == old || old->isAncestorOf(focus)))) {
+        delete old;
+        return;
+    }
+    if (QLayout* layout = old->parentWidget() ? old->parentWidget()->layout() : nullptr)
+        layout->removeWidget(old);
+    old->move(-old->width() - 1000, -old->height() - 1000);
+    runAfterRepaint(this, [old = QPointer<QWidget>(old)] { delete old.data(); });
+}
+
 void PanelCard::setBody(QWidget* body) {
-    delete m_body;
+    retire(m_body);
     m_body = body;
     if (body) {
         m_bodyFrame->layout()->addWidget(body);
@@ -238,7 +259,7 @@ void PanelCard::setBanner(QWidget* banner) {
 }
 
 void PanelCard::setFooter(QWidget* footer) {
-    delete m_footer;
+    retire(m_footer);
     m_footer = footer;
     if (footer) {
         m_footerFrame->layout()->addWidget(footer);

@@ -38,7 +38,7 @@ public:
     void setMode(std::optional<WritingMode> mode);
     void setCardWidth(double width);
     void setOffersSwap(bool offers);
-    // Takes ownership; the previous body or footer is deleted.
+    // Takes ownership; the previous body or footer is deleted (after the next repaint, while the card shows).
     void setBody(QWidget* body);
     void setFooter(QWidget* footer);
     // A notice above the body (none: no notice); owned like the body.
@@ -71,6 +71,7 @@ protected:
 
 private:
     void rebuildHeader();
+    void retire(QWidget* old);
 
     PanelActions m_actions;
     std::optional<WritingMode> m_mode;

@@ -18,6 +18,7 @@
 #include "results/WidgetQueries.h"
 #include "session/SessionHarness.h"
 
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -162,6 +163,41 @@ TEST(ResultPanelHosting, WideCorrectionTurnsIntoTheReviewWhenReady) {
     EXPECT_TRUE(qobject_cast<LongReviewBody*>(scene.body()));
     scene.viewport.set(scene.viewport.maxGlassHeight(), 900);
     EXPECT_TRUE(qobject_cast<ReviewBody*>(scene.body())) << "the regular review on a narrow screen";
+}
+
+// The loading body is deleted after the repaint that shows the review in its place, and is not seen in the
+// meantime; one that holds the keyboard focus goes at once.
+TEST(ResultPanelHosting, AReplacedBodyGoesAfterTheRepaintThatShowsItsSuccessor) {
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        HostScene scene;
+        scene.root.show();
+        const QString text = paragraphs(7);
+        scene.hold(WritingMode::correct, text,
+                   ScriptedReply::withText(correctionReply(QString(text).replace(u"has"_s, u"had"_s))));
+        scene.h.timer->advance(PanelRootView::pillAlone);
+        settle();
+        const QPointer<QWidget> loading = scene.body();
+        ASSERT_TRUE(qobject_cast<LongRewriteBody*>(loading.data()));
+        if (focused) {
+            loading->setFocusPolicy(Qt::StrongFocus);
+            loading->setFocus();
+        }
+        scene.gate->set();
+        runTask(std::move(*std::exchange(scene.running, std::nullopt)));
+        while (scene.body() == loading.data())
+            step();
+        ASSERT_TRUE(qobject_cast<LongReviewBody*>(scene.body()));
+        if (focused) {
+            EXPECT_TRUE(loading.isNull());
+            continue;
+        }
+        ASSERT_FALSE(loading.isNull()) << "kept until the repaint";
+        const QRect seen = scene.panel()->rect();
+        EXPECT_FALSE(QRect(loading->mapTo(scene.panel(), QPoint()), loading->size()).intersects(seen));
+        settle();
+        EXPECT_TRUE(loading.isNull());
+    }
 }
 
 // The review's cards take over their part of the glass's middle (one write each, not two): the panel looks
