@@ -32,9 +32,9 @@ QFont font(const ChipSpec& spec) {
 }
 
 QSizeF size(const ChipSpec& spec) {
-    const QFontMetricsF metrics(font(spec));
-    return {textAdvance(font(spec), spec.text) + 2 * horizontalPadding(spec),
-            metrics.height() + 2 * verticalPadding};
+    const QFont f = font(spec);
+    const QFontMetricsF metrics(f);
+    return {textAdvance(f, spec.text) + 2 * horizontalPadding(spec), metrics.height() + 2 * verticalPadding};
 }
 
 QString shownText(const ChipSpec& spec, qreal width) {

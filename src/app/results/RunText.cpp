@@ -205,7 +205,7 @@ void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qre
     // Setting a layout up (scripts, break opportunities, formats) costs for every character it holds: one
     // that stops a few lines down is made over a stretch of the text long enough for them, and keeps only the
     // lines that end well inside it (where a line breaks depends on the word after it).
-    constexpr qsizetype stretchChars = 512, stretchMargin = 128;
+    constexpr qsizetype stretchChars = 512, stretchMargin = TextBandJob::stretchMargin;
     const bool stretched = horizon <= firstLinesHorizon && text_.size() - offset > stretchChars;
     const qsizetype length = stretched ? stretchChars : text_.size() - offset;
     piece.layout = std::make_unique<QTextLayout>(text_.mid(offset, length), font_);

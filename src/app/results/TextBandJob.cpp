@@ -107,8 +107,8 @@ qsizetype TextBandJob::stretchFor(const Input& in, qreal bottom) {
 }
 
 // Lays the first `length` characters out as RunText lays out a text from its start: each line below the
-// last, spaced, until one ends below `stop`. The number of lines, or none when they break elsewhere than the
-// widget's or run into the end of a stretch shorter than the text.
+// last, spaced, until one ends below `stop`. The number of lines; 0 when they run into the end of a stretch
+// shorter than the text (the whole text may do); none when they break elsewhere than the widget's.
 std::optional<std::size_t> TextBandJob::layOut(QTextLayout& layout, qsizetype length, qreal stop) const {
     const Input& in = m_input;
     const bool stretched = length < in.text.size();
@@ -120,14 +120,17 @@ std::optional<std::size_t> TextBandJob::layOut(QTextLayout& layout, qsizetype le
     layout.beginLayout();
     qreal y = 0;
     std::size_t count = 0;
-    bool held = true;
+    bool cut = false, held = true;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(in.width);
         line.setPosition(QPointF(0, y));
         const qsizetype end = line.textStart() + line.textLength();
-        if ((stretched && end > length - stretchMargin) ||
-            (count < in.lines.size() &&
-             !(in.lines[count] == Line{line.textStart(), line.textLength(), line.y()}))) {
+        if (stretched && end > length - stretchMargin) {
+            cut = true;
+            break;
+        }
+        if (count < in.lines.size() &&
+            !(in.lines[count] == Line{line.textStart(), line.textLength(), line.y()})) {
             held = false;
             break;
         }
@@ -137,6 +140,8 @@ std::optional<std::size_t> TextBandJob::layOut(QTextLayout& layout, qsizetype le
             break;
     }
     layout.endLayout();
+    if (cut)
+        return 0;
     if (!held || count < std::max<std::size_t>(in.lines.size(), 1))
         return std::nullopt;
     return count;
@@ -148,12 +153,12 @@ std::optional<TextBandJob::Band> TextBandJob::draw() const {
     const qreal stop = std::min(in.horizon, top + in.bandHeight);
     // Laid out over a stretch of the text when one is enough (setting a layout up costs for every character
     // it holds); a line that ends within the margin of the stretch's end may break elsewhere in the whole
-    // text, and sends the job to the whole text.
+    // text, and sends the job to the whole text. Lines that break elsewhere than the widget's end the job.
     const qsizetype stretch = stretchFor(in, stop);
     QTextLayout overStretch, overWhole;
     const QTextLayout* layout = &overStretch;
     std::optional<std::size_t> laid = layOut(overStretch, stretch, stop);
-    if (!laid && stretch < in.text.size()) {
+    if (laid == 0u) {
         layout = &overWhole;
         laid = layOut(overWhole, in.text.size(), stop);
     }

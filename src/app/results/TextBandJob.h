@@ -68,6 +68,10 @@ public:
     void drop();
     const Input& input() const { return m_input; }
 
+    // Lines that end this close to the end of a stretch of the text may break elsewhere in the whole text
+    // (where a line breaks depends on the word after it); RunText's first lines keep to it too.
+    static constexpr qsizetype stretchMargin = 128;
+
     // Waits until the text threads are idle, and how many jobs have drawn their bands. For tests, which
     // compare a text drawn there with one drawn here.
     static void waitForTextThread();
@@ -76,8 +80,6 @@ public:
     explicit TextBandJob(Input input) : m_input(std::move(input)) {}
 
 private:
-    // Lines that end this close to the end of a stretch of the text may break elsewhere in the whole.
-    static constexpr qsizetype stretchMargin = 128;
     static qsizetype stretchFor(const Input& in, qreal bottom);
     void run();
     std::optional<std::size_t> layOut(QTextLayout& layout, qsizetype length, qreal stop) const;
