@@ -5,7 +5,6 @@
 #include "design/SymbolIcon.h"
 #include "designsystem/ShapeImages.h"
 #include "designsystem/ShapeShadowEffect.h"
-#include "designsystem/TextAdvance.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -29,7 +28,8 @@ KeyCapSpec keyCap(const QString& hint, bool onAccent) {
 }
 
 Layout layout(const ActionButtonSpec& spec, const QFont& titleFont, bool onAccent, qreal width) {
-    const qreal titleWidth = textAdvance(titleFont, spec.title);
+    const QFontMetricsF metrics(titleFont);
+    const qreal titleWidth = metrics.horizontalAdvance(spec.title);
     qreal content = titleWidth;
     std::optional<QSizeF> cap;
     if (spec.keyHint) {
@@ -40,7 +40,7 @@ Layout layout(const ActionButtonSpec& spec, const QFont& titleFont, bool onAccen
     Layout out;
     out.size = {std::max(ideal, width), spec.height};
     const qreal left = (out.size.width() - content) / 2;
-    const qreal lineHeight = QFontMetricsF(titleFont).height();
+    const qreal lineHeight = metrics.height();
     out.title = {left, (spec.height - lineHeight) / 2, titleWidth, lineHeight};
     if (cap)
         out.keyCap = QRectF({left + titleWidth + keyGap, (spec.height - cap->height()) / 2}, *cap);

@@ -3,7 +3,6 @@
 #include "design/CorvaneType.h"
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/ShapeImages.h"
-#include "designsystem/TextAdvance.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -32,9 +31,9 @@ QFont font(const ChipSpec& spec) {
 }
 
 QSizeF size(const ChipSpec& spec) {
-    const QFont f = font(spec);
-    const QFontMetricsF metrics(f);
-    return {textAdvance(f, spec.text) + 2 * horizontalPadding(spec), metrics.height() + 2 * verticalPadding};
+    const QFontMetricsF metrics(font(spec));
+    return {metrics.horizontalAdvance(spec.text) + 2 * horizontalPadding(spec),
+            metrics.height() + 2 * verticalPadding};
 }
 
 QString shownText(const ChipSpec& spec, qreal width) {

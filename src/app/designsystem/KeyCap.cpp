@@ -3,7 +3,6 @@
 #include "design/CorvaneType.h"
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/ShapeImages.h"
-#include "designsystem/TextAdvance.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,9 +27,8 @@ QFont font(const KeyCapSpec& spec) {
 }
 
 QSizeF size(const KeyCapSpec& spec) {
-    const QFont f = font(spec);
-    const QFontMetricsF metrics(f);
-    const qreal width = textAdvance(f, spec.label) + 2 * labelPadding;
+    const QFontMetricsF metrics(font(spec));
+    const qreal width = metrics.horizontalAdvance(spec.label) + 2 * labelPadding;
     return {std::max(spec.minWidth, width), std::max(spec.height, metrics.height())};
 }
 

@@ -7,7 +7,6 @@
 #include "designsystem/AfterRepaint.h"
 #include "designsystem/ScrollIndicator.h"
 #include "designsystem/ShapeImages.h"
-#include "designsystem/TextAdvance.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -53,9 +52,10 @@ public:
         : ThemedWidget(parent), m_mode(mode), m_onSelect(std::move(onSelect)) {
         setAccessibleName(QStringLiteral("Mode"));
         setCursor(Qt::PointingHandCursor);
+        const QFontMetricsF metrics(font());
         double width = 2 * inset;
         for (WritingMode m : allModes())
-            width += textAdvance(font(), modeTitle(m)) + 2 * padding;
+            width += metrics.horizontalAdvance(modeTitle(m)) + 2 * padding;
         setFixedSize(int(std::ceil(width)), int(CorvaneMetrics::headerSegmentHeight));
     }
 
@@ -65,10 +65,11 @@ public:
     QFont font() const { return CorvaneType::font(CorvaneType::headerSegment, QFont::DemiBold); }
 
     QList<QRectF> segments() const {
+        const QFontMetricsF metrics(font());
         QList<QRectF> out;
         double x = inset;
         for (WritingMode m : allModes()) {
-            const double w = textAdvance(font(), modeTitle(m)) + 2 * padding;
+            const double w = metrics.horizontalAdvance(modeTitle(m)) + 2 * padding;
             out << QRectF(x, inset, w, height() - 2 * inset);
             x += w;
         }

@@ -5,7 +5,6 @@
 #include "design/Gradients.h"
 #include "designsystem/Chip.h"
 #include "designsystem/KeyCap.h"
-#include "designsystem/TextAdvance.h"
 #include "designsystem/WindowTimeline.h"
 #include "panel/HintLabel.h"
 #include "panel/LoadingPill.h"
@@ -89,9 +88,10 @@ PanelStatusPill::PanelStatusPill(const QString& text, QWidget* parent) : ThemedW
 }
 
 QSize PanelStatusPill::sizeHint() const {
-    return QSize(int(std::ceil(4 + CorvaneMetrics::statusOrbDisc + 7 +
-                               textAdvance(StatusText::font(12), m_text) + 10)),
-                 int(CorvaneMetrics::statusOrbDisc + 6));
+    const QFontMetricsF metrics(StatusText::font(12));
+    return QSize(
+        int(std::ceil(4 + CorvaneMetrics::statusOrbDisc + 7 + metrics.horizontalAdvance(m_text) + 10)),
+        int(CorvaneMetrics::statusOrbDisc + 6));
 }
 
 void PanelStatusPill::paintEvent(QPaintEvent*) {
