@@ -12,6 +12,10 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace corvane {
 
@@ -67,7 +71,80 @@ inline QRgb multiplied(QRgb c, uint a) {
     return QRgb(uint(t) | uint(t >> 24));
 }
 
+#if defined(__x86_64__)
+// Channels in 16-bit lanes times alpha / 255, rounded as multiplied() rounds them.
+[[gnu::target("avx2")]] inline __m256i timesAlpha(__m256i channels, __m256i alpha, __m256i half) {
+    __m256i t = _mm256_mullo_epi16(channels, alpha);
+    t = _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half);
+    return _mm256_srli_epi16(t, 8);
+}
+
+// Eight pixels of a row at a time, with the same float operations in the same order as the loop below (no
+// fused multiply-adds), so both give the same pixels.
+[[gnu::target("avx2")]] void colourRowAvx2(QRgb* row, const float* dxs, int count, float dy, float offset,
+                                           float scale, const QRgb* colours) {
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 ady = _mm256_set1_ps(std::abs(dy));
+    const __m256 dySign = _mm256_set1_ps(std::copysign(0.0f, dy));
+    const __m256 tiny = _mm256_set1_ps(1e-30f), zero = _mm256_setzero_ps();
+    const __m256 c0 = _mm256_set1_ps(0.9998660f), c1 = _mm256_set1_ps(-0.3302995f),
+                 c2 = _mm256_set1_ps(0.1801410f), c3 = _mm256_set1_ps(-0.0851330f),
+                 c4 = _mm256_set1_ps(0.0208351f);
+    const __m256 halfPi = _mm256_set1_ps(1.57079637f), pi = _mm256_set1_ps(3.14159274f);
+    const __m256 offsets = _mm256_set1_ps(offset), scales = _mm256_set1_ps(scale);
+    const __m256i entries = _mm256_set1_epi32(tableSize - 1);
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3,
+                                            3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    const __m256i half = _mm256_set1_epi16(0x80), noBytes = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256 dx = _mm256_loadu_ps(dxs + x);
+        const __m256 adx = _mm256_and_ps(dx, absMask);
+        const __m256 high = _mm256_max_ps(_mm256_max_ps(adx, ady), tiny);
+        const __m256 a = _mm256_div_ps(_mm256_min_ps(adx, ady), high);
+        const __m256 sq = _mm256_mul_ps(a, a);
+        __m256 r = _mm256_add_ps(_mm256_mul_ps(sq, c4), c3);
+        r = _mm256_add_ps(_mm256_mul_ps(sq, r), c2);
+        r = _mm256_add_ps(_mm256_mul_ps(sq, r), c1);
+        r = _mm256_add_ps(_mm256_mul_ps(sq, r), c0);
+        r = _mm256_mul_ps(a, r);
+        r = _mm256_blendv_ps(r, _mm256_sub_ps(halfPi, r), _mm256_cmp_ps(ady, adx, _CMP_GT_OQ));
+        r = _mm256_blendv_ps(r, _mm256_sub_ps(pi, r), _mm256_cmp_ps(dx, zero, _CMP_LT_OQ));
+        r = _mm256_or_ps(r, dySign); // r is not negative: this is copysign
+        const __m256i index =
+            _mm256_and_si256(_mm256_cvttps_epi32(_mm256_sub_ps(offsets, _mm256_mul_ps(r, scales))), entries);
+        const __m256i colour = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), index, 4);
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+        const __m256i alpha = _mm256_shuffle_epi8(pixels, alphas);
+        const __m256i low =
+            timesAlpha(_mm256_unpacklo_epi8(colour, noBytes), _mm256_unpacklo_epi8(alpha, noBytes), half);
+        const __m256i up =
+            timesAlpha(_mm256_unpackhi_epi8(colour, noBytes), _mm256_unpackhi_epi8(alpha, noBytes), half);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_packus_epi16(low, up));
+    }
+    for (; x < count; ++x) {
+        const int i = int(offset - fastAtan2(dy, dxs[x]) * scale) & (tableSize - 1);
+        row[x] = multiplied(colours[i], uint(qAlpha(row[x])));
+    }
+}
+
+bool vectorsAvailable() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#else
+bool vectorsAvailable() {
+    return false;
+}
+#endif
+
+bool usesVectors = true;
+
 } // namespace
+
+void setUsesVectors(bool uses) {
+    usesVectors = uses;
+}
 
 void colourConical(QImage& image, const QRect& pixels, QPointF centre, qreal ratio, double angle,
                    const QGradientStops& stops) {
@@ -83,13 +160,25 @@ void colourConical(QImage& image, const QRect& pixels, QPointF centre, qreal rat
         float(std::fmod((tableSize - 1) * (1 - qDegreesToRadians(angle) / (2 * M_PI)) + 0.5, tableSize) +
               4 * tableSize);
     const float step = float(1 / ratio), scale = float(perRadian);
-    const float left = float((area.left() + 0.5) / ratio - centre.x());
+    // Every row has the same horizontal distances, summed step by step from the left.
+    std::vector<float> dxs(std::size_t(area.width()));
+    float dx = float((area.left() + 0.5) / ratio - centre.x());
+    for (float& d : dxs) {
+        d = dx;
+        dx += step;
+    }
+    const bool vectors = usesVectors && vectorsAvailable();
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y)) + area.left();
         const float dy = float((y + 0.5) / ratio - centre.y());
-        float dx = left;
-        for (int x = area.left(); x <= area.right(); ++x, dx += step) {
-            const int i = int(offset - fastAtan2(dy, dx) * scale) & (tableSize - 1);
+#if defined(__x86_64__)
+        if (vectors) {
+            colourRowAvx2(row, dxs.data(), area.width(), dy, offset, scale, colours);
+            continue;
+        }
+#endif
+        for (int x = 0; x < area.width(); ++x) {
+            const int i = int(offset - fastAtan2(dy, dxs[std::size_t(x)]) * scale) & (tableSize - 1);
             row[x] = multiplied(colours[i], uint(qAlpha(row[x])));
         }
     }

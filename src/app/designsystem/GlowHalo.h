@@ -52,6 +52,9 @@ qreal spread(const GlowHaloStyle& style);
 // halo; a colour differs from Qt's by at most a step of its 1024-entry table.
 void colourConical(QImage& image, const QRect& pixels, QPointF centre, qreal ratio, double angle,
                    const QGradientStops& stops);
+// Whether colourConical may take eight pixels at a time where the processor has 256-bit vectors (the same
+// pixels either way); on by default. For tests.
+void setUsesVectors(bool uses);
 
 // Paints the halo of `rect`; with `visible`, only there (the rest is covered). Each pixel painted is the
 // same either way.

@@ -63,7 +63,8 @@ TEST(GlowHaloTest, RendersAStillHaloAtFortyDegreesAndATurningOneOnTheClock) {
 }
 
 // The halo's own conic colouring against Qt's QConicalGradient fill in the SourceIn mode: the same colours,
-// turned the same way from the same start, over a shape with soft edges, at the halo's working ratios.
+// turned the same way from the same start, over a shape with soft edges, at the halo's working ratios; eight
+// pixels at a time and one at a time give the same pixels.
 TEST(GlowHaloTest, ConicColouringMatchesQtsConicalGradient) {
     const QGradientStops stops = GlowHalo::clockwiseStops(GlowHalo::gradientColours(CorvanePalette::givre()));
     for (qreal ratio : {0.25, 1.0})
@@ -87,6 +88,11 @@ TEST(GlowHaloTest, ConicColouringMatchesQtsConicalGradient) {
             QImage own = shape.copy();
             GlowHalo::colourConical(own, QRect(10, 5, 70, 50), centre, ratio, angle, stops);
             EXPECT_LE(largestDifference(qt, own), 1) << "ratio " << ratio << " angle " << angle;
+            QImage single = shape.copy();
+            GlowHalo::setUsesVectors(false);
+            GlowHalo::colourConical(single, QRect(10, 5, 70, 50), centre, ratio, angle, stops);
+            GlowHalo::setUsesVectors(true);
+            EXPECT_EQ(single, own) << "ratio " << ratio << " angle " << angle;
         }
 }
 
