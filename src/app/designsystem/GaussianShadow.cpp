@@ -9,9 +9,14 @@
 #include <QIODevice>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace corvane::GaussianShadow {
 
@@ -161,6 +166,77 @@ void tile(QPainter& painter, const QRect& target, const QImage& image, const QRe
                                                std::min(source.height(), target.height() - y))));
 }
 
+// Rows of a corner piece taken together: the columns from the piece's outer side up to `outer` hold the
+// falloff or the curve and are copied; the rest of the band is the middle's one colour.
+struct CornerBand {
+    int top = 0;
+    int height = 0;
+    int outer = 0;
+};
+
+// Bands of the corner `source` of `image`, whose outer side is its left or its right, chosen so that few
+// pixels are copied in few draws (a draw counts as a couple of thousand pixels).
+QList<CornerBand> cornerBands(const QImage& image, const QRect& source, bool outerLeft, QRgb middle) {
+    const int width = source.width(), height = source.height();
+    std::vector<int> reach(std::size_t(height),
+                           0); // per row: the columns from the outer side up to the middle
+    for (int y = 0; y < height; ++y) {
+        const QRgb* line =
+            reinterpret_cast<const QRgb*>(image.constScanLine(source.top() + y)) + source.left();
+        int& r = reach[std::size_t(y)];
+        if (outerLeft) {
+            for (int x = width; x > 0 && !r; --x)
+                r = line[x - 1] != middle ? x : 0;
+        } else {
+            for (int x = 0; x < width && !r; ++x)
+                r = line[x] != middle ? width - x : 0;
+        }
+    }
+    constexpr qint64 drawCost = 2048;
+    std::vector<qint64> best(std::size_t(height) + 1, std::numeric_limits<qint64>::max());
+    std::vector<int> start(std::size_t(height) + 1, 0);
+    best[0] = 0;
+    for (int end = 1; end <= height; ++end) {
+        int widest = 0;
+        for (int from = end - 1; from >= 0; --from) {
+            widest = std::max(widest, reach[std::size_t(from)]);
+            const qint64 cost =
+                best[std::size_t(from)] + drawCost * (widest < width ? 2 : 1) + qint64(end - from) * widest;
+            if (cost < best[std::size_t(end)]) {
+                best[std::size_t(end)] = cost;
+                start[std::size_t(end)] = from;
+            }
+        }
+    }
+    QList<CornerBand> bands;
+    for (int end = height; end > 0; end = start[std::size_t(end)]) {
+        const int from = start[std::size_t(end)];
+        const int outer = *std::max_element(reach.begin() + from, reach.begin() + end);
+        bands.prepend({from, end - from, outer});
+    }
+    return bands;
+}
+
+// The bands of the four corners (top left, top right, bottom left, bottom right) of a small shadow, kept
+// per image while it lives in the cache.
+const std::array<QList<CornerBand>, 4>& cornerBands(const QImage& small, const QMargins& c, QRgb middle) {
+    using Key = std::tuple<qint64, int, int, int, int>;
+    static std::map<Key, std::array<QList<CornerBand>, 4>> known;
+    const Key key{small.cacheKey(), c.left(), c.top(), c.right(), c.bottom()};
+    if (const auto hit = known.find(key); hit != known.end())
+        return hit->second;
+    if (known.size() >= 32) // a few looks are on screen at once
+        known.clear();
+    const QSize s = small.size();
+    return known[key] = {
+               cornerBands(small, QRect(0, 0, c.left(), c.top()), true, middle),
+               cornerBands(small, QRect(s.width() - c.right(), 0, c.right(), c.top()), false, middle),
+               cornerBands(small, QRect(0, s.height() - c.bottom(), c.left(), c.bottom()), true, middle),
+               cornerBands(small,
+                           QRect(s.width() - c.right(), s.height() - c.bottom(), c.right(), c.bottom()),
+                           false, middle)};
+}
+
 } // namespace
 
 QMarginsF extent(qreal blur, QPointF offset) {
@@ -212,15 +288,40 @@ LeftMiddle paintPieces(QPainter& painter, QPoint at, const ShadowPieces& pieces,
     const int bottom = whole.height() - c.bottom();
     const int middleWidth = right - c.left();
     const int middleHeight = bottom - c.top();
-    auto oneToOne = [&](QPoint to, const QRect& source) { copy(painter, at + to, small, source); };
-    oneToOne({0, 0}, QRect(0, 0, c.left(), c.top()));
-    oneToOne({right, 0}, QRect(s.width() - c.right(), 0, c.right(), c.top()));
-    oneToOne({0, bottom}, QRect(0, s.height() - c.bottom(), c.left(), c.bottom()));
-    oneToOne({right, bottom}, QRect(s.width() - c.right(), s.height() - c.bottom(), c.right(), c.bottom()));
-
     // The middle lies inside the shape, past the blur's reach: one colour, or nothing where the shadow is
     // cut out of its shape. The edges' inner parts have that colour too: they are filled with the middle.
     const QRgb middle = reinterpret_cast<const QRgb*>(small.constScanLine(c.top()))[c.left()];
+    const bool plainMiddle = qAlpha(middle) == 0 || qAlpha(middle) == 255;
+    // What is left of the middle colour once the pieces are copied, in the painter's coordinates.
+    QList<QRect> inside;
+
+    // The corners: where the middle is plain, only the bands of their falloff and curve are copied.
+    const std::array<QRect, 4> sources{
+        QRect(0, 0, c.left(), c.top()), QRect(s.width() - c.right(), 0, c.right(), c.top()),
+        QRect(0, s.height() - c.bottom(), c.left(), c.bottom()),
+        QRect(s.width() - c.right(), s.height() - c.bottom(), c.right(), c.bottom())};
+    const std::array<QPoint, 4> places{QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom),
+                                       QPoint(right, bottom)};
+    const std::array<QList<CornerBand>, 4>* bands = plainMiddle ? &cornerBands(small, c, middle) : nullptr;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const QRect& source = sources[k];
+        const QPoint to = at + places[k];
+        if (!bands) {
+            copy(painter, to, small, source);
+            continue;
+        }
+        const bool outerLeft = k % 2 == 0;
+        for (const CornerBand& band : (*bands)[k]) {
+            const int rest = source.width() - band.outer;
+            const int copiedX = outerLeft ? 0 : rest;
+            copy(painter, to + QPoint(copiedX, band.top), small,
+                 QRect(source.left() + copiedX, source.top() + band.top, band.outer, band.height));
+            if (rest > 0)
+                inside.append(
+                    QRect(to + QPoint(outerLeft ? band.outer : 0, band.top), QSize(rest, band.height)));
+        }
+    }
+
     // The edges: the small shadow's straight run, repeated, from where it holds anything to where it
     // turns into the middle. Each line is read from the outside in.
     const LineRun top = lineRun(small, {c.left(), 0}, {0, 1}, c.top(), middle);
@@ -240,14 +341,12 @@ LeftMiddle paintPieces(QPainter& painter, QPoint at, const ShadowPieces& pieces,
     if (middle == 0)
         return {};
     // The middle and the edges' inner parts, without the corners: a column down and the two sides.
-    const QList<QRect> inside{
-        QRect(QPoint(at.x() + c.left(), at.y() + top.end),
-              QPoint(at.x() + right - 1, at.y() + whole.height() - low.end - 1)),
-        QRect(QPoint(at.x() + left.end, at.y() + c.top()),
-              QPoint(at.x() + c.left() - 1, at.y() + bottom - 1)),
-        QRect(QPoint(at.x() + right, at.y() + c.top()),
-              QPoint(at.x() + whole.width() - far.end - 1, at.y() + bottom - 1)),
-    };
+    inside << QRect(QPoint(at.x() + c.left(), at.y() + top.end),
+                    QPoint(at.x() + right - 1, at.y() + whole.height() - low.end - 1))
+           << QRect(QPoint(at.x() + left.end, at.y() + c.top()),
+                    QPoint(at.x() + c.left() - 1, at.y() + bottom - 1))
+           << QRect(QPoint(at.x() + right, at.y() + c.top()),
+                    QPoint(at.x() + whole.width() - far.end - 1, at.y() + bottom - 1));
     LeftMiddle kept{{}, middle};
     for (const QRect& rect : inside) {
         if (rect.isEmpty())

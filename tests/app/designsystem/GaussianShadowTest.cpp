@@ -85,26 +85,29 @@ TEST(GaussianShadowTest, ImagesAreCachedPerCompleteKey) {
 }
 
 // A large shape's shadow drawn from the pieces of a small one has the whole image's pixels, cut out of the
-// shape or not, at any pixel ratio and sub-pixel size; a shape without room between its corners has none.
+// shape or not, with a middle that is translucent or opaque, at any pixel ratio and sub-pixel size; a shape
+// without room between its corners has none.
 TEST(GaussianShadowTest, PiecesOfASmallShadowMakeTheWholeImage) {
     for (bool outsideOnly : {false, true})
-        for (qreal dpr : {1.0, 1.5, 2.0})
-            for (QSizeF size : {QSizeF(700, 420), QSizeF(611.5, 380.25)}) {
-                const ShadowSpec spec{22, 24, {0, 14}, QColor(20, 20, 60, 150), outsideOnly};
-                const std::optional<GaussianShadow::ShadowPieces> pieces =
-                    GaussianShadow::pieces(size, spec, dpr);
-                ASSERT_TRUE(pieces);
-                const QImage whole = GaussianShadow::image(size, spec, dpr);
-                QImage drawn(whole.size(), QImage::Format_ARGB32_Premultiplied);
-                drawn.fill(Qt::transparent);
-                QPainter p(&drawn);
-                GaussianShadow::paintPieces(p, {0, 0}, *pieces);
-                p.end();
-                QImage expected = whole;
-                expected.setDevicePixelRatio(1);
-                EXPECT_EQ(drawn, expected) << "ratio " << dpr << " size " << size.width() << "x"
-                                           << size.height() << (outsideOnly ? " cut out" : "");
-            }
+        for (int alpha : {150, 255})
+            for (qreal dpr : {1.0, 1.5, 2.0})
+                for (QSizeF size : {QSizeF(700, 420), QSizeF(611.5, 380.25)}) {
+                    const ShadowSpec spec{22, 24, {0, 14}, QColor(20, 20, 60, alpha), outsideOnly};
+                    const std::optional<GaussianShadow::ShadowPieces> pieces =
+                        GaussianShadow::pieces(size, spec, dpr);
+                    ASSERT_TRUE(pieces);
+                    const QImage whole = GaussianShadow::image(size, spec, dpr);
+                    QImage drawn(whole.size(), QImage::Format_ARGB32_Premultiplied);
+                    drawn.fill(Qt::transparent);
+                    QPainter p(&drawn);
+                    GaussianShadow::paintPieces(p, {0, 0}, *pieces);
+                    p.end();
+                    QImage expected = whole;
+                    expected.setDevicePixelRatio(1);
+                    EXPECT_EQ(drawn, expected)
+                        << "ratio " << dpr << " size " << size.width() << "x" << size.height()
+                        << (outsideOnly ? " cut out" : "") << " alpha " << alpha;
+                }
     EXPECT_FALSE(GaussianShadow::pieces({120, 80}, {22, 24, {0, 14}, Qt::black, true}, 2));
     EXPECT_FALSE(GaussianShadow::pieces({700, 420}, {22, 24, {0, 14}, Qt::transparent, true}, 2));
 }
