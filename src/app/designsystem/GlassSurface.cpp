@@ -55,6 +55,7 @@ QBrush borderBrush(const QRectF& card, const GlassStyle& style, const CorvanePal
 struct Piece {
     QPoint at;
     QImage image;
+    QList<QRect> shown; // the parts of `image` that hold anything (none: all of it)
 };
 using Pieces = QList<Piece>;
 
@@ -100,6 +101,28 @@ QByteArray keyOf(char kind, QSizeF size, qreal radius, qreal dpr, const QList<QC
 // bottom, as high as the corners' curves reach (a continuous corner runs about 1.53 radii along each side),
 // and between them a strip down each side that holds the one-point line. Each piece is stroked on its own
 // with the painter moved, the gradient still spanning the whole card.
+// A band across the card holds its corners' curves within `corner` pixels of its ends and, between them,
+// only the few rows of the straight edge: the parts that hold anything, so that drawing the band does not
+// blend its transparent middle. Nothing for a piece too narrow to gain from it.
+QList<QRect> shownParts(const QImage& image, int corner) {
+    const int width = image.width(), height = image.height();
+    if (width < 2 * corner + 64)
+        return {};
+    auto holdsAnything = [&](int y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        return std::any_of(line + corner, line + width - corner, [](QRgb pixel) { return pixel != 0; });
+    };
+    int first = 0, last = height - 1;
+    while (first < height && !holdsAnything(first))
+        ++first;
+    while (last > first && !holdsAnything(last))
+        --last;
+    QList<QRect> parts{QRect(0, 0, corner, height), QRect(width - corner, 0, corner, height)};
+    if (first < height)
+        parts.append(QRect(corner, first, width - 2 * corner, last - first + 1));
+    return parts;
+}
+
 Pieces borderPieces(QSizeF size, const GlassStyle& style, const CorvanePalette& palette, qreal dpr) {
     const int width = int(std::ceil(size.width() * dpr));
     const int height = int(std::ceil(size.height() * dpr));
@@ -129,7 +152,8 @@ Pieces borderPieces(QSizeF size, const GlassStyle& style, const CorvanePalette& 
         p.scale(dpr, dpr);
         strokeInside(p, card, style.radius, brush);
         p.end();
-        border.append({area.topLeft(), std::move(image)});
+        QList<QRect> shown = shownParts(image, band);
+        border.append({area.topLeft(), std::move(image), std::move(shown)});
     }
     return border;
 }
@@ -232,7 +256,8 @@ GaussianShadow::LeftMiddle paintBackground(QPainter& painter, const QRectF& card
         const Pieces& small = cached(keyOf('c', {}, style.radius, dpr, colours, pieces->key), [&] {
             return Pieces{{{},
                            backgroundLayer(pieces->source, {}, QRectF(-shadowOrigin, pieces->sourceShape),
-                                           style.radius, fills, dpr)}};
+                                           style.radius, fills, dpr),
+                           {}}};
         });
         pieces->source = small.first().image;
         const QPoint origin = corner->toPoint();
@@ -244,7 +269,8 @@ GaussianShadow::LeftMiddle paintBackground(QPainter& painter, const QRectF& card
     const Pieces& whole = cached(keyOf('b', card.size(), style.radius, dpr, colours, shadowKey(shadow)), [&] {
         return Pieces{{{},
                        backgroundLayer(GaussianShadow::image(card.size(), shadow, dpr), card.size(),
-                                       QRectF(-shadowOrigin, card.size()), style.radius, fills, dpr)}};
+                                       QRectF(-shadowOrigin, card.size()), style.radius, fills, dpr),
+                       {}}};
     });
     const QImage& image = whole.first().image;
     painter.drawImage(QRectF(QPointF(0, 0), image.size()), image, image.rect());
@@ -292,8 +318,12 @@ void paintBorder(QPainter& painter, const QRectF& card, const GlassStyle& style,
         return;
     }
     const PixelGrid grid(painter, corner->toPoint(), dpr);
-    for (const Piece& piece : border)
-        painter.drawImage(QRectF(piece.at, piece.image.size()), piece.image);
+    for (const Piece& piece : border) {
+        if (piece.shown.isEmpty())
+            painter.drawImage(QRectF(piece.at, piece.image.size()), piece.image);
+        for (const QRect& part : piece.shown)
+            painter.drawImage(QRectF(piece.at + part.topLeft(), part.size()), piece.image, QRectF(part));
+    }
 }
 
 int cachedCount() {
