@@ -2,7 +2,6 @@
 
 #include "design/CorvaneType.h"
 #include "design/Gradients.h"
-#include "design/SymbolIcon.h"
 #include "designsystem/ShapeImages.h"
 #include "designsystem/ShapeShadowEffect.h"
 
@@ -175,8 +174,8 @@ void IconButton::paintLabel(QPainter& painter) {
     const QRectF square(0, 0, m_spec.size, m_spec.size);
     const QRectF bounds = QRectF(rect()).size() == square.size() ? square : QRectF(rect());
     ShapeImages::paintRounded(painter, bounds, cornerRadius(m_spec), toQColor(fill(m_spec, palette)));
-    SymbolIcon::paint(painter, m_spec.systemName, bounds.center(), m_spec.iconSize, QFont::Bold,
-                      toQColor(palette.textSecondary));
+    ShapeImages::paintSymbol(painter, m_spec.systemName, bounds.center(), m_spec.iconSize, QFont::Bold,
+                             toQColor(palette.textSecondary));
 }
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #include "designsystem/ShapeImages.h"
 
 #include "design/ContinuousCorners.h"
+#include "design/SymbolIcon.h"
 #include "designsystem/DevicePixelRatio.h"
 #include "designsystem/InsideStroke.h"
 #include "designsystem/PixelGrid.h"
@@ -150,6 +151,22 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill) {
         p.setBrush(fill);
         p.drawRoundedRect(r, radius, radius);
     });
+}
+
+void paintSymbol(QPainter& painter, QStringView name, QPointF centre, double pointSize, QFont::Weight weight,
+                 const QColor& colour) {
+    QByteArray look;
+    {
+        QDataStream out(&look, QIODevice::WriteOnly);
+        out << qint8('y') << name.toString() << pointSize << int(weight) << quint64(colour.rgba64());
+    }
+    // Room around the symbol's square for outlines that reach past it.
+    const qreal reach = SymbolIcon::side(pointSize) / 2 + 2;
+    paint(painter, QRectF(centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)), look,
+          [&](QPainter& p, const QRectF& r) {
+              p.setRenderHint(QPainter::Antialiasing);
+              SymbolIcon::paint(p, name, r.center(), pointSize, weight, colour);
+          });
 }
 
 int cachedCount() {

@@ -3,8 +3,10 @@
 #include <QBrush>
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QPainter>
 #include <QRectF>
+#include <QStringView>
 #include <functional>
 #include <optional>
 
@@ -34,6 +36,11 @@ void paintRounded(QPainter& painter, const QRectF& rect, qreal radius, const QBr
 
 // A capsule along the longer side of `rect` (Qt's rounded rectangle of half its shorter side) in one colour.
 void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill);
+
+// A symbol (SymbolIcon::paint) of `pointSize` centred on `centre`, in one colour: rows of a list show the
+// same few symbols many times.
+void paintSymbol(QPainter& painter, QStringView name, QPointF centre, double pointSize, QFont::Weight weight,
+                 const QColor& colour);
 
 int cachedCount();
 void clearCache();

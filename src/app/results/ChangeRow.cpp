@@ -1,7 +1,7 @@
 #include "results/ChangeRow.h"
 
 #include "design/CorvaneType.h"
-#include "design/SymbolIcon.h"
+#include "designsystem/ShapeImages.h"
 #include "results/DiffRendering.h"
 #include "results/ResultBody.h"
 #include "results/ResultParts.h"
@@ -292,11 +292,8 @@ void ChangeRow::paintEvent(QPaintEvent*) {
             painter.setOpacity(0.9); // the shape only: the symbol stays as it is
         paintShape(painter, area, 8, toQColor(palette.*tile.fill), std::nullopt, 1);
         painter.restore();
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        SymbolIcon::paint(painter, QStringView(tile.symbol), QRectF(area).center(), 10, FontWeight::heavy,
-                          toQColor(palette.*tile.ink));
-        painter.restore();
+        ShapeImages::paintSymbol(painter, QStringView(tile.symbol), QRectF(area).center(), 10,
+                                 FontWeight::heavy, toQColor(palette.*tile.ink));
     }
 }
 
