@@ -52,11 +52,17 @@ public:
         : ThemedWidget(parent), m_mode(mode), m_onSelect(std::move(onSelect)) {
         setAccessibleName(QStringLiteral("Mode"));
         setCursor(Qt::PointingHandCursor);
+        // Measured once: the titles, their font and the picker's size do not change.
         const QFontMetricsF metrics(font());
-        double width = 2 * inset;
-        for (WritingMode m : allModes())
-            width += metrics.horizontalAdvance(modeTitle(m)) + 2 * padding;
-        setFixedSize(int(std::ceil(width)), int(CorvaneMetrics::headerSegmentHeight));
+        const double height = CorvaneMetrics::headerSegmentHeight;
+        double x = inset, width = 2 * inset;
+        for (WritingMode m : allModes()) {
+            const double w = metrics.horizontalAdvance(modeTitle(m)) + 2 * padding;
+            m_segments << QRectF(x, inset, w, int(height) - 2 * inset);
+            x += w;
+            width += w;
+        }
+        setFixedSize(int(std::ceil(width)), int(height));
     }
 
     static std::array<WritingMode, 3> allModes() {
@@ -64,17 +70,7 @@ public:
     }
     QFont font() const { return CorvaneType::font(CorvaneType::headerSegment, QFont::DemiBold); }
 
-    QList<QRectF> segments() const {
-        const QFontMetricsF metrics(font());
-        QList<QRectF> out;
-        double x = inset;
-        for (WritingMode m : allModes()) {
-            const double w = metrics.horizontalAdvance(modeTitle(m)) + 2 * padding;
-            out << QRectF(x, inset, w, height() - 2 * inset);
-            x += w;
-        }
-        return out;
-    }
+    const QList<QRectF>& segments() const { return m_segments; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -83,7 +79,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         ShapeImages::paintCapsule(painter, QRectF(rect()), toQColor(palette.trackFill));
         painter.setFont(font());
-        const QList<QRectF> rects = segments();
+        const QList<QRectF>& rects = segments();
         for (int i = 0; i < 3; ++i) {
             const bool selected = allModes()[i] == m_mode;
             if (selected)
@@ -93,7 +89,7 @@ protected:
         }
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        const QList<QRectF> rects = segments();
+        const QList<QRectF>& rects = segments();
         for (int i = 0; i < 3; ++i) {
             if (rects[i].contains(event->position()) && m_onSelect)
                 m_onSelect(allModes()[i]);
@@ -105,6 +101,7 @@ private:
     static constexpr double padding = 12;
     WritingMode m_mode;
     std::function<void(WritingMode)> m_onSelect;
+    QList<QRectF> m_segments;
 };
 
 // The brand in place of the picker: the logo tile and the product's name.
