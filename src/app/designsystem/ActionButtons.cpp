@@ -26,24 +26,33 @@ KeyCapSpec keyCap(const QString& hint, bool onAccent) {
     return {hint, onAccent, keyCapHeight, keyCapMinWidth, keyCapFontSize};
 }
 
-Layout layout(const ActionButtonSpec& spec, const QFont& titleFont, bool onAccent, qreal width) {
+Measures measure(const ActionButtonSpec& spec, const QFont& titleFont, bool onAccent) {
     const QFontMetricsF metrics(titleFont);
-    const qreal titleWidth = metrics.horizontalAdvance(spec.title);
+    Measures out{metrics.horizontalAdvance(spec.title), metrics.height(), std::nullopt};
+    if (spec.keyHint)
+        out.keyCap = KeyCap::size(keyCap(*spec.keyHint, onAccent));
+    return out;
+}
+
+Layout layout(const ActionButtonSpec& spec, const Measures& measures, qreal width) {
+    const qreal titleWidth = measures.titleWidth;
     qreal content = titleWidth;
-    std::optional<QSizeF> cap;
-    if (spec.keyHint) {
-        cap = KeyCap::size(keyCap(*spec.keyHint, onAccent));
+    const std::optional<QSizeF>& cap = measures.keyCap;
+    if (cap)
         content += keyGap + cap->width();
-    }
     const qreal ideal = content + 2 * spec.horizontalPadding;
     Layout out;
     out.size = {std::max(ideal, width), spec.height};
     const qreal left = (out.size.width() - content) / 2;
-    const qreal lineHeight = metrics.height();
+    const qreal lineHeight = measures.lineHeight;
     out.title = {left, (spec.height - lineHeight) / 2, titleWidth, lineHeight};
     if (cap)
         out.keyCap = QRectF({left + titleWidth + keyGap, (spec.height - cap->height()) / 2}, *cap);
     return out;
+}
+
+Layout layout(const ActionButtonSpec& spec, const QFont& titleFont, bool onAccent, qreal width) {
+    return layout(spec, measure(spec, titleFont, onAccent), width);
 }
 
 QLinearGradient primaryGradient(const CorvanePalette& palette, const QRectF& rect) {
@@ -67,20 +76,27 @@ void TitledActionButton::setSpec(const ActionButtonSpec& spec) {
     if (spec == m_spec)
         return;
     m_spec = spec;
+    m_measures.reset();
     setText(spec.title);
     specChanged();
     updateGeometry();
     update();
 }
 
+const ActionButton::Measures& TitledActionButton::measures() const {
+    if (!m_measures)
+        m_measures = ActionButton::measure(m_spec, titleFont(), m_onAccent);
+    return *m_measures;
+}
+
 QSize TitledActionButton::sizeHint() const {
-    const QSizeF size = ActionButton::layout(m_spec, titleFont(), m_onAccent).size;
+    const QSizeF size = ActionButton::layout(m_spec, measures()).size;
     return {int(std::ceil(size.width() - 1e-6)), int(std::ceil(size.height() - 1e-6))};
 }
 
 void TitledActionButton::paintContent(QPainter& painter, const RGBA& colour) {
     const QFont font = titleFont();
-    const ActionButton::Layout layout = ActionButton::layout(m_spec, font, m_onAccent, width());
+    const ActionButton::Layout layout = ActionButton::layout(m_spec, measures(), width());
     painter.setFont(font);
     painter.setPen(toQColor(colour));
     painter.drawText(layout.title, Qt::AlignCenter | Qt::TextSingleLine, m_spec.title);

@@ -42,7 +42,15 @@ struct Layout {
     QRectF title;
     std::optional<QRectF> keyCap;
 };
+// What a layout measures of the title's and key cap's text.
+struct Measures {
+    qreal titleWidth = 0;
+    qreal lineHeight = 0;
+    std::optional<QSizeF> keyCap;
+};
+Measures measure(const ActionButtonSpec& spec, const QFont& titleFont, bool onAccent);
 // Where title and key cap go in a button of the given width (at least the ideal one), content centred.
+Layout layout(const ActionButtonSpec& spec, const Measures& measures, qreal width = 0);
 Layout layout(const ActionButtonSpec& spec, const QFont& titleFont, bool onAccent, qreal width = 0);
 
 // The primary fill: the palette's gradient, diagonal on a dark palette, vertical on a light one.
@@ -69,8 +77,12 @@ protected:
     void paintContent(QPainter& painter, const RGBA& colour);
 
 private:
+    // Measured once per spec (the title's font follows from it): layouts ask the size hint again and again.
+    const ActionButton::Measures& measures() const;
+
     ActionButtonSpec m_spec;
     bool m_onAccent;
+    mutable std::optional<ActionButton::Measures> m_measures;
 };
 
 // The filled call to action of a screen.

@@ -36,13 +36,17 @@ QSizeF size(const ChipSpec& spec) {
             metrics.height() + 2 * verticalPadding};
 }
 
-QString shownText(const ChipSpec& spec, qreal width) {
+QString shownText(const ChipSpec& spec, qreal width, std::optional<QSizeF> ideal) {
+    const qreal room = width - 2 * horizontalPadding(spec) + 0.01;
+    // Clear of the text engine's 1/64-pixel rounding, the whole text fits and is shown as it is.
+    if (ideal && ideal->width() - 2 * horizontalPadding(spec) + 0.05 < room)
+        return spec.text;
     const QFontMetricsF metrics(font(spec));
-    return metrics.elidedText(spec.text, Qt::ElideRight, width - 2 * horizontalPadding(spec) + 0.01,
-                              Qt::TextSingleLine);
+    return metrics.elidedText(spec.text, Qt::ElideRight, room, Qt::TextSingleLine);
 }
 
-void paint(QPainter& painter, const QRectF& rect, const ChipSpec& spec, const CorvanePalette& palette) {
+void paint(QPainter& painter, const QRectF& rect, const ChipSpec& spec, const CorvanePalette& palette,
+           std::optional<QSizeF> ideal) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     ShapeImages::paintCapsule(painter, rect, toQColor(background(spec, palette)));
@@ -50,7 +54,7 @@ void paint(QPainter& painter, const QRectF& rect, const ChipSpec& spec, const Co
     painter.setPen(toQColor(foreground(spec, palette)));
     const qreal pad = horizontalPadding(spec);
     painter.drawText(rect.adjusted(pad, 0, -pad, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                     shownText(spec, rect.width()));
+                     shownText(spec, rect.width(), ideal));
     painter.restore();
 }
 
@@ -67,13 +71,20 @@ void ChipView::setSpec(const ChipSpec& spec) {
     if (spec == m_spec)
         return;
     m_spec = spec;
+    m_ideal.reset();
     speakAs(this, spec.text);
     updateGeometry();
     update();
 }
 
+const QSizeF& ChipView::idealSize() const {
+    if (!m_ideal)
+        m_ideal = Chip::size(m_spec);
+    return *m_ideal;
+}
+
 QSize ChipView::sizeHint() const {
-    const QSizeF s = Chip::size(m_spec);
+    const QSizeF s = idealSize();
     return {int(std::ceil(s.width())), int(std::ceil(s.height()))};
 }
 
@@ -83,7 +94,7 @@ QSize ChipView::minimumSizeHint() const {
 
 void ChipView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    Chip::paint(painter, rect(), m_spec, environment().palette);
+    Chip::paint(painter, rect(), m_spec, environment().palette, idealSize());
 }
 
 } // namespace corvane

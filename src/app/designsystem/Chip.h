@@ -34,9 +34,11 @@ RGBA background(const ChipSpec& spec, const CorvanePalette& palette);
 QFont font(const ChipSpec& spec);
 // The chip's ideal size: the whole text on one line plus the paddings.
 QSizeF size(const ChipSpec& spec);
-// The text as drawn in a chip `width` wide (elided at the end when it does not fit).
-QString shownText(const ChipSpec& spec, qreal width);
-void paint(QPainter& painter, const QRectF& rect, const ChipSpec& spec, const CorvanePalette& palette);
+// The text as drawn in a chip `width` wide (elided at the end when it does not fit). `ideal`, the chip's
+// size() when the caller has it, spares measuring a text that plainly fits.
+QString shownText(const ChipSpec& spec, qreal width, std::optional<QSizeF> ideal = std::nullopt);
+void paint(QPainter& painter, const QRectF& rect, const ChipSpec& spec, const CorvanePalette& palette,
+           std::optional<QSizeF> ideal = std::nullopt);
 
 } // namespace Chip
 
@@ -53,7 +55,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const QSizeF& idealSize() const;
+
     ChipSpec m_spec;
+    mutable std::optional<QSizeF> m_ideal; // Chip::size(m_spec), measured once per spec
 };
 
 } // namespace corvane

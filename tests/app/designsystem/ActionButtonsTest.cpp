@@ -37,6 +37,21 @@ TEST(ActionButtonsTest, KeyHintAddsAGapAndAKeyCapEvenWhenEmpty) {
     EXPECT_DOUBLE_EQ(withEmpty.size.height(), 38);
 }
 
+// The measures a button keeps follow its spec: a new title or key hint sizes it as a new button would be.
+TEST(ActionButtonsTest, ANewSpecIsMeasuredAgain) {
+    PrimaryActionButton button(footer);
+    SecondaryActionButton secondary(footer);
+    const QSize before = button.sizeHint();
+    ActionButtonSpec longer = footer;
+    longer.title = QStringLiteral("Remplacer le texte sélectionné");
+    longer.keyHint.reset();
+    button.setSpec(longer);
+    secondary.setSpec(longer);
+    EXPECT_EQ(button.sizeHint(), PrimaryActionButton(longer).sizeHint());
+    EXPECT_EQ(secondary.sizeHint(), SecondaryActionButton(longer).sizeHint());
+    EXPECT_GT(button.sizeHint().width(), before.width());
+}
+
 TEST(ActionButtonsTest, ALongTitleWidensThePrimaryButtonInsteadOfTruncating) {
     QWidget row; // offered 120 points: the layout's minimum keeps the whole title
     auto* layout = new QHBoxLayout(&row);

@@ -84,6 +84,10 @@ TEST(ChipTest, LongTextStaysOnOneLineElided) {
     const QString shown = Chip::shownText(spec, 80);
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
     EXPECT_EQ(Chip::shownText(spec, Chip::size(spec).width()), spec.text);
+    // Knowing the chip's ideal size changes nothing about what shows, just short of it, at it or past it.
+    const QSizeF ideal = Chip::size(spec);
+    for (qreal width : {80.0, ideal.width() - 1, ideal.width() - 0.01, ideal.width(), ideal.width() + 1})
+        EXPECT_EQ(Chip::shownText(spec, width, ideal), Chip::shownText(spec, width)) << width;
 
     for (const CorvanePalette* palette : {&CorvanePalette::graphite(), &CorvanePalette::givre()}) {
         ChipView chip(spec);
@@ -95,6 +99,12 @@ TEST(ChipTest, LongTextStaysOnOneLineElided) {
         QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&chip);
         EXPECT_EQ(a11y->text(QAccessible::Name), spec.text); // the whole text, not the elided one
     }
+    // The size a chip keeps follows its spec.
+    ChipView chip(spec);
+    const int wide = chip.sizeHint().width();
+    chip.setSpec(ChipSpec{QStringLiteral("Accord"), std::nullopt, std::nullopt, 11, QFont::DemiBold});
+    EXPECT_LT(chip.sizeHint().width(), wide);
+    EXPECT_EQ(chip.sizeHint(), ChipView(chip.spec()).sizeHint());
 }
 
 } // namespace
