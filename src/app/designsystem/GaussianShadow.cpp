@@ -178,8 +178,8 @@ struct CornerBand {
 // pixels are copied in few draws (a draw counts as a couple of thousand pixels).
 QList<CornerBand> cornerBands(const QImage& image, const QRect& source, bool outerLeft, QRgb middle) {
     const int width = source.width(), height = source.height();
-    std::vector<int> reach(std::size_t(height),
-                           0); // per row: the columns from the outer side up to the middle
+    // Per row: the columns from the outer side up to the middle.
+    std::vector<int> reach(std::size_t(height), 0);
     for (int y = 0; y < height; ++y) {
         const QRgb* line =
             reinterpret_cast<const QRgb*>(image.constScanLine(source.top() + y)) + source.left();

@@ -97,10 +97,6 @@ QByteArray keyOf(char kind, QSizeF size, qreal radius, qreal dpr, const QList<QC
     return key;
 }
 
-// The card's border cut into the pieces that hold its pixels: a band along the top and another along the
-// bottom, as high as the corners' curves reach (a continuous corner runs about 1.53 radii along each side),
-// and between them a strip down each side that holds the one-point line. Each piece is stroked on its own
-// with the painter moved, the gradient still spanning the whole card.
 // A band across the card holds its corners' curves within `corner` pixels of its ends and, between them,
 // only the few rows of the straight edge: the parts that hold anything, so that drawing the band does not
 // blend its transparent middle. Nothing for a piece too narrow to gain from it.
@@ -123,6 +119,10 @@ QList<QRect> shownParts(const QImage& image, int corner) {
     return parts;
 }
 
+// The card's border cut into the pieces that hold its pixels: a band along the top and another along the
+// bottom, as high as the corners' curves reach (a continuous corner runs about 1.53 radii along each side),
+// and between them a strip down each side that holds the one-point line. Each piece is stroked on its own
+// with the painter moved, the gradient still spanning the whole card.
 Pieces borderPieces(QSizeF size, const GlassStyle& style, const CorvanePalette& palette, qreal dpr) {
     const int width = int(std::ceil(size.width() * dpr));
     const int height = int(std::ceil(size.height() * dpr));
