@@ -71,6 +71,12 @@ inline QRgb multiplied(QRgb c, uint a) {
     return QRgb(uint(t) | uint(t >> 24));
 }
 
+// One pixel of the colouring: the gradient's entry at the pixel's angle, times the pixel's alpha.
+inline QRgb conicPixel(QRgb pixel, float dy, float dx, float offset, float scale, const QRgb* colours) {
+    const int i = int(offset - fastAtan2(dy, dx) * scale) & (tableSize - 1);
+    return multiplied(colours[i], uint(qAlpha(pixel)));
+}
+
 #if defined(__x86_64__)
 // Channels in 16-bit lanes times alpha / 255, rounded as multiplied() rounds them.
 [[gnu::target("avx2")]] inline __m256i timesAlpha(__m256i channels, __m256i alpha, __m256i half) {
@@ -79,8 +85,8 @@ inline QRgb multiplied(QRgb c, uint a) {
     return _mm256_srli_epi16(t, 8);
 }
 
-// Eight pixels of a row at a time, with the same float operations in the same order as the loop below (no
-// fused multiply-adds), so both give the same pixels.
+// Eight pixels of a row at a time, with the same float operations in the same order as conicPixel (no fused
+// multiply-adds), so both give the same pixels.
 [[gnu::target("avx2")]] void colourRowAvx2(QRgb* row, const float* dxs, int count, float dy, float offset,
                                            float scale, const QRgb* colours) {
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
@@ -122,10 +128,8 @@ inline QRgb multiplied(QRgb c, uint a) {
             timesAlpha(_mm256_unpackhi_epi8(colour, noBytes), _mm256_unpackhi_epi8(alpha, noBytes), half);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_packus_epi16(low, up));
     }
-    for (; x < count; ++x) {
-        const int i = int(offset - fastAtan2(dy, dxs[x]) * scale) & (tableSize - 1);
-        row[x] = multiplied(colours[i], uint(qAlpha(row[x])));
-    }
+    for (; x < count; ++x)
+        row[x] = conicPixel(row[x], dy, dxs[x], offset, scale, colours);
 }
 
 bool vectorsAvailable() {
@@ -177,10 +181,8 @@ void colourConical(QImage& image, const QRect& pixels, QPointF centre, qreal rat
             continue;
         }
 #endif
-        for (int x = 0; x < area.width(); ++x) {
-            const int i = int(offset - fastAtan2(dy, dxs[std::size_t(x)]) * scale) & (tableSize - 1);
-            row[x] = multiplied(colours[i], uint(qAlpha(row[x])));
-        }
+        for (int x = 0; x < area.width(); ++x)
+            row[x] = conicPixel(row[x], dy, dxs[std::size_t(x)], offset, scale, colours);
     }
 }
 
