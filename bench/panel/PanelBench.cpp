@@ -160,7 +160,8 @@ Frame arrive(PanelScene& scene, QCoro::Task<> running, bool measured = false) {
     clock.start();
     scene.assistant->gate->set();
     testing::runTask(std::move(running));
-    testing::settle(4); // the coalesced change reaches the root view, which updates; the window repaints
+    // The coalesced change reaches the root view, which updates; the window repaints.
+    testing::settle(4, testing::PoolThreads::keep);
     frame.settled = clock.nsecsElapsed();
     collectFrame(false);
     scene.root.painted = nullptr;
@@ -225,7 +226,7 @@ void PanelOpensOnResult(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         testing::runTask(session.start(WritingMode::correct));
-        testing::settle(4);
+        testing::settle(4, testing::PoolThreads::keep);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (!PanelScene::showsReview(session, state))
             break;

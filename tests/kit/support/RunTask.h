@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QThread>
 #include <QThreadPool>
 #include <exception>
 #include <memory>
@@ -41,17 +42,30 @@ template <typename T> T runTask(QCoro::Task<T> task) {
         return std::move(*value);
 }
 
+// What a round does with the global thread pool's threads once its work is done. QThreadPool::waitForDone()
+// ends them all; a running application keeps them, so a benchmark that times a round keeps them too rather
+// than count ending them (and starting new ones for the next work).
+enum class PoolThreads { end, keep };
+
 // Delivers the events posted so far, then those they posted, a fixed number of rounds. Each round first lets
 // the work running on the global thread pool (detection, parsing) finish, so its results are among the posted
-// events, then delivers only what was posted before it began: a test can advance one hop at a time with step().
-inline void step() {
-    QThreadPool::globalInstance()->waitForDone();
+// events, then delivers only what was posted before it began: a test can advance one hop at a time with
+// step().
+inline void step(PoolThreads threads = PoolThreads::end) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (threads == PoolThreads::end) {
+        pool->waitForDone();
+    } else {
+        // A thread counts as active from the moment it takes a task until it waits for the next one.
+        while (pool->activeThreadCount() > 0)
+            QThread::yieldCurrentThread();
+    }
     QCoreApplication::sendPostedEvents();
 }
 
-inline void settle(int rounds = 32) {
+inline void settle(int rounds = 32, PoolThreads threads = PoolThreads::end) {
     for (int i = 0; i < rounds; ++i)
-        step();
+        step(threads);
 }
 
 // A task started now and watched: its outcome is recorded once it finishes.
