@@ -7,8 +7,11 @@
 #include "results/TextBandJob.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -198,7 +201,44 @@ QList<QTextLayout::FormatRange> RunText::formatsFrom(qsizetype offset, qsizetype
     return runFormats(runs_, ResultBody::themeOf(this).palette, defaultInk_, offset, length);
 }
 
+QCache<QByteArray, RunText::Laid>& RunText::sharedLayouts() {
+    static QCache<QByteArray, Laid>* const cache = [] {
+        auto* made = new QCache<QByteArray, Laid>(256);
+        qAddPostRoutine([] { sharedLayouts().clear(); });
+        return made;
+    }();
+    return *cache;
+}
+
+QByteArray RunText::sharedKey(qreal width, qreal horizon) const {
+    constexpr qsizetype sharedChars = 160;
+    if (text_.size() > sharedChars)
+        return {};
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    out << text_ << font_.key() << width << horizon << lineSpacing_ << singleLine_ << int(alignment_);
+    for (const QTextLayout::FormatRange& range : formatsFrom(0))
+        out << range.start << range.length << range.format;
+    return key;
+}
+
 void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qreal horizon) const {
+    // A short text laid out whole from its start the same way elsewhere takes that layout.
+    const QByteArray key =
+        offset == 0 && laid.pieces.empty() && y == 0 ? sharedKey(width, horizon) : QByteArray();
+    if (!key.isEmpty()) {
+        if (const Laid* shared = sharedLayouts().object(key)) {
+            laid = *shared;
+            laid.pieces.front().serial = ++layouts_;
+            return;
+        }
+    }
+    layOutOnce(laid, offset, y, width, horizon);
+    if (!key.isEmpty() && laid.pieces.size() == 1)
+        sharedLayouts().insert(key, new Laid(laid));
+}
+
+void RunText::layOutOnce(Laid& laid, qsizetype offset, qreal y, qreal width, qreal horizon) const {
     Piece piece;
     piece.offset = offset;
     piece.serial = ++layouts_;
@@ -208,7 +248,7 @@ void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qre
     constexpr qsizetype stretchChars = 512, stretchMargin = TextBandJob::stretchMargin;
     const bool stretched = horizon <= firstLinesHorizon && text_.size() - offset > stretchChars;
     const qsizetype length = stretched ? stretchChars : text_.size() - offset;
-    piece.layout = std::make_unique<QTextLayout>(text_.mid(offset, length), font_);
+    piece.layout = std::make_shared<QTextLayout>(text_.mid(offset, length), font_);
     piece.layout->setCacheEnabled(true);
     QTextOption option;
     option.setAlignment(alignment_);
@@ -241,7 +281,7 @@ void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qre
     }
     piece.layout->endLayout();
     if (stretched && piece.lineCount == 0) // a first line of most of the stretch: the whole text, then
-        return layOutFrom(laid, offset, top, width, std::nextafter(firstLinesHorizon, noHorizon));
+        return layOutOnce(laid, offset, top, width, std::nextafter(firstLinesHorizon, noHorizon));
     // The widest unwrapped line; for a tail this only covers the tail, which is close enough for a hint.
     natural = singleLine_ ? natural : piece.layout->maximumWidth();
     laid.naturalWidth = offset == 0 ? natural : std::max(laid.naturalWidth, natural);

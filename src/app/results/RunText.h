@@ -3,6 +3,8 @@
 #include "design/CorvanePalette.h"
 #include "results/StyledRun.h"
 
+#include <QByteArray>
+#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QMap>
@@ -71,6 +73,9 @@ public:
 
     // Whether tall texts draw their first bands on the text thread (TextBandJob); on by default. For tests.
     static void setDrawsOnTextThread(bool draws);
+    // Forgets the layouts short texts share, and how many there are. For tests.
+    static void clearSharedLayouts() { sharedLayouts().clear(); }
+    static int sharedLayoutCount() { return int(sharedLayouts().count()); }
 
     bool hasHeightForWidth() const override { return !singleLine_; }
     int heightForWidth(int width) const override;
@@ -89,7 +94,8 @@ private:
     // A run of consecutive lines of the text, laid out by one QTextLayout over the text from `offset` on.
     // Lines carry their final position, so every piece draws at the widget's origin.
     struct Piece {
-        std::unique_ptr<QTextLayout> layout;
+        std::shared_ptr<QTextLayout>
+            layout; // shared by the widgets that show a short text alike; never changed once laid out
         qsizetype offset = 0; // in the whole text
         int lineCount = 0;    // lines of `layout` that belong to the text (the rest were laid out again)
         int serial = 0;       // which layout this is, of those the widget made
@@ -122,6 +128,13 @@ private:
     qreal unwrappedHeight(qsizetype lines) const;
     // Lays out the text from `offset` as the lines below `y`, stopping past `horizon`.
     void layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qreal horizon) const;
+    // What a short text's whole layout depends on; empty for a text too long to share its layout.
+    QByteArray sharedKey(qreal width, qreal horizon) const;
+    void layOutOnce(Laid& laid, qsizetype offset, qreal y, qreal width, qreal horizon) const;
+    // Short texts laid out from their start, shared by the widgets that show the same text in the same look
+    // at the same width: a result body makes its labels and titles anew with every result. Emptied before the
+    // application ends, as layouts hold on to font engines. GUI thread only.
+    static QCache<QByteArray, Laid>& sharedLayouts();
     // Lays out the lines a horizon left for later: at once, or on the next turn of the event loop.
     void finishLayout(bool repaint);
     void finishLater();

@@ -82,6 +82,70 @@ void shortenAWordThatStartsALine(StyledText& runs) {
     FAIL() << "no long word starts a line";
 }
 
+// Short texts shown alike share one layout; a text that differs in any of what it looks like (its runs'
+// styles, font, colours, spacing, width, one line or not) paints as if laid out on its own.
+TEST(RunText, ShortTextsShareALayoutOnlyWhenTheyLookAlike) {
+    const QString words = QStringLiteral("Accepter la correction");
+    struct Look {
+        StyledText runs;
+        QFont font;
+        RGBA CorvanePalette::*ink;
+        qreal spacing;
+        int width;
+        bool singleLine;
+    };
+    const QFont font = CorvaneType::font(17, QFont::Medium);
+    StyledRun bold = StyledRun::plain(QStringLiteral("correction"));
+    bold.bold = true;
+    const std::vector<Look> looks{
+        {{StyledRun::plain(words)}, font, &CorvanePalette::textBody, 7, 300, false},
+        {{StyledRun::plain(words)},
+         CorvaneType::font(17, QFont::Bold),
+         &CorvanePalette::textBody,
+         7,
+         300,
+         false},
+        {{StyledRun::plain(words)}, font, &CorvanePalette::textSecondary, 7, 300, false},
+        {{StyledRun::plain(words)}, font, &CorvanePalette::textBody, 2, 300, false},
+        {{StyledRun::plain(words)}, font, &CorvanePalette::textBody, 7, 90, false},
+        {{StyledRun::plain(words)}, font, &CorvanePalette::textBody, 7, 90, true},
+        {{StyledRun::plain(QStringLiteral("Accepter la ")), bold},
+         font,
+         &CorvanePalette::textBody,
+         7,
+         300,
+         false},
+    };
+    auto render = [](const Look& look) {
+        ResultBody body{test::staticTheme(CorvanePalette::graphite())};
+        auto* text = new RunText(look.runs, look.font, look.ink, &body);
+        text->setLineSpacing(look.spacing);
+        text->setSingleLine(look.singleLine);
+        body.setAttribute(Qt::WA_DontShowOnScreen);
+        body.show();
+        text->resize(look.width, text->heightForWidth(look.width));
+        QImage image(QSize(look.width, 90) * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        text->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    std::vector<QImage> alone;
+    for (const Look& look : looks) {
+        RunText::clearSharedLayouts();
+        alone.push_back(render(look));
+    }
+    RunText::clearSharedLayouts();
+    for (const Look& look : looks)
+        render(look);
+    const int kept = RunText::sharedLayoutCount();
+    EXPECT_GE(kept, int(looks.size()));
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        EXPECT_TRUE(render(looks[i]) == alone[i]) << "look " << i;
+    EXPECT_EQ(RunText::sharedLayoutCount(), kept) << "each look laid out again shares its first layout";
+}
+
 TEST(RunText, AStreamedChangeLaysOutAgainOnlyFromTheLinesItCanMove) {
     struct Case {
         const char* name;
