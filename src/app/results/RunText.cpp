@@ -223,7 +223,7 @@ QByteArray RunText::sharedKey(qreal width, qreal horizon) const {
 }
 
 void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qreal horizon) const {
-    // A short text laid out whole from its start the same way elsewhere takes that layout.
+    // A short text laid out from its start the same way elsewhere takes that layout.
     const QByteArray key =
         offset == 0 && laid.pieces.empty() && y == 0 ? sharedKey(width, horizon) : QByteArray();
     if (!key.isEmpty()) {
@@ -234,7 +234,7 @@ void RunText::layOutFrom(Laid& laid, qsizetype offset, qreal y, qreal width, qre
         }
     }
     layOutOnce(laid, offset, y, width, horizon);
-    if (!key.isEmpty() && laid.pieces.size() == 1)
+    if (!key.isEmpty())
         sharedLayouts().insert(key, new Laid(laid));
 }
 

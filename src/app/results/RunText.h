@@ -94,8 +94,8 @@ private:
     // A run of consecutive lines of the text, laid out by one QTextLayout over the text from `offset` on.
     // Lines carry their final position, so every piece draws at the widget's origin.
     struct Piece {
-        std::shared_ptr<QTextLayout>
-            layout; // shared by the widgets that show a short text alike; never changed once laid out
+        // Shared by the widgets that show a short text alike: never changed once laid out.
+        std::shared_ptr<QTextLayout> layout;
         qsizetype offset = 0; // in the whole text
         int lineCount = 0;    // lines of `layout` that belong to the text (the rest were laid out again)
         int serial = 0;       // which layout this is, of those the widget made
