@@ -6,6 +6,7 @@
 #include "design/StatusCycle.h"
 #include "designsystem/GaussianShadow.h"
 #include "designsystem/ShadowSpill.h"
+#include "designsystem/ShapeImages.h"
 #include "designsystem/WindowTimeline.h"
 #include "orb/OrbPainter.h"
 #include "orb/OrbPresets.h"
@@ -66,9 +67,7 @@ void OrbDisc::paint(QPainter& painter, const QRectF& disc, double orbSize,
                     const ThemeEnvironment& environment, bool withShadow) {
     if (withShadow)
         GaussianShadow::paint(painter, disc, shadow(disc.width()));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(toQColor(CorvaneBrand::orbDisc));
-    painter.drawEllipse(disc);
+    ShapeImages::paintCapsule(painter, disc, toQColor(CorvaneBrand::orbDisc)); // a circle: the disc is square
 
     using namespace orb;
     const ResolvedPreset preset = resolvePreset(OrbState::composing, OrbSize::px64);

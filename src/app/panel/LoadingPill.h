@@ -20,8 +20,8 @@ void paint(QPainter& painter, const QRectF& rect, const QString& text, double si
 } // namespace StatusText
 
 namespace OrbDisc {
-// The dark disc with its shadow and the composing orb (always on the dark theme). Without its shadow when
-// the shadow is drawn by someone else (a view's shadow effect).
+// The dark disc (in a square `disc`) with its shadow and the composing orb (always on the dark theme).
+// Without its shadow when the shadow is drawn by someone else (a view's shadow effect).
 void paint(QPainter& painter, const QRectF& disc, double orbSize, const ThemeEnvironment& environment,
            bool withShadow = true);
 // The disc's shadow at a diameter.

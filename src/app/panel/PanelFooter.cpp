@@ -5,6 +5,7 @@
 #include "design/Gradients.h"
 #include "designsystem/Chip.h"
 #include "designsystem/KeyCap.h"
+#include "designsystem/ShapeImages.h"
 #include "designsystem/WindowTimeline.h"
 #include "panel/HintLabel.h"
 #include "panel/LoadingPill.h"
@@ -98,9 +99,7 @@ void PanelStatusPill::paintEvent(QPaintEvent*) {
     const ThemeEnvironment& env = environment();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(toQColor(env.palette.chipFill));
-    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    ShapeImages::paintCapsule(painter, QRectF(rect()), toQColor(env.palette.chipFill));
     const double d = CorvaneMetrics::statusOrbDisc;
     const QRectF disc(4, (height() - d) / 2, d, d);
     OrbDisc::paint(painter, disc, CorvaneMetrics::statusOrb, env);
