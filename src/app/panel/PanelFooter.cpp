@@ -53,9 +53,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(toQColor(palette.trackFill));
         const QRectF track(rect());
-        painter.drawRoundedRect(track, 3, 3);
+        ShapeImages::paintCapsule(painter, track, toQColor(palette.trackFill)); // radius 3: half the height
         const double share = std::clamp(m_progress, 0.0, 1.0);
         if (share <= 0)
             return;
