@@ -56,8 +56,9 @@ struct KernelTable {
 
 const KernelTable& portableKernels();
 const KernelTable* avx2Kernels(); // nullptr when the CPU or the build lacks AVX2 + FMA
-// The AVX2 table with a 512-bit VNNI decode kernel, whose results are bit for bit the AVX2 table's; nullptr
-// when the CPU lacks AVX-512 (F, BW, VL, DQ, VNNI).
+// The AVX2 table with 512-bit VNNI decode kernels: for a few tokens, bit for bit the AVX2 table's results;
+// for one token, rows streamed whole, whose sums are rounded in another order. nullptr when the CPU lacks
+// AVX-512 (F, BW, VL, DQ, VNNI).
 const KernelTable* avx512Kernels();
 
 // Sizes `out` for n tokens and quantises them with the portable code.

@@ -515,6 +515,97 @@ CORVANE_AVX512_VNNI void q4LaneRows512(const WeightMatrix& w, const QuantizedAct
         q4LaneRows(w, qx, n, y, r, r1);
 }
 
+// Up to 16 bf16 values as fp32, zeros past `valid`.
+CORVANE_AVX512_VNNI inline __m512 loadBf16x16(const uint16_t* p, __mmask16 valid) {
+    return _mm512_castsi512_ps(
+        _mm512_slli_epi32(_mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(valid, p)), 16));
+}
+
+// One token's activations of two consecutive blocks in the order a line of codes holds them: the 32 even
+// values of each block (low nibbles), then the 32 odd ones (high nibbles); an odd last block is padded.
+CORVANE_AVX512_VNNI void lineActivations(const int8_t* xq, int blocks, std::vector<int8_t>& out) {
+    const int lines = (blocks + 1) / 2;
+    out.assign(size_t(lines) * 128, 0);
+    for (int j = 0; j < lines; ++j) {
+        const bool pair = 2 * j + 1 < blocks;
+        _mm512_storeu_si512(out.data() + size_t(j) * 128, blockPair(xq + size_t(j) * 128, pair));
+        _mm512_storeu_si512(out.data() + size_t(j) * 128 + 64, blockPair(xq + size_t(j) * 128 + 32, pair));
+    }
+}
+
+// Rows [r0, r1) of a 4-bit matrix of group 64 with bf16 scales, for one token. Each row is read from start
+// to end, four rows side by side, one 64-byte line (two blocks) per step: the two blocks' products sum into
+// the halves of one int32 vector, which is converted and scaled by its blocks' factors (scale times the
+// activation scale) spread over each half. No transposition and no horizontal sums but one per row.
+CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedActivations& qx, float* y,
+                                        int r0, int r1) {
+    constexpr int R = 4;
+    const int blocks = w.cols / 64, groups = w.groups(), lines = (blocks + 1) / 2;
+    thread_local std::vector<int8_t> xl;
+    thread_local std::vector<float> xr8;
+    lineActivations(qx.q.data(), blocks, xl);
+    xr8.resize(size_t(blocks));
+    for (int b = 0; b < blocks; ++b)
+        xr8[size_t(b)] = 8.0f * qx.residual[size_t(b)];
+    const float* xd = qx.scale.data();
+    const float* xs = qx.sum.data();
+    const __m512i mask = _mm512_set1_epi8(0x0F);
+    // Lane 2k for the first half, 2k + 1 for the second: the factors of line k of a chunk of 16 blocks.
+    __m512i spread[8];
+    for (int k = 0; k < 8; ++k)
+        spread[k] = _mm512_mask_blend_epi32(__mmask16(0xFF00), _mm512_set1_epi32(2 * k),
+                                            _mm512_set1_epi32(2 * k + 1));
+    CodePrefetch fetch(w, R, r0, r1);
+    for (int r = r0; r < r1; r += R) {
+        const int nr = std::min(R, r1 - r);
+        const uint8_t* rows[R];
+        const uint16_t* sc[R];
+        const uint16_t* bi[R];
+        for (int i = 0; i < R; ++i) {
+            const int row = r + std::min(i, nr - 1);
+            rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(row) * w.rowBytes;
+            sc[i] = reinterpret_cast<const uint16_t*>(w.scales) + size_t(row) * groups;
+            bi[i] = reinterpret_cast<const uint16_t*>(w.biases) + size_t(row) * groups;
+        }
+        __m512 acc[R];
+        for (int i = 0; i < R; ++i)
+            acc[i] = _mm512_setzero_ps();
+        for (int b0 = 0; b0 < blocks; b0 += 16) {
+            const int nb = std::min(16, blocks - b0);
+            const __mmask16 valid = __mmask16((1u << nb) - 1);
+            const __m512 d = _mm512_maskz_loadu_ps(valid, xd + b0), s = _mm512_maskz_loadu_ps(valid, xs + b0),
+                         e = _mm512_maskz_loadu_ps(valid, xr8.data() + b0);
+            __m512 f[R];
+            for (int i = 0; i < R; ++i) {
+                const __m512 scale = loadBf16x16(sc[i] + b0, valid), bias = loadBf16x16(bi[i] + b0, valid);
+                f[i] = _mm512_mul_ps(scale, d);
+                acc[i] = _mm512_fmadd_ps(bias, s, _mm512_fmadd_ps(scale, e, acc[i]));
+            }
+            const int first = b0 / 2, count = std::min(8, lines - first);
+            for (int k = 0; k < count; ++k) {
+                fetch.next();
+                const int j = first + k;
+                const int8_t* xa = xl.data() + size_t(j) * 128;
+                const __m512i xe = _mm512_loadu_si512(xa), xo = _mm512_loadu_si512(xa + 64);
+                const bool pair = 2 * j + 1 < blocks;
+                for (int i = 0; i < R; ++i) {
+                    const uint8_t* src = rows[i] + size_t(j) * 64;
+                    const __m512i c = pair ? _mm512_loadu_si512(src)
+                                           : _mm512_zextsi256_si512(
+                                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+                    const __m512i dot = _mm512_dpbusd_epi32(
+                        _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_and_si512(c, mask), xe),
+                        _mm512_and_si512(_mm512_srli_epi16(c, 4), mask), xo);
+                    acc[i] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(dot), _mm512_permutexvar_ps(spread[k], f[i]),
+                                             acc[i]);
+                }
+            }
+        }
+        for (int i = 0; i < nr; ++i)
+            y[r + i] = _mm512_reduce_add_ps(acc[i]);
+    }
+}
+
 void q4Rows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
     if (!qx.tiled.empty())
         q4TiledRows(w, qx, n, y, r0, r1);
@@ -742,7 +833,9 @@ const KernelTable kAvx2{"avx2",  avxMatmulRows, avxWantsQuantized, avxDot,      
 
 void avx512MatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations* qx, int n, float* y,
                       int r0, int r1) {
-    if (qx && w.bits == 4 && qx->tiled.empty())
+    if (qx && w.bits == 4 && n == 1 && w.groupSize == 64 && w.scaleType == DType::BF16)
+        q4RowStream512(w, *qx, y, r0, r1);
+    else if (qx && w.bits == 4 && qx->tiled.empty())
         q4LaneRows512(w, *qx, n, y, r0, r1);
     else
         avxMatmulRows(w, x, qx, n, y, r0, r1);

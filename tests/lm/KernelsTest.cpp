@@ -73,8 +73,82 @@ TEST(Kernels, FastMatmulMatchesPortableWithinInt8ActivationError) {
     }
 }
 
-TEST(Kernels, Avx512DecodeKernelGivesTheAvx2ResultsBitForBit) {
-    // The 512-bit table must not move the AVX2 results at all, so the AVX2 error bounds hold for it.
+// What the integer kernels compute for a 4-bit row, in double: per block, the scale times the activation
+// scale times the integer dot of codes and int8 values, plus the centring residual and the bias term.
+// `size` gets the sum of the terms' magnitudes, which bounds the float rounding of any order of summing.
+double int8Formula(const OwnedMatrix& m, int r, const QuantizedActivations& qx, int t, double& size) {
+    const int blocks = m.view.cols / 64;
+    double y = 0;
+    size = 0;
+    for (int b = 0; b < blocks; ++b) {
+        const int g = b * 64 / m.view.groupSize;
+        int64_t dot = 0;
+        for (int i = 0; i < 64; ++i) {
+            const int q = qx.q[size_t(t) * qx.cols + size_t(b) * 64 + size_t((i % 2) * 32 + i / 2)];
+            dot += int64_t(m.view.code(r, b * 64 + i)) * q;
+        }
+        const size_t k = size_t(t) * blocks + size_t(b);
+        const double product = double(m.view.scale(r, g)) * double(qx.scale[k]) * double(dot),
+                     centring = double(m.view.scale(r, g)) * 8.0 * qx.residual[k],
+                     bias = double(m.view.bias(r, g)) * qx.sum[k];
+        y += product + centring + bias;
+        size += std::fabs(product) + std::fabs(centring) + std::fabs(bias);
+    }
+    return y;
+}
+
+TEST(Kernels, FastFourBitKernelsComputeTheInt8FormulaToFloatRounding) {
+    // Every 4-bit kernel of each table (token tiles, rows in lanes, rows streamed one line at a time),
+    // against the formula they share: a block folded with the wrong factors, or a tail left out, shows.
+    std::vector<const KernelTable*> tables;
+    for (const KernelTable* k : {avx2Kernels(), avx512Kernels()})
+        if (k)
+            tables.push_back(k);
+    if (tables.empty())
+        GTEST_SKIP() << "this CPU has no AVX2 + FMA";
+    ThreadPool pool(3);
+    struct Case {
+        int rows, cols, group, tokens;
+    };
+    const Case cases[] = {
+        {64, 2560, 64, 1},  // whole row groups, an even block count
+        {37, 320, 64, 1},   // an odd block count; a partial last row group
+        {3, 128, 64, 1},    // fewer rows than a row group
+        {200, 256, 64, 1},  //
+        {48, 4416, 64, 1},  // long rows: 69 blocks, factors in chunks of 16 blocks and an odd tail
+        {37, 320, 64, 3},   // a few tokens: rows in vector lanes
+        {24, 192, 128, 7},  // groups of 128 (scales shared by two blocks)
+        {48, 4416, 64, 5},  // long rows go in slices of blocks
+        {32, 5120, 128, 2}, // slices over groups of 128
+        {37, 640, 64, 19},  // token tiles
+    };
+    for (const KernelTable* k : tables)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << k->name << " " << c.rows << "x" << c.cols << " group "
+                                              << c.group << " tokens " << c.tokens);
+            auto m = makeMatrix(c.rows, c.cols, 4, c.group, 5);
+            std::mt19937 rng(6);
+            std::normal_distribution<float> normal(0.0f, 2.0f);
+            std::vector<float> x(size_t(c.tokens) * c.cols);
+            for (float& v : x)
+                v = normal(rng);
+            QuantizedActivations qx; // as the table quantises them
+            resizeActivations(c.tokens, c.cols, true, qx);
+            k->quantizeRows(x.data(), 0, c.tokens, qx);
+            std::vector<float> got(size_t(c.tokens) * c.rows);
+            matmul(*k, m.view, x.data(), c.tokens, got.data(), pool);
+            for (int t = 0; t < c.tokens; ++t)
+                for (int r = 0; r < c.rows; ++r) {
+                    double size = 0;
+                    const double want = int8Formula(m, r, qx, t, size);
+                    EXPECT_NEAR(got[size_t(t) * c.rows + r], want, 1e-5 * size)
+                        << "row " << r << " token " << t;
+                }
+        }
+}
+
+TEST(Kernels, Avx512LaneKernelGivesTheAvx2ResultsBitForBit) {
+    // For a few tokens the 512-bit table folds each row exactly as the AVX2 one does.
     const KernelTable* avx2 = avx2Kernels();
     const KernelTable* avx512 = avx512Kernels();
     if (!avx512)
@@ -84,10 +158,8 @@ TEST(Kernels, Avx512DecodeKernelGivesTheAvx2ResultsBitForBit) {
         int rows, cols, group, tokens;
     };
     const Case cases[] = {
-        {64, 2560, 64, 1}, // whole 16-row groups, an even block count
-        {37, 320, 64, 3},  // an odd block count; rows left for the 8-row kernel, a partial last group
-        {24, 192, 128, 7}, // groups of 128 (scales shared by two blocks); 8-row tail only in some tasks
-        {200, 256, 64, 1},
+        {37, 320, 64, 3},   // an odd block count; rows left for the 8-row kernel, a partial last group
+        {24, 192, 128, 7},  // groups of 128 (scales shared by two blocks); 8-row tail only in some tasks
         {48, 4416, 64, 5},  // long rows go in slices of blocks: 69 blocks, an odd last slice
         {32, 5120, 128, 2}, // slices over groups of 128
     };
