@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <immintrin.h>
 #include <iostream>
 #include <memory>
 #include <numeric>
@@ -87,18 +88,12 @@ public:
         // system holds back for a while costs both the same.
         constexpr int kSlices = 64;
         sums_.assign(size_t(kSlices) * 8, 0);
+        const bool vectors = __builtin_cpu_supports("avx2");
         const auto start = std::chrono::steady_clock::now();
         pool.parallelFor(kSlices, [&](int i) {
             const size_t n = buffer_.size() / kSlices;
             const uint64_t* p = buffer_.data() + size_t(i) * n;
-            uint64_t a = 0, b = 0, c = 0, d = 0;
-            for (size_t k = 0; k + 4 <= n; k += 4) {
-                a += p[k];
-                b += p[k + 1];
-                c += p[k + 2];
-                d += p[k + 3];
-            }
-            sums_[size_t(i) * 8] = a + b + c + d;
+            sums_[size_t(i) * 8] = vectors ? sumStreams(p, n) : sumPlain(p, n);
         });
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(sums_.data());
@@ -109,6 +104,38 @@ private:
     Bandwidth() : buffer_((size_t(1) << 30) / sizeof(uint64_t)) {
         std::iota(buffer_.begin(), buffer_.end(), 1);
     }
+
+    // A slice read as four streams side by side with 32-byte loads, as the decode kernel reads four rows:
+    // here that reads about a tenth faster than one stream of plain loads, and a bound that a kernel can
+    // beat is no bound.
+    __attribute__((target("avx2"))) static uint64_t sumStreams(const uint64_t* p, size_t n) {
+        constexpr int kStreams = 4;
+        const size_t part = n / kStreams;
+        __m256i acc[kStreams];
+        for (auto& a : acc)
+            a = _mm256_setzero_si256();
+        for (size_t k = 0; k + 8 <= part; k += 8)
+            for (int s = 0; s < kStreams; ++s) {
+                const auto* q = reinterpret_cast<const __m256i*>(p + size_t(s) * part + k);
+                acc[s] = _mm256_add_epi64(acc[s],
+                                          _mm256_add_epi64(_mm256_loadu_si256(q), _mm256_loadu_si256(q + 1)));
+            }
+        const __m256i t =
+            _mm256_add_epi64(_mm256_add_epi64(acc[0], acc[1]), _mm256_add_epi64(acc[2], acc[3]));
+        return uint64_t(_mm256_extract_epi64(t, 0) + _mm256_extract_epi64(t, 1) + _mm256_extract_epi64(t, 2) +
+                        _mm256_extract_epi64(t, 3));
+    }
+    static uint64_t sumPlain(const uint64_t* p, size_t n) {
+        uint64_t a = 0, b = 0, c = 0, d = 0;
+        for (size_t k = 0; k + 4 <= n; k += 4) {
+            a += p[k];
+            b += p[k + 1];
+            c += p[k + 2];
+            d += p[k + 3];
+        }
+        return a + b + c + d;
+    }
+
     std::vector<uint64_t> buffer_;
     std::vector<uint64_t> sums_;
 };
