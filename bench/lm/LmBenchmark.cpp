@@ -105,7 +105,7 @@ private:
         std::iota(buffer_.begin(), buffer_.end(), 1);
     }
 
-    // A slice read as four streams side by side with 32-byte loads, as the decode kernel reads four rows:
+    // A slice read as four streams side by side with 32-byte loads, as the decode kernel reads its rows:
     // here that reads about a tenth faster than one stream of plain loads, and a bound that a kernel can
     // beat is no bound.
     __attribute__((target("avx2"))) static uint64_t sumStreams(const uint64_t* p, size_t n) {

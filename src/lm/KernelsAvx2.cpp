@@ -534,12 +534,12 @@ CORVANE_AVX512_VNNI void lineActivations(const int8_t* xq, int blocks, std::vect
 }
 
 // Rows [r0, r1) of a 4-bit matrix of group 64 with bf16 scales, for one token. Each row is read from start
-// to end, four rows side by side, one 64-byte line (two blocks) per step: the two blocks' products sum into
+// to end, eight rows side by side, one 64-byte line (two blocks) per step: the two blocks' products sum into
 // the halves of one int32 vector, which is converted and scaled by its blocks' factors (scale times the
 // activation scale) spread over each half. No transposition and no horizontal sums but one per row.
 CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedActivations& qx, float* y,
                                         int r0, int r1) {
-    constexpr int R = 4;
+    constexpr int R = 8; // four read as fast from memory, but take a fifth longer in the cache
     const int blocks = w.cols / 64, groups = w.groups(), lines = (blocks + 1) / 2;
     thread_local std::vector<int8_t> xl;
     thread_local std::vector<float> xr8;
