@@ -35,6 +35,15 @@ OwnedMatrix makeMatrix(int rows, int cols, int bits, int groupSize, unsigned see
     return m;
 }
 
+std::vector<float> randomActivations(int tokens, int cols, unsigned seed, float deviation) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> normal(0.0f, deviation);
+    std::vector<float> x(size_t(tokens) * cols);
+    for (float& v : x)
+        v = normal(rng);
+    return x;
+}
+
 TEST(Kernels, FastMatmulMatchesPortableWithinInt8ActivationError) {
     const KernelTable* fast = avx2Kernels();
     if (!fast)
@@ -56,11 +65,7 @@ TEST(Kernels, FastMatmulMatchesPortableWithinInt8ActivationError) {
         SCOPED_TRACE(::testing::Message() << c.rows << "x" << c.cols << " bits " << c.bits << " group "
                                           << c.group << " tokens " << c.tokens);
         auto m = makeMatrix(c.rows, c.cols, c.bits, c.group, 3);
-        std::mt19937 rng(4);
-        std::normal_distribution<float> normal(0.0f, 1.0f);
-        std::vector<float> x(size_t(c.tokens) * c.cols);
-        for (float& v : x)
-            v = normal(rng);
+        const auto x = randomActivations(c.tokens, c.cols, 4, 1.0f);
         std::vector<float> want(size_t(c.tokens) * c.rows), got(want.size());
         matmul(portableKernels(), m.view, x.data(), c.tokens, want.data(), pool);
         matmul(*fast, m.view, x.data(), c.tokens, got.data(), pool);
@@ -114,7 +119,7 @@ TEST(Kernels, FastFourBitKernelsComputeTheInt8FormulaToFloatRounding) {
         {64, 2560, 64, 1},  // whole row groups, an even block count
         {37, 320, 64, 1},   // an odd block count; a partial last row group
         {3, 128, 64, 1},    // fewer rows than a row group
-        {200, 256, 64, 1},  //
+        {200, 256, 64, 1},  // two lines a row, as the per-layer projection's
         {48, 4416, 64, 1},  // long rows: 69 blocks, factors in chunks of 16 blocks and an odd tail
         {37, 320, 64, 3},   // a few tokens: rows in vector lanes
         {24, 192, 128, 7},  // groups of 128 (scales shared by two blocks)
@@ -127,11 +132,7 @@ TEST(Kernels, FastFourBitKernelsComputeTheInt8FormulaToFloatRounding) {
             SCOPED_TRACE(::testing::Message() << k->name << " " << c.rows << "x" << c.cols << " group "
                                               << c.group << " tokens " << c.tokens);
             auto m = makeMatrix(c.rows, c.cols, 4, c.group, 5);
-            std::mt19937 rng(6);
-            std::normal_distribution<float> normal(0.0f, 2.0f);
-            std::vector<float> x(size_t(c.tokens) * c.cols);
-            for (float& v : x)
-                v = normal(rng);
+            const auto x = randomActivations(c.tokens, c.cols, 6, 2.0f);
             QuantizedActivations qx; // as the table quantises them
             resizeActivations(c.tokens, c.cols, true, qx);
             k->quantizeRows(x.data(), 0, c.tokens, qx);
@@ -167,11 +168,7 @@ TEST(Kernels, Avx512LaneKernelGivesTheAvx2ResultsBitForBit) {
         SCOPED_TRACE(::testing::Message()
                      << c.rows << "x" << c.cols << " group " << c.group << " tokens " << c.tokens);
         auto m = makeMatrix(c.rows, c.cols, 4, c.group, 5);
-        std::mt19937 rng(6);
-        std::normal_distribution<float> normal(0.0f, 2.0f);
-        std::vector<float> x(size_t(c.tokens) * c.cols);
-        for (float& v : x)
-            v = normal(rng);
+        const auto x = randomActivations(c.tokens, c.cols, 6, 2.0f);
         std::vector<float> want(size_t(c.tokens) * c.rows), got(want.size());
         matmul(*avx2, m.view, x.data(), c.tokens, want.data(), pool);
         matmul(*avx512, m.view, x.data(), c.tokens, got.data(), pool);
