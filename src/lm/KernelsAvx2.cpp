@@ -533,6 +533,31 @@ CORVANE_AVX512_VNNI void lineActivations(const int8_t* xq, int blocks, std::vect
     }
 }
 
+// Lane 2k for the first half, 2k + 1 for the second: where line k of a chunk of 16 blocks finds its two
+// blocks' factors.
+CORVANE_AVX512_VNNI inline __m512i spreadIndex(int k) {
+    return _mm512_mask_blend_epi32(__mmask16(0xFF00), _mm512_set1_epi32(2 * k), _mm512_set1_epi32(2 * k + 1));
+}
+
+// One line (two blocks, or one when not `Pair`) of R rows at `offset` against the line's activations: the
+// products of each row sum into the halves of one int32 vector, converted and scaled by the blocks' factors.
+template <int R, bool Pair>
+CORVANE_AVX512_VNNI inline void foldLine(const uint8_t* const* rows, size_t offset, const int8_t* xa,
+                                         __m512i spread, const __m512* f, __m512* acc) {
+    const __m512i mask = _mm512_set1_epi8(0x0F);
+    const __m512i xe = _mm512_loadu_si512(xa), xo = _mm512_loadu_si512(xa + 64);
+    for (int i = 0; i < R; ++i) {
+        const uint8_t* src = rows[i] + offset;
+        const __m512i c =
+            Pair ? _mm512_loadu_si512(src)
+                 : _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+        const __m512i dot =
+            _mm512_dpbusd_epi32(_mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_and_si512(c, mask), xe),
+                                _mm512_and_si512(_mm512_srli_epi16(c, 4), mask), xo);
+        acc[i] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(dot), _mm512_permutexvar_ps(spread, f[i]), acc[i]);
+    }
+}
+
 // Rows [r0, r1) of a 4-bit matrix of group 64 with bf16 scales, for one token. Each row is read from start
 // to end, eight rows side by side, one 64-byte line (two blocks) per step: the two blocks' products sum into
 // the halves of one int32 vector, which is converted and scaled by its blocks' factors (scale times the
@@ -540,7 +565,7 @@ CORVANE_AVX512_VNNI void lineActivations(const int8_t* xq, int blocks, std::vect
 CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedActivations& qx, float* y,
                                         int r0, int r1) {
     constexpr int R = 8; // four read as fast from memory, but take a fifth longer in the cache
-    const int blocks = w.cols / 64, groups = w.groups(), lines = (blocks + 1) / 2;
+    const int blocks = w.cols / 64, groups = w.groups(), pairs = blocks / 2;
     thread_local std::vector<int8_t> xl;
     thread_local std::vector<float> xr8;
     lineActivations(qx.q.data(), blocks, xl);
@@ -549,12 +574,9 @@ CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedAc
         xr8[size_t(b)] = 8.0f * qx.residual[size_t(b)];
     const float* xd = qx.scale.data();
     const float* xs = qx.sum.data();
-    const __m512i mask = _mm512_set1_epi8(0x0F);
-    // Lane 2k for the first half, 2k + 1 for the second: the factors of line k of a chunk of 16 blocks.
     __m512i spread[8];
     for (int k = 0; k < 8; ++k)
-        spread[k] = _mm512_mask_blend_epi32(__mmask16(0xFF00), _mm512_set1_epi32(2 * k),
-                                            _mm512_set1_epi32(2 * k + 1));
+        spread[k] = spreadIndex(k);
     CodePrefetch fetch(w, R, r0, r1);
     for (int r = r0; r < r1; r += R) {
         const int nr = std::min(R, r1 - r);
@@ -581,24 +603,16 @@ CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedAc
                 f[i] = _mm512_mul_ps(scale, d);
                 acc[i] = _mm512_fmadd_ps(bias, s, _mm512_fmadd_ps(scale, e, acc[i]));
             }
-            const int first = b0 / 2, count = std::min(8, lines - first);
-            for (int k = 0; k < count; ++k) {
+            const int first = b0 / 2, full = std::min(8, pairs - first);
+            for (int k = 0; k < full; ++k) {
                 fetch.next();
-                const int j = first + k;
-                const int8_t* xa = xl.data() + size_t(j) * 128;
-                const __m512i xe = _mm512_loadu_si512(xa), xo = _mm512_loadu_si512(xa + 64);
-                const bool pair = 2 * j + 1 < blocks;
-                for (int i = 0; i < R; ++i) {
-                    const uint8_t* src = rows[i] + size_t(j) * 64;
-                    const __m512i c = pair ? _mm512_loadu_si512(src)
-                                           : _mm512_zextsi256_si512(
-                                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
-                    const __m512i dot = _mm512_dpbusd_epi32(
-                        _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_and_si512(c, mask), xe),
-                        _mm512_and_si512(_mm512_srli_epi16(c, 4), mask), xo);
-                    acc[i] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(dot), _mm512_permutexvar_ps(spread[k], f[i]),
-                                             acc[i]);
-                }
+                foldLine<R, true>(rows, size_t(first + k) * 64, xl.data() + size_t(first + k) * 128,
+                                  spread[k], f, acc);
+            }
+            if (full < 8 && first + full < (blocks + 1) / 2) { // an odd last block
+                fetch.next();
+                foldLine<R, false>(rows, size_t(first + full) * 64, xl.data() + size_t(first + full) * 128,
+                                   spread[full], f, acc);
             }
         }
         for (int i = 0; i < nr; ++i)
