@@ -380,9 +380,13 @@ CORVANE_AVX512_VNNI inline __m512i blockPair(const int8_t* p, bool pair) {
     return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
 }
 
-// Widens 16 bf16 values to fp32.
+// 16 bf16 values as fp32.
+CORVANE_AVX512_VNNI inline __m512 widenBf16x16(__m256i v) {
+    return _mm512_castsi512_ps(_mm512_slli_epi32(_mm512_cvtepu16_epi32(v), 16));
+}
+
 CORVANE_AVX512_VNNI inline void storeBf16x16(float* dst, __m256i v) {
-    _mm512_storeu_ps(dst, _mm512_castsi512_ps(_mm512_slli_epi32(_mm512_cvtepu16_epi32(v), 16)));
+    _mm512_storeu_ps(dst, widenBf16x16(v));
 }
 
 // Scales and biases of the 16 rows from r, blocks [first, first + count), as fp32 transposed to
@@ -515,12 +519,6 @@ CORVANE_AVX512_VNNI void q4LaneRows512(const WeightMatrix& w, const QuantizedAct
         q4LaneRows(w, qx, n, y, r, r1);
 }
 
-// Up to 16 bf16 values as fp32, zeros past `valid`.
-CORVANE_AVX512_VNNI inline __m512 loadBf16x16(const uint16_t* p, __mmask16 valid) {
-    return _mm512_castsi512_ps(
-        _mm512_slli_epi32(_mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(valid, p)), 16));
-}
-
 // One token's activations of two consecutive blocks in the order a line of codes holds them: the 32 even
 // values of each block (low nibbles), then the 32 odd ones (high nibbles); an odd last block is padded.
 CORVANE_AVX512_VNNI void lineActivations(const int8_t* xq, int blocks, std::vector<int8_t>& out) {
@@ -565,15 +563,10 @@ CORVANE_AVX512_VNNI inline void foldLine(const uint8_t* const* rows, size_t offs
 CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedActivations& qx, float* y,
                                         int r0, int r1) {
     constexpr int R = 8; // four read as fast from memory, but take a fifth longer in the cache
-    const int blocks = w.cols / 64, groups = w.groups(), pairs = blocks / 2;
+    const int blocks = w.cols / 64, groups = w.groups(), pairs = blocks / 2; // lines holding two blocks
     thread_local std::vector<int8_t> xl;
-    thread_local std::vector<float> xr8;
     lineActivations(qx.q.data(), blocks, xl);
-    xr8.resize(size_t(blocks));
-    for (int b = 0; b < blocks; ++b)
-        xr8[size_t(b)] = 8.0f * qx.residual[size_t(b)];
-    const float* xd = qx.scale.data();
-    const float* xs = qx.sum.data();
+    const float *xd = qx.scale.data(), *xs = qx.sum.data(), *xr = qx.residual.data();
     __m512i spread[8];
     for (int k = 0; k < 8; ++k)
         spread[k] = spreadIndex(k);
@@ -596,10 +589,11 @@ CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedAc
             const int nb = std::min(16, blocks - b0);
             const __mmask16 valid = __mmask16((1u << nb) - 1);
             const __m512 d = _mm512_maskz_loadu_ps(valid, xd + b0), s = _mm512_maskz_loadu_ps(valid, xs + b0),
-                         e = _mm512_maskz_loadu_ps(valid, xr8.data() + b0);
+                         e = _mm512_mul_ps(_mm512_set1_ps(8.0f), _mm512_maskz_loadu_ps(valid, xr + b0));
             __m512 f[R];
             for (int i = 0; i < R; ++i) {
-                const __m512 scale = loadBf16x16(sc[i] + b0, valid), bias = loadBf16x16(bi[i] + b0, valid);
+                const __m512 scale = widenBf16x16(_mm256_maskz_loadu_epi16(valid, sc[i] + b0)),
+                             bias = widenBf16x16(_mm256_maskz_loadu_epi16(valid, bi[i] + b0));
                 f[i] = _mm512_mul_ps(scale, d);
                 acc[i] = _mm512_fmadd_ps(bias, s, _mm512_fmadd_ps(scale, e, acc[i]));
             }
@@ -609,7 +603,7 @@ CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedAc
                 foldLine<R, true>(rows, size_t(first + k) * 64, xl.data() + size_t(first + k) * 128,
                                   spread[k], f, acc);
             }
-            if (full < 8 && first + full < (blocks + 1) / 2) { // an odd last block
+            if (nb % 2) { // an odd last block
                 fetch.next();
                 foldLine<R, false>(rows, size_t(first + full) * 64, xl.data() + size_t(first + full) * 128,
                                    spread[full], f, acc);
