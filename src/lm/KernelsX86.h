@@ -1,0 +1,78 @@
+#pragma once
+// What the x86 kernel tables share: KernelsAvx2.cpp (x86-64-v3) and KernelsAvx512.cpp, whose 512-bit
+// functions carry their own target. Both files are built with -mavx2 -mfma and reached only after a run-time
+// check of the CPU.
+#include "lm/Kernels.h"
+
+#if defined(__x86_64__) && defined(__AVX2__) && defined(__FMA__)
+#include <cstring>
+#include <immintrin.h>
+#define CORVANE_HAVE_AVX2 1
+
+namespace corvane::lm::x86 {
+
+inline float scaleAt(const std::byte* base, DType type, size_t i) {
+    if (type == DType::BF16) {
+        uint16_t h;
+        std::memcpy(&h, base + 2 * i, 2);
+        return bf16ToFloat(h);
+    }
+    return readFloat(base, type, i);
+}
+
+// Fetches the scales and biases of `count` rows from `row` into the cache.
+inline void prefetchRowParams(const WeightMatrix& w, int row, int count) {
+    const size_t bytes = 2 * size_t(count) * w.groups(), first = 2 * size_t(row) * w.groups();
+    for (size_t o = 0; o < bytes; o += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(w.scales) + first + o, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(w.biases) + first + o, _MM_HINT_T0);
+    }
+}
+
+// Fetches a task's codes into L1 a fixed distance ahead of the decode kernels, in their order: groups of
+// `groupRows` rows, one 64-byte line of each row per step. A short distance works better than a whole
+// group ahead: the lines arrive in time and leave L1 room for the group being read (down projections have
+// 80 KB groups), and a task's first rows come warm too. The hardware prefetchers do not follow these
+// many short row streams at the kernel's rate.
+class CodePrefetch {
+public:
+    static constexpr int kAheadBytes = 12 * 1024;
+
+    CodePrefetch(const WeightMatrix& w, int groupRows, int r0, int r1)
+        : w_(w), groupRows_(groupRows), steps_(int((w.rowBytes + 63) / 64)), row_(r0), r1_(r1) {
+        for (int s = 0; s < kAheadBytes / (64 * groupRows); ++s)
+            next();
+    }
+
+    // One step further: the lines of the step the kernel will read kAheadBytes from now.
+    void next() {
+        if (row_ >= r1_)
+            return;
+        if (step_ == 0)
+            prefetchRowParams(w_, row_, std::min(groupRows_, r1_ - row_));
+        const char* base =
+            reinterpret_cast<const char*>(w_.codes) + size_t(row_) * w_.rowBytes + size_t(step_) * 64;
+        const int rows = std::min(groupRows_, r1_ - row_);
+        for (int i = 0; i < rows; ++i)
+            _mm_prefetch(base + size_t(i) * w_.rowBytes, _MM_HINT_T0);
+        if (++step_ == steps_) {
+            step_ = 0;
+            row_ += groupRows_;
+        }
+    }
+
+private:
+    const WeightMatrix& w_;
+    const int groupRows_, steps_;
+    int row_, step_ = 0;
+    const int r1_;
+};
+
+// Rows [r0, r1) of a 4-bit matrix for n < 8 tokens, 8 rows at a time with one row per vector lane.
+void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1);
+// The AVX2 table's matrix rows.
+void avxMatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations* qx, int n, float* y,
+                   int r0, int r1);
+
+} // namespace corvane::lm::x86
+#endif
