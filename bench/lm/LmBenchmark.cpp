@@ -13,13 +13,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <immintrin.h>
 #include <iostream>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -88,12 +91,11 @@ public:
         // system holds back for a while costs both the same.
         constexpr int kSlices = 64;
         sums_.assign(size_t(kSlices) * 8, 0);
-        const bool vectors = __builtin_cpu_supports("avx2");
         const auto start = std::chrono::steady_clock::now();
         pool.parallelFor(kSlices, [&](int i) {
             const size_t n = buffer_.size() / kSlices;
             const uint64_t* p = buffer_.data() + size_t(i) * n;
-            sums_[size_t(i) * 8] = vectors ? sumStreams(p, n) : sumPlain(p, n);
+            sums_[size_t(i) * 8] = sumSlice(p, n);
         });
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(sums_.data());
@@ -108,6 +110,7 @@ private:
     // A slice read as four streams side by side with 32-byte loads, as the decode kernel reads its rows:
     // here that reads about a tenth faster than one stream of plain loads, and a bound that a kernel can
     // beat is no bound.
+#if defined(__x86_64__)
     __attribute__((target("avx2"))) static uint64_t sumStreams(const uint64_t* p, size_t n) {
         constexpr int kStreams = 4;
         const size_t part = n / kStreams;
@@ -125,6 +128,7 @@ private:
         return uint64_t(_mm256_extract_epi64(t, 0) + _mm256_extract_epi64(t, 1) + _mm256_extract_epi64(t, 2) +
                         _mm256_extract_epi64(t, 3));
     }
+#endif
     static uint64_t sumPlain(const uint64_t* p, size_t n) {
         uint64_t a = 0, b = 0, c = 0, d = 0;
         for (size_t k = 0; k + 4 <= n; k += 4) {
@@ -134,6 +138,14 @@ private:
             d += p[k + 3];
         }
         return a + b + c + d;
+    }
+    static uint64_t sumSlice(const uint64_t* p, size_t n) {
+#if defined(__x86_64__)
+        static const bool vectors = __builtin_cpu_supports("avx2");
+        if (vectors)
+            return sumStreams(p, n);
+#endif
+        return sumPlain(p, n);
     }
 
     std::vector<uint64_t> buffer_;
