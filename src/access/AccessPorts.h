@@ -82,6 +82,12 @@ public:
     virtual bool isTrusted() = 0;
     virtual std::optional<FrontmostApp> frontmostApp() = 0;
     virtual std::shared_ptr<FocusedTextElement> focusedElement(const FrontmostApp& app) = 0;
+    // The application's element that held the keyboard focus before the focused one, when it lost the
+    // focus at most this many seconds ago.
+    virtual std::shared_ptr<FocusedTextElement> previouslyFocusedElement(const FrontmostApp& app,
+                                                                         double withinSeconds) {
+        return nullptr;
+    }
     // Asks the window manager to bring the application forward and returns at once.
     virtual void activate(const FrontmostApp& app) = 0;
     // The application's window holds the primary selection (the text last selected with the mouse).

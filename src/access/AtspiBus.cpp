@@ -46,6 +46,13 @@ std::optional<AtspiObject> AtspiBus::focused() const {
     return m_focused;
 }
 
+std::optional<AtspiObject> AtspiBus::focusedBefore(qint64 withinMs) const {
+    QMutexLocker lock(&m_mutex);
+    if (!m_lostFocus || !m_lostFocusSince.isValid() || m_lostFocusSince.elapsed() > withinMs)
+        return std::nullopt;
+    return m_lostFocus;
+}
+
 void AtspiBus::setTimeout(double seconds) {
     if (seconds > 0)
         m_deadline = QDeadlineTimer(std::max<qint64>(1, qRound64(seconds * 1000.0)));
@@ -226,12 +233,18 @@ void AtspiBus::onStateChanged(const QDBusMessage& message) {
         object.processID = processOf(object.service, job);
         object.countsUtf16 = countsUtf16(object.service, job);
         QMutexLocker lock(&m_mutex);
+        if (m_focused && (m_focused->service != object.service || m_focused->path != object.path)) {
+            m_lostFocus = m_focused;
+            m_lostFocusSince.start();
+        }
         m_focused = object;
         return;
     }
     QMutexLocker lock(&m_mutex);
-    if (m_focused && m_focused->service == object.service && m_focused->path == object.path)
-        m_focused.reset();
+    if (m_focused && m_focused->service == object.service && m_focused->path == object.path) {
+        m_lostFocus = std::exchange(m_focused, std::nullopt);
+        m_lostFocusSince.start();
+    }
 }
 
 } // namespace corvane

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
 #include <QThread>
@@ -40,9 +41,9 @@ struct AtspiJob {
 // deadline and the caller's wait bounded a little beyond it, so that a hung application never hangs the
 // caller, and a job given up never runs late.
 //
-// Threads: m_focused is guarded by m_mutex; m_deadline belongs to the thread that posts jobs (the GUI
-// thread); the connection, m_processes and m_utf16Services are used on the bus thread only. Everything else
-// is set before the thread starts.
+// Threads: m_focused, m_lostFocus and m_lostFocusSince are guarded by m_mutex; m_deadline belongs to the
+// thread that posts jobs (the GUI thread); the connection, m_processes and m_utf16Services are used on the
+// bus thread only. Everything else is set before the thread starts.
 class AtspiBus : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +55,8 @@ public:
 
     // The object that last gained the keyboard focus, if it has not lost it since.
     std::optional<AtspiObject> focused() const;
+    // The object that held the focus before, when it lost it at most `withinMs` ago.
+    std::optional<AtspiObject> focusedBefore(qint64 withinMs) const;
 
     bool isConnected() const { return m_connected; }
 
@@ -141,6 +144,8 @@ private:
     std::optional<AtspiJob> m_current; // bus thread only: the job of runJob under way
     mutable QMutex m_mutex;
     std::optional<AtspiObject> m_focused;
+    std::optional<AtspiObject> m_lostFocus;
+    QElapsedTimer m_lostFocusSince;
     QHash<QString, qint32> m_processes;   // bus thread only
     QHash<QString, bool> m_utf16Services; // bus thread only
 };

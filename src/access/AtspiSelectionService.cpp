@@ -14,6 +14,7 @@ namespace corvane {
 namespace {
 constexpr double readLimit = 1.0;
 constexpr double peekLimit = 0.25;
+constexpr double peekFocusMemory = 0.5;
 constexpr double framesLimit = 0.15;
 constexpr double framesBudget = 0.25;
 constexpr double secondLookDelay = 0.25;
@@ -229,14 +230,22 @@ std::optional<SelectionPeek> AtspiSelectionService::peek(QPointF point, bool ign
     const std::optional<FrontmostApp> app = m_focus->frontmostApp();
     if (!app)
         return std::nullopt;
-    const std::optional<QRectF> frame = m_focus->limitingWait(peekLimit, [&]() -> std::optional<QRectF> {
-        const std::shared_ptr<FocusedTextElement> element = m_focus->focusedElement(*app);
+    const auto selectionFrame =
+        [&](const std::shared_ptr<FocusedTextElement>& element) -> std::optional<QRectF> {
         if (!element || (ignoringSecureFields && element->isSecure()))
             return std::nullopt;
         const std::optional<QString> selected = element->selectedText();
         if (!selected || text::isBlank(*selected))
             return std::nullopt;
         return element->frame();
+    };
+    const std::optional<QRectF> frame = m_focus->limitingWait(peekLimit, [&] {
+        std::optional<QRectF> found = selectionFrame(m_focus->focusedElement(*app));
+        // The click that asks may already have opened the host's own menu, which takes the focus from the
+        // selected text as it appears.
+        if (!found)
+            found = selectionFrame(m_focus->previouslyFocusedElement(*app, peekFocusMemory));
+        return found;
     });
     // Half-open containment: the far edges are outside.
     if (!frame || point.x() < frame->left() || point.y() < frame->top() ||

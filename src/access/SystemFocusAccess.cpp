@@ -98,6 +98,14 @@ std::shared_ptr<FocusedTextElement> SystemFocusAccess::focusedElement(const Fron
     return std::make_shared<AtspiTextElement>(m_bus, *focused);
 }
 
+std::shared_ptr<FocusedTextElement> SystemFocusAccess::previouslyFocusedElement(const FrontmostApp& app,
+                                                                                double withinSeconds) {
+    const std::optional<AtspiObject> before = m_bus->focusedBefore(qRound64(withinSeconds * 1000.0));
+    if (!app.processID || !before || before->processID != app.processID)
+        return nullptr;
+    return std::make_shared<AtspiTextElement>(m_bus, *before);
+}
+
 void SystemFocusAccess::activate(const FrontmostApp& app) {
     Display* display = x11Display();
     if (!display || !app.window)

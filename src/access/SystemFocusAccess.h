@@ -17,6 +17,8 @@ public:
     bool isTrusted() override;
     std::optional<FrontmostApp> frontmostApp() override;
     std::shared_ptr<FocusedTextElement> focusedElement(const FrontmostApp& app) override;
+    std::shared_ptr<FocusedTextElement> previouslyFocusedElement(const FrontmostApp& app,
+                                                                 double withinSeconds) override;
     void activate(const FrontmostApp& app) override;
     bool ownsPrimarySelection(const FrontmostApp& app) override;
 

@@ -302,3 +302,21 @@ TEST(Peek, AnswersOnlyOverAFocusedElementWithASelection) {
         EXPECT_EQ(h.keyboard->copies, 0);
     }
 }
+
+TEST(Peek, LooksAtTheElementTheHostsOwnMenuJustTookTheFocusFrom) {
+    ServiceHarness h;
+    auto menu = h.focusElement();
+    menu->selected = std::nullopt;
+    auto field = std::make_shared<FakeTextElement>();
+    field->frameRect = QRectF(0, 0, 100, 50);
+    field->selected = QStringLiteral("mot");
+    h.focus->previous = field;
+    EXPECT_TRUE(h.service.peek(QPointF(10, 10), true).has_value());
+    EXPECT_EQ(h.focus->previousWithin, QList<double>{0.5});
+    EXPECT_EQ(h.focus->limits, QList<double>{0.25}); // both looks inside the one limit
+
+    // Outside the former element's frame, or with its selection gone, nothing.
+    EXPECT_FALSE(h.service.peek(QPointF(100, 10), true).has_value());
+    field->selected = QStringLiteral(" ");
+    EXPECT_FALSE(h.service.peek(QPointF(10, 10), true).has_value());
+}

@@ -62,6 +62,9 @@ public:
     std::function<void(const FrontmostApp&)> onActivate = [this](const FrontmostApp& app) { front = app; };
     // The window that holds the primary selection.
     quint64 primaryOwner = 0;
+    // What previouslyFocusedElement() answers, and the time windows it was asked for.
+    std::shared_ptr<FocusedTextElement> previous;
+    QList<double> previousWithin;
 
     int frontmostCalls = 0;
     int focusedCalls = 0;
@@ -76,6 +79,11 @@ public:
     std::shared_ptr<FocusedTextElement> focusedElement(const FrontmostApp&) override {
         const int index = std::min<int>(focusedCalls++, int(elements.size()) - 1);
         return index < 0 ? nullptr : elements[index];
+    }
+    std::shared_ptr<FocusedTextElement> previouslyFocusedElement(const FrontmostApp&,
+                                                                 double withinSeconds) override {
+        previousWithin.append(withinSeconds);
+        return previous;
     }
     void activate(const FrontmostApp& app) override {
         activated.append(app);
