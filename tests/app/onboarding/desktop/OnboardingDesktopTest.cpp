@@ -1,3 +1,4 @@
+#include "DesktopSession.h"
 #include "access/AccessibilityPermission.h"
 #include "kit/models/ModelCatalogModel.h"
 #include "kit/settings/AppSettings.h"
@@ -156,13 +157,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     // A real window manager places, decorates (or not) and focuses the window.
-    QProcess openbox;
-    openbox.start(QStringLiteral("openbox"), {});
-    if (!openbox.waitForStarted(5000))
-        return 1;
-    QTest::qWait(500);
+    corvane::test::ensureWindowManager();
     const int result = RUN_ALL_TESTS();
-    openbox.terminate();
-    openbox.waitForFinished(3000);
+    corvane::test::stopWindowManager();
     return result;
 }

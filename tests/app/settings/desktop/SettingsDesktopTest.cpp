@@ -71,9 +71,7 @@ void clickButton(QMessageBox* box, const QString& title) {
 TEST(SettingsDesktop, ARecordedCombinationIsStoredAndBound) {
     LiveShortcuts live;
     ShortcutRecorder recorder(live.shortcuts, ShortcutName::rephrase);
-    recorder.show();
-    recorder.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return recorder.isActiveWindow(); }));
+    ASSERT_TRUE(showActive(recorder));
 
     FakeInput input;
     const QRect frame(recorder.mapToGlobal(QPoint(0, 0)), recorder.size());
@@ -110,9 +108,7 @@ TEST(SettingsDesktop, ARecordedCombinationIsStoredAndBound) {
     EXPECT_EQ(live.calls, std::vector<QString>{QStringLiteral("rephrase")});
 
     // Escape cancels a recording and keeps the shortcut.
-    recorder.show();
-    recorder.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return recorder.isActiveWindow(); }));
+    ASSERT_TRUE(showActive(recorder));
     recorder.startRecording();
     input.tap(XK_Escape);
     ASSERT_TRUE(waitUntil([&] { return !recorder.isRecording(); }));
@@ -158,9 +154,7 @@ TEST(SettingsDesktop, EffacerAsksFirstAndAFailureIsShownInItsOwnBox) {
         },
         updater, LiveSettingsActions::liveDialogs());
     ModelPane pane(world.settings, *world.catalog, world.journal, actions, {});
-    pane.show();
-    pane.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return pane.isActiveWindow(); }));
+    ASSERT_TRUE(showActive(pane));
     QAbstractButton* effacer = nullptr;
     for (QAbstractButton* button : pane.findChildren<QAbstractButton*>())
         if (button->text() == QStringLiteral("Effacer"))

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <QWidget>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -31,6 +32,29 @@ bool windowManagerRuns() {
     XCloseDisplay(d);
     return found;
 }
+
+// The window manager announces itself before it handles its first requests: a window mapped in between
+// stays unmapped. Managing a window of our own shows that it has started handling them.
+bool windowManagerMapsWindows() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(d, probe);
+    XFlush(d);
+    bool mapped = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!mapped && timer.elapsed() < 1000) {
+        XWindowAttributes attributes;
+        mapped = XGetWindowAttributes(d, probe, &attributes) && attributes.map_state == IsViewable;
+        if (!mapped)
+            QThread::msleep(10);
+    }
+    XDestroyWindow(d, probe);
+    XCloseDisplay(d);
+    return mapped;
+}
 } // namespace
 
 void ensureWindowManager() {
@@ -40,7 +64,7 @@ void ensureWindowManager() {
     g_windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     g_windowManager->start(QStringLiteral("openbox"), {});
     g_windowManager->waitForStarted();
-    waitUntil(windowManagerRuns, 10000);
+    waitUntil([] { return windowManagerRuns() && windowManagerMapsWindows(); }, 10000);
 }
 
 void stopWindowManager() {
@@ -70,6 +94,24 @@ void pump(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
+}
+
+bool showActive(QWidget& window, int timeoutMs) {
+    window.show();
+    QElapsedTimer timer;
+    timer.start();
+    qint64 asked = -1000;
+    while (!window.isActiveWindow()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        if (timer.elapsed() - asked >= 500) {
+            window.activateWindow();
+            asked = timer.elapsed();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 QRect windowOfProcess(qint64 pid) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
 typedef struct _XDisplay Display;
 
 namespace corvane::test {
@@ -21,6 +22,10 @@ void stopWindowManager();
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Runs the event loop for a while.
 void pump(int ms);
+
+// Shows the window and asks for it to be active until it is (a request sent before the window manager has
+// managed the window is lost); answers whether it became active within the timeout.
+bool showActive(QWidget& window, int timeoutMs = 5000);
 
 // A program started for one test and ended with it.
 class ScopedProcess {
