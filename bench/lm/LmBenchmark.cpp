@@ -207,6 +207,13 @@ void BM_Decode(benchmark::State& state) {
     Loaded& l = loadedModel(threads);
     Bandwidth& bw = Bandwidth::instance();
     bw.pass(*l.pool); // page in the buffer and wake the pool
+    {
+        // The first token after a load maps in the output head, which the prompt's pass never reads: a cost
+        // of the first request, not of decoding (first_prompt_s and the faults counters show the cold side).
+        KvCaches warm = l.prompt.copy();
+        const int32_t id = 2000;
+        benchmark::DoNotOptimize(l.model->forwardLogits(std::span<const int32_t>(&id, 1), warm).data());
+    }
     int64_t tokens = 0;
     double seconds = 0, readBytes = 0, readSeconds = 0, bestTps = 0, bestBandwidth = 0, faults = 0,
            leastFaults = 1e300;
@@ -256,7 +263,7 @@ void BM_Decode(benchmark::State& state) {
     state.counters["best_bandwidth_GB/s"] = bestBandwidth / 1e9;
     state.counters["best_ratio"] = bestTps * bytesPerToken / bestBandwidth;
     state.counters["kv_MB"] = double(l.prompt.byteSize()) / 1e6;
-    // The first stretch maps the weights in; the least is what a warm decode takes.
+    // The least is what a warm decode takes; the rest comes from caches copied without room to grow.
     state.counters["faults/token"] = faults / double(tokens);
     state.counters["least_faults/token"] = leastFaults / 16;
     setMemoryCounters(state, l);
