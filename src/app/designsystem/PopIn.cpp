@@ -94,7 +94,10 @@ void PopInEffect::draw(QPainter* painter) {
     const double now = environmentOf(m_target).now();
     const PopIn::Look look = this->look(now);
     QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    // Not grabbed while it is transparent (its first frame, and its stagger delay): nothing of it shows.
+    const QPixmap source = look == PopIn::shown || look.opacity > 0
+                               ? sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad)
+                               : QPixmap();
     if (look == PopIn::shown) {
         painter->drawPixmap(offset, source);
     } else if (look.opacity > 0) {
