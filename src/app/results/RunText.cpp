@@ -328,6 +328,21 @@ void RunText::finishLayout(bool repaint) {
         update(QRect(0, int(top), width(), int(std::ceil(std::max(estimated, laid_.height) - top)) + 1));
 }
 
+void RunText::layOutDownToHorizon() {
+    if (!laid_.valid() || laid_.whole)
+        return;
+    if (!horizon_ || *horizon_ < laid_.restTop || laid_.pieces.size() + 1 >= maxPieces) {
+        finishLayout(false);
+        return;
+    }
+    const qreal top = laid_.restTop;
+    const qreal estimated = laid_.height;
+    layOutFrom(laid_, laid_.end, top, laid_.width, *horizon_);
+    dropBands(std::max(top, adoptedBottom_));
+    if (laid_.height != estimated)
+        updateGeometry();
+}
+
 void RunText::finishLater() {
     // Posted from a paint, so that it runs after the frame: work posted while a window is being built
     // would run before its repaint, which is posted at a lower priority.
@@ -625,9 +640,13 @@ void RunText::paintEvent(QPaintEvent* event) {
     } else {
         dropBandJobs();
     }
-    // Shown past the lines laid out (a render of the whole text) and not drawn on the text thread.
-    if (!laid_.whole && exposed.bottom() >= laid_.restTop && !(banded && bandsHold(exposed)))
-        finishLayout(false);
+    // Shown past the lines laid out and not drawn on the text thread: laid out down to the horizon, or whole
+    // when shown past that too (a render of the whole text).
+    if (!laid_.whole && exposed.bottom() >= laid_.restTop && !(banded && bandsHold(exposed))) {
+        layOutDownToHorizon();
+        if (!laid_.whole && exposed.bottom() >= laid_.restTop)
+            finishLayout(false);
+    }
     if (!laid_.whole)
         finishLater();
     if (singleLine_)

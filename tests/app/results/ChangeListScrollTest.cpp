@@ -172,19 +172,20 @@ void layOutPastTheViewOnlyAfterTheFrame(bool textThread) {
     const auto pixels = [&](RunText* of) { return of->grab(view).toImage(); };
 
     ASSERT_FALSE(text->isLaidOutWhole()) << "a text of " << whole->laidLineCount() << " lines";
+    const double horizon = scroller->maximumViewHeight();
+    const double pitch = double(whole->height()) / whole->laidLineCount();
+    if (textThread)
+        EXPECT_LT(text->laidLineCount() * pitch, horizon / 2)
+            << "a few lines, for the estimate of the height";
     settle();
     EXPECT_FALSE(text->isLaidOutWhole()) << "the rest waits for the frame: a turn of the event loop before "
                                             "it would delay the frame";
-    const double horizon = scroller->maximumViewHeight();
-    const double pitch = double(whole->height()) / whole->laidLineCount();
-    if (!textThread) {
+    if (!textThread)
         EXPECT_GE(text->laidLineCount() * pitch, horizon) << "laid out down to the view's bottom";
-        EXPECT_LT((text->laidLineCount() - 2) * pitch, horizon) << "and no further";
-    } else {
-        TextBandJob::waitForTextThread();
-        EXPECT_LT(text->laidLineCount() * pitch, horizon / 2)
-            << "a few lines, for the estimate of the height";
-    }
+    // With the text thread, as many lines again when a frame came before the thread had started (a busy
+    // machine): the frame then draws the view itself.
+    EXPECT_LT((text->laidLineCount() - 2) * pitch, horizon) << "and no further";
+    TextBandJob::waitForTextThread();
     EXPECT_GT(text->height(), scroller->height()) << "it scrolls already";
     EXPECT_TRUE(pixels(text) == pixels(whole)) << "what shows is what the whole text shows";
     EXPECT_FALSE(text->isLaidOutWhole()) << "showing the view lays out nothing more";
