@@ -48,7 +48,7 @@ std::optional<AtspiObject> AtspiBus::focused() const {
 
 std::optional<AtspiObject> AtspiBus::focusedBefore(qint64 withinMs) const {
     QMutexLocker lock(&m_mutex);
-    if (!m_lostFocus || !m_lostFocusSince.isValid() || m_lostFocusSince.elapsed() > withinMs)
+    if (!m_lostFocus || m_lostFocusSince.elapsed() > withinMs) // both are set together
         return std::nullopt;
     return m_lostFocus;
 }

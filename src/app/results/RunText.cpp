@@ -311,8 +311,7 @@ void RunText::finishLayout(bool repaint) {
         return;
     const qreal top = laid_.restTop;
     const qreal estimated = laid_.height;
-    layOutFrom(laid_, laid_.end, top, laid_.width, noHorizon);
-    dropBands(std::max(top, adoptedBottom_)); // the text thread drew its rows from these same lines
+    layOutRest(noHorizon);
     // Heights measured at other widths before this were estimates too.
     for (auto probe = probes_.begin(); probe != probes_.end();) {
         if (probe->laid.whole) {
@@ -322,23 +321,15 @@ void RunText::finishLayout(bool repaint) {
         probedHeights_.remove(int(probe->laid.width));
         probe = probes_.erase(probe);
     }
-    if (laid_.height != estimated)
-        updateGeometry();
     if (repaint)
         update(QRect(0, int(top), width(), int(std::ceil(std::max(estimated, laid_.height) - top)) + 1));
 }
 
-void RunText::layOutDownToHorizon() {
-    if (!laid_.valid() || laid_.whole)
-        return;
-    if (!horizon_ || *horizon_ < laid_.restTop || laid_.pieces.size() + 1 >= maxPieces) {
-        finishLayout(false);
-        return;
-    }
+void RunText::layOutRest(qreal horizon) {
     const qreal top = laid_.restTop;
     const qreal estimated = laid_.height;
-    layOutFrom(laid_, laid_.end, top, laid_.width, *horizon_);
-    dropBands(std::max(top, adoptedBottom_));
+    layOutFrom(laid_, laid_.end, top, laid_.width, horizon);
+    dropBands(std::max(top, adoptedBottom_)); // the text thread drew its rows from these same lines
     if (laid_.height != estimated)
         updateGeometry();
 }
@@ -643,7 +634,8 @@ void RunText::paintEvent(QPaintEvent* event) {
     // Shown past the lines laid out and not drawn on the text thread: laid out down to the horizon, or whole
     // when shown past that too (a render of the whole text).
     if (!laid_.whole && exposed.bottom() >= laid_.restTop && !(banded && bandsHold(exposed))) {
-        layOutDownToHorizon();
+        if (horizon_ && *horizon_ >= laid_.restTop && laid_.pieces.size() + 1 < maxPieces)
+            layOutRest(*horizon_);
         if (!laid_.whole && exposed.bottom() >= laid_.restTop)
             finishLayout(false);
     }

@@ -138,9 +138,8 @@ private:
     // Lays out the lines a horizon left for later: at once, or on the next turn of the event loop.
     void finishLayout(bool repaint);
     void finishLater();
-    // Lays out the lines down to the horizon (the whole text without one) when a paint shows rows below the
-    // laid lines: the rows the text thread was to draw, when it had not started by the frame.
-    void layOutDownToHorizon();
+    // Lays out the lines left for later down to `horizon`, below the laid lines.
+    void layOutRest(qreal horizon);
     // Keeps the lines that the new text leaves unchanged and lays out the rest; false when none can be kept.
     bool relayoutTail(const StyledText& previous);
     QList<QTextLayout::FormatRange> formatsFrom(qsizetype offset, qsizetype length = -1) const;
