@@ -98,20 +98,18 @@ void pump(int ms) {
 
 bool showActive(QWidget& window, int timeoutMs) {
     window.show();
-    QElapsedTimer timer;
-    timer.start();
-    qint64 asked = -1000;
-    while (!window.isActiveWindow()) {
-        if (timer.elapsed() > timeoutMs)
+    QElapsedTimer asked;
+    return waitUntil(
+        [&] {
+            if (window.isActiveWindow())
+                return true;
+            if (!asked.isValid() || asked.elapsed() >= 500) {
+                window.activateWindow();
+                asked.start();
+            }
             return false;
-        if (timer.elapsed() - asked >= 500) {
-            window.activateWindow();
-            asked = timer.elapsed();
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+        },
+        timeoutMs);
 }
 
 QRect windowOfProcess(qint64 pid) {
