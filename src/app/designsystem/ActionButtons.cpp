@@ -4,6 +4,7 @@
 #include "design/Gradients.h"
 #include "designsystem/ShapeImages.h"
 #include "designsystem/ShapeShadowEffect.h"
+#include "designsystem/TextImages.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,7 +29,7 @@ KeyCapSpec keyCap(const QString& hint, bool onAccent) {
 
 Measures measure(const ActionButtonSpec& spec, const QFont& titleFont, bool onAccent) {
     const QFontMetricsF metrics(titleFont);
-    Measures out{metrics.horizontalAdvance(spec.title), metrics.height(), std::nullopt};
+    Measures out{TextImages::advance(titleFont, spec.title), metrics.height(), std::nullopt};
     if (spec.keyHint)
         out.keyCap = KeyCap::size(keyCap(*spec.keyHint, onAccent));
     return out;
@@ -99,7 +100,7 @@ void TitledActionButton::paintContent(QPainter& painter, const RGBA& colour) {
     const ActionButton::Layout layout = ActionButton::layout(m_spec, measures(), width());
     painter.setFont(font);
     painter.setPen(toQColor(colour));
-    painter.drawText(layout.title, Qt::AlignCenter | Qt::TextSingleLine, m_spec.title);
+    TextImages::draw(painter, layout.title, Qt::AlignCenter | Qt::TextSingleLine, m_spec.title);
     if (layout.keyCap)
         KeyCap::paint(painter, *layout.keyCap, ActionButton::keyCap(*m_spec.keyHint, m_onAccent),
                       environment().palette);

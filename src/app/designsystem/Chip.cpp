@@ -3,6 +3,7 @@
 #include "design/CorvaneType.h"
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/ShapeImages.h"
+#include "designsystem/TextImages.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -32,7 +33,7 @@ QFont font(const ChipSpec& spec) {
 
 QSizeF size(const ChipSpec& spec) {
     const QFontMetricsF metrics(font(spec));
-    return {metrics.horizontalAdvance(spec.text) + 2 * horizontalPadding(spec),
+    return {TextImages::advance(font(spec), spec.text) + 2 * horizontalPadding(spec),
             metrics.height() + 2 * verticalPadding};
 }
 
@@ -53,7 +54,7 @@ void paint(QPainter& painter, const QRectF& rect, const ChipSpec& spec, const Co
     painter.setFont(font(spec));
     painter.setPen(toQColor(foreground(spec, palette)));
     const qreal pad = horizontalPadding(spec);
-    painter.drawText(rect.adjusted(pad, 0, -pad, 0), Qt::AlignCenter | Qt::TextSingleLine,
+    TextImages::draw(painter, rect.adjusted(pad, 0, -pad, 0), Qt::AlignCenter | Qt::TextSingleLine,
                      shownText(spec, rect.width(), ideal));
     painter.restore();
 }

@@ -3,6 +3,7 @@
 #include "design/CorvaneType.h"
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/ShapeImages.h"
+#include "designsystem/TextImages.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,7 +29,7 @@ QFont font(const KeyCapSpec& spec) {
 
 QSizeF size(const KeyCapSpec& spec) {
     const QFontMetricsF metrics(font(spec));
-    const qreal width = metrics.horizontalAdvance(spec.label) + 2 * labelPadding;
+    const qreal width = TextImages::advance(font(spec), spec.label) + 2 * labelPadding;
     return {std::max(spec.minWidth, width), std::max(spec.height, metrics.height())};
 }
 
@@ -45,7 +46,7 @@ void paint(QPainter& painter, const QRectF& rect, const KeyCapSpec& spec, const 
                               colours.border ? std::optional(toQColor(*colours.border)) : std::nullopt);
     painter.setFont(font(spec));
     painter.setPen(toQColor(colours.label));
-    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, spec.label);
+    TextImages::draw(painter, rect, Qt::AlignCenter | Qt::TextSingleLine, spec.label);
     painter.restore();
 }
 

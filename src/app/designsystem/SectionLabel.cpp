@@ -1,6 +1,7 @@
 #include "designsystem/SectionLabel.h"
 
 #include "design/CorvaneType.h"
+#include "designsystem/TextImages.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -29,14 +30,14 @@ QString SectionLabel::shownText() const {
 
 QSize SectionLabel::sizeHint() const {
     const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(shownText()))), int(std::ceil(metrics.height()))};
+    return {int(std::ceil(TextImages::advance(font(), shownText()))), int(std::ceil(metrics.height()))};
 }
 
 void SectionLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(toQColor(environment().palette.textLabel));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    TextImages::draw(painter, rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
 
 } // namespace corvane

@@ -7,6 +7,7 @@
 #include "designsystem/AfterRepaint.h"
 #include "designsystem/ScrollIndicator.h"
 #include "designsystem/ShapeImages.h"
+#include "designsystem/TextImages.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -53,11 +54,10 @@ public:
         setAccessibleName(QStringLiteral("Mode"));
         setCursor(Qt::PointingHandCursor);
         // Measured once: the titles, their font and the picker's size do not change.
-        const QFontMetricsF metrics(font());
         const double height = CorvaneMetrics::headerSegmentHeight;
         double x = inset, width = 2 * inset;
         for (WritingMode m : allModes()) {
-            const double w = metrics.horizontalAdvance(modeTitle(m)) + 2 * padding;
+            const double w = TextImages::advance(font(), modeTitle(m)) + 2 * padding;
             m_segments << QRectF(x, inset, w, int(height) - 2 * inset);
             x += w;
             width += w;
@@ -85,7 +85,7 @@ protected:
             if (selected)
                 ShapeImages::paintCapsule(painter, rects[i], toQColor(palette.segmentSelectedFill));
             painter.setPen(toQColor(selected ? palette.segmentSelectedText : palette.textSecondary));
-            painter.drawText(rects[i], Qt::AlignCenter, modeTitle(allModes()[i]));
+            TextImages::draw(painter, rects[i], Qt::AlignCenter, modeTitle(allModes()[i]));
         }
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -108,8 +108,8 @@ private:
 class Brand : public ThemedWidget {
 public:
     explicit Brand(QWidget* parent) : ThemedWidget(parent) {
-        const QFontMetricsF metrics(CorvaneType::font(14, QFont::DemiBold));
-        setFixedSize(int(std::ceil(CorvaneMetrics::logoTile + 8 + metrics.horizontalAdvance(name()))),
+        setFixedSize(int(std::ceil(CorvaneMetrics::logoTile + 8 +
+                                   TextImages::advance(CorvaneType::font(14, QFont::DemiBold), name()))),
                      int(CorvaneMetrics::logoTile));
         setAccessibleName(name());
     }
@@ -122,7 +122,7 @@ protected:
         LogoTile::paint(painter, QRectF(0, 0, CorvaneMetrics::logoTile, CorvaneMetrics::logoTile));
         painter.setFont(CorvaneType::font(14, QFont::DemiBold));
         painter.setPen(toQColor(environment().palette.textPrimary));
-        painter.drawText(QRectF(CorvaneMetrics::logoTile + 8, 0, width(), height()),
+        TextImages::draw(painter, QRectF(CorvaneMetrics::logoTile + 8, 0, width(), height()),
                          Qt::AlignLeft | Qt::AlignVCenter, name());
     }
 };
