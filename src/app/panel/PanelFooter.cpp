@@ -10,6 +10,8 @@
 #include "panel/HintLabel.h"
 #include "panel/LoadingPill.h"
 #include "panel/PanelButtons.h"
+#include "results/ResultParts.h"
+#include "results/RunText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,12 +152,8 @@ PanelFooter::PanelFooter(const Model& model, const PanelActions& actions, QWidge
         const auto& review = std::get<PanelFooterKind::Review>(model.kind.value);
         if (content.showsProgressBar)
             row->addWidget(new ProgressBar(*review.progress, this));
-        auto* status = new QLabel(review.status, this);
-        status->setFont(CorvaneType::font(12.5, QFont::DemiBold));
-        QPalette p = status->palette();
-        p.setColor(QPalette::WindowText, toQColor(palette.toneOffText));
-        status->setPalette(p);
-        row->addWidget(status);
+        row->addWidget(textView(review.status, 12.5, QFont::DemiBold, &CorvanePalette::toneOffText, this), 0,
+                       Qt::AlignVCenter);
         if (content.showsReviewChip)
             row->addWidget(xpChip(*model.xp, model.xpIsDoubled, palette, this));
         break;
