@@ -5,6 +5,8 @@
 #include "support/RenderOutput.h"
 
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,21 @@ inline QImage renderWidget(QWidget& widget, qreal dpr = 2, QColor background = Q
     image.fill(background);
     widget.render(&image, {}, {}, QWidget::DrawChildren);
     return image;
+}
+
+// A transparent image of `size` points at `dpr` to draw on; with `picture`, a gradient to blend over.
+inline QImage canvas(QSize size, qreal dpr, bool picture = false) {
+    QImage out(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    if (picture) {
+        QPainter p(&out);
+        QLinearGradient gradient(0, 0, size.width(), size.height());
+        gradient.setColorAt(0, QColor(250, 120, 20));
+        gradient.setColorAt(1, QColor(20, 90, 200, 160));
+        p.fillRect(QRectF(QPointF(0, 0), size), gradient);
+    }
+    return out;
 }
 
 inline QColor colourAt(const QImage& image, QPointF point) {

@@ -4,7 +4,6 @@
 #include "design/ContinuousCorners.h"
 #include "designsystem/InsideStroke.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -31,16 +30,8 @@ TEST(ShapeImagesTest, DrawnShapesLookAsPaintedInPlace) {
                     for (bool band : {false, true}) {
                         const std::pair<qreal, qreal> rows{4, 19};
                         auto render = [&](bool kept) {
-                            QImage out(QSize(160, 80) * dpr, QImage::Format_ARGB32_Premultiplied);
-                            out.setDevicePixelRatio(dpr);
-                            out.fill(Qt::transparent);
+                            QImage out = test::canvas({160, 80}, dpr, overPicture);
                             QPainter p(&out);
-                            if (overPicture) {
-                                QLinearGradient picture(0, 0, 160, 80);
-                                picture.setColorAt(0, QColor(250, 120, 20));
-                                picture.setColorAt(1, QColor(20, 90, 200, 160));
-                                p.fillRect(QRectF(0, 0, 160, 80), picture);
-                            }
                             p.translate(shift);
                             if (kept) {
                                 ShapeImages::paint(p, shape, "card", roundedCard,

@@ -5,7 +5,6 @@
 #include "designsystem/ShapeImages.h"
 
 #include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -33,16 +32,8 @@ TEST(TextImagesTest, LabelsLookAsDrawnInPlace) {
             for (QPointF shift : {QPointF(0, 0), QPointF(0.5, 0.25)})
                 for (bool overPicture : {false, true}) {
                     auto render = [&](bool kept) {
-                        QImage out(QSize(160, 80) * dpr, QImage::Format_ARGB32_Premultiplied);
-                        out.setDevicePixelRatio(dpr);
-                        out.fill(Qt::transparent);
+                        QImage out = test::canvas({160, 80}, dpr, overPicture);
                         QPainter p(&out);
-                        if (overPicture) {
-                            QLinearGradient picture(0, 0, 160, 80);
-                            picture.setColorAt(0, QColor(250, 120, 20));
-                            picture.setColorAt(1, QColor(20, 90, 200, 160));
-                            p.fillRect(QRectF(0, 0, 160, 80), picture);
-                        }
                         p.translate(shift);
                         p.setFont(font);
                         p.setPen(QColor(30, 40, 200, 200));
