@@ -28,6 +28,11 @@ Value& keptOrMade(QHash<QByteArray, Value>& hash, const QByteArray& key, auto ma
     return found.value();
 }
 
+// What tells fonts apart: their description names only the first of their families.
+QString fontKey(const QFont& font) {
+    return font.key() + QLatin1Char('|') + font.families().join(QLatin1Char(','));
+}
+
 // Where the text's pixels can lie, from the top-left of a rect of `size`: the box drawText lays it out in,
 // with room for glyphs that reach past their advances, cut to the rect where drawText clips to it.
 QRectF extent(const QFont& font, const QString& text, int flags, QSizeF size, const QByteArray& key) {
@@ -58,7 +63,7 @@ void draw(QPainter& painter, const QRectF& rect, int flags, const QString& text)
     QByteArray look;
     {
         QDataStream out(&look, QIODevice::WriteOnly);
-        out << qint8('t') << text << font.key() << qint32(flags) << rect.size();
+        out << qint8('t') << text << fontKey(font) << qint32(flags) << rect.size();
     }
     const QRectF inked = extent(font, text, flags, rect.size(), look);
     if (inked.isEmpty())
@@ -83,7 +88,7 @@ qreal advance(const QFont& font, const QString& text) {
     static QHash<QByteArray, qreal> advances;
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
-    out << text << font.key();
+    out << text << fontKey(font);
     return keptOrMade(advances, key, [&] { return QFontMetricsF(font).horizontalAdvance(text); });
 }
 
