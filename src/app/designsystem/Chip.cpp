@@ -32,8 +32,9 @@ QFont font(const ChipSpec& spec) {
 }
 
 QSizeF size(const ChipSpec& spec) {
-    const QFontMetricsF metrics(font(spec));
-    return {TextImages::advance(font(spec), spec.text) + 2 * horizontalPadding(spec),
+    const QFont f = font(spec);
+    const QFontMetricsF metrics(f);
+    return {TextImages::advance(f, spec.text) + 2 * horizontalPadding(spec),
             metrics.height() + 2 * verticalPadding};
 }
 

@@ -28,8 +28,9 @@ QFont font(const KeyCapSpec& spec) {
 }
 
 QSizeF size(const KeyCapSpec& spec) {
-    const QFontMetricsF metrics(font(spec));
-    const qreal width = TextImages::advance(font(spec), spec.label) + 2 * labelPadding;
+    const QFont f = font(spec);
+    const QFontMetricsF metrics(f);
+    const qreal width = TextImages::advance(f, spec.label) + 2 * labelPadding;
     return {std::max(spec.minWidth, width), std::max(spec.height, metrics.height())};
 }
 
