@@ -17,6 +17,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -59,6 +60,32 @@ double minorFaults() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_minflt);
 }
+
+// Zeroed memory on 2 MB pages where the system grants them, as the model's weights are mapped: a stream
+// through small pages runs slower, and would make a bound or a kernel rate that the model does not see.
+template <typename T> class LargePages {
+public:
+    explicit LargePages(size_t count) : count_(count), bytes_(std::max<size_t>(count * sizeof(T), 1)) {
+        void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(p, bytes_, MADV_HUGEPAGE);
+        data_ = static_cast<T*>(p);
+    }
+    ~LargePages() { munmap(data_, bytes_); }
+    LargePages(const LargePages&) = delete;
+    LargePages& operator=(const LargePages&) = delete;
+
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    size_t size() const { return count_; }
+    T* begin() { return data_; }
+    T* end() { return data_ + count_; }
+
+private:
+    size_t count_, bytes_;
+    T* data_ = nullptr;
+};
 
 double residentBytes() {
     std::ifstream status("/proc/self/status");
@@ -148,7 +175,7 @@ private:
         return sumPlain(p, n);
     }
 
-    std::vector<uint64_t> buffer_;
+    LargePages<uint64_t> buffer_;
     std::vector<uint64_t> sums_;
 };
 
@@ -348,7 +375,7 @@ void BM_Gemv4Stream(benchmark::State& state) {
     state.SetLabel(k->name);
     const size_t codeBytes = size_t(kRows) * kCols / 2, params = size_t(kRows) * kCols / 64;
     // Random codes and small bf16 scales and biases: the values do not matter for the rate.
-    std::vector<uint64_t> codes(kMatrices * codeBytes / 8);
+    LargePages<uint64_t> codes(kMatrices * codeBytes / 8);
     uint64_t seed = 0x9E3779B97F4A7C15u;
     for (auto& c : codes) {
         seed ^= seed << 13;
@@ -356,8 +383,9 @@ void BM_Gemv4Stream(benchmark::State& state) {
         seed ^= seed << 17;
         c = seed;
     }
-    std::vector<uint16_t> scales(kMatrices * params, floatToBf16(0.01f)),
-        biases(kMatrices * params, floatToBf16(-0.05f));
+    LargePages<uint16_t> scales(kMatrices * params), biases(kMatrices * params);
+    std::fill(scales.begin(), scales.end(), floatToBf16(0.01f));
+    std::fill(biases.begin(), biases.end(), floatToBf16(-0.05f));
     std::vector<WeightMatrix> matrices;
     for (int j = 0; j < kMatrices; ++j)
         matrices.push_back(q4View(kRows, kCols,
