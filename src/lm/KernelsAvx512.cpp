@@ -218,62 +218,146 @@ CORVANE_AVX512_VNNI inline void foldLine(const uint8_t* const* rows, size_t offs
     }
 }
 
-// Rows [r0, r1) of a 4-bit matrix of group 64 with bf16 scales, for one token. Each row is read from start
-// to end, eight rows side by side, one 64-byte line (two blocks) per step: the two blocks' products sum into
-// the halves of one int32 vector, which is converted and scaled by its blocks' factors (scale times the
-// activation scale) spread over each half. No transposition and no horizontal sums but one per row.
-CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedActivations& qx, float* y,
-                                        int r0, int r1) {
-    constexpr int R = 8; // four read as fast from memory, but take a fifth longer in the cache
-    const int blocks = w.cols / 64, groups = w.groups(), pairs = blocks / 2; // lines holding two blocks
-    thread_local std::vector<int8_t> xl;
-    lineActivations(qx.q.data(), blocks, xl);
-    const float *xd = qx.scale.data(), *xs = qx.sum.data(), *xr = qx.residual.data();
+// One token's inputs to the row kernels below: its activations by line, their factors, and where each line
+// finds its two blocks' factors.
+struct LineInputs {
+    CORVANE_AVX512_VNNI LineInputs(const WeightMatrix& w, const QuantizedActivations& qx)
+        : blocks(w.cols / 64), pairs(blocks / 2), xd(qx.scale.data()), xs(qx.sum.data()),
+          xr(qx.residual.data()) {
+        thread_local std::vector<int8_t> lines;
+        lineActivations(qx.q.data(), blocks, lines);
+        xl = lines.data();
+        for (int k = 0; k < 8; ++k)
+            spread[k] = spreadIndex(k);
+    }
+    const int blocks, pairs; // pairs: lines holding two blocks
+    const float *xd, *xs, *xr;
+    const int8_t* xl;
     __m512i spread[8];
-    for (int k = 0; k < 8; ++k)
-        spread[k] = spreadIndex(k);
+};
+
+// R rows of a 4-bit matrix of group 64 with bf16 scales, side by side, each read from start to end one
+// 64-byte line (two blocks) per step: the two blocks' products sum into the halves of one int32 vector,
+// which is converted and scaled by its blocks' factors (scale times the activation scale) spread over each
+// half. No transposition and no horizontal sums but one per row. `fetch` is told of every step.
+template <int R, typename Fetch>
+CORVANE_AVX512_VNNI inline void foldRows(const WeightMatrix& w, const int* rowIndex, const LineInputs& in,
+                                         Fetch& fetch, float* y, int count) {
+    const int groups = w.groups();
+    const uint8_t* rows[R];
+    const uint16_t* sc[R];
+    const uint16_t* bi[R];
+    for (int i = 0; i < R; ++i) {
+        rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(rowIndex[i]) * w.rowBytes;
+        sc[i] = reinterpret_cast<const uint16_t*>(w.scales) + size_t(rowIndex[i]) * groups;
+        bi[i] = reinterpret_cast<const uint16_t*>(w.biases) + size_t(rowIndex[i]) * groups;
+    }
+    __m512 acc[R];
+    for (int i = 0; i < R; ++i)
+        acc[i] = _mm512_setzero_ps();
+    for (int b0 = 0; b0 < in.blocks; b0 += 16) {
+        const int nb = std::min(16, in.blocks - b0);
+        const __mmask16 valid = __mmask16((1u << nb) - 1);
+        const __m512 d = _mm512_maskz_loadu_ps(valid, in.xd + b0),
+                     s = _mm512_maskz_loadu_ps(valid, in.xs + b0),
+                     e = _mm512_mul_ps(_mm512_set1_ps(8.0f), _mm512_maskz_loadu_ps(valid, in.xr + b0));
+        __m512 f[R];
+        for (int i = 0; i < R; ++i) {
+            const __m512 scale = widenBf16x16(_mm256_maskz_loadu_epi16(valid, sc[i] + b0)),
+                         bias = widenBf16x16(_mm256_maskz_loadu_epi16(valid, bi[i] + b0));
+            f[i] = _mm512_mul_ps(scale, d);
+            acc[i] = _mm512_fmadd_ps(bias, s, _mm512_fmadd_ps(scale, e, acc[i]));
+        }
+        const int first = b0 / 2, full = std::min(8, in.pairs - first);
+        for (int k = 0; k < full; ++k) {
+            fetch.next();
+            foldLine<R, true>(rows, size_t(first + k) * 64, in.xl + size_t(first + k) * 128, in.spread[k], f,
+                              acc);
+        }
+        if (nb % 2) { // an odd last block
+            fetch.next();
+            foldLine<R, false>(rows, size_t(first + full) * 64, in.xl + size_t(first + full) * 128,
+                               in.spread[full], f, acc);
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        y[rowIndex[i]] = _mm512_reduce_add_ps(acc[i]);
+}
+
+// Rows [r0, r1) in groups of eight neighbours (a partial last group repeats its last row).
+CORVANE_AVX512_VNNI void q4RowGroups512(const WeightMatrix& w, const LineInputs& in, float* y, int r0,
+                                        int r1) {
+    constexpr int R = 8; // four read as fast from memory, but take a fifth longer in the cache
     CodePrefetch fetch(w, R, r0, r1);
     for (int r = r0; r < r1; r += R) {
         const int nr = std::min(R, r1 - r);
-        const uint8_t* rows[R];
-        const uint16_t* sc[R];
-        const uint16_t* bi[R];
-        for (int i = 0; i < R; ++i) {
-            const int row = r + std::min(i, nr - 1);
-            rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(row) * w.rowBytes;
-            sc[i] = reinterpret_cast<const uint16_t*>(w.scales) + size_t(row) * groups;
-            bi[i] = reinterpret_cast<const uint16_t*>(w.biases) + size_t(row) * groups;
-        }
-        __m512 acc[R];
+        int rows[R];
         for (int i = 0; i < R; ++i)
-            acc[i] = _mm512_setzero_ps();
-        for (int b0 = 0; b0 < blocks; b0 += 16) {
-            const int nb = std::min(16, blocks - b0);
-            const __mmask16 valid = __mmask16((1u << nb) - 1);
-            const __m512 d = _mm512_maskz_loadu_ps(valid, xd + b0), s = _mm512_maskz_loadu_ps(valid, xs + b0),
-                         e = _mm512_mul_ps(_mm512_set1_ps(8.0f), _mm512_maskz_loadu_ps(valid, xr + b0));
-            __m512 f[R];
-            for (int i = 0; i < R; ++i) {
-                const __m512 scale = widenBf16x16(_mm256_maskz_loadu_epi16(valid, sc[i] + b0)),
-                             bias = widenBf16x16(_mm256_maskz_loadu_epi16(valid, bi[i] + b0));
-                f[i] = _mm512_mul_ps(scale, d);
-                acc[i] = _mm512_fmadd_ps(bias, s, _mm512_fmadd_ps(scale, e, acc[i]));
-            }
-            const int first = b0 / 2, full = std::min(8, pairs - first);
-            for (int k = 0; k < full; ++k) {
-                fetch.next();
-                foldLine<R, true>(rows, size_t(first + k) * 64, xl.data() + size_t(first + k) * 128,
-                                  spread[k], f, acc);
-            }
-            if (nb % 2) { // an odd last block
-                fetch.next();
-                foldLine<R, false>(rows, size_t(first + full) * 64, xl.data() + size_t(first + full) * 128,
-                                   spread[full], f, acc);
-            }
-        }
-        for (int i = 0; i < nr; ++i)
-            y[r + i] = _mm512_reduce_add_ps(acc[i]);
+            rows[i] = r + std::min(i, nr - 1);
+        foldRows<R>(w, rows, in, fetch, y, nr);
     }
+}
+
+// Fetches the lines of `streams` runs of whole rows into L1 a fixed distance ahead of q4RowStream512, in its
+// order: one line of each run per step, and each run's next row's factors as a row starts.
+class StreamPrefetch {
+public:
+    StreamPrefetch(const WeightMatrix& w, int streams, int first, int span)
+        : w_(w), streams_(streams), first_(first), span_(span),
+          ahead_(size_t(CodePrefetch::kAheadBytes / streams)), length_(size_t(span) * w.rowBytes) {
+        for (size_t at = 0; at < ahead_; at += 64)
+            lines(at);
+        for (int i = 0; i < streams_; ++i)
+            prefetchRowParams(w_, first_ + i * span_, 1);
+    }
+    // At the start of row j of every run.
+    void row(int j) {
+        if (j + 1 < span_)
+            for (int i = 0; i < streams_; ++i)
+                prefetchRowParams(w_, first_ + i * span_ + j + 1, 1);
+    }
+    // One step further in every run.
+    void next() {
+        at_ += 64;
+        lines(at_ + ahead_);
+    }
+
+private:
+    void lines(size_t at) const {
+        if (at >= length_)
+            return;
+        const char* p = reinterpret_cast<const char*>(w_.codes) + size_t(first_) * w_.rowBytes + at;
+        for (int i = 0; i < streams_; ++i)
+            _mm_prefetch(p + size_t(i) * length_, _MM_HINT_T0);
+    }
+
+    const WeightMatrix& w_;
+    const int streams_, first_, span_;
+    const size_t ahead_, length_;
+    size_t at_ = 0;
+};
+
+// Rows [r0, r1) for one token. The rows are cut into four runs, read side by side, each from its first row
+// to its last: four sequential streams per thread. With eight threads this reads about a twentieth faster
+// than groups of eight neighbouring rows, which are eight short streams a thread. The rows
+// that do not fill the four runs evenly go in groups. Each row's sums are the same either way.
+CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedActivations& qx, float* y,
+                                        int r0, int r1) {
+    constexpr int R = 4;
+    const LineInputs in(w, qx);
+    const int span = (r1 - r0) / R;
+    if (span > 0) {
+        StreamPrefetch fetch(w, R, r0, span);
+        for (int j = 0; j < span; ++j) {
+            fetch.row(j);
+            int rows[R];
+            for (int i = 0; i < R; ++i)
+                rows[i] = r0 + i * span + j;
+            foldRows<R>(w, rows, in, fetch, y, R);
+        }
+    }
+    if (r0 + R * span < r1)
+        q4RowGroups512(w, in, y, r0 + R * span, r1);
 }
 
 void avx512MatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations* qx, int n, float* y,
