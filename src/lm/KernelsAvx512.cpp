@@ -284,10 +284,11 @@ CORVANE_AVX512_VNNI inline void foldRows(const WeightMatrix& w, const int* rowIn
         y[rowIndex[i]] = _mm512_reduce_add_ps(acc[i]);
 }
 
-// Rows [r0, r1) in groups of eight neighbours (a partial last group repeats its last row).
+// Rows [r0, r1) in groups of four neighbours (a partial last group repeats its last row): the few rows a
+// task has past its runs.
 CORVANE_AVX512_VNNI void q4RowGroups512(const WeightMatrix& w, const LineInputs& in, float* y, int r0,
                                         int r1) {
-    constexpr int R = 8; // four read as fast from memory, but take a fifth longer in the cache
+    constexpr int R = 4;
     CodePrefetch fetch(w, R, r0, r1);
     for (int r = r0; r < r1; r += R) {
         const int nr = std::min(R, r1 - r);
@@ -339,7 +340,7 @@ private:
 
 // Rows [r0, r1) for one token. The rows are cut into four runs, read side by side, each from its first row
 // to its last: four sequential streams per thread. With eight threads this reads about a twentieth faster
-// than groups of eight neighbouring rows, which are eight short streams a thread. The rows
+// than groups of eight neighbouring rows side by side, which are eight short streams a thread. The rows
 // that do not fill the four runs evenly go in groups. Each row's sums are the same either way.
 CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedActivations& qx, float* y,
                                         int r0, int r1) {
