@@ -15,11 +15,15 @@ void LayerKvCache::reserve(int64_t end) {
     const size_t need = size_t(end) * size_t(rowSize_);
     if (k_.size() >= need)
         return;
-    size_t grown = std::max(need, k_.size() * 3 / 2);
-    if (capacity_ > 0)
-        grown = std::min(grown, size_t(capacity_) * size_t(rowSize_));
-    k_.reserve(grown);
-    v_.reserve(grown);
+    // Grown from the capacity, not the size: decode adds one position at a time, and each must not move
+    // (copy) the whole cache.
+    if (need > k_.capacity()) {
+        size_t grown = std::max(need, k_.capacity() * 3 / 2);
+        if (capacity_ > 0)
+            grown = std::min(grown, size_t(capacity_) * size_t(rowSize_));
+        k_.reserve(grown);
+        v_.reserve(grown);
+    }
     k_.resize(need);
     v_.resize(need);
 }

@@ -116,5 +116,29 @@ TEST(KvCaches, AWideSlidingWindowTakesMemoryOnlyForThePositionsWritten) {
     EXPECT_EQ(caches.byteSize(), size_t(8 * config.kvBytesPerPosition()));
 }
 
+TEST(KvCaches, GrowingOnePositionAtATimeMovesTheRowsOnlyAFewTimes) {
+    // As decode grows it: a full cache and a ring that fills up, each row written as it is reserved.
+    for (const int ring : {0, 300}) {
+        SCOPED_TRACE(ring);
+        LayerKvCache cache(2, 8, ring);
+        int moves = 0;
+        const float* base = nullptr;
+        for (int p = 0; p < 1000; ++p) {
+            cache.reserve(p + 1);
+            if (cache.keys(0) != base)
+                ++moves;
+            base = cache.keys(0);
+            cache.keys(p)[0] = float(p);
+            cache.values(p)[15] = float(-p);
+        }
+        EXPECT_LE(moves, 24); // 1000 when every position moved them
+        const int kept = ring ? ring : 1000;
+        for (int p = 1000 - kept; p < 1000; ++p) {
+            EXPECT_EQ(cache.keys(p)[0], float(p));
+            EXPECT_EQ(cache.values(p)[15], float(-p));
+        }
+    }
+}
+
 } // namespace
 } // namespace corvane::lm
