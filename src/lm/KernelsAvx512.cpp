@@ -299,22 +299,24 @@ CORVANE_AVX512_VNNI void q4RowGroups512(const WeightMatrix& w, const LineInputs&
     }
 }
 
-// Fetches the lines of `streams` runs of whole rows into L1 a fixed distance ahead of q4RowStream512, in its
-// order: one line of each run per step, and each run's next row's factors as a row starts.
-class StreamPrefetch {
+// Fetches the lines of `Streams` runs of whole rows into L1 a fixed distance ahead of q4RowStream512, in its
+// order: one line of each run per step, and each run's next row's factors as a row starts. The count is a
+// compile-time constant so that the per-step loop over the runs unrolls.
+template <int Streams> class StreamPrefetch {
 public:
-    StreamPrefetch(const WeightMatrix& w, int streams, int first, int span)
-        : w_(w), streams_(streams), first_(first), span_(span),
-          ahead_(size_t(CodePrefetch::kAheadBytes / streams)), length_(size_t(span) * w.rowBytes) {
+    StreamPrefetch(const WeightMatrix& w, int first, int span)
+        : w_(w), first_(first), span_(span), ahead_(size_t(CodePrefetch::kAheadBytes / Streams)),
+          length_(size_t(span) * w.rowBytes),
+          base_(reinterpret_cast<const char*>(w.codes) + size_t(first) * w.rowBytes) {
         for (size_t at = 0; at < ahead_; at += 64)
             lines(at);
-        for (int i = 0; i < streams_; ++i)
+        for (int i = 0; i < Streams; ++i)
             prefetchRowParams(w_, first_ + i * span_, 1);
     }
     // At the start of row j of every run.
     void row(int j) {
         if (j + 1 < span_)
-            for (int i = 0; i < streams_; ++i)
+            for (int i = 0; i < Streams; ++i)
                 prefetchRowParams(w_, first_ + i * span_ + j + 1, 1);
     }
     // One step further in every run.
@@ -327,14 +329,14 @@ private:
     void lines(size_t at) const {
         if (at >= length_)
             return;
-        const char* p = reinterpret_cast<const char*>(w_.codes) + size_t(first_) * w_.rowBytes + at;
-        for (int i = 0; i < streams_; ++i)
-            _mm_prefetch(p + size_t(i) * length_, _MM_HINT_T0);
+        for (int i = 0; i < Streams; ++i)
+            _mm_prefetch(base_ + at + size_t(i) * length_, _MM_HINT_T0);
     }
 
     const WeightMatrix& w_;
-    const int streams_, first_, span_;
+    const int first_, span_;
     const size_t ahead_, length_;
+    const char* const base_;
     size_t at_ = 0;
 };
 
@@ -348,7 +350,7 @@ CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedAc
     const LineInputs in(w, qx);
     const int span = (r1 - r0) / R;
     if (span > 0) {
-        StreamPrefetch fetch(w, R, r0, span);
+        StreamPrefetch<R> fetch(w, r0, span);
         for (int j = 0; j < span; ++j) {
             fetch.row(j);
             int rows[R];
