@@ -257,6 +257,10 @@ void BM_Decode(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         KvCaches caches = l.prompt.copy();
+        // Room for the stretch, as a request's caches have between their rare growths: a copy has none,
+        // and growing it would move every layer's rows at the stretch's first token.
+        for (int i = 0; i < caches.layerCount(); ++i)
+            caches.layer(i).reserve(caches.position() + 16);
         measureRead();
         settle();
         state.ResumeTiming();
@@ -290,7 +294,7 @@ void BM_Decode(benchmark::State& state) {
     state.counters["best_bandwidth_GB/s"] = bestBandwidth / 1e9;
     state.counters["best_ratio"] = bestTps * bytesPerToken / bestBandwidth;
     state.counters["kv_MB"] = double(l.prompt.byteSize()) / 1e6;
-    // The least is what a warm decode takes; the rest comes from caches copied without room to grow.
+    // Page faults in the timed stretches, whose caches have their room beforehand.
     state.counters["faults/token"] = faults / double(tokens);
     state.counters["least_faults/token"] = leastFaults / 16;
     setMemoryCounters(state, l);
