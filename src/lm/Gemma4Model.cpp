@@ -31,8 +31,8 @@ std::unique_ptr<Gemma4Model> Gemma4Model::load(const std::filesystem::path& fold
 
 Gemma4Model::Gemma4Model(ModelConfig config, std::unique_ptr<WeightStore> store,
                          const RuntimeOptions& options)
-    : config_(std::move(config)), store_(std::move(store)), pool_(options.threads),
-      maxChunk_(std::clamp(options.maxChunk, 1, RuntimeOptions::kMaxChunk)) {
+    : config_(std::move(config)), store_(std::move(store)),
+      maxChunk_(std::clamp(options.maxChunk, 1, RuntimeOptions::kMaxChunk)), pool_(options.threads) {
     kernels_ = &portableKernels();
     if (options.kernels == KernelChoice::Best) {
         if (const KernelTable* fastest = avx512Kernels())
@@ -40,6 +40,8 @@ Gemma4Model::Gemma4Model(ModelConfig config, std::unique_ptr<WeightStore> store,
         else if (const KernelTable* fast = avx2Kernels())
             kernels_ = fast;
     }
+    // The embedding's product, at most seven per layer, and the head's.
+    trace_ = std::make_unique<MatmulTrace>(*kernels_, 7 * size_t(config_.numLayers) + 2);
 
     const ModelConfig& c = config_;
     const std::string pre = findPrefix(*store_);
@@ -177,7 +179,7 @@ void Gemma4Model::embed(std::span<const int32_t> ids, float* h, float* ple) {
     if (P == 0)
         return;
     // Context part: a projection of the scaled embedding, normalised per layer.
-    matmul(*kernels_, perLayerProjection_, h, n, ple, pool_);
+    matmuls({{&perLayerProjection_, ple}}, h, n);
     const float contextScale = 1.0f / std::sqrt(float(H));
     for (size_t i = 0; i < size_t(n) * LP; ++i)
         ple[i] *= contextScale;
@@ -209,6 +211,7 @@ void Gemma4Model::runChunk(std::span<const int32_t> ids, KvCaches& caches, std::
     const int H = c.hiddenSize, LP = c.numLayers * c.perLayerInputSize;
     const int64_t p0 = caches.position();
     std::vector<float> h(size_t(n) * H), ple(size_t(n) * std::max(LP, 1));
+    trace_->begin(n == 1 && logits, pool_.size());
     embed(ids, h.data(), ple.data());
     ropeTables_.first = p0;
     const size_t slidingStride = 2 * size_t(slidingRope_.rotatedPairs()),
@@ -249,10 +252,21 @@ void Gemma4Model::runChunk(std::span<const int32_t> ids, KvCaches& caches, std::
     // The soft cap goes with the rows of the head each task has just computed, while they are in cache.
     const float cap = float(c.finalLogitSoftcap);
     float* out = logits->data();
-    matmulLockstep(*kernels_, {{&embedTokens_, out}}, last, 1, pool_, [&](int r0, int r1) {
+    const RowsDone capRows = [&](int r0, int r1) {
         if (cap > 0)
             kernels_->softcap(out + r0, r1 - r0, cap);
-    });
+    };
+    matmuls({{&embedTokens_, out}}, last, 1, &capRows);
+    trace_->end();
+}
+
+void Gemma4Model::matmuls(std::initializer_list<MatmulTarget> targets, const float* x, int n,
+                          const RowsDone* done) {
+    const ThreadPool::Idle* then = trace_->next(MatmulPlan(targets, n, done != nullptr));
+    if (done)
+        matmulLockstep(*kernels_, targets, x, n, pool_, *done, then);
+    else
+        matmulShared(*kernels_, targets, x, n, pool_, then);
 }
 
 void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const float* ple, int pleStride,
@@ -276,11 +290,11 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     kv.resize(writeKv ? size_t(rows) * nkv * D : 0);
     vv.resize(kv.size());
     if (writeKv && wantQ)
-        matmulShared(k, {{&l.q, q.data()}, {&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows, pool_);
+        matmuls({{&l.q, q.data()}, {&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows);
     else if (writeKv)
-        matmulShared(k, {{&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows, pool_);
+        matmuls({{&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows);
     else
-        matmul(k, l.q, xn.data(), rows, q.data(), pool_);
+        matmuls({{&l.q, q.data()}}, xn.data(), rows);
 
     LayerKvCache* cache = nullptr;
     if (writeKv) {
@@ -322,7 +336,7 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     attention(l, q.data(), rows, p0, caches.layer(l.kvSource), att.data());
     std::vector<float>& a = s.a;
     a.resize(size_t(rows) * H);
-    matmul(k, l.o, att.data(), rows, a.data(), pool_);
+    matmuls({{&l.o, a.data()}}, att.data(), rows);
     rmsNorm(a.data(), rows, H, l.postAttentionNorm.data());
     for (size_t i = 0; i < a.size(); ++i)
         x[i] += a[i];
@@ -334,13 +348,14 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     g.resize(size_t(rows) * F);
     u.resize(size_t(rows) * F);
     // Gate and up in step, so each task applies the activation to its own rows.
-    matmulLockstep(k, {{&l.gate, g.data()}, {&l.up, u.data()}}, xn.data(), rows, pool_, [&](int r0, int r1) {
+    const RowsDone activate = [&](int r0, int r1) {
         for (int t = 0; t < rows; ++t) {
             const size_t o = size_t(t) * F + r0;
             k.geluMul(g.data() + o, u.data() + o, g.data() + o, r1 - r0);
         }
-    });
-    matmul(k, l.down, g.data(), rows, a.data(), pool_);
+    };
+    matmuls({{&l.gate, g.data()}, {&l.up, u.data()}}, xn.data(), rows, &activate);
+    matmuls({{&l.down, a.data()}}, g.data(), rows);
     rmsNorm(a.data(), rows, H, l.postFeedforwardNorm.data());
     for (size_t i = 0; i < a.size(); ++i)
         x[i] += a[i];
@@ -348,12 +363,12 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     if (P > 0) {
         std::vector<float>& pg = s.pg;
         pg.resize(size_t(rows) * P);
-        matmul(k, l.pleGate, x, rows, pg.data(), pool_);
+        matmuls({{&l.pleGate, pg.data()}}, x, rows);
         for (int r = 0; r < rows; ++r) {
             float* row = pg.data() + size_t(r) * P;
             k.geluMul(row, ple + size_t(r) * pleStride + size_t(index) * P, row, P);
         }
-        matmul(k, l.pleProjection, pg.data(), rows, a.data(), pool_);
+        matmuls({{&l.pleProjection, a.data()}}, pg.data(), rows);
         rmsNorm(a.data(), rows, H, l.postPleNorm.data());
         for (size_t i = 0; i < a.size(); ++i)
             x[i] += a[i];

@@ -2,6 +2,7 @@
 
 #include "lm/Kernels.h"
 #include "lm/KvCache.h"
+#include "lm/MatmulTrace.h"
 #include "lm/ModelConfig.h"
 #include "lm/Quant.h"
 #include "lm/Rope.h"
@@ -81,11 +82,14 @@ private:
     void attention(const Layer& layer, const float* q, int rows, int64_t firstPosition,
                    const LayerKvCache& cache, float* out);
     void rmsNorm(float* x, int rows, int dim, const float* weight);
+    // The step's matrix products, through the trace; `done` makes them go in step.
+    void matmuls(std::initializer_list<MatmulTarget> targets, const float* x, int n,
+                 const RowsDone* done = nullptr);
 
     ModelConfig config_;
     std::unique_ptr<WeightStore> store_;
     const KernelTable* kernels_ = nullptr;
-    ThreadPool pool_;
+    std::unique_ptr<MatmulTrace> trace_;
     Rope slidingRope_, fullRope_;
     WeightMatrix embedTokens_, embedPerLayer_, perLayerProjection_;
     std::vector<float> perLayerProjectionNorm_, finalNorm_;
@@ -103,6 +107,8 @@ private:
         int64_t first = 0;
         std::vector<float> sliding, full;
     } ropeTables_;
+    // Last, so that it goes first: its workers may be running the trace's idle work, which reads the weights.
+    ThreadPool pool_;
 };
 
 } // namespace corvane::lm

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 
 namespace corvane::lm {
@@ -68,9 +69,13 @@ void portableSoftcap(float* v, int n, float cap) {
         v[i] = cap * std::tanh(v[i] / cap);
 }
 
-const KernelTable kPortable{"portable",           portableMatmulRows, portableWantsQuantized, portableDot,
-                            portableAxpy,         portableDot4,       portableAxpy4,          portableGeluMul,
-                            portableQuantizeRows, portableSoftcap};
+int oneRun(const WeightMatrix&, int) {
+    return 1;
+}
+
+const KernelTable kPortable{
+    "portable",    portableMatmulRows, portableWantsQuantized, portableDot,     portableAxpy, portableDot4,
+    portableAxpy4, portableGeluMul,    portableQuantizeRows,   portableSoftcap, oneRun};
 
 } // namespace
 
@@ -156,23 +161,81 @@ void quantizeActivations(const float* x, int n, int cols, bool split4, Quantized
 
 namespace {
 
-void matmulTargets(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
-                   ThreadPool& pool, const RowsDone* lockstep) {
-    const MatmulTarget* first = targets.begin();
-    const int cols = first->w->cols;
-    const bool quantized = k.wantsQuantized(*first->w);
-    bool mixed = false;
+// Rows in units of 16 so the kernels' row groups (8 or 16 rows) never straddle tasks. Enough tasks to
+// balance, each big enough (64k multiply-adds) to amortise its start, and a multiple of the pool size.
+// In step, the unit space is one matrix's rows, and a task covers them in every matrix.
+constexpr int kUnitRows = 16;
+
+int64_t unitsOf(const WeightMatrix& w) {
+    return int64_t(w.rows + kUnitRows - 1) / kUnitRows;
+}
+
+struct Split {
+    int tasks = 0;
+    int64_t units = 0; // the unit space cut into the tasks
+};
+
+Split splitOf(std::span<const MatmulTarget> targets, int n, bool lockstep, int poolSize) {
+    int64_t totalUnits = 0;
     for (const auto& t : targets)
-        mixed = mixed || t.w->cols != cols || k.wantsQuantized(*t.w) != quantized ||
-                (quantized && t.w->bits != first->w->bits);
-    if (mixed) { // one loop per matrix, then one over the rows
-        for (const auto& u : targets)
-            matmulTargets(k, {u}, x, n, pool, nullptr);
+        totalUnits += unitsOf(*t.w);
+    const int64_t work = totalUnits * kUnitRows * targets[0].w->cols * n;
+    Split s;
+    s.units = lockstep ? unitsOf(*targets[0].w) : totalUnits;
+    s.tasks = int(std::min<int64_t>({s.units, std::max<int64_t>(1, work >> 16), int64_t(poolSize) * 8}));
+    if (s.tasks > poolSize)
+        s.tasks -= s.tasks % poolSize;
+    return s;
+}
+
+// Calls f(target, r0, r1) for the rows of each target that task i computes, in the order it computes them.
+template <typename F>
+void forTaskRows(std::span<const MatmulTarget> targets, bool lockstep, const Split& s, int i, F&& f) {
+    const int64_t u0 = s.units * i / s.tasks, u1 = s.units * (i + 1) / s.tasks;
+    if (lockstep) {
+        const int r0 = int(u0 * kUnitRows), r1 = std::min(targets[0].w->rows, int(u1 * kUnitRows));
+        for (const auto& t : targets)
+            f(t, r0, r1);
+        return;
+    }
+    int64_t base = 0;
+    for (const auto& t : targets) {
+        const int64_t units = unitsOf(*t.w);
+        const int64_t a = std::max(u0, base), b = std::min(u1, base + units);
+        if (a < b)
+            f(t, int((a - base) * kUnitRows), std::min(t.w->rows, int((b - base) * kUnitRows)));
+        base += units;
+    }
+}
+
+// Whether the matrices differ in width or kind, and so go one loop each.
+bool mixedTargets(const KernelTable& k, std::span<const MatmulTarget> targets) {
+    const WeightMatrix& first = *targets[0].w;
+    const bool quantized = k.wantsQuantized(first);
+    for (const auto& t : targets)
+        if (t.w->cols != first.cols || k.wantsQuantized(*t.w) != quantized ||
+            (quantized && t.w->bits != first.bits))
+            return true;
+    return false;
+}
+
+void matmulTargets(const KernelTable& k, std::span<const MatmulTarget> targets, const float* x, int n,
+                   ThreadPool& pool, const RowsDone* lockstep, const ThreadPool::Idle* then) {
+    const WeightMatrix& first = *targets[0].w;
+    const int cols = first.cols;
+    const bool quantized = k.wantsQuantized(first);
+    if (mixedTargets(k, targets)) { // one loop per matrix, then one over the rows
+        for (size_t i = 0; i < targets.size(); ++i)
+            matmulTargets(k, targets.subspan(i, 1), x, n, pool, nullptr,
+                          i + 1 == targets.size() && !lockstep ? then : nullptr);
         if (lockstep) {
-            const int rows = first->w->rows, tasks = std::min((rows + 7) / 8, pool.size());
-            pool.parallelFor(tasks, [&](int i) {
-                (*lockstep)(int(int64_t(rows) * i / tasks), int(int64_t(rows) * (i + 1) / tasks));
-            });
+            const int rows = first.rows, tasks = std::min((rows + 7) / 8, pool.size());
+            pool.parallelFor(
+                tasks,
+                [&](int i) {
+                    (*lockstep)(int(int64_t(rows) * i / tasks), int(int64_t(rows) * (i + 1) / tasks));
+                },
+                then);
         }
         return;
     }
@@ -182,7 +245,7 @@ void matmulTargets(const KernelTable& k, std::initializer_list<MatmulTarget> tar
     QuantizedActivations& qx = callerActivations;
     const QuantizedActivations* qp = nullptr;
     if (quantized) {
-        resizeActivations(n, cols, first->w->bits == 4, qx);
+        resizeActivations(n, cols, first.bits == 4, qx);
         if (n >= 8) {
             // Whole tile blocks per part, so no two parts write the same cache lines of the tiled copy.
             constexpr int T = QuantizedActivations::kTileTokens;
@@ -196,62 +259,104 @@ void matmulTargets(const KernelTable& k, std::initializer_list<MatmulTarget> tar
         }
         qp = &qx;
     }
-    // Rows in units of 16 so the kernels' row groups (8 or 16 rows) never straddle tasks. Enough tasks to
-    // balance, each big enough (64k multiply-adds) to amortise its start, and a multiple of the pool size.
-    // In step, the unit space is one matrix's rows, and a task covers them in every matrix.
-    constexpr int U = 16;
-    auto unitsOf = [](const WeightMatrix& w) { return int64_t(w.rows + U - 1) / U; };
-    int64_t totalUnits = 0;
-    for (const auto& t : targets)
-        totalUnits += unitsOf(*t.w);
-    const int64_t work = totalUnits * U * cols * n;
-    const int64_t splitUnits = lockstep ? unitsOf(*first->w) : totalUnits;
-    int tasks =
-        int(std::min<int64_t>({splitUnits, std::max<int64_t>(1, work >> 16), int64_t(pool.size()) * 8}));
-    if (tasks > pool.size())
-        tasks -= tasks % pool.size();
-    auto runUnits = [&](int64_t u0, int64_t u1) {
-        if (lockstep) {
-            const int r0 = int(u0 * U), r1 = std::min(first->w->rows, int(u1 * U));
-            for (const auto& t : targets)
-                k.matmulRows(*t.w, x, qp, n, t.y, r0, r1);
-            (*lockstep)(r0, r1);
-            return;
-        }
-        int64_t base = 0;
-        for (const auto& t : targets) {
-            const int64_t units = unitsOf(*t.w);
-            const int64_t a = std::max(u0, base), b = std::min(u1, base + units);
-            if (a < b)
-                k.matmulRows(*t.w, x, qp, n, t.y, int((a - base) * U),
-                             std::min(t.w->rows, int((b - base) * U)));
-            base += units;
-        }
-    };
-    if (tasks <= 1) {
-        runUnits(0, splitUnits);
-        return;
-    }
-    pool.parallelFor(tasks, [&](int i) { runUnits(splitUnits * i / tasks, splitUnits * (i + 1) / tasks); });
+    const Split split = splitOf(targets, n, lockstep != nullptr, pool.size());
+    pool.parallelFor(
+        split.tasks,
+        [&](int i) {
+            int r0 = 0, r1 = 0;
+            forTaskRows(targets, lockstep != nullptr, split, i, [&](const MatmulTarget& t, int a, int b) {
+                k.matmulRows(*t.w, x, qp, n, t.y, a, b);
+                r0 = a;
+                r1 = b;
+            });
+            if (lockstep)
+                (*lockstep)(r0, r1);
+        },
+        then);
 }
 
 } // namespace
 
 void matmulShared(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
-                  ThreadPool& pool) {
-    matmulTargets(k, targets, x, n, pool, nullptr);
+                  ThreadPool& pool, const ThreadPool::Idle* then) {
+    matmulTargets(k, targets, x, n, pool, nullptr, then);
 }
 
 void matmulLockstep(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
-                    ThreadPool& pool, const RowsDone& done) {
+                    ThreadPool& pool, const RowsDone& done, const ThreadPool::Idle* then) {
     for (const auto& t : targets)
         if (t.w->rows != targets.begin()->w->rows)
             throw std::logic_error("matrices in step need the same rows");
-    matmulTargets(k, targets, x, n, pool, &done);
+    matmulTargets(k, targets, x, n, pool, &done, then);
 }
 
-void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool) {
-    matmulShared(k, {MatmulTarget{&w, y}}, x, n, pool);
+void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool,
+            const ThreadPool::Idle* then) {
+    matmulShared(k, {MatmulTarget{&w, y}}, x, n, pool, then);
+}
+
+MatmulPlan::MatmulPlan(std::initializer_list<MatmulTarget> list, int tokens, bool inStep)
+    : n(tokens), lockstep(inStep) {
+    if (list.size() > size_t(kMaxTargets))
+        return;
+    for (const auto& t : list)
+        targets[size_t(count++)] = {t.w, nullptr};
+}
+
+bool MatmulPlan::operator==(const MatmulPlan& o) const {
+    if (count != o.count || n != o.n || lockstep != o.lockstep)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (targets[size_t(i)].w != o.targets[size_t(i)].w)
+            return false;
+    return true;
+}
+
+void warmMatmul(const KernelTable& k, const MatmulPlan& plan, int poolSize, int slot,
+                const ThreadPool::Stop& stop) {
+    if (plan.count == 0)
+        return;
+    std::span<const MatmulTarget> targets(plan.targets.data(), size_t(plan.count));
+    if (mixedTargets(k, targets))
+        targets = targets.first(1); // its first loop is the first matrix alone
+    const Split split = splitOf(targets, plan.n, plan.lockstep, poolSize);
+    if (slot >= split.tasks || (split.tasks == 1 && slot > 0))
+        return;
+    size_t budget = kWarmBytes;
+    forTaskRows(targets, plan.lockstep, split, slot, [&](const MatmulTarget& t, int r0, int r1) {
+        const WeightMatrix& w = *t.w;
+        if (budget == 0 || !w.quantized)
+            return;
+        int runs = std::max(1, k.rowRuns(w, plan.n));
+        int span = (r1 - r0) / runs;
+        if (span == 0) {
+            runs = 1;
+            span = r1 - r0;
+        }
+        const size_t length = size_t(span) * w.rowBytes, factorBytes = 2 * size_t(w.groups());
+        const size_t reach = std::min(length, budget / size_t(runs));
+        const char* codes = reinterpret_cast<const char*>(w.codes) + size_t(r0) * w.rowBytes;
+        int row = -1;
+        for (size_t at = 0; at < reach; at += 64) {
+            if (at % 4096 == 0 && stop()) {
+                budget = 0;
+                return;
+            }
+            for (int i = 0; i < runs; ++i)
+                __builtin_prefetch(codes + size_t(i) * length + at, 0, 2);
+            if (int(at / w.rowBytes) != row) { // each run's next row's factors
+                row = int(at / w.rowBytes);
+                for (int i = 0; i < runs; ++i) {
+                    const size_t f = (size_t(r0) + size_t(i) * span + size_t(row)) * factorBytes;
+                    for (size_t o = 0; o < factorBytes; o += 64) {
+                        __builtin_prefetch(reinterpret_cast<const char*>(w.scales) + f + o, 0, 2);
+                        __builtin_prefetch(reinterpret_cast<const char*>(w.biases) + f + o, 0, 2);
+                    }
+                }
+            }
+        }
+        budget -= reach * size_t(runs);
+    });
 }
 
 } // namespace corvane::lm

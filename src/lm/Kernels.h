@@ -1,14 +1,14 @@
 #pragma once
 
 #include "lm/Quant.h"
+#include "lm/ThreadPool.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace corvane::lm {
-
-class ThreadPool;
 
 // Activations of n tokens quantised to int8 per block of 64 values, for the integer kernels.
 // For 4-bit weights each block is stored as its 32 even-indexed values then its 32 odd-indexed ones, the
@@ -52,6 +52,9 @@ struct KernelTable {
     // Quantises tokens [t0, t1) of x into `out`, which quantizeActivations has sized.
     void (*quantizeRows)(const float* x, int t0, int t1, QuantizedActivations& out);
     void (*softcap)(float* v, int n, float cap); // v = cap * tanh(v / cap)
+    // How many runs of rows, side by side, matmulRows reads a range of w's rows in for n tokens: the range
+    // is cut into that many equal runs, and any rows past them come after.
+    int (*rowRuns)(const WeightMatrix& w, int n);
 };
 
 const KernelTable& portableKernels();
@@ -68,8 +71,10 @@ void portableQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& 
 // Copies tokens [t0, t1) of the row-major codes into the tiled layout, if `out` has one.
 void tileActivations(int t0, int t1, QuantizedActivations& out);
 
-// y = W x for n tokens (x is [n, w.cols], y is [n, w.rows]), rows spread over the pool.
-void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool);
+// y = W x for n tokens (x is [n, w.cols], y is [n, w.rows]), rows spread over the pool. `then`, if given,
+// becomes the pool's idle work from this product on (see ThreadPool).
+void matmul(const KernelTable& k, const WeightMatrix& w, const float* x, int n, float* y, ThreadPool& pool,
+            const ThreadPool::Idle* then = nullptr);
 
 // Several matrices over the same input in one parallel loop (one quantisation of x, one wait), as for
 // the query, key and value projections. Every matrix must have x's width.
@@ -81,10 +86,28 @@ struct MatmulTarget {
 // those rows alone joins the same parallel pass.
 using RowsDone = std::function<void(int r0, int r1)>;
 void matmulShared(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
-                  ThreadPool& pool);
+                  ThreadPool& pool, const ThreadPool::Idle* then = nullptr);
 // Matrices with the same rows, split in step: a task computes the same rows of each, then calls `done`.
 void matmulLockstep(const KernelTable& k, std::initializer_list<MatmulTarget> targets, const float* x, int n,
-                    ThreadPool& pool, const RowsDone& done);
+                    ThreadPool& pool, const RowsDone& done, const ThreadPool::Idle* then = nullptr);
+
+// What one of the calls above reads: its matrices, in order, the token count, and whether in step.
+struct MatmulPlan {
+    static constexpr int kMaxTargets = 3;
+    std::array<MatmulTarget, kMaxTargets> targets{}; // outputs are not kept
+    int count = 0; // 0 for a call of more matrices than the plan holds, which it does not warm
+    int n = 0;
+    bool lockstep = false;
+
+    MatmulPlan() = default;
+    MatmulPlan(std::initializer_list<MatmulTarget> targets, int n, bool lockstep);
+    bool operator==(const MatmulPlan& o) const;
+};
+// Loads into cache, in the kernel's order, the first rows that task `slot` of the plan's parallel loop
+// reads, on a pool of `poolSize` threads: at most kWarmBytes, and less if stop() turns true first.
+void warmMatmul(const KernelTable& k, const MatmulPlan& plan, int poolSize, int slot,
+                const ThreadPool::Stop& stop);
+constexpr size_t kWarmBytes = 192 * 1024;
 
 float geluTanh(float x);
 

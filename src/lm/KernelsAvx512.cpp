@@ -363,9 +363,13 @@ CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedAc
         q4RowGroups512(w, in, y, r0 + R * span, r1);
 }
 
+bool streamsRows(const WeightMatrix& w, int n) {
+    return w.bits == 4 && n == 1 && w.groupSize == 64 && w.scaleType == DType::BF16;
+}
+
 void avx512MatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations* qx, int n, float* y,
                       int r0, int r1) {
-    if (qx && w.bits == 4 && n == 1 && w.groupSize == 64 && w.scaleType == DType::BF16)
+    if (qx && streamsRows(w, n))
         q4RowStream512(w, *qx, y, r0, r1);
     else if (qx && w.bits == 4 && qx->tiled.empty())
         q4LaneRows512(w, *qx, n, y, r0, r1);
@@ -384,6 +388,7 @@ const KernelTable* avx512Kernels() {
             KernelTable t = *avx2Kernels();
             t.name = "avx512";
             t.matmulRows = avx512MatmulRows;
+            t.rowRuns = [](const WeightMatrix& w, int n) { return streamsRows(w, n) && w.quantized ? 4 : 1; };
             return t;
         }();
         return &table;

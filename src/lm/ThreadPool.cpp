@@ -1,5 +1,7 @@
 #include "lm/ThreadPool.h"
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 
 #if defined(__x86_64__)
@@ -20,7 +22,7 @@ ThreadPool::ThreadPool(int threads) {
     if (threads <= 0)
         threads = int(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 1; i < threads; ++i)
-        workers_.emplace_back([this] { workerLoop(); });
+        workers_.emplace_back([this, i] { workerLoop(i); });
 }
 
 ThreadPool::~ThreadPool() {
@@ -33,26 +35,68 @@ ThreadPool::~ThreadPool() {
         t.join();
 }
 
-void ThreadPool::runTasks(uint32_t loop) {
+bool ThreadPool::Stop::operator()() const {
+    if (tasks_ >= 0)
+        return pool_.done_.load(std::memory_order_acquire) >= tasks_;
+    return pool_.loop_.load(std::memory_order_acquire) != loop_ ||
+           pool_.stop_.load(std::memory_order_relaxed);
+}
+
+void ThreadPool::runTask(int task) {
+    try {
+        (*fn_.load(std::memory_order_relaxed))(task);
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        if (!error_)
+            error_ = std::current_exception();
+    }
+    done_.fetch_add(1, std::memory_order_release);
+}
+
+void ThreadPool::runTasks(uint32_t loop, int self) {
+    // A claim names its loop, so one made late, for a loop that has ended, fails.
+    auto claimFirst = [&](int i) {
+        uint64_t f = firstTasks_.load(std::memory_order_acquire);
+        const uint64_t bit = uint64_t(1) << i;
+        while (uint32_t(f >> 32) == loop && (f & bit))
+            if (firstTasks_.compare_exchange_weak(f, f & ~bit, std::memory_order_acq_rel,
+                                                  std::memory_order_acquire))
+                return true;
+        return false;
+    };
+    if (self < 32 && claimFirst(self))
+        runTask(self);
     for (;;) {
         uint64_t c = claim_.load(std::memory_order_acquire);
         if (uint32_t(c >> 32) != loop || uint32_t(c) >= uint32_t(tasks_.load(std::memory_order_acquire)))
+            break;
+        if (claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+            runTask(int(uint32_t(c)));
+    }
+    // The first tasks of threads that have not come yet.
+    for (;;) {
+        const uint64_t f = firstTasks_.load(std::memory_order_acquire);
+        if (uint32_t(f >> 32) != loop || uint32_t(f) == 0)
             return;
-        if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
-            continue;
-        try {
-            (*fn_.load(std::memory_order_relaxed))(int(uint32_t(c)));
-        } catch (...) {
-            std::lock_guard lock(mutex_);
-            if (!error_)
-                error_ = std::current_exception();
-        }
-        done_.fetch_add(1, std::memory_order_release);
+        const int i = std::countr_zero(uint32_t(f));
+        if (claimFirst(i))
+            runTask(i);
     }
 }
 
-void ThreadPool::workerLoop() {
+void ThreadPool::runIdle(int self, uint64_t& done, const Stop& stop) {
+    const uint64_t generation = idleGeneration_.load(std::memory_order_acquire);
+    if (generation == done)
+        return;
+    if (const Idle* idle = idle_.load(std::memory_order_acquire))
+        (*idle)(self, stop);
+    if (!stop()) // else it was cut short, and runs again at the next chance
+        done = generation;
+}
+
+void ThreadPool::workerLoop(int self) {
     uint32_t seen = 0;
+    uint64_t idleDone = 0;
     for (;;) {
         // Spin while loops keep coming (a generation runs hundreds a second), then sleep. Both a stretch of
         // time and a number of turns must pass: on a busy machine a worker may be held back for longer than
@@ -60,6 +104,10 @@ void ThreadPool::workerLoop() {
         auto spinUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
         int spins = 0;
         while (loop_.load(std::memory_order_acquire) == seen && !stop_.load(std::memory_order_relaxed)) {
+            if (idleGeneration_.load(std::memory_order_relaxed) != idleDone) {
+                runIdle(self, idleDone, Stop(*this, seen, -1));
+                continue;
+            }
             cpuRelax();
             if (++spins % 64 == 0)
                 std::this_thread::yield(); // let a descheduled peer run when cores are oversubscribed
@@ -71,7 +119,7 @@ void ThreadPool::workerLoop() {
         if (stop_.load())
             return;
         seen = loop_.load(std::memory_order_acquire);
-        runTasks(seen);
+        runTasks(seen, self);
     }
 }
 
@@ -90,13 +138,16 @@ void ThreadPool::parallelFor(int tasks, const std::function<void(int)>& fn) {
     fn_.store(&fn, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
     tasks_.store(tasks, std::memory_order_release);
-    claim_.store(uint64_t(loop) << 32, std::memory_order_release);
+    const int first = std::min({tasks, size(), 32});
+    firstTasks_.store(uint64_t(loop) << 32 | ((uint64_t(1) << first) - 1), std::memory_order_release);
+    claim_.store(uint64_t(loop) << 32 | uint32_t(first), std::memory_order_release);
     {
         std::lock_guard lock(mutex_);
         loop_.store(loop, std::memory_order_release);
     }
     wake_.notify_all();
-    runTasks(loop);
+    runTasks(loop, 0);
+    runIdle(0, callerIdleDone_, Stop(*this, loop, tasks));
     for (int spins = 1; done_.load(std::memory_order_acquire) != tasks; ++spins) {
         cpuRelax();
         if (spins % 64 == 0)
@@ -109,6 +160,12 @@ void ThreadPool::parallelFor(int tasks, const std::function<void(int)>& fn) {
     }
     if (e)
         std::rethrow_exception(e);
+}
+
+void ThreadPool::parallelFor(int tasks, const std::function<void(int)>& fn, const Idle* then) {
+    idle_.store(then, std::memory_order_relaxed);
+    idleGeneration_.fetch_add(1, std::memory_order_release);
+    parallelFor(tasks, fn);
 }
 
 } // namespace corvane::lm
