@@ -146,6 +146,23 @@ TEST(Kernels, FastFourBitKernelsComputeTheInt8FormulaToFloatRounding) {
                         << "row " << r << " token " << t;
                 }
         }
+    // One task with more scales and biases than a thread copies at once (1002 rows of 40 groups, 160 KB)
+    // goes in pieces, each with its own runs and a row left over; rows outside the task stay untouched.
+    if (const KernelTable* k = avx512Kernels()) {
+        auto m = makeMatrix(1003, 2560, 4, 64, 7);
+        const auto x = randomActivations(1, 2560, 8, 2.0f);
+        QuantizedActivations qx;
+        resizeActivations(1, 2560, true, qx);
+        k->quantizeRows(x.data(), 0, 1, qx);
+        std::vector<float> got(1003, -1e30f);
+        k->matmulRows(m.view, x.data(), &qx, 1, got.data(), 1, 1003);
+        EXPECT_EQ(got[0], -1e30f);
+        for (int r = 1; r < 1003; ++r) {
+            double size = 0;
+            const double want = int8Formula(m, r, qx, 0, size);
+            EXPECT_NEAR(got[size_t(r)], want, 1e-5 * size) << "row " << r;
+        }
+    }
 }
 
 TEST(Kernels, Avx512LaneKernelGivesTheAvx2ResultsBitForBit) {
