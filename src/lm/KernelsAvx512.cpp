@@ -316,32 +316,38 @@ CORVANE_AVX512_VNNI void q4RowGroups512(const WeightMatrix& w, const LineInputs&
     }
 }
 
-// Fetches the lines of `Streams` runs of whole rows into L1 a fixed distance ahead of q4RowStream512, in its
-// order: one line of each run per step. The count is a compile-time constant so that the per-step loop over
+// Fetches the lines of `Streams` runs of whole rows a fixed distance ahead of q4RowStream512, in its order:
+// one line of each run per step, into L2 four times as far ahead as into L1. With one level the lines a core
+// waits on are capped by its L1's misses in flight: two threads then read about a sixth slower, the longer
+// rows of down projections a quarter. The count is a compile-time constant so that the per-step loop over
 // the runs unrolls.
 template <int Streams> class StreamPrefetch {
 public:
     StreamPrefetch(const WeightMatrix& w, int first, int span)
-        : ahead_(size_t(CodePrefetch::kAheadBytes / Streams)), length_(size_t(span) * w.rowBytes),
+        : ahead_(size_t(CodePrefetch::kAheadBytes / Streams)), far_(4 * ahead_),
+          length_(size_t(span) * w.rowBytes),
           base_(reinterpret_cast<const char*>(w.codes) + size_t(first) * w.rowBytes) {
+        for (size_t at = 0; at < far_; at += 64)
+            lines<_MM_HINT_T1>(at);
         for (size_t at = 0; at < ahead_; at += 64)
-            lines(at);
+            lines<_MM_HINT_T0>(at);
     }
     // One step further in every run.
     void next() {
         at_ += 64;
-        lines(at_ + ahead_);
+        lines<_MM_HINT_T0>(at_ + ahead_);
+        lines<_MM_HINT_T1>(at_ + far_);
     }
 
 private:
-    void lines(size_t at) const {
+    template <int Hint> void lines(size_t at) const {
         if (at >= length_)
             return;
         for (int i = 0; i < Streams; ++i)
-            _mm_prefetch(base_ + at + size_t(i) * length_, _MM_HINT_T0);
+            _mm_prefetch(base_ + at + size_t(i) * length_, Hint);
     }
 
-    const size_t ahead_, length_;
+    const size_t ahead_, far_, length_;
     const char* const base_;
     size_t at_ = 0;
 };
