@@ -327,10 +327,10 @@ public:
         : ahead_(size_t(CodePrefetch::kAheadBytes / Streams)), far_(4 * ahead_),
           length_(size_t(span) * w.rowBytes),
           base_(reinterpret_cast<const char*>(w.codes) + size_t(first) * w.rowBytes) {
-        for (size_t at = 0; at < far_; at += 64)
-            lines<_MM_HINT_T1>(at);
         for (size_t at = 0; at < ahead_; at += 64)
             lines<_MM_HINT_T0>(at);
+        for (size_t at = ahead_; at < far_; at += 64)
+            lines<_MM_HINT_T1>(at);
     }
     // One step further in every run.
     void next() {
