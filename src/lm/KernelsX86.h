@@ -5,6 +5,7 @@
 #include "lm/Kernels.h"
 
 #if defined(__x86_64__) && defined(__AVX2__) && defined(__FMA__)
+#include <algorithm>
 #include <cstring>
 #include <immintrin.h>
 #define CORVANE_HAVE_AVX2 1
@@ -29,43 +30,57 @@ inline void prefetchRowParams(const WeightMatrix& w, int row, int count) {
     }
 }
 
-// Fetches a task's codes into L1 a fixed distance ahead of the decode kernels, in their order: groups of
-// `groupRows` rows, one 64-byte line of each row per step. A short distance works better than a whole
-// group ahead: the lines arrive in time and leave L1 room for the group being read (down projections have
-// 80 KB groups), and a task's first rows come warm too. The hardware prefetchers do not follow these
-// many short row streams at the kernel's rate.
+// Fetches a task's codes a fixed distance ahead of the decode kernels, in their order: groups of `groupRows`
+// rows, one 64-byte line of each row per step, into L1 and, four times as far ahead, into L2. A short
+// distance into L1 works better than a whole group ahead: the lines arrive in time and leave L1 room for the
+// group being read (down projections have 80 KB groups), and a task's first rows come warm too. The L2
+// level keeps more lines on their way than L1's misses in flight allow. The hardware prefetchers do not
+// follow these many short row streams at the kernel's rate.
 class CodePrefetch {
 public:
     static constexpr int kAheadBytes = 12 * 1024;
 
     CodePrefetch(const WeightMatrix& w, int groupRows, int r0, int r1)
-        : w_(w), groupRows_(groupRows), steps_(int((w.rowBytes + 63) / 64)), row_(r0), r1_(r1) {
-        for (int s = 0; s < kAheadBytes / (64 * groupRows); ++s)
-            next();
+        : w_(w), groupRows_(groupRows), steps_(int((w.rowBytes + 63) / 64)),
+          r1_(r1), near_{r0, 0}, far_{r0, 0} {
+        const int ahead = kAheadBytes / (64 * groupRows);
+        for (int s = 0; s < ahead; ++s)
+            step<_MM_HINT_T0>(near_);
+        for (int s = 0; s < 4 * ahead; ++s)
+            step<_MM_HINT_T1>(far_);
     }
 
-    // One step further: the lines of the step the kernel will read kAheadBytes from now.
+    // One step further: the lines of the step the kernel will read kAheadBytes from now, and of the one
+    // four times as far.
     void next() {
-        if (row_ >= r1_)
-            return;
-        if (step_ == 0)
-            prefetchRowParams(w_, row_, std::min(groupRows_, r1_ - row_));
-        const char* base =
-            reinterpret_cast<const char*>(w_.codes) + size_t(row_) * w_.rowBytes + size_t(step_) * 64;
-        const int rows = std::min(groupRows_, r1_ - row_);
-        for (int i = 0; i < rows; ++i)
-            _mm_prefetch(base + size_t(i) * w_.rowBytes, _MM_HINT_T0);
-        if (++step_ == steps_) {
-            step_ = 0;
-            row_ += groupRows_;
-        }
+        step<_MM_HINT_T0>(near_);
+        step<_MM_HINT_T1>(far_);
     }
 
 private:
+    struct Cursor {
+        int row, step;
+    };
+
+    template <int Hint> void step(Cursor& c) {
+        if (c.row >= r1_)
+            return;
+        const int rows = std::min(groupRows_, r1_ - c.row);
+        if (Hint == _MM_HINT_T0 && c.step == 0)
+            prefetchRowParams(w_, c.row, rows);
+        const char* base =
+            reinterpret_cast<const char*>(w_.codes) + size_t(c.row) * w_.rowBytes + size_t(c.step) * 64;
+        for (int i = 0; i < rows; ++i)
+            _mm_prefetch(base + size_t(i) * w_.rowBytes, Hint);
+        if (++c.step == steps_) {
+            c.step = 0;
+            c.row += groupRows_;
+        }
+    }
+
     const WeightMatrix& w_;
-    const int groupRows_, steps_;
-    int row_, step_ = 0;
-    const int r1_;
+    const int groupRows_, steps_, r1_;
+    Cursor near_, far_;
 };
 
 // Rows [r0, r1) of a 4-bit matrix for n < 8 tokens, 8 rows at a time with one row per vector lane.
