@@ -2,9 +2,6 @@
 #include "lm/KernelsX86.h"
 
 #include <algorithm>
-#include <cstring>
-#include <new>
-#include <sys/mman.h>
 #include <vector>
 
 namespace corvane::lm {
@@ -239,34 +236,21 @@ struct LineInputs {
     __m512i spread[8];
 };
 
-// Where the row kernels below find the bf16 scales and biases of rows from `firstRow` on: the matrix's own,
-// or a task's copy of them.
-struct RowFactors {
-    const uint16_t *scales, *biases;
-    int firstRow;
-
-    static RowFactors of(const WeightMatrix& w) {
-        return {reinterpret_cast<const uint16_t*>(w.scales), reinterpret_cast<const uint16_t*>(w.biases), 0};
-    }
-};
-
 // R rows of a 4-bit matrix of group 64 with bf16 scales, side by side, each read from start to end one
 // 64-byte line (two blocks) per step: the two blocks' products sum into the halves of one int32 vector,
 // which is converted and scaled by its blocks' factors (scale times the activation scale) spread over each
 // half. No transposition and no horizontal sums but one per row. `fetch` is told of every step.
 template <int R, typename Fetch>
-CORVANE_AVX512_VNNI inline void foldRows(const WeightMatrix& w, const RowFactors& factors,
-                                         const int* rowIndex, const LineInputs& in, Fetch& fetch, float* y,
-                                         int count) {
+CORVANE_AVX512_VNNI inline void foldRows(const WeightMatrix& w, const int* rowIndex, const LineInputs& in,
+                                         Fetch& fetch, float* y, int count) {
     const int groups = w.groups();
     const uint8_t* rows[R];
     const uint16_t* sc[R];
     const uint16_t* bi[R];
     for (int i = 0; i < R; ++i) {
         rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(rowIndex[i]) * w.rowBytes;
-        const size_t at = size_t(rowIndex[i] - factors.firstRow) * groups;
-        sc[i] = factors.scales + at;
-        bi[i] = factors.biases + at;
+        sc[i] = reinterpret_cast<const uint16_t*>(w.scales) + size_t(rowIndex[i]) * groups;
+        bi[i] = reinterpret_cast<const uint16_t*>(w.biases) + size_t(rowIndex[i]) * groups;
     }
     __m512 acc[R];
     for (int i = 0; i < R; ++i)
@@ -306,31 +290,38 @@ CORVANE_AVX512_VNNI void q4RowGroups512(const WeightMatrix& w, const LineInputs&
                                         int r1) {
     constexpr int R = 4;
     CodePrefetch fetch(w, R, r0, r1);
-    const RowFactors factors = RowFactors::of(w);
     for (int r = r0; r < r1; r += R) {
         const int nr = std::min(R, r1 - r);
         int rows[R];
         for (int i = 0; i < R; ++i)
             rows[i] = r + std::min(i, nr - 1);
-        foldRows<R>(w, factors, rows, in, fetch, y, nr);
+        foldRows<R>(w, rows, in, fetch, y, nr);
     }
 }
 
 // Fetches the lines of `Streams` runs of whole rows a fixed distance ahead of q4RowStream512, in its order:
-// one line of each run per step, into L2 four times as far ahead as into L1. With one level the lines a core
-// waits on are capped by its L1's misses in flight: two threads then read about a sixth slower, the longer
-// rows of down projections a quarter. The count is a compile-time constant so that the per-step loop over
-// the runs unrolls.
+// one line of each run per step, into L2 four times as far ahead as into L1, and each run's next row's
+// factors as a row starts. With one level the lines a core waits on are capped by its L1's misses in
+// flight: two threads then read about a sixth slower, the longer rows of down projections a quarter. The
+// count is a compile-time constant so that the per-step loop over the runs unrolls.
 template <int Streams> class StreamPrefetch {
 public:
     StreamPrefetch(const WeightMatrix& w, int first, int span)
-        : ahead_(size_t(CodePrefetch::kAheadBytes / Streams)), far_(4 * ahead_),
-          length_(size_t(span) * w.rowBytes),
+        : w_(w), first_(first), span_(span), ahead_(size_t(CodePrefetch::kAheadBytes / Streams)),
+          far_(4 * ahead_), length_(size_t(span) * w.rowBytes),
           base_(reinterpret_cast<const char*>(w.codes) + size_t(first) * w.rowBytes) {
         for (size_t at = 0; at < ahead_; at += 64)
             lines<_MM_HINT_T0>(at);
+        for (int i = 0; i < Streams; ++i)
+            prefetchRowParams(w_, first_ + i * span_, 1);
         for (size_t at = ahead_; at < far_; at += 64)
             lines<_MM_HINT_T1>(at);
+    }
+    // At the start of row j of every run.
+    void row(int j) {
+        if (j + 1 < span_)
+            for (int i = 0; i < Streams; ++i)
+                prefetchRowParams(w_, first_ + i * span_ + j + 1, 1);
     }
     // One step further in every run.
     void next() {
@@ -347,81 +338,34 @@ private:
             _mm_prefetch(base_ + at + size_t(i) * length_, Hint);
     }
 
+    const WeightMatrix& w_;
+    const int first_, span_;
     const size_t ahead_, far_, length_;
     const char* const base_;
     size_t at_ = 0;
-};
-
-// The most scale and bias bytes a thread copies at once. A task with more (the output head's) goes in
-// pieces, so that the copy stays small and in the core's caches.
-constexpr size_t kFactorCopyBytes = 128 * 1024;
-
-// The calling thread's buffer for those copies, mapped once at its full size and apart from the heap: a
-// block of the heap's would hold its top in place, and what the heap freed below it would stay resident
-// (12 MB more with eight threads). Pages are touched only as far as copies reach.
-class FactorCopy {
-public:
-    static uint16_t* buffer() {
-        thread_local const FactorCopy copy;
-        return copy.data_;
-    }
-
-private:
-    FactorCopy()
-        : data_(static_cast<uint16_t*>(
-              mmap(nullptr, kFactorCopyBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {
-        if (data_ == MAP_FAILED)
-            throw std::bad_alloc();
-    }
-    ~FactorCopy() { munmap(data_, kFactorCopyBytes); }
-    FactorCopy(const FactorCopy&) = delete;
-    FactorCopy& operator=(const FactorCopy&) = delete;
-
-    uint16_t* data_;
 };
 
 // Rows [r0, r1) for one token. The rows are cut into four runs, read side by side, each from its first row
 // to its last: four sequential streams per thread. With eight threads this reads about a twentieth faster
 // than groups of eight neighbouring rows side by side, which are eight short streams a thread. The rows
 // that do not fill the four runs evenly go in groups. Each row's sums are the same either way.
-//
-// The runs' scales and biases are copied first, in one pass over the rows, while the first lines of codes
-// are on their way: read row by row among the codes they would be eight more short streams (four runs, two
-// arrays), which cost the codes' streams more than the copy does.
-CORVANE_AVX512_VNNI void q4RowRuns512(const WeightMatrix& w, const LineInputs& in, float* y, int r0, int r1) {
+CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedActivations& qx, float* y,
+                                        int r0, int r1) {
     constexpr int R = 4;
+    const LineInputs in(w, qx);
     const int span = (r1 - r0) / R;
     if (span > 0) {
         StreamPrefetch<R> fetch(w, r0, span);
-        // Bytes: the file places the arrays with no promise of alignment.
-        const size_t count = size_t(R) * span * w.groups(), first = 2 * size_t(r0) * w.groups();
-        uint16_t* const copy = FactorCopy::buffer();
-        std::memcpy(copy, w.scales + first, 2 * count);
-        std::memcpy(copy + count, w.biases + first, 2 * count);
-        const RowFactors factors{copy, copy + count, r0};
         for (int j = 0; j < span; ++j) {
+            fetch.row(j);
             int rows[R];
             for (int i = 0; i < R; ++i)
                 rows[i] = r0 + i * span + j;
-            foldRows<R>(w, factors, rows, in, fetch, y, R);
+            foldRows<R>(w, rows, in, fetch, y, R);
         }
     }
     if (r0 + R * span < r1)
         q4RowGroups512(w, in, y, r0 + R * span, r1);
-}
-
-CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedActivations& qx, float* y,
-                                        int r0, int r1) {
-    const LineInputs in(w, qx);
-    // Pieces of at most maxRows rows, as even as they go: none copies more than the buffer holds.
-    const int64_t rows = r1 - r0, maxRows = int64_t(kFactorCopyBytes) / (4 * int64_t(w.groups()));
-    if (maxRows < 4) { // rows too long for four to fit: read their factors where they are
-        q4RowGroups512(w, in, y, r0, r1);
-        return;
-    }
-    const int64_t pieces = (rows + maxRows - 1) / maxRows;
-    for (int64_t p = 0; p < pieces; ++p)
-        q4RowRuns512(w, in, y, r0 + int(rows * p / pieces), r0 + int(rows * (p + 1) / pieces));
 }
 
 bool streamsRows(const WeightMatrix& w, int n) {

@@ -146,8 +146,7 @@ TEST(Kernels, FastFourBitKernelsComputeTheInt8FormulaToFloatRounding) {
                         << "row " << r << " token " << t;
                 }
         }
-    // One task with more scales and biases than a thread copies at once (1002 rows of 40 groups, 160 KB)
-    // goes in pieces, each with its own runs and a row left over; rows outside the task stay untouched.
+    // One task of 1002 rows goes in four runs and rows left over; rows outside the task stay untouched.
     if (const KernelTable* k = avx512Kernels()) {
         auto m = makeMatrix(1003, 2560, 4, 64, 7);
         const auto x = randomActivations(1, 2560, 8, 2.0f);
