@@ -300,15 +300,15 @@ CORVANE_AVX512_VNNI void q4RowGroups512(const WeightMatrix& w, const LineInputs&
 }
 
 // Fetches the lines of `Streams` runs of whole rows a fixed distance ahead of q4RowStream512, in its order:
-// one line of each run per step, into L2 four times as far ahead as into L1, and each run's next row's
+// one line of each run per step, into L2 twice as far ahead as into L1, and each run's next row's
 // factors as a row starts. With one level the lines a core waits on are capped by its L1's misses in
-// flight: two threads then read about a sixth slower, the longer rows of down projections a quarter. The
-// count is a compile-time constant so that the per-step loop over the runs unrolls.
+// flight: two threads then decode about a fifth slower. The count is a compile-time constant so that the
+// per-step loop over the runs unrolls.
 template <int Streams> class StreamPrefetch {
 public:
     StreamPrefetch(const WeightMatrix& w, int first, int span)
         : w_(w), first_(first), span_(span), ahead_(size_t(CodePrefetch::kAheadBytes / Streams)),
-          far_(4 * ahead_), length_(size_t(span) * w.rowBytes),
+          far_(size_t(CodePrefetch::kFarBytes / Streams)), length_(size_t(span) * w.rowBytes),
           base_(reinterpret_cast<const char*>(w.codes) + size_t(first) * w.rowBytes) {
         for (size_t at = 0; at < ahead_; at += 64)
             lines<_MM_HINT_T0>(at);

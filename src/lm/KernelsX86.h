@@ -31,27 +31,27 @@ inline void prefetchRowParams(const WeightMatrix& w, int row, int count) {
 }
 
 // Fetches a task's codes a fixed distance ahead of the decode kernels, in their order: groups of `groupRows`
-// rows, one 64-byte line of each row per step, into L1 and, four times as far ahead, into L2. A short
+// rows, one 64-byte line of each row per step, into L1 and, twice as far ahead, into L2. A short
 // distance into L1 works better than a whole group ahead: the lines arrive in time and leave L1 room for the
 // group being read (down projections have 80 KB groups), and a task's first rows come warm too. The L2
 // level keeps more lines on their way than L1's misses in flight allow. The hardware prefetchers do not
 // follow these many short row streams at the kernel's rate.
 class CodePrefetch {
 public:
-    static constexpr int kAheadBytes = 12 * 1024;
+    static constexpr int kAheadBytes = 12 * 1024, kFarBytes = 2 * kAheadBytes;
 
     CodePrefetch(const WeightMatrix& w, int groupRows, int r0, int r1)
         : w_(w), groupRows_(groupRows), steps_(int((w.rowBytes + 63) / 64)),
           r1_(r1), near_{r0, 0}, far_{r0, 0} {
-        const int ahead = kAheadBytes / (64 * groupRows);
-        for (int s = 0; s < ahead; ++s)
+        for (int s = 0; s < kAheadBytes / (64 * groupRows); ++s)
             step<_MM_HINT_T0>(near_);
-        for (int s = 0; s < 4 * ahead; ++s)
+        far_ = near_;
+        for (int s = 0; s < (kFarBytes - kAheadBytes) / (64 * groupRows); ++s)
             step<_MM_HINT_T1>(far_);
     }
 
     // One step further: the lines of the step the kernel will read kAheadBytes from now, and of the one
-    // four times as far.
+    // twice as far.
     void next() {
         step<_MM_HINT_T0>(near_);
         step<_MM_HINT_T1>(far_);
