@@ -185,8 +185,7 @@ struct Loaded {
     // both, the wait for a first token after a start.
     double loadSeconds = 0, firstPromptSeconds = 0;
     std::unique_ptr<Gemma4Model> model;
-    std::unique_ptr<ThreadPool> pool; // for the bandwidth passes, as many threads as the model's
-    KvCaches prompt;                  // the caches after a short prompt
+    KvCaches prompt; // the caches after a short prompt
 };
 
 // One model at a time, so the resident size is that of one mapping of the file.
@@ -201,7 +200,6 @@ Loaded& loadedModel(int threads) {
     const auto start = std::chrono::steady_clock::now();
     current.model = Gemma4Model::load(folder, {.threads = threads});
     current.loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    current.pool = std::make_unique<ThreadPool>(threads);
     current.prompt = current.model->newCaches();
     std::vector<int32_t> ids;
     for (int i = 0; i < 64; ++i)
@@ -233,7 +231,10 @@ void BM_Decode(benchmark::State& state) {
     const int threads = int(state.range(0));
     Loaded& l = loadedModel(threads);
     Bandwidth& bw = Bandwidth::instance();
-    bw.pass(*l.pool); // page in the buffer and wake the pool
+    // On the model's own threads: a pool of other threads can sit on other cores, and which two cores two
+    // threads run on moves the machine's rate between about 35 and 60 GB/s here.
+    ThreadPool& pool = l.model->pool();
+    bw.pass(pool); // page in the buffer and wake the pool
     {
         // The first token after a load maps in the output head, which the prompt's pass never reads: a cost
         // of the first request, not of decoding (first_prompt_s and the faults counters show the cold side).
@@ -249,7 +250,7 @@ void BM_Decode(benchmark::State& state) {
     auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
     auto measureRead = [&] {
         settle();
-        const double s = bw.pass(*l.pool);
+        const double s = bw.pass(pool);
         readSeconds += s;
         readBytes += double(bw.bufferBytes());
         bestBandwidth = std::max(bestBandwidth, double(bw.bufferBytes()) / s);

@@ -44,6 +44,9 @@ public:
     const ModelConfig& config() const { return config_; }
     const KernelTable& kernels() const { return *kernels_; }
     int threadCount() const { return pool_.size(); }
+    // The threads its passes run on, for other work between passes (the benchmark's bandwidth passes, so
+    // that both see the same cores); never during one.
+    ThreadPool& pool() { return pool_; }
     const Rope& rope(LayerKind kind) const { return kind == LayerKind::Full ? fullRope_ : slidingRope_; }
     // Bytes of weights streamed to decode one token (every matrix once, the head included).
     size_t weightBytesPerToken() const;
