@@ -10,6 +10,10 @@
 
 namespace corvane::lm {
 
+int oneRowRun(const WeightMatrix&, int) {
+    return 1;
+}
+
 float geluTanh(float x) {
     const float k = 0.7978845608028654f; // sqrt(2 / pi)
     return 0.5f * x * (1.0f + std::tanh(k * (x + 0.044715f * x * x * x)));
@@ -69,13 +73,9 @@ void portableSoftcap(float* v, int n, float cap) {
         v[i] = cap * std::tanh(v[i] / cap);
 }
 
-int oneRun(const WeightMatrix&, int) {
-    return 1;
-}
-
 const KernelTable kPortable{
     "portable",    portableMatmulRows, portableWantsQuantized, portableDot,     portableAxpy, portableDot4,
-    portableAxpy4, portableGeluMul,    portableQuantizeRows,   portableSoftcap, oneRun};
+    portableAxpy4, portableGeluMul,    portableQuantizeRows,   portableSoftcap, oneRowRun};
 
 } // namespace
 
@@ -320,7 +320,7 @@ void warmMatmul(const KernelTable& k, const MatmulPlan& plan, int poolSize, int 
     if (mixedTargets(k, targets))
         targets = targets.first(1); // its first loop is the first matrix alone
     const Split split = splitOf(targets, plan.n, plan.lockstep, poolSize);
-    if (slot >= split.tasks || (split.tasks == 1 && slot > 0))
+    if (slot >= split.tasks)
         return;
     size_t budget = kWarmBytes;
     forTaskRows(targets, plan.lockstep, split, slot, [&](const MatmulTarget& t, int r0, int r1) {

@@ -523,12 +523,8 @@ void avxSoftcap(float* v, int n, float cap) {
         v[i] = cap * std::tanh(v[i] / cap);
 }
 
-int avxRowRuns(const WeightMatrix&, int) {
-    return 1;
-}
-
-const KernelTable kAvx2{"avx2",   avxMatmulRows, avxWantsQuantized, avxDot,     avxAxpy,   avxDot4,
-                        avxAxpy4, avxGeluMul,    avxQuantizeRows,   avxSoftcap, avxRowRuns};
+const KernelTable kAvx2{"avx2",   avxMatmulRows, avxWantsQuantized, avxDot,     avxAxpy,  avxDot4,
+                        avxAxpy4, avxGeluMul,    avxQuantizeRows,   avxSoftcap, oneRowRun};
 
 } // namespace
 
