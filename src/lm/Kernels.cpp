@@ -172,7 +172,8 @@ int64_t unitsOf(const WeightMatrix& w) {
 
 struct Split {
     int tasks = 0;
-    int64_t units = 0; // the unit space cut into the tasks
+    int64_t units = 0;      // the unit space cut into the tasks
+    bool shrinking = false; // whether tasks shrink from the first to the last
 };
 
 Split splitOf(std::span<const MatmulTarget> targets, int n, bool lockstep, int poolSize) {
@@ -182,16 +183,27 @@ Split splitOf(std::span<const MatmulTarget> targets, int n, bool lockstep, int p
     const int64_t work = totalUnits * kUnitRows * targets[0].w->cols * n;
     Split s;
     s.units = lockstep ? unitsOf(*targets[0].w) : totalUnits;
-    s.tasks = int(std::min<int64_t>({s.units, std::max<int64_t>(1, work >> 16), int64_t(poolSize) * 8}));
+    s.tasks = int(std::min<int64_t>({s.units, std::max<int64_t>(1, work >> 16), int64_t(poolSize) * 4}));
     if (s.tasks > poolSize)
         s.tasks -= s.tasks % poolSize;
+    s.shrinking = s.tasks > poolSize;
     return s;
+}
+
+// The first unit of task i. Threads take tasks in order, and a loop ends with its slowest thread's last
+// task: so tasks shrink linearly, from twice the mean to almost nothing, and the last ones are short.
+// With four tasks a thread this decodes about a twentieth faster at eight threads than eight equal tasks
+// a thread, which pay more task starts and still end on a long one. Equal when there are no more tasks
+// than threads, as there is nothing left to even out.
+int64_t firstUnitOf(const Split& s, int i) {
+    const int64_t t = s.tasks;
+    return s.shrinking ? s.units * i * (2 * t - i) / (t * t) : s.units * i / t;
 }
 
 // Calls f(target, r0, r1) for the rows of each target that task i computes, in the order it computes them.
 template <typename F>
 void forTaskRows(std::span<const MatmulTarget> targets, bool lockstep, const Split& s, int i, F&& f) {
-    const int64_t u0 = s.units * i / s.tasks, u1 = s.units * (i + 1) / s.tasks;
+    const int64_t u0 = firstUnitOf(s, i), u1 = firstUnitOf(s, i + 1);
     if (lockstep) {
         const int r0 = int(u0 * kUnitRows), r1 = std::min(targets[0].w->rows, int(u1 * kUnitRows));
         for (const auto& t : targets)

@@ -2,6 +2,7 @@
 
 #include "lm/ThreadPool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -189,6 +190,35 @@ TEST(Kernels, Avx512LaneKernelGivesTheAvx2ResultsBitForBit) {
         matmul(*avx2, m.view, x.data(), c.tokens, want.data(), pool);
         matmul(*avx512, m.view, x.data(), c.tokens, got.data(), pool);
         EXPECT_EQ(got, want);
+    }
+}
+
+TEST(Kernels, ManyTasksCoverEveryRowOnceAtAnyPoolSize) {
+    // Big enough for several tasks a thread, whose sizes then differ; 1009 rows end in a partial unit.
+    const int rows = 1009, cols = 1024;
+    auto gate = makeMatrix(rows, cols, 4, 64, 7), up = makeMatrix(rows, cols, 4, 64, 8);
+    const auto x = randomActivations(1, cols, 9, 1.0f);
+    std::vector<float> want(rows);
+    {
+        ThreadPool one(1);
+        matmul(portableKernels(), gate.view, x.data(), 1, want.data(), one);
+    }
+    for (int threads : {2, 3, 7}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads");
+        ThreadPool pool(threads);
+        std::vector<float> g(rows, NAN), u(rows, NAN);
+        matmul(portableKernels(), gate.view, x.data(), 1, g.data(), pool);
+        EXPECT_EQ(g, want);
+        std::vector<int> seen(rows, 0);
+        const RowsDone done = [&](int r0, int r1) {
+            for (int r = r0; r < r1; ++r)
+                ++seen[size_t(r)];
+        };
+        std::fill(g.begin(), g.end(), NAN);
+        matmulLockstep(portableKernels(), {{&gate.view, g.data()}, {&up.view, u.data()}}, x.data(), 1, pool,
+                       done);
+        EXPECT_EQ(g, want);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), rows);
     }
 }
 
