@@ -109,7 +109,9 @@ struct MatmulPlan {
 // reads, on a pool of `poolSize` threads: at most kWarmBytes, and less if stop() turns true first.
 void warmMatmul(const KernelTable& k, const MatmulPlan& plan, int poolSize, int slot,
                 const ThreadPool::Stop& stop);
-constexpr size_t kWarmBytes = 192 * 1024;
+// Half of L2: a thread that waits on a loop's last tasks, or on the steps between products, loads about
+// that much in the wait; 512 KB decodes about a hundredth faster than 192 KB, and more gains nothing.
+constexpr size_t kWarmBytes = 512 * 1024;
 
 float geluTanh(float x);
 
