@@ -261,8 +261,8 @@ void Gemma4Model::runChunk(std::span<const int32_t> ids, KvCaches& caches, std::
 }
 
 void Gemma4Model::matmuls(std::initializer_list<MatmulTarget> targets, const float* x, int n,
-                          const RowsDone* done) {
-    const ThreadPool::Idle* then = trace_->next(MatmulPlan(targets, n, done != nullptr));
+                          const RowsDone* done, const ThreadPool::Idle* before) {
+    const ThreadPool::Idle* then = trace_->next(MatmulPlan(targets, n, done != nullptr), before);
     if (done)
         matmulLockstep(*kernels_, targets, x, n, pool_, *done, then);
     else
@@ -289,12 +289,18 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     q.resize(wantQ ? size_t(rows) * nh * D : 0);
     kv.resize(writeKv ? size_t(rows) * nkv * D : 0);
     vv.resize(kv.size());
+    // A one-token step's attention reads every cached position cold: the threads that wait on the query's
+    // product load them (all but this position, written after it).
+    const bool warm = rows == 1 && wantQ;
+    if (warm)
+        attentionWarm_.aim(caches.layer(l.kvSource), firstVisible(l, p0), p0, D, nh / nkv, nh);
+    const ThreadPool::Idle* before = warm ? &warmAttention_ : nullptr;
     if (writeKv && wantQ)
-        matmuls({{&l.q, q.data()}, {&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows);
+        matmuls({{&l.q, q.data()}, {&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows, nullptr, before);
     else if (writeKv)
         matmuls({{&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows);
     else
-        matmuls({{&l.q, q.data()}}, xn.data(), rows);
+        matmuls({{&l.q, q.data()}}, xn.data(), rows, nullptr, before);
 
     LayerKvCache* cache = nullptr;
     if (writeKv) {
@@ -333,6 +339,8 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
 
     std::vector<float>& att = s.att;
     att.resize(size_t(rows) * nh * D);
+    if (warm)
+        attentionWarm_.disarm();
     attention(l, q.data(), rows, p0, caches.layer(l.kvSource), att.data());
     std::vector<float>& a = s.a;
     a.resize(size_t(rows) * H);
@@ -377,21 +385,25 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
         x[i] *= l.scalar;
 }
 
+int64_t Gemma4Model::firstVisible(const Layer& l, int64_t position) const {
+    return l.kind == LayerKind::Sliding ? std::max<int64_t>(0, position - config_.slidingWindow + 1) : 0;
+}
+
 void Gemma4Model::attention(const Layer& l, const float* q, int rows, int64_t p0, const LayerKvCache& cache,
                             float* out) {
     const ModelConfig& c = config_;
     const int D = l.headDim, nh = c.numHeads, group = c.numHeads / c.numKvHeads;
-    const int64_t window = l.kind == LayerKind::Sliding ? c.slidingWindow : INT64_MAX;
     const KernelTable& k = *kernels_;
     // A chunk has enough rows to keep the pool busy with one task per row and key head: its query heads
-    // then share each block of keys and values while it is in cache. A decode step splits by query head.
+    // then share each block of keys and values while it is in cache. A decode step splits by query head,
+    // as AttentionWarm expects.
     const int headsPerTask = rows >= pool_.size() ? group : 1;
     constexpr int64_t kKeyBlock = 64; // a multiple of 4: blocks do not move the split into fours
     auto one = [&](int task) {
         const int r = task / (nh / headsPerTask), h0 = task % (nh / headsPerTask) * headsPerTask;
         const int kvh = h0 / group;
         const int64_t p = p0 + r;
-        const int64_t lo = window == INT64_MAX ? 0 : std::max<int64_t>(0, p - window + 1);
+        const int64_t lo = firstVisible(l, p);
         const size_t len = size_t(p - lo + 1);
         thread_local std::vector<float> scores;
         scores.resize(len * size_t(headsPerTask));

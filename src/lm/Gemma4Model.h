@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lm/AttentionWarm.h"
 #include "lm/Kernels.h"
 #include "lm/KvCache.h"
 #include "lm/MatmulTrace.h"
@@ -85,9 +86,12 @@ private:
     void attention(const Layer& layer, const float* q, int rows, int64_t firstPosition,
                    const LayerKvCache& cache, float* out);
     void rmsNorm(float* x, int rows, int dim, const float* weight);
-    // The step's matrix products, through the trace; `done` makes them go in step.
+    // The step's matrix products, through the trace; `done` makes them go in step, and `before` is idle
+    // work for the threads they leave waiting (see MatmulTrace::next).
     void matmuls(std::initializer_list<MatmulTarget> targets, const float* x, int n,
-                 const RowsDone* done = nullptr);
+                 const RowsDone* done = nullptr, const ThreadPool::Idle* before = nullptr);
+    // The first position a query at `position` attends to in `layer`.
+    int64_t firstVisible(const Layer& layer, int64_t position) const;
 
     ModelConfig config_;
     std::unique_ptr<WeightStore> store_;
@@ -110,6 +114,12 @@ private:
         int64_t first = 0;
         std::vector<float> sliding, full;
     } ropeTables_;
+    // The next one-token attention's keys and values, loaded by the threads that wait on its query's
+    // product: idle work, so it lives as long as the pool.
+    AttentionWarm attentionWarm_;
+    const ThreadPool::Idle warmAttention_ = [this](int slot, const ThreadPool::Stop& stop) {
+        attentionWarm_(slot, stop);
+    };
     // Last, so that it goes first: its workers may be running the trace's idle work, which reads the weights.
     ThreadPool pool_;
 };

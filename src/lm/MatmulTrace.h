@@ -25,8 +25,10 @@ public:
 
     // A step starts: `oneToken` when it is a one-token step that computes logits, the kind traced.
     void begin(bool oneToken, int poolSize);
-    // The product about to run: returns the idle work to give with it (nullptr, none).
-    const ThreadPool::Idle* next(const MatmulPlan& plan);
+    // The product about to run: returns the idle work to give with it (nullptr, none). `before`, if given,
+    // is idle work of the caller's own that threads run first once this product leaves them idle; it must
+    // be the same at this product in every step, and live as long as the pool.
+    const ThreadPool::Idle* next(const MatmulPlan& plan, const ThreadPool::Idle* before = nullptr);
     // The step has run to its end.
     void end();
 
@@ -38,6 +40,7 @@ private:
     Mode mode_ = Mode::Off;
     size_t at_ = 0; // products seen in this step
     std::vector<MatmulPlan> plans_;
+    std::vector<const ThreadPool::Idle*> befores_; // befores_[i] runs ahead of idle_[i]'s warm-up
     std::vector<ThreadPool::Idle> idle_; // idle_[i] warms plans_[i + 1], the last plans_[0]; set once
 };
 

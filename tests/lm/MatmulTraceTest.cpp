@@ -32,6 +32,21 @@ TEST(MatmulTrace, FollowsOnlyStepsThatRepeatTheRecordedOne) {
     EXPECT_EQ(trace.next(pc), nullptr) << "is not followed again until it ends";
     trace.end();
 
+    // The caller's own idle work ahead of a product's warm-up must be the same from step to step.
+    const ThreadPool::Idle mine = [](int, const ThreadPool::Stop&) {}, theirs = mine;
+    MatmulTrace withOwn(portableKernels(), 2);
+    withOwn.begin(true, 4);
+    withOwn.next(pa, &mine);
+    withOwn.next(pc);
+    withOwn.end();
+    withOwn.begin(true, 4);
+    EXPECT_NE(withOwn.next(pa, &mine), nullptr);
+    EXPECT_NE(withOwn.next(pc), nullptr);
+    withOwn.end();
+    withOwn.begin(true, 4);
+    EXPECT_EQ(withOwn.next(pa, &theirs), nullptr) << "other idle work goes another way";
+    withOwn.end();
+
     trace.begin(false, 4); // a prompt chunk
     EXPECT_EQ(trace.next(pa), nullptr);
     trace.end();

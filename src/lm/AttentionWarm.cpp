@@ -1,0 +1,57 @@
+#include "lm/AttentionWarm.h"
+
+namespace corvane::lm {
+
+void AttentionWarm::aim(const LayerKvCache& cache, int64_t first, int64_t end, int headDim, int group,
+                        int queryHeads) {
+    const uint32_t v = version_.load(std::memory_order_relaxed);
+    version_.store(v + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    keys_.store(reinterpret_cast<uintptr_t>(cache.keys(0)), std::memory_order_relaxed);
+    values_.store(reinterpret_cast<uintptr_t>(cache.values(0)), std::memory_order_relaxed);
+    first_.store(first, std::memory_order_relaxed);
+    end_.store(end, std::memory_order_relaxed);
+    rowBytes_.store(cache.rowSize() * int(sizeof(float)), std::memory_order_relaxed);
+    capacity_.store(cache.capacity(), std::memory_order_relaxed);
+    headBytes_.store(headDim * int(sizeof(float)), std::memory_order_relaxed);
+    group_.store(group, std::memory_order_relaxed);
+    queryHeads_.store(queryHeads, std::memory_order_relaxed);
+    version_.store(v + 2, std::memory_order_release);
+}
+
+void AttentionWarm::disarm() {
+    const uint32_t v = version_.load(std::memory_order_relaxed);
+    version_.store(v + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    end_.store(first_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    version_.store(v + 2, std::memory_order_release);
+}
+
+void AttentionWarm::operator()(int slot, const ThreadPool::Stop& stop) const {
+    const uint32_t v = version_.load(std::memory_order_acquire);
+    if (v % 2)
+        return;
+    const uintptr_t keys = keys_.load(std::memory_order_relaxed),
+                    values = values_.load(std::memory_order_relaxed);
+    const int64_t first = first_.load(std::memory_order_relaxed), end = end_.load(std::memory_order_relaxed);
+    const int rowBytes = rowBytes_.load(std::memory_order_relaxed),
+              capacity = capacity_.load(std::memory_order_relaxed),
+              headBytes = headBytes_.load(std::memory_order_relaxed),
+              group = group_.load(std::memory_order_relaxed),
+              queryHeads = queryHeads_.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (version_.load(std::memory_order_relaxed) != v || slot >= queryHeads || group <= 0)
+        return;
+    const uintptr_t head = uintptr_t(slot / group) * uintptr_t(headBytes);
+    for (int64_t p = first; p < end; ++p) {
+        if ((p - first) % 8 == 0 && (stop() || version_.load(std::memory_order_relaxed) != v))
+            return;
+        const uintptr_t row = uintptr_t(capacity > 0 ? p % capacity : p) * uintptr_t(rowBytes) + head;
+        for (int at = 0; at < headBytes; at += 64) {
+            __builtin_prefetch(reinterpret_cast<const void*>(keys + row + uintptr_t(at)), 0, 2);
+            __builtin_prefetch(reinterpret_cast<const void*>(values + row + uintptr_t(at)), 0, 2);
+        }
+    }
+}
+
+} // namespace corvane::lm
