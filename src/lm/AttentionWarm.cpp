@@ -1,5 +1,7 @@
 #include "lm/AttentionWarm.h"
 
+#include "lm/Kernels.h"
+
 namespace corvane::lm {
 
 void AttentionWarm::aim(const LayerKvCache& cache, int64_t first, int64_t end, int headDim, int group,
@@ -40,18 +42,24 @@ void AttentionWarm::operator()(int slot, const ThreadPool::Stop& stop) const {
               group = group_.load(std::memory_order_relaxed),
               queryHeads = queryHeads_.load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (version_.load(std::memory_order_relaxed) != v || slot >= queryHeads || group <= 0)
+    if (version_.load(std::memory_order_relaxed) != v || slot >= queryHeads || group <= 0 || headBytes <= 0 ||
+        first >= end)
         return;
     const uintptr_t head = uintptr_t(slot / group) * uintptr_t(headBytes);
-    for (int64_t p = first; p < end; ++p) {
-        if ((p - first) % 8 == 0 && (stop() || version_.load(std::memory_order_relaxed) != v))
-            return;
-        const uintptr_t row = uintptr_t(capacity > 0 ? p % capacity : p) * uintptr_t(rowBytes) + head;
-        for (int at = 0; at < headBytes; at += 64) {
-            __builtin_prefetch(reinterpret_cast<const void*>(keys + row + uintptr_t(at)), 0, 2);
-            __builtin_prefetch(reinterpret_cast<const void*>(values + row + uintptr_t(at)), 0, 2);
+    // In the order attention reads them, keys then values, as far as the budget goes: more would only push
+    // out what it reads first.
+    size_t budget = kWarmBytes;
+    for (const uintptr_t base : {keys, values})
+        for (int64_t p = first; p < end; ++p) {
+            if ((p - first) % 8 == 0 && (stop() || version_.load(std::memory_order_relaxed) != v))
+                return;
+            if (budget < size_t(headBytes))
+                return;
+            budget -= size_t(headBytes);
+            const uintptr_t row = uintptr_t(capacity > 0 ? p % capacity : p) * uintptr_t(rowBytes) + head;
+            for (int at = 0; at < headBytes; at += 64)
+                __builtin_prefetch(reinterpret_cast<const void*>(base + row + uintptr_t(at)), 0, 2);
         }
-    }
 }
 
 } // namespace corvane::lm

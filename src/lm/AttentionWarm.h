@@ -22,7 +22,7 @@ public:
     // `group` query heads share a key head, and there are `queryHeads` in all.
     void aim(const LayerKvCache& cache, int64_t first, int64_t end, int headDim, int group, int queryHeads);
     void disarm();
-    // As ThreadPool idle work.
+    // As ThreadPool idle work: loads at most kWarmBytes, as a product's warm-up does.
     void operator()(int slot, const ThreadPool::Stop& stop) const;
 
 private:
