@@ -60,8 +60,8 @@ struct KernelTable {
 const KernelTable& portableKernels();
 const KernelTable* avx2Kernels(); // nullptr when the CPU or the build lacks AVX2 + FMA
 // The AVX2 table with 512-bit VNNI decode kernels: for a few tokens, bit for bit the AVX2 table's results;
-// for one token, rows streamed whole, whose sums are rounded in another order. nullptr when the CPU lacks
-// AVX-512 (F, BW, VL, DQ, VNNI).
+// for one token, rows streamed whole as the AVX2 table's are, with sums rounded in another order. nullptr
+// when the CPU lacks AVX-512 (F, BW, VL, DQ, VNNI).
 const KernelTable* avx512Kernels();
 
 // Sizes `out` for n tokens and quantises them with the portable code.

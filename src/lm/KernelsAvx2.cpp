@@ -237,10 +237,10 @@ void loadRowParamsT(const WeightMatrix& w, int r, int r1, std::vector<float>& sc
 
 namespace x86 {
 
-// Rows [r0, r1) of a 4-bit matrix for n < 8 tokens (decode), 8 rows at a time with one row per vector
-// lane. Per block each row's products are summed horizontally (in int16 while they fit, 30720 at most),
-// then the block is folded in float exactly as q4TiledTile folds it, lane by lane, so that a token gives
-// the same result whichever kernel it goes through.
+// Rows [r0, r1) of a 4-bit matrix for n < 8 tokens that q4RowStream does not take, 8 rows at a time with
+// one row per vector lane. Per block each row's products are summed horizontally (in int16 while they fit,
+// 30720 at most), then the block is folded in float exactly as q4TiledTile folds it, lane by lane, so that
+// a few tokens give the same results as a tile of them.
 void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
     const int blocks = w.cols / 64;
     const __m256i mask = _mm256_set1_epi8(0x0F), ones = _mm256_set1_epi16(1);
@@ -297,8 +297,131 @@ void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, fl
 
 namespace {
 
+// 8 bf16 values as fp32; for `count` < 8 only that many are read and the rest are zeros. Scales and
+// biases in a checkpoint need not be 2-byte aligned.
+inline __m256 loadBf16x8(const std::byte* p, int count) {
+    __m128i h;
+    if (count == 8) {
+        h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    } else {
+        alignas(16) uint16_t part[8] = {};
+        std::memcpy(part, p, 2 * size_t(count));
+        h = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
+    }
+    return _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_cvtepu16_epi32(h), 16));
+}
+
+inline __m256 loadFloats8(const float* p, int count) {
+    if (count == 8)
+        return _mm256_loadu_ps(p);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_maskload_ps(p, _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes));
+}
+
+// Blocks [b0, b0 + count) of R rows against one token: a row's products of a block sum into eight int32
+// lanes, converted and scaled by the block's factor f (its scale times the activation scale) into the row's
+// float accumulator. `fetch` is told of every line (two blocks). Count is the block count when fixed.
+template <int R, int Count, typename Fetch>
+inline void foldBlocks(const uint8_t* const* rows, const int8_t* xq, const float (*f)[8], int b0, int count,
+                       Fetch& fetch, __m256* acc) {
+    const __m256i mask = _mm256_set1_epi8(0x0F), ones = _mm256_set1_epi16(1);
+    const int blocks = Count ? Count : count;
+    for (int k = 0; k < blocks; ++k) {
+        if (k % 2 == 0)
+            fetch.next();
+        const int b = b0 + k;
+        const __m256i xe = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(b) * 64));
+        const __m256i xo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(b) * 64 + 32));
+        for (int i = 0; i < R; ++i) {
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + size_t(b) * 32));
+            const __m256i p =
+                _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_and_si256(c, mask), xe),
+                                 _mm256_maddubs_epi16(_mm256_and_si256(_mm256_srli_epi16(c, 4), mask), xo));
+            acc[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(p, ones)),
+                                     _mm256_broadcast_ss(&f[i][k]), acc[i]);
+        }
+    }
+}
+
+// R rows of a 4-bit matrix of group 64 with bf16 scales against one token, side by side, each read from
+// start to end. Per chunk of 8 blocks the rows' factors are widened once and their centring and bias terms
+// join the accumulators as one vector: no transposition, and one horizontal sum a row.
+template <int R, typename Fetch>
+void foldRows(const WeightMatrix& w, const int* rowIndex, const QuantizedActivations& qx, Fetch& fetch,
+              float* y, int count) {
+    const int blocks = w.cols / 64, groups = w.groups();
+    const uint8_t* rows[R];
+    const std::byte* sc[R];
+    const std::byte* bi[R];
+    for (int i = 0; i < R; ++i) {
+        rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(rowIndex[i]) * w.rowBytes;
+        sc[i] = w.scales + 2 * size_t(rowIndex[i]) * groups;
+        bi[i] = w.biases + 2 * size_t(rowIndex[i]) * groups;
+    }
+    __m256 acc[R];
+    for (int i = 0; i < R; ++i)
+        acc[i] = _mm256_setzero_ps();
+    for (int b0 = 0; b0 < blocks; b0 += 8) {
+        const int nb = std::min(8, blocks - b0);
+        const __m256 d = loadFloats8(qx.scale.data() + b0, nb), s = loadFloats8(qx.sum.data() + b0, nb),
+                     e = _mm256_mul_ps(_mm256_set1_ps(8.0f), loadFloats8(qx.residual.data() + b0, nb));
+        alignas(32) float f[R][8];
+        for (int i = 0; i < R; ++i) {
+            const __m256 scale = loadBf16x8(sc[i] + 2 * b0, nb), bias = loadBf16x8(bi[i] + 2 * b0, nb);
+            _mm256_store_ps(f[i], _mm256_mul_ps(scale, d));
+            acc[i] = _mm256_fmadd_ps(bias, s, _mm256_fmadd_ps(scale, e, acc[i]));
+        }
+        if (nb == 8)
+            foldBlocks<R, 8>(rows, qx.q.data(), f, b0, nb, fetch, acc);
+        else
+            foldBlocks<R, 0>(rows, qx.q.data(), f, b0, nb, fetch, acc);
+    }
+    for (int i = 0; i < count; ++i)
+        y[rowIndex[i]] = hsum(acc[i]);
+}
+
+// Rows [r0, r1) in groups of four neighbours (a partial last group repeats its last row): the few rows a
+// task has past its runs.
+void q4RowGroups(const WeightMatrix& w, const QuantizedActivations& qx, float* y, int r0, int r1) {
+    constexpr int R = 4;
+    CodePrefetch fetch(w, R, r0, r1);
+    for (int r = r0; r < r1; r += R) {
+        const int nr = std::min(R, r1 - r);
+        int rows[R];
+        for (int i = 0; i < R; ++i)
+            rows[i] = r + std::min(i, nr - 1);
+        foldRows<R>(w, rows, qx, fetch, y, nr);
+    }
+}
+
+// The hardware prefetchers keep up with four sequential streams a thread at this kernel's rate, and
+// software prefetches would take issue slots from its arithmetic: with them two threads read a sixth slower.
+struct NoFetch {
+    void next() {}
+};
+
+// Rows [r0, r1) for one token, cut into four runs read side by side, each from its first row to its last:
+// four sequential streams per thread, and about nine instructions per 32 bytes of codes where the 8-row
+// lane kernel spends twelve, most of them on horizontal sums. The rows that do not fill the runs evenly go
+// in groups.
+void q4RowStream(const WeightMatrix& w, const QuantizedActivations& qx, float* y, int r0, int r1) {
+    constexpr int R = 4;
+    const int span = (r1 - r0) / R;
+    NoFetch fetch;
+    for (int j = 0; j < span; ++j) {
+        int rows[R];
+        for (int i = 0; i < R; ++i)
+            rows[i] = r0 + i * span + j;
+        foldRows<R>(w, rows, qx, fetch, y, R);
+    }
+    if (r0 + R * span < r1)
+        q4RowGroups(w, qx, y, r0 + R * span, r1);
+}
+
 void q4Rows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
-    if (!qx.tiled.empty())
+    if (streamsRows(w, n))
+        q4RowStream(w, qx, y, r0, r1);
+    else if (!qx.tiled.empty())
         q4TiledRows(w, qx, n, y, r0, r1);
     else
         q4LaneRows(w, qx, n, y, r0, r1);
@@ -523,8 +646,8 @@ void avxSoftcap(float* v, int n, float cap) {
         v[i] = cap * std::tanh(v[i] / cap);
 }
 
-const KernelTable kAvx2{"avx2",   avxMatmulRows, avxWantsQuantized, avxDot,     avxAxpy,  avxDot4,
-                        avxAxpy4, avxGeluMul,    avxQuantizeRows,   avxSoftcap, oneRowRun};
+const KernelTable kAvx2{"avx2",   avxMatmulRows, avxWantsQuantized, avxDot,     avxAxpy,      avxDot4,
+                        avxAxpy4, avxGeluMul,    avxQuantizeRows,   avxSoftcap, streamRowRuns};
 
 } // namespace
 

@@ -368,10 +368,6 @@ CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedAc
         q4RowGroups512(w, in, y, r0 + R * span, r1);
 }
 
-bool streamsRows(const WeightMatrix& w, int n) {
-    return w.bits == 4 && n == 1 && w.groupSize == 64 && w.scaleType == DType::BF16;
-}
-
 void avx512MatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations* qx, int n, float* y,
                       int r0, int r1) {
     if (qx && streamsRows(w, n))
@@ -393,7 +389,6 @@ const KernelTable* avx512Kernels() {
             KernelTable t = *avx2Kernels();
             t.name = "avx512";
             t.matmulRows = avx512MatmulRows;
-            t.rowRuns = [](const WeightMatrix& w, int n) { return streamsRows(w, n) && w.quantized ? 4 : 1; };
             return t;
         }();
         return &table;

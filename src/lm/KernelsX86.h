@@ -83,6 +83,14 @@ private:
     Cursor near_, far_;
 };
 
+// Whether the one-token kernels read this matrix's rows whole, in four runs side by side (rowRuns).
+inline bool streamsRows(const WeightMatrix& w, int n) {
+    return w.quantized && w.bits == 4 && n == 1 && w.groupSize == 64 && w.scaleType == DType::BF16;
+}
+inline int streamRowRuns(const WeightMatrix& w, int n) {
+    return streamsRows(w, n) ? 4 : 1;
+}
+
 // Rows [r0, r1) of a 4-bit matrix for n < 8 tokens, 8 rows at a time with one row per vector lane.
 void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1);
 // The AVX2 table's matrix rows.

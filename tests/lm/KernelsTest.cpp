@@ -148,7 +148,8 @@ TEST(Kernels, FastFourBitKernelsComputeTheInt8FormulaToFloatRounding) {
                 }
         }
     // One task of 1002 rows goes in four runs and rows left over; rows outside the task stay untouched.
-    if (const KernelTable* k = avx512Kernels()) {
+    for (const KernelTable* k : tables) {
+        SCOPED_TRACE(k->name);
         auto m = makeMatrix(1003, 2560, 4, 64, 7);
         const auto x = randomActivations(1, 2560, 8, 2.0f);
         QuantizedActivations qx;
