@@ -394,10 +394,37 @@ void q4RowGroups(const WeightMatrix& w, const QuantizedActivations& qx, float* y
     }
 }
 
-// The hardware prefetchers keep up with four sequential streams a thread at this kernel's rate, and
-// software prefetches would take issue slots from its arithmetic: with them two threads read a sixth slower.
-struct NoFetch {
-    void next() {}
+// Fetches each of q4RowStream's runs 1 KB ahead, one line of each per step, as lines that need not stay
+// in L2. The hardware prefetchers follow four sequential streams but not always in time; two levels of
+// software prefetch, as the 512-bit kernel has, take issue slots from the arithmetic instead (two threads
+// read a sixth slower with them, and 1-7 % slower with none at all).
+template <int Streams> class NearFetch {
+public:
+    static constexpr size_t kAheadBytes = 1024;
+
+    NearFetch(const WeightMatrix& w, int first, int span)
+        : length_(size_t(span) * w.rowBytes),
+          base_(reinterpret_cast<const char*>(w.codes) + size_t(first) * w.rowBytes) {
+        for (size_t at = 0; at < kAheadBytes; at += 64)
+            lines(at);
+    }
+    // One line further in every run.
+    void next() {
+        at_ += 64;
+        lines(at_ + kAheadBytes);
+    }
+
+private:
+    void lines(size_t at) const {
+        if (at >= length_)
+            return;
+        for (int i = 0; i < Streams; ++i)
+            _mm_prefetch(base_ + at + size_t(i) * length_, _MM_HINT_NTA);
+    }
+
+    const size_t length_;
+    const char* const base_;
+    size_t at_ = 0;
 };
 
 // Rows [r0, r1) for one token, cut into four runs read side by side, each from its first row to its last:
@@ -407,7 +434,7 @@ struct NoFetch {
 void q4RowStream(const WeightMatrix& w, const QuantizedActivations& qx, float* y, int r0, int r1) {
     constexpr int R = 4;
     const int span = (r1 - r0) / R;
-    NoFetch fetch;
+    NearFetch<R> fetch(w, r0, span);
     for (int j = 0; j < span; ++j) {
         int rows[R];
         for (int i = 0; i < R; ++i)
