@@ -383,15 +383,9 @@ void foldRows(const WeightMatrix& w, const int* rowIndex, const QuantizedActivat
 // Rows [r0, r1) in groups of four neighbours (a partial last group repeats its last row): the few rows a
 // task has past its runs.
 void q4RowGroups(const WeightMatrix& w, const QuantizedActivations& qx, float* y, int r0, int r1) {
-    constexpr int R = 4;
-    CodePrefetch fetch(w, R, r0, r1);
-    for (int r = r0; r < r1; r += R) {
-        const int nr = std::min(R, r1 - r);
-        int rows[R];
-        for (int i = 0; i < R; ++i)
-            rows[i] = r + std::min(i, nr - 1);
-        foldRows<R>(w, rows, qx, fetch, y, nr);
-    }
+    forNeighbourGroups<4>(w, r0, r1, [&](const int* rows, int count, CodePrefetch& fetch) {
+        foldRows<4>(w, rows, qx, fetch, y, count);
+    });
 }
 
 // Fetches each of q4RowStream's runs 1 KB ahead, one line of each per step, as lines that need not stay
@@ -437,8 +431,7 @@ void q4RowStream(const WeightMatrix& w, const QuantizedActivations& qx, float* y
     NearFetch<R> fetch(w, r0, span);
     for (int j = 0; j < span; ++j) {
         int rows[R];
-        for (int i = 0; i < R; ++i)
-            rows[i] = r0 + i * span + j;
+        runRows<R>(r0, span, j, rows);
         foldRows<R>(w, rows, qx, fetch, y, R);
     }
     if (r0 + R * span < r1)

@@ -288,15 +288,9 @@ CORVANE_AVX512_VNNI inline void foldRows(const WeightMatrix& w, const int* rowIn
 // task has past its runs.
 CORVANE_AVX512_VNNI void q4RowGroups512(const WeightMatrix& w, const LineInputs& in, float* y, int r0,
                                         int r1) {
-    constexpr int R = 4;
-    CodePrefetch fetch(w, R, r0, r1);
-    for (int r = r0; r < r1; r += R) {
-        const int nr = std::min(R, r1 - r);
-        int rows[R];
-        for (int i = 0; i < R; ++i)
-            rows[i] = r + std::min(i, nr - 1);
-        foldRows<R>(w, rows, in, fetch, y, nr);
-    }
+    forNeighbourGroups<4>(w, r0, r1,
+                          [&](const int* rows, int count, CodePrefetch& fetch)
+                              CORVANE_AVX512_VNNI { foldRows<4>(w, rows, in, fetch, y, count); });
 }
 
 // Fetches the lines of `Streams` runs of whole rows a fixed distance ahead of q4RowStream512, in its order:
@@ -359,8 +353,7 @@ CORVANE_AVX512_VNNI void q4RowStream512(const WeightMatrix& w, const QuantizedAc
         for (int j = 0; j < span; ++j) {
             fetch.row(j);
             int rows[R];
-            for (int i = 0; i < R; ++i)
-                rows[i] = r0 + i * span + j;
+            runRows<R>(r0, span, j, rows);
             foldRows<R>(w, rows, in, fetch, y, R);
         }
     }

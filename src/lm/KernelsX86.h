@@ -91,6 +91,26 @@ inline int streamRowRuns(const WeightMatrix& w, int n) {
     return streamsRows(w, n) ? 4 : 1;
 }
 
+// Rows [r0, r1) in groups of R neighbours, a partial last group repeating its last row: the few rows a
+// task has past its runs. Calls fold(rows, count, fetch) with each group's R row indices, how many of
+// them are real, and the prefetch the group's kernel tells of each line.
+template <int R, typename Fold> void forNeighbourGroups(const WeightMatrix& w, int r0, int r1, Fold&& fold) {
+    CodePrefetch fetch(w, R, r0, r1);
+    for (int r = r0; r < r1; r += R) {
+        const int count = std::min(R, r1 - r);
+        int rows[R];
+        for (int i = 0; i < R; ++i)
+            rows[i] = r + std::min(i, count - 1);
+        fold(static_cast<const int*>(rows), count, fetch);
+    }
+}
+
+// Row j of each of R runs of `span` rows from r0.
+template <int R> inline void runRows(int r0, int span, int j, int* rows) {
+    for (int i = 0; i < R; ++i)
+        rows[i] = r0 + i * span + j;
+}
+
 // Rows [r0, r1) of a 4-bit matrix for n < 8 tokens, 8 rows at a time with one row per vector lane.
 void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1);
 // The AVX2 table's matrix rows.
