@@ -10,16 +10,17 @@
 
 namespace corvane::lm {
 
-int oneRowRun(const WeightMatrix&, int) {
-    return 1;
-}
-
 float geluTanh(float x) {
     const float k = 0.7978845608028654f; // sqrt(2 / pi)
     return 0.5f * x * (1.0f + std::tanh(k * (x + 0.044715f * x * x * x)));
 }
 
 namespace {
+
+// The portable kernel reads a range's rows in order, as one run.
+int oneRowRun(const WeightMatrix&, int) {
+    return 1;
+}
 
 void portableMatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations*, int n, float* y,
                         int r0, int r1) {

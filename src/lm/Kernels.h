@@ -70,8 +70,6 @@ void resizeActivations(int n, int cols, bool split4, QuantizedActivations& out);
 void portableQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& out);
 // Copies tokens [t0, t1) of the row-major codes into the tiled layout, if `out` has one.
 void tileActivations(int t0, int t1, QuantizedActivations& out);
-// KernelTable::rowRuns for kernels that read a range's rows in order, as one run.
-int oneRowRun(const WeightMatrix& w, int n);
 
 // y = W x for n tokens (x is [n, w.cols], y is [n, w.rows]), rows spread over the pool. `then`, if given,
 // becomes the pool's idle work from this product on (see ThreadPool).
