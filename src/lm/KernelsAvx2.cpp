@@ -18,6 +18,11 @@ inline float hsum(__m256 v) {
     return _mm_cvtss_f32(s);
 }
 
+// 8 bf16 values as fp32.
+inline __m256 widenBf16x8(__m128i h) {
+    return _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_cvtepu16_epi32(h), 16));
+}
+
 // Scales and biases of rows [r, r + nr) as fp32, one per 64-code block (groups of 128 repeat their value).
 struct RowParams {
     std::vector<float> scale, bias; // [nr][blocks]
@@ -33,11 +38,9 @@ void loadRowParams(const WeightMatrix& w, int r, int nr, RowParams& p) {
             const std::byte* src = (which ? w.biases : w.scales) + 2 * first;
             float* dst = which ? p.bias.data() : p.scale.data();
             size_t k = 0;
-            for (; k + 8 <= count; k += 8) {
-                __m256i h =
-                    _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * k)));
-                _mm256_storeu_ps(dst + k, _mm256_castsi256_ps(_mm256_slli_epi32(h, 16)));
-            }
+            for (; k + 8 <= count; k += 8)
+                _mm256_storeu_ps(dst + k,
+                                 widenBf16x8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * k))));
             for (; k < count; ++k)
                 dst[k] = scaleAt(src, DType::BF16, k);
         }
@@ -211,10 +214,8 @@ void loadRowParamsT(const WeightMatrix& w, int r, int r1, std::vector<float>& sc
                 for (int k = 0; k < 4; ++k) {
                     const __m128i lo = _mm_unpacklo_epi64(c[k], c[4 + k]),
                                   hi = _mm_unpackhi_epi64(c[k], c[4 + k]);
-                    _mm256_storeu_ps(dst + size_t(b + 2 * k) * 8,
-                                     _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_cvtepu16_epi32(lo), 16)));
-                    _mm256_storeu_ps(dst + size_t(b + 2 * k + 1) * 8,
-                                     _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_cvtepu16_epi32(hi), 16)));
+                    _mm256_storeu_ps(dst + size_t(b + 2 * k) * 8, widenBf16x8(lo));
+                    _mm256_storeu_ps(dst + size_t(b + 2 * k + 1) * 8, widenBf16x8(hi));
                 }
             }
             for (; b < blocks; ++b)
@@ -308,7 +309,7 @@ inline __m256 loadBf16x8(const std::byte* p, int count) {
         std::memcpy(part, p, 2 * size_t(count));
         h = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
     }
-    return _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_cvtepu16_epi32(h), 16));
+    return widenBf16x8(h);
 }
 
 inline __m256 loadFloats8(const float* p, int count) {
