@@ -23,6 +23,20 @@ inline __m256 widenBf16x8(__m128i h) {
     return _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_cvtepu16_epi32(h), 16));
 }
 
+// 8 bf16 values as fp32; for `count` < 8 only that many are read and the rest are zeros. Scales and
+// biases in a checkpoint need not be 2-byte aligned.
+inline __m256 loadBf16x8(const std::byte* p, int count) {
+    __m128i h;
+    if (count == 8) {
+        h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    } else {
+        alignas(16) uint16_t part[8] = {};
+        std::memcpy(part, p, 2 * size_t(count));
+        h = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
+    }
+    return widenBf16x8(h);
+}
+
 // Scales and biases of rows [r, r + nr) as fp32, one per 64-code block (groups of 128 repeat their value).
 struct RowParams {
     std::vector<float> scale, bias; // [nr][blocks]
@@ -39,8 +53,7 @@ void loadRowParams(const WeightMatrix& w, int r, int nr, RowParams& p) {
             float* dst = which ? p.bias.data() : p.scale.data();
             size_t k = 0;
             for (; k + 8 <= count; k += 8)
-                _mm256_storeu_ps(dst + k,
-                                 widenBf16x8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * k))));
+                _mm256_storeu_ps(dst + k, loadBf16x8(src + 2 * k, 8));
             for (; k < count; ++k)
                 dst[k] = scaleAt(src, DType::BF16, k);
         }
@@ -297,20 +310,6 @@ void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, fl
 } // namespace x86
 
 namespace {
-
-// 8 bf16 values as fp32; for `count` < 8 only that many are read and the rest are zeros. Scales and
-// biases in a checkpoint need not be 2-byte aligned.
-inline __m256 loadBf16x8(const std::byte* p, int count) {
-    __m128i h;
-    if (count == 8) {
-        h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    } else {
-        alignas(16) uint16_t part[8] = {};
-        std::memcpy(part, p, 2 * size_t(count));
-        h = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
-    }
-    return widenBf16x8(h);
-}
 
 inline __m256 loadFloats8(const float* p, int count) {
     if (count == 8)
