@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "ShellFixtures.h"
+#include "UpdateFixtures.h"
 #include "kit/support/RunTask.h"
 #include "shell/FirstWindow.h"
 #include "shell/ReviewReminder.h"
@@ -345,6 +346,26 @@ TEST_F(AppDelegateTest, SystemSettingsFollowChangesOnceThePerBurst) {
     settings.setSharesUsageStatistics(true);
     pump();
     EXPECT_EQ(launches(), 1);
+}
+
+// The settings' automatic-check switch reaches the update mechanism, both ways, once per burst.
+TEST_F(AppDelegateTest, TheAutomaticUpdateSettingReachesTheUpdateController) {
+    launch();
+    pump();
+    // A channel with a controller that reaches no feed, in place of this build's absent one.
+    env().updater =
+        std::make_unique<UpdaterModel>(testing::assembledBundle(), testing::fakeUpdateController());
+    auto* controller = static_cast<testing::FakeUpdateController*>(env().updater->controller());
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(controller->automatic);
+
+    env().settings->setChecksForUpdatesAutomatically(false);
+    EXPECT_TRUE(controller->automatic) << "applied on a later turn of the event loop";
+    pump();
+    EXPECT_FALSE(controller->automatic);
+    env().settings->setChecksForUpdatesAutomatically(true);
+    pump();
+    EXPECT_TRUE(controller->automatic);
 }
 
 TEST_F(AppDelegateTest, UpdateActivityReportsWhatTheApplicationDoes) {
