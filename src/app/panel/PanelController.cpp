@@ -16,6 +16,7 @@
 #include "panel/SpeechPlayer.h"
 #include "platform/CanberraSound.h"
 #include "platform/RawInputMonitor.h"
+#include "results/RunText.h"
 #include "shell/PanelPalette.h"
 
 #include <QApplication>
@@ -69,6 +70,8 @@ bool focusedTextHasSelection(QWidget* panel) {
         return edit->textCursor().hasSelection();
     if (auto* label = qobject_cast<QLabel*>(focus))
         return label->hasSelectedText();
+    if (auto* text = qobject_cast<RunText*>(focus))
+        return text->isSelectable() && !text->selectedText().isEmpty();
     return false;
 }
 

@@ -147,6 +147,34 @@ TEST(PanelController, KeysReachTheSession) {
     EXPECT_EQ(f.h.session.mode(), WritingMode::translate) << "Ctrl+Return without a review does nothing";
 }
 
+// Ctrl+C over a selection in a result's text copies that selection and records no use; without one it
+// copies the whole result through the session.
+TEST(PanelController, CtrlCCopiesTheSelectedPartOfAResultTextAndRecordsNothing) {
+    PanelFixture f;
+    f.h.select(sentence);
+    f.h.reply(correctionReply(u"I have a cat."_s));
+    runTask(f.h.session.start(WritingMode::correct));
+    settle();
+    RunText* result = f.selectableText(u"have"_s);
+    ASSERT_TRUE(result);
+    result->setFocus();
+    ASSERT_EQ(f.panel().focusWidget(), result);
+    QGuiApplication::clipboard()->clear();
+
+    const qsizetype have = result->text().indexOf(u"have"_s);
+    result->select(have, have + 4);
+    f.keyTo(result, Qt::Key_C, Qt::ControlModifier, u"c"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"have"_s);
+    EXPECT_TRUE(f.h.selections->copies().isEmpty()) << "the session copied the whole result";
+    EXPECT_TRUE(f.h.completions().isEmpty()) << "a use was recorded";
+
+    result->select(0, 0);
+    f.keyTo(result, Qt::Key_C, Qt::ControlModifier, u"c"_s);
+    f.h.drain();
+    EXPECT_EQ(f.h.selections->copies(), QStringList{u"I have a cat."_s});
+    EXPECT_EQ(f.h.completions().size(), 1);
+}
+
 // Return with changes still to decide decides the current one: the panel stays, with its monitors.
 TEST(PanelController, ReturnDuringAReviewKeepsThePanel) {
     PanelFixture f;
