@@ -138,6 +138,10 @@ class KeystrokeSending {
 public:
     virtual ~KeystrokeSending() = default;
 
+    // Gets the key route ready before a synthetic copy or paste; a desktop may ask the person's consent the
+    // first time (never at start-up). False when no key can reach the application in front: nothing may be
+    // sent then, and the caller falls back to copying.
+    virtual QCoro::Task<bool> prepare() { co_return true; }
     // Ctrl with the key that types "c" (copy) or "v" (paste) in the current layout. Return at once.
     virtual void sendCopy() = 0;
     virtual void sendPaste() = 0;

@@ -159,6 +159,10 @@ QCoro::Task<CapturedSelection> AtspiSelectionService::capturedByCopy(FrontmostAp
     }
     m_isCopying = true;
     try {
+        if (!co_await m_keyboard->prepare()) {
+            qCWarning(lcAccess, "No key route to the application in front: no synthetic copy sent");
+            throw CorvaneError::emptySelection();
+        }
         if (!co_await modifiersReleased()) {
             qCWarning(lcAccess, "Modifier keys still held: no synthetic copy sent");
             throw CorvaneError::emptySelection();

@@ -117,6 +117,10 @@ QCoro::Task<void> AtspiSelectionService::paste(QString text, std::optional<Front
                   qUtf8Printable(target->bundleID.value_or("?")));
         throw CorvaneError::replacementFailed();
     }
+    if (!co_await m_keyboard->prepare()) {
+        qCWarning(lcAccess, "No key route to the application in front: nothing pasted");
+        throw CorvaneError::replacementFailed();
+    }
     if (!co_await modifiersReleased()) {
         qCWarning(lcAccess, "Modifier keys still held: no synthetic paste sent");
         throw CorvaneError::replacementFailed();

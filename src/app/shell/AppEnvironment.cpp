@@ -25,7 +25,8 @@
 namespace corvane {
 
 AppEnvironment::Parts AppEnvironment::Parts::live(const QProcessEnvironment& environment,
-                                                  const CorvanePaths& paths, bool hasDisplay) {
+                                                  const CorvanePaths& paths, bool hasDisplay,
+                                                  const DesktopBackends& backends) {
     Parts parts;
     parts.telemetry = [environment, paths](std::shared_ptr<TelemetryJournal> journal) {
         return PostHogTelemetry::live(environment, paths, std::move(journal));
@@ -37,11 +38,11 @@ AppEnvironment::Parts AppEnvironment::Parts::live(const QProcessEnvironment& env
     parts.engine = [paths](std::shared_ptr<ModelProvisioning> provisioner) {
         return LiveInference::engine(paths, std::move(provisioner), LLMModelCatalog::main());
     };
-    parts.selections = [hasDisplay]() -> std::shared_ptr<SelectionService> {
+    parts.selections = [hasDisplay, backends]() -> std::shared_ptr<SelectionService> {
         if (!hasDisplay)
             return std::make_shared<InMemorySelectionService>();
         auto focus = std::make_shared<SystemFocusAccess>(AtspiBus::shared());
-        return std::make_shared<OwnWindowGuard>(LiveAccess::selectionService(), [focus] {
+        return std::make_shared<OwnWindowGuard>(LiveAccess::selectionService(backends), [focus] {
             const auto front = focus->frontmostApp();
             return front && front->processID == QCoreApplication::applicationPid();
         });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access/DesktopProbe.h"
 #include "inference/ActiveModelEngine.h"
 #include "kit/app/CorvanePaths.h"
 #include "kit/engine/LanguageDetecting.h"
@@ -50,8 +51,9 @@ public:
         Clock now = systemNow;
 
         // The live services. Without a display (the command-line tools) the selection service is an inert
-        // one: nothing there captures text.
-        static Parts live(const QProcessEnvironment& environment, const CorvanePaths& paths, bool hasDisplay);
+        // one: nothing there captures text. The backends say how the selection service reaches the desktop.
+        static Parts live(const QProcessEnvironment& environment, const CorvanePaths& paths, bool hasDisplay,
+                          const DesktopBackends& backends = {});
     };
 
     AppEnvironment(CorvanePaths paths, std::shared_ptr<SettingsStore> settingsStore, Parts parts);

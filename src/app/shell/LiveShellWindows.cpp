@@ -10,7 +10,7 @@
 #include "platform/Compositor.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/EspeakSpeechEngine.h"
-#include "platform/X11KeyGrabber.h"
+#include "platform/ShortcutBackends.h"
 #include "progress/ProgressWindowView.h"
 #include "quickmenu/QuickMenuController.h"
 #include "settings/ModelPane.h"
@@ -27,14 +27,14 @@
 
 namespace corvane {
 
-LiveShellWindows::LiveShellWindows(AppEnvironment& environment)
-    : m_environment(environment), m_session(*environment.session) {}
+LiveShellWindows::LiveShellWindows(AppEnvironment& environment, DesktopBackends backends)
+    : m_environment(environment), m_session(*environment.session), m_backends(backends) {}
 
 LiveShellWindows::~LiveShellWindows() = default;
 
 GlobalShortcuts& LiveShellWindows::shortcuts() {
     if (!m_shortcuts) {
-        m_grabber = X11KeyGrabber::open();
+        m_grabber = makeKeyGrabber(m_backends);
         m_shortcuts = std::make_unique<GlobalShortcuts>(m_environment.settingsStore, m_grabber.get());
     }
     return *m_shortcuts;

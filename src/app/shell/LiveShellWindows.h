@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access/DesktopProbe.h"
 #include "shell/ShellWindows.h"
 #include "shell/WindowCoordinator.h"
 
@@ -25,7 +26,8 @@ class StatusItemController;
 // shortcuts. Every request road ends in the panel's run operations. GUI thread.
 class LiveShellWindows final : public ShellWindows {
 public:
-    explicit LiveShellWindows(AppEnvironment& environment);
+    // The backends say which shortcut service, placement and dismissal the session has (X11 by default).
+    explicit LiveShellWindows(AppEnvironment& environment, DesktopBackends backends = {});
     ~LiveShellWindows() override;
 
     void createWindows(AppEnvironment& environment) override;
@@ -65,6 +67,7 @@ public:
 private:
     AppEnvironment& m_environment;
     AssistSession& m_session;
+    const DesktopBackends m_backends;
     // First: the windows and the quick menu keep pointers to the shortcuts.
     std::unique_ptr<KeyGrabber> m_grabber;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;

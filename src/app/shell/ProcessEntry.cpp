@@ -1,6 +1,8 @@
 #include "shell/ProcessEntry.h"
 
+#include "access/DesktopProbe.h"
 #include "kit/app/LegacyMigration.h"
+#include "kit/app/Log.h"
 #include "kit/settings/JsonSettingsStore.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/LoginItem.h"
@@ -55,6 +57,9 @@ int runRenderer(int argc, char** argv, const std::function<int(const QString&)>&
 }
 
 int launch(int argc, char** argv) {
+    const auto environment = QProcessEnvironment::systemEnvironment();
+    if (const auto platform = qtPlatformFor(DesktopFacts::fromEnvironment(environment), environment))
+        qputenv("QT_QPA_PLATFORM", *platform);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
@@ -67,7 +72,11 @@ int launch(int argc, char** argv) {
     if (claim == SessionBus::Claim::alreadyOwned)
         return 0;
 
-    const auto environment = QProcessEnvironment::systemEnvironment();
+    const DesktopBackends backends = chooseBackends(DesktopFacts::gather(environment));
+    if (backends.needsXWayland)
+        qCWarning(lcApp, "Wayland session without XWayland (DISPLAY is not set): Corvane's panel cannot be "
+                         "placed and no shortcut is bound; start the session with XWayland");
+    qCInfo(lcApp, "Desktop: %s", qUtf8Printable(describe(backends)));
     auto reminder = std::make_shared<ReviewReminder>(std::make_shared<DesktopNotifier>());
     AppDelegate delegate(reminder);
     reminder->setOnOpen([&delegate] { delegate.startReview(); });
@@ -82,11 +91,12 @@ int launch(int argc, char** argv) {
         .settingsStore =
             [] { return std::make_shared<JsonSettingsStore>(JsonSettingsStore::defaultFilePath()); },
         .build =
-            [environment](const CorvanePaths& paths, std::shared_ptr<SettingsStore> store) {
+            [environment, backends](const CorvanePaths& paths, std::shared_ptr<SettingsStore> store) {
                 return std::make_unique<AppEnvironment>(
-                    paths, std::move(store), AppEnvironment::Parts::live(environment, paths, true));
+                    paths, std::move(store), AppEnvironment::Parts::live(environment, paths, true, backends));
             },
-        .windows = [](AppEnvironment& env) { return std::make_unique<LiveShellWindows>(env); },
+        .windows =
+            [backends](AppEnvironment& env) { return std::make_unique<LiveShellWindows>(env, backends); },
         .applyLoginItem = [loginItem](bool wanted) { loginItem.apply(wanted); },
         .publishServices =
             [claim](ServicesProvider& services) {

@@ -6,14 +6,21 @@ namespace corvane {
 
 GlobalShortcuts::GlobalShortcuts(std::shared_ptr<SettingsStore> store, KeyGrabber* grabber, QObject* parent)
     : QObject(parent), m_store(std::move(store)), m_grabber(grabber) {
-    if (m_grabber)
-        connect(m_grabber, &KeyGrabber::released, this, &GlobalShortcuts::keyReleased);
+    if (!m_grabber)
+        return;
+    connect(m_grabber, &KeyGrabber::released, this, &GlobalShortcuts::keyReleased);
+    connect(m_grabber, &KeyGrabber::namedReleased, this, &GlobalShortcuts::nameReleased);
 }
 
 GlobalShortcuts::~GlobalShortcuts() {
+    if (!m_grabber)
+        return;
+    // A desktop service keeps its bindings past this process: they stay for the next launch, as keys
+    // recorded in the settings do.
+    if (m_grabber->bindsPerName())
+        return;
     for (const auto& [name, combination] : m_grabbed)
-        if (m_grabber)
-            m_grabber->ungrab(combination);
+        m_grabber->ungrab(combination);
 }
 
 QString GlobalShortcuts::storageKey(ShortcutName name) {
@@ -61,6 +68,10 @@ void GlobalShortcuts::release(ShortcutName name) {
         return;
     const KeyCombination held = it->second;
     m_grabbed.erase(it);
+    if (m_grabber && m_grabber->bindsPerName()) {
+        m_grabber->unbind(name, held);
+        return;
+    }
     // Two names may share a combination; the grab stays while one of them still uses it.
     for (const auto& [other, combination] : m_grabbed)
         if (combination == held)
@@ -80,14 +91,17 @@ void GlobalShortcuts::regrab(ShortcutName name) {
         setState(name, State::idle);
         return;
     }
+    const bool perName = m_grabber && m_grabber->bindsPerName();
     for (const auto& [other, combination] : m_grabbed) {
-        if (combination == *wanted) {
+        if (!perName && combination == *wanted) {
             m_grabbed[name] = *wanted;
             setState(name, State::active);
             return;
         }
     }
-    const auto result = m_grabber ? m_grabber->grab(*wanted) : KeyGrabber::Result::unsupported;
+    const auto result = !m_grabber ? KeyGrabber::Result::unsupported
+                        : perName  ? m_grabber->bind(name, *wanted)
+                                   : m_grabber->grab(*wanted);
     if (result == KeyGrabber::Result::grabbed) {
         m_grabbed[name] = *wanted;
         setState(name, State::active);
@@ -120,6 +134,15 @@ void GlobalShortcuts::keyReleased(const KeyCombination& combination) {
                 due.push_back(it->second);
     for (const auto& handler : due)
         handler();
+}
+
+void GlobalShortcuts::nameReleased(ShortcutName name) {
+    if (!m_grabbed.count(name))
+        return;
+    if (const auto it = m_handlers.find(name); it != m_handlers.end()) {
+        const std::function<void()> handler = it->second;
+        handler();
+    }
 }
 
 } // namespace corvane

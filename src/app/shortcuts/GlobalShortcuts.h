@@ -56,6 +56,7 @@ private:
     void release(ShortcutName name);
     void setState(ShortcutName name, State state);
     void keyReleased(const KeyCombination& combination);
+    void nameReleased(ShortcutName name);
 
     std::shared_ptr<SettingsStore> m_store;
     QPointer<KeyGrabber> m_grabber;

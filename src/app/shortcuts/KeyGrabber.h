@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shortcuts/KeyCombination.h"
+#include "shortcuts/ShortcutName.h"
 
 #include <QObject>
 
@@ -8,6 +9,12 @@ namespace corvane {
 
 // A system-wide grab of key combinations: the platform tells us when a grabbed combination goes
 // down and when it comes up. Implementations live on the GUI thread and signal there.
+//
+// Two kinds exist. A key grabber (X11) grabs combinations and signals pressed/released with the keys;
+// GlobalShortcuts shares one grab between names that use the same keys. A desktop shortcut service
+// (GNOME custom keybindings, the GlobalShortcuts portal, KGlobalAccel, sway) binds one action per name:
+// it answers bindsPerName(), is asked through bind()/unbind(), and signals namedPressed/namedReleased.
+// A service that reports presses only (isPressOnly()) signals namedReleased right after namedPressed.
 class KeyGrabber : public QObject {
     Q_OBJECT
 
@@ -23,11 +30,25 @@ public:
     virtual Result grab(const KeyCombination& combination) = 0;
     virtual void ungrab(const KeyCombination& combination) = 0;
 
+    virtual bool bindsPerName() const { return false; }
+    virtual bool isPressOnly() const { return false; }
+    virtual Result bind(ShortcutName name, const KeyCombination& combination) {
+        Q_UNUSED(name);
+        return grab(combination);
+    }
+    virtual void unbind(ShortcutName name, const KeyCombination& combination) {
+        Q_UNUSED(name);
+        ungrab(combination);
+    }
+
 Q_SIGNALS:
     // Every press of a grabbed combination, auto-repeats included.
     void pressed(const corvane::KeyCombination& combination);
     // One release per press-and-hold: auto-repeat gives no release of its own.
     void released(const corvane::KeyCombination& combination);
+    // The same, from a service that binds per name.
+    void namedPressed(corvane::ShortcutName name);
+    void namedReleased(corvane::ShortcutName name);
 };
 
 } // namespace corvane

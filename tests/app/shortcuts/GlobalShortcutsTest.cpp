@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 using namespace corvane;
@@ -135,6 +136,53 @@ TEST(GlobalShortcuts, TwoNamesSharingACombinationKeepTheGrabUntilBothLeave) {
     EXPECT_EQ(std::count(f.grabber.grabbed.begin(), f.grabber.grabbed.end(), shared), 1);
     f.grabber.tap(shared);
     EXPECT_EQ(f.calls, std::vector<QString>{"rephrase"});
+}
+
+// A desktop service that binds one action per name, as GNOME's keybindings and the portal do.
+class FakeDesktopService final : public KeyGrabber {
+public:
+    std::map<ShortcutName, KeyCombination> bound;
+    std::optional<ShortcutName> refused;
+
+    Result grab(const KeyCombination&) override { return Result::unsupported; }
+    void ungrab(const KeyCombination&) override {}
+    bool bindsPerName() const override { return true; }
+    Result bind(ShortcutName name, const KeyCombination& c) override {
+        if (name == refused)
+            return Result::heldElsewhere;
+        bound[name] = c;
+        return Result::grabbed;
+    }
+    void unbind(ShortcutName name, const KeyCombination&) override { bound.erase(name); }
+    void fire(ShortcutName name) {
+        Q_EMIT namedPressed(name);
+        Q_EMIT namedReleased(name);
+    }
+};
+
+TEST(GlobalShortcuts, ADesktopServiceBindsEachNameApartAndKeepsItsBindingsPastTheProcess) {
+    Fixture f;
+    FakeDesktopService service;
+    service.refused = ShortcutName::dailyReview;
+    {
+        GlobalShortcuts s(f.store, &service);
+        auto b = f.binder(s);
+        // The same keys for two names are two bindings: each runs its own action.
+        s.setCombination(ShortcutName::rephrase, defaultCombination(ShortcutName::correct));
+        EXPECT_EQ(service.bound.size(), 3u);
+        EXPECT_EQ(s.state(ShortcutName::rephrase), GlobalShortcuts::State::active);
+        EXPECT_EQ(s.state(ShortcutName::dailyReview), GlobalShortcuts::State::unavailable);
+        service.fire(ShortcutName::rephrase);
+        service.fire(ShortcutName::dailyReview); // not bound here: nothing runs
+        EXPECT_EQ(f.calls, std::vector<QString>{"rephrase"});
+
+        s.setCombination(ShortcutName::translate, std::nullopt);
+        EXPECT_FALSE(service.bound.count(ShortcutName::translate));
+        service.fire(ShortcutName::translate);
+        EXPECT_EQ(f.calls, std::vector<QString>{"rephrase"});
+    }
+    // The desktop runs the action even while Corvane is not running (it starts Corvane).
+    EXPECT_EQ(service.bound.size(), 2u);
 }
 
 TEST(GlobalShortcuts, WithoutAnXServerEveryHandledShortcutIsUnavailable) {

@@ -1,0 +1,24 @@
+#include "platform/ShortcutBackends.h"
+
+#include "kit/app/Log.h"
+#include "platform/X11KeyGrabber.h"
+
+namespace corvane {
+
+std::unique_ptr<KeyGrabber> makeKeyGrabber(const DesktopBackends& backends) {
+    switch (backends.shortcuts) {
+    case ShortcutBackend::x11Grab:
+        return X11KeyGrabber::open();
+    case ShortcutBackend::gnomeKeybinding:
+    case ShortcutBackend::globalShortcutsPortal:
+    case ShortcutBackend::kglobalaccel:
+    case ShortcutBackend::swayIpc:
+    case ShortcutBackend::none:
+        break;
+    }
+    qCWarning(lcShortcuts, "No global shortcut service in this session (%s)",
+              qUtf8Printable(describe(backends)));
+    return nullptr;
+}
+
+} // namespace corvane
