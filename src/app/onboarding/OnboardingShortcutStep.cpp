@@ -6,6 +6,7 @@
 #include "design/CorvaneType.h"
 #include "design/Gradients.h"
 #include "designsystem/AccessibilityRoles.h"
+#include "designsystem/ActivationWatch.h"
 #include "designsystem/InsideStroke.h"
 #include "designsystem/KeyCap.h"
 #include "designsystem/SectionLabel.h"
@@ -110,6 +111,7 @@ OnboardingRecorderFactory liveOnboardingRecorder(GlobalShortcuts& shortcuts) {
 BigKey::BigKey(QString label, bool isWide, QWidget* parent)
     : QWidget(parent), m_label(std::move(label)), m_isWide(isWide) {
     hideFromAccessibility(this);
+    new ActivationWatch(this, [this](bool) { update(); });
 }
 
 QSize BigKey::sizeHint() const {
@@ -124,12 +126,6 @@ double BigKey::pressed() const {
     if (!env.animates() || !window()->isActiveWindow())
         return 0;
     return OnboardingLook::keyPress(env.now());
-}
-
-void BigKey::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange)
-        update();
-    QWidget::changeEvent(event);
 }
 
 void BigKey::paintEvent(QPaintEvent*) {

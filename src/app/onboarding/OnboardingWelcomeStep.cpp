@@ -7,6 +7,7 @@
 #include "design/OnboardingWordFlow.h"
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/ActionButtons.h"
+#include "designsystem/ActivationWatch.h"
 #include "designsystem/DevicePixelRatio.h"
 #include "designsystem/OrbView.h"
 #include "designsystem/PopIn.h"
@@ -77,6 +78,7 @@ WordFlowStage::WordFlowStage(QWidget* parent) : ThemedWidget(parent) {
     const QSize orb = m_orb->sizeHint();
     m_orb->setGeometry(QRect(QPoint((width() - orb.width()) / 2, (height() - orb.height()) / 2), orb));
     m_orb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    new ActivationWatch(this, [this](bool active) { followActivation(active); });
 }
 
 QSize WordFlowStage::sizeHint() const {
@@ -102,24 +104,17 @@ double WordFlowStage::flowTime() const {
 void WordFlowStage::showEvent(QShowEvent* event) {
     if (!m_start)
         m_start = environment().now();
-    m_orb->setPaused(!window()->isActiveWindow());
-    if (!window()->isActiveWindow())
-        m_pausedAt = flowTime();
     ThemedWidget::showEvent(event);
 }
 
-void WordFlowStage::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange) {
-        // Stands still while the window is not active; on return the words jump to where the time since
-        // the start puts them.
-        const bool active = window()->isActiveWindow();
-        m_pausedAt.reset();
-        if (!active)
-            m_pausedAt = flowTime();
-        m_orb->setPaused(!active);
-        update();
-    }
-    ThemedWidget::changeEvent(event);
+void WordFlowStage::followActivation(bool active) {
+    // Stands still while the window is not active; on return the words jump to where the time since the
+    // start puts them.
+    m_pausedAt.reset();
+    if (!active)
+        m_pausedAt = flowTime();
+    m_orb->setPaused(!active);
+    update();
 }
 
 void WordFlowStage::paintWords(QPainter& painter, double t) const {

@@ -27,10 +27,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     bool isRunning() const;
+    void followActivation(bool active);
     void paintWords(QPainter& painter, double t) const;
 
     OrbView* m_orb;

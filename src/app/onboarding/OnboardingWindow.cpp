@@ -1,6 +1,7 @@
 #include "onboarding/OnboardingWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -26,6 +27,15 @@ void OnboardingWindow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         cancel();
         return;
+    }
+    // A key reaches the window itself when no widget holds the keyboard, as when the control clicked
+    // last went away with its step: the content still gets it, so that Return stays its default button.
+    const QWidget* focus = focusWidget();
+    if (m_content && (!focus || focus == this)) {
+        event->setAccepted(false);
+        QCoreApplication::sendEvent(m_content, event);
+        if (event->isAccepted())
+            return;
     }
     QWidget::keyPressEvent(event);
 }

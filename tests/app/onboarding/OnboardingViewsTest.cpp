@@ -3,9 +3,11 @@
 #include "design/CorvaneOnboardingPalette.h"
 #include "design/CorvaneType.h"
 #include "designsystem/ActionButtons.h"
+#include "designsystem/OrbView.h"
 #include "designsystem/SegmentedTrack.h"
 #include "designsystem/TabularText.h"
 #include "kit/app/CorvaneError.h"
+#include "kit/async/AsyncEvent.h"
 #include "kit/models/ModelCatalogModel.h"
 #include "kit/models/ModelProvisioning.h"
 #include "kit/onboarding/OnboardingModel.h"
@@ -42,9 +44,14 @@ class StateProvisioner final : public ModelProvisioning {
 public:
     ModelInstallState current = ModelInstallState::ready();
     bool fails = false;
+    std::shared_ptr<AsyncEvent> gate; // when set, an install reports 42 % and waits for it
 
     ModelInstallState state(const LLMModel&) const override { return current; }
-    QCoro::Task<void> install(const LLMModel&, ProgressCallback, std::stop_token) override {
+    QCoro::Task<void> install(const LLMModel&, ProgressCallback progress, std::stop_token stop) override {
+        if (gate) {
+            progress(0.42);
+            co_await gate->wait(stop);
+        }
         if (fails)
             throw CorvaneError::modelDownloadFailed(QStringLiteral("connexion perdue"));
         current = ModelInstallState::ready();
@@ -412,6 +419,69 @@ TEST(OnboardingViews, AFadeThatIsNoLongerPaintedEndsAnyway) {
     EXPECT_EQ(text->graphicsEffect(), nullptr);
 }
 
+// Counts the paints a widget gets.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A first launch shows the window before the desktop activates it: the welcome's words and orb, and the
+// practice step's key caps, stand still until then and move from the activation on. Qt tells only the
+// top-level window of its activation, never the widgets inside it.
+TEST(OnboardingViews, TheWelcomeAndTheKeysMoveOnceTheWindowIsActive) {
+    auto clock = std::make_shared<ManualAnimationClock>(1000);
+    Flow run;
+    run.goTo(OnboardingStep::access);
+    OnboardingView& view = run.open(liveEnvironment(clock, false));
+    // Another window has the activation when the welcome shows.
+    QWidget other;
+    other.resize(50, 50);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    run.model.back();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(view.isActiveWindow());
+    auto* stage = view.findChild<WordFlowStage*>();
+    ASSERT_NE(stage, nullptr);
+    auto* orb = stage->findChild<OrbView*>();
+    clock->advance(2);
+    const double stillTime = stage->flowTime();
+    EXPECT_FALSE(orb->frameTime().animating) << "the orb stands still while the window is inactive";
+
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    clock->advance(1);
+    EXPECT_NEAR(stage->flowTime(), 3, 1e-9) << "the flow runs from the stage's first showing";
+    EXPECT_GT(stage->flowTime(), stillTime);
+    EXPECT_TRUE(orb->frameTime().animating);
+
+    // Another window takes the activation: the flow stops where it is.
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    const double paused = stage->flowTime();
+    clock->advance(1);
+    EXPECT_EQ(stage->flowTime(), paused);
+    EXPECT_FALSE(orb->frameTime().animating);
+
+    // The key caps of the practice step, shown while the window is inactive, ask for their frames once
+    // it is active again.
+    run.goTo(OnboardingStep::shortcut);
+    auto* key = view.findChild<BigKey*>();
+    ASSERT_NE(key, nullptr);
+    QCoreApplication::processEvents();
+    other.hide();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    PaintCount count;
+    key->installEventFilter(&count);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints >= 3; }, 2000)) << "the caps keep pressing";
+    key->removeEventFilter(&count);
+}
+
 TEST(OnboardingViews, ReturnAndTheFooterFollowTheStep) {
     Flow run;
     run.model.toggleLearned(Language::english); // nothing learned: the languages step holds
@@ -444,6 +514,32 @@ TEST(OnboardingViews, DownloadStepFinishesThroughTheAction) {
     click(view.primaryButton());
     EXPECT_EQ(run.finishes, 1);
     EXPECT_FALSE(run.model.isFinished()) << "the controller finishes the model, not the view";
+}
+
+// The last step's button follows the catalog: disabled with the percentage while the model downloads,
+// "Commencer" and enabled once it is ready, and Return then finishes.
+TEST(OnboardingViews, TheLastButtonFollowsTheDownloadBecomingReady) {
+    Flow run;
+    run.provisioner->current = ModelInstallState::notInstalled();
+    run.provisioner->gate = std::make_shared<AsyncEvent>();
+    run.catalog->refresh();
+    run.catalog->startInstall();
+    QCoreApplication::processEvents();
+    run.goTo(OnboardingStep::download);
+    OnboardingView& view = run.open(environmentFor(CorvaneOnboardingPalette::look()));
+    ASSERT_TRUE(run.catalog->isDownloading());
+    EXPECT_FALSE(view.primaryButton()->isEnabled());
+    EXPECT_EQ(view.primaryButton()->spec().title, QStringLiteral("Téléchargement… 42 %"));
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(run.finishes, 0);
+
+    run.provisioner->gate->set();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.catalog->state().kind == ModelInstallState::Kind::ready; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.primaryButton()->isEnabled());
+    EXPECT_EQ(view.primaryButton()->spec().title, QStringLiteral("Commencer"));
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(run.finishes, 1);
 }
 
 TEST(OnboardingViews, DownloadHintOnTheOtherSteps) {

@@ -1,9 +1,12 @@
 #include "DesktopSession.h"
 #include "access/AccessibilityPermission.h"
+#include "designsystem/OrbView.h"
 #include "kit/models/ModelCatalogModel.h"
 #include "kit/settings/AppSettings.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "onboarding/OnboardingController.h"
+#include "onboarding/OnboardingView.h"
+#include "onboarding/OnboardingWelcomeStep.h"
 #include "onboarding/OnboardingWindow.h"
 #include "onboarding/ReadyProvisioner.h"
 
@@ -49,6 +52,18 @@ void press(std::initializer_list<KeySym> modifiers, KeySym key) {
     XCloseDisplay(display);
 }
 
+// Clicks the middle of `widget` with the real pointer.
+void clickWithThePointer(QWidget* widget) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    XTestFakeMotionEvent(display, -1, at.x(), at.y(), 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
 struct OnboardingRun {
     std::shared_ptr<InMemorySettingsStore> store = std::make_shared<InMemorySettingsStore>();
     AppSettings settings{store};
@@ -87,6 +102,30 @@ TEST(OnboardingDesktop, OpensCentredAndTheCancelKeysClose) {
     EXPECT_TRUE(run.settings.hasSeenWelcome());
 
     EXPECT_EQ(run.finished, 0);
+}
+
+// The window shows before the window manager activates it: the welcome's words and orb start moving once
+// it does. A click on "Commencer" replaces the step the button belonged to; Return then still goes to
+// the footer's button, step after step.
+TEST(OnboardingDesktop, TheWelcomeMovesAndReturnAdvancesAfterAClick) {
+    OnboardingRun run;
+    OnboardingWindow* window = run.showActive();
+    auto* welcome = qobject_cast<OnboardingWelcomeStep*>(run.controller.view()->stepView());
+    ASSERT_NE(welcome, nullptr);
+    auto* stage = welcome->findChild<WordFlowStage*>();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_TRUE(waitFor([&] { return stage->flowTime() > 0.5; })) << "the words flow";
+    EXPECT_TRUE(stage->findChild<OrbView*>()->frameTime().animating);
+
+    auto& m = run.controller.model();
+    clickWithThePointer(welcome->startButton());
+    ASSERT_TRUE(waitFor([&] { return m.step() == OnboardingStep::access; }));
+    press({}, XK_Return);
+    EXPECT_TRUE(waitFor([&] { return m.step() == OnboardingStep::languages; })) << "Return after the click";
+    press({}, XK_KP_Enter);
+    EXPECT_TRUE(waitFor([&] { return m.step() == OnboardingStep::shortcut; })) << "and the keypad's Enter";
+    EXPECT_TRUE(window->isVisible());
+    run.controller.hide();
 }
 
 TEST(OnboardingDesktop, CtrlWCloses) {
