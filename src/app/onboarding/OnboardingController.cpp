@@ -13,6 +13,7 @@
 #include "platform/WindowActivation.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -37,6 +38,8 @@ OnboardingController::OnboardingController(AppSettings& settings, std::shared_pt
 }
 
 OnboardingController::~OnboardingController() {
+    if (m_window)
+        m_window->removeEventFilter(this); // its timer goes before the window
     if (m_flight)
         delete m_flight.data();
 }
@@ -93,6 +96,8 @@ void OnboardingController::refreshAccess() {
 void OnboardingController::makeWindow() {
     m_window = std::make_unique<OnboardingWindow>();
     m_window->setOnCancel([this] { cancel(); });
+    // However the window goes (hide(), a cancel, the desktop), the bus is no longer read.
+    m_window->installEventFilter(this);
 }
 
 void OnboardingController::show() {
@@ -119,6 +124,12 @@ void OnboardingController::show() {
     m_window->show();
     front();
     m_accessWatch.start();
+}
+
+bool OnboardingController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window.get() && event->type() == QEvent::Hide)
+        m_accessWatch.stop();
+    return QObject::eventFilter(watched, event);
 }
 
 void OnboardingController::hide() {

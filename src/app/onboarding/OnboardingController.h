@@ -78,6 +78,11 @@ public:
     bool isWindowActive() const;
     // The window's content, none before the first show().
     OnboardingView* view() const;
+    // Whether the accessibility bus is being read: exactly while the window shows.
+    bool isWatchingAccess() const { return m_accessWatch.isActive(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshAccess();

@@ -5,6 +5,8 @@
 #include "kit/settings/InMemorySettingsStore.h"
 #include "onboarding/FlightOverlay.h"
 #include "onboarding/FlightTarget.h"
+#include "onboarding/OnboardingView.h"
+#include "onboarding/OnboardingWelcomeStep.h"
 #include "onboarding/OnboardingWindow.h"
 #include "onboarding/ReadyProvisioner.h"
 #include "platform/Compositor.h"
@@ -169,6 +171,56 @@ TEST(OnboardingController, PracticeShortcutIsTakenOnlyOnItsStepWhileActive) {
     f.controller.hide();
     EXPECT_FALSE(f.controller.isWindowActive());
     EXPECT_FALSE(f.controller.takePracticeShortcut());
+}
+
+// Return is the default button's whatever holds the keyboard, including once the control clicked last
+// went away with its step ("Commencer" of the welcome, then "Plus tard" of the access step...).
+TEST(OnboardingController, ReturnAdvancesAfterAClickReplacedTheStep) {
+    Fixture f;
+    f.controller.show();
+    OnboardingWindow* window = f.controller.window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto& m = f.controller.model();
+    auto* welcome = qobject_cast<OnboardingWelcomeStep*>(f.controller.view()->stepView());
+    ASSERT_NE(welcome, nullptr);
+    QAbstractButton* start = welcome->startButton();
+    ASSERT_NE(start, nullptr);
+    QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+    ASSERT_EQ(m.step(), OnboardingStep::access);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The keys go where the desktop sends them: the focused widget, else the window.
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    EXPECT_EQ(m.step(), OnboardingStep::languages) << "Return after the welcome's own button";
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    EXPECT_EQ(m.step(), OnboardingStep::shortcut);
+    // Back to the welcome with the mouse, then Return starts the flow again.
+    QAbstractButton* back = f.controller.view()->backButton();
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    ASSERT_EQ(m.step(), OnboardingStep::welcome);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    EXPECT_EQ(m.step(), OnboardingStep::access);
+    f.controller.hide();
+}
+
+// The accessibility bus is read only while the window shows, however it goes: hidden by the controller,
+// cancelled by a key, or hidden by the desktop.
+TEST(OnboardingController, TheAccessWatchRunsOnlyWhileTheWindowShows) {
+    Fixture f;
+    for (int road = 0; road < 3; ++road) {
+        f.controller.show();
+        EXPECT_TRUE(f.controller.isWatchingAccess()) << road;
+        OnboardingWindow* window = f.controller.window();
+        if (road == 0)
+            f.controller.hide();
+        else if (road == 1)
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            window->hide();
+        EXPECT_FALSE(window->isVisible()) << road;
+        EXPECT_FALSE(f.controller.isWatchingAccess()) << road;
+    }
 }
 
 TEST(OnboardingFlight, TargetNeedsMotionCompositorAndAnIconOnTheWindowsScreen) {
