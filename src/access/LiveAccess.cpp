@@ -1,6 +1,7 @@
 #include "access/LiveAccess.h"
 
 #include "access/InertKeyboard.h"
+#include "access/RemoteDesktopKeyboard.h"
 #include "access/SystemClipboard.h"
 #include "access/SystemFocusAccess.h"
 #include "access/SystemKeyboard.h"
@@ -26,6 +27,7 @@ std::shared_ptr<KeystrokeSending> keyboardFor(const DesktopBackends& backends) {
     case KeystrokeBackend::xtest:
         return std::make_shared<SystemKeyboard>();
     case KeystrokeBackend::remoteDesktop:
+        return std::make_shared<RemoteDesktopKeyboard>();
     case KeystrokeBackend::none:
         break;
     }

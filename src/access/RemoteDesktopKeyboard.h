@@ -33,6 +33,8 @@ public:
     // Presses and releases the keysyms in order, and releases them in reverse order.
     bool sendChord(std::initializer_list<quint32> keysyms);
 
+    // Opens the session at the first fallback use.
+    QCoro::Task<bool> prepare() override { return start(); }
     void sendCopy() override;
     void sendPaste() override;
     // The portal tells nothing of the keys the person holds: false, and callers wait a short fixed time.

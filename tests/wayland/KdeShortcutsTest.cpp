@@ -106,9 +106,10 @@ TEST(KdeShortcuts, ARestartedCorvaneGetsItsRecordedKeysBackAndTheyWork) {
     shortcuts.declare(ShortcutName::correct);
     shortcuts.onKeyUp(ShortcutName::correct, [&] { ++corrections; });
     ASSERT_EQ(shortcuts.state(ShortcutName::correct), GlobalShortcuts::State::active);
-    QSignalSpy released(grabber.get(), &KeyGrabber::released);
+    QSignalSpy released(grabber.get(), &KeyGrabber::namedReleased);
     keyboard().sendChord({controlL, altL, space});
     ASSERT_TRUE(released.wait(5000));
+    EXPECT_EQ(released.first().first().value<ShortcutName>(), ShortcutName::correct);
     EXPECT_EQ(corrections, 1);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/KGlobalAccelKeyGrabber.h"
 
 #include "kit/app/Log.h"
+#include "shortcuts/ShortcutDescription.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -70,6 +71,14 @@ bool KGlobalAccelKeyGrabber::listen() {
     return m_listening;
 }
 
+KeyGrabber::Result KGlobalAccelKeyGrabber::bind(ShortcutName name, const KeyCombination& combination) {
+    return grabAction(rawValue(name), shortcutDescription(name), combination);
+}
+
+void KGlobalAccelKeyGrabber::unbind(ShortcutName name, const KeyCombination&) {
+    ungrabAction(rawValue(name));
+}
+
 KeyGrabber::Result KGlobalAccelKeyGrabber::grab(const KeyCombination& combination) {
     return grabAction(combination.storageText(), combination.storageText(), combination);
 }
@@ -128,7 +137,9 @@ void KGlobalAccelKeyGrabber::shortcutPressed(const QString& from, const QString&
     if (from != component)
         return;
     Q_EMIT actionPressed(action);
-    if (const auto it = m_actions.constFind(action); it != m_actions.cend())
+    if (const auto name = fromRawValue<ShortcutName>(action))
+        Q_EMIT namedPressed(*name);
+    else if (const auto it = m_actions.constFind(action); it != m_actions.cend())
         Q_EMIT pressed(*it);
 }
 
@@ -136,7 +147,9 @@ void KGlobalAccelKeyGrabber::shortcutReleased(const QString& from, const QString
     if (from != component)
         return;
     Q_EMIT actionReleased(action);
-    if (const auto it = m_actions.constFind(action); it != m_actions.cend())
+    if (const auto name = fromRawValue<ShortcutName>(action))
+        Q_EMIT namedReleased(*name);
+    else if (const auto it = m_actions.constFind(action); it != m_actions.cend())
         Q_EMIT released(*it);
 }
 

@@ -10,8 +10,9 @@
 namespace corvane {
 
 // Global shortcuts through KDE's shortcut service (org.kde.kglobalaccel, inside KWin on Plasma 5.27 and
-// 6.0): each combination is one action of the "corvane" component, given its keys with setShortcut, and
-// the service signals both the press and the release of the keys whatever window is active. The service
+// 6.0): each shortcut name is one action of the "corvane" component (named in the desktop's shortcut
+// settings as the desktop file names it), given its keys with setShortcut, and the service signals both
+// the press and the release of the keys whatever window is active. The service
 // answers the keys it granted: a combination that another component holds comes back as 0, and is
 // reported held elsewhere. The keys are set without the service's autoloading, so Corvane's recorder stays
 // what decides them; the service keeps them in kglobalshortcutsrc, so they hold across restarts.
@@ -27,6 +28,11 @@ public:
                                                         QObject* parent = nullptr);
     ~KGlobalAccelKeyGrabber() override;
 
+    // Per name: the action is the name's identifier.
+    bool bindsPerName() const override { return true; }
+    Result bind(ShortcutName name, const KeyCombination& combination) override;
+    void unbind(ShortcutName name, const KeyCombination& combination) override;
+    // Without a name, the action is the combination's stored text.
     Result grab(const KeyCombination& combination) override;
     void ungrab(const KeyCombination& combination) override;
 

@@ -1,6 +1,7 @@
 #include "platform/ShortcutBackends.h"
 
 #include "kit/app/Log.h"
+#include "platform/KGlobalAccelKeyGrabber.h"
 #include "platform/X11KeyGrabber.h"
 
 namespace corvane {
@@ -9,9 +10,12 @@ std::unique_ptr<KeyGrabber> makeKeyGrabber(const DesktopBackends& backends) {
     switch (backends.shortcuts) {
     case ShortcutBackend::x11Grab:
         return X11KeyGrabber::open();
+    case ShortcutBackend::kglobalaccel:
+        if (auto grabber = KGlobalAccelKeyGrabber::open())
+            return grabber;
+        break;
     case ShortcutBackend::gnomeKeybinding:
     case ShortcutBackend::globalShortcutsPortal:
-    case ShortcutBackend::kglobalaccel:
     case ShortcutBackend::swayIpc:
     case ShortcutBackend::none:
         break;
