@@ -48,6 +48,8 @@ enum class WriteOutcome {
     refused,
     // The application did not answer in time: the text may have changed or not, so nothing more is tried.
     unknown,
+    // The write could not be completed and the text was put back as it was: nothing more is tried.
+    undone,
 };
 
 // The focused text element of another application. Holding it keeps it usable for a later write.
@@ -70,7 +72,8 @@ public:
     virtual std::optional<QRectF> bounds(TextRange range) = 0;
     // Makes the range the selection; true when the element took it.
     virtual bool select(TextRange range) = 0;
-    // Writes the text over the selection.
+    // Writes the text over the selection; `written` only when the text afterwards holds the new text where
+    // the selection was.
     virtual WriteOutcome replaceSelection(const QString& text) = 0;
 };
 

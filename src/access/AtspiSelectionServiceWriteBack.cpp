@@ -35,6 +35,11 @@ QCoro::Task<void> AtspiSelectionService::replace(CapturedSelection selection, QS
     const Route* found = routeOf(selection.id);
     if (!found)
         throw CorvaneError::replacementFailed();
+    // Cut short on the bus or the clipboard, or refused by the field, such a text never arrives whole.
+    if (text::holdsRejectedCharacters(text)) {
+        qCCritical(lcAccess, "The text holds characters no application takes: nothing written");
+        throw CorvaneError::replacementFailed();
+    }
     // A copy: the routes list may change while this write is suspended.
     const Route route = *found;
     m_writing.insert(selection.id);
@@ -71,6 +76,10 @@ QCoro::Task<void> AtspiSelectionService::replace(CapturedSelection selection, QS
     }
     if (*written == WriteOutcome::written)
         co_return;
+    if (*written == WriteOutcome::undone) {
+        qCCritical(lcAccess, "The Accessibility write could not be completed and was undone");
+        throw CorvaneError::replacementFailed();
+    }
     if (*written == WriteOutcome::unknown) {
         // A paste now could write the text a second time, or over whatever is selected by then.
         qCCritical(lcAccess, "The Accessibility write got no answer: nothing pasted");

@@ -21,6 +21,11 @@ constexpr uint screenCoordinates = 0;
 constexpr int selectAnswerMs = 300;
 const QString noReplyError = QStringLiteral("org.freedesktop.DBus.Error.NoReply");
 
+std::function<void(int)>& afterEditHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
 // One AT-SPI object seen from a job on the bus thread.
 struct Remote {
     const AtspiJob& job;
@@ -268,6 +273,87 @@ bool AtspiTextElement::select(TextRange range) {
         .value_or(false);
 }
 
+namespace {
+
+// One write into an element: every edit is checked against the text it must leave, and the text is put
+// back as it was when the write cannot be completed.
+struct Editor {
+    const Remote& remote;
+    int edits = 0;
+
+    // A call that got no answer may still have been applied: from then on the outcome is unknown.
+    static WriteOutcome outcome(const QDBusMessage& reply) {
+        if (Remote::ok(reply))
+            return reply.arguments().first().toBool() ? WriteOutcome::written : WriteOutcome::refused;
+        return reply.type() == QDBusMessage::ErrorMessage && reply.errorName() != noReplyError
+                   ? WriteOutcome::refused
+                   : WriteOutcome::unknown;
+    }
+    WriteOutcome edited(const QDBusMessage& reply) {
+        ++edits;
+        if (afterEditHook())
+            afterEditHook()(edits);
+        return outcome(reply);
+    }
+    WriteOutcome insert(int offset, const QString& text) {
+        const int length = AtspiTextElement::insertLength(
+            text, AtspiTextElement::insertLengthUnit(remote.object));
+        return edited(
+            remote.call(editableInterface, QStringLiteral("InsertText"), {offset, text, length}));
+    }
+    WriteOutcome erase(int start, int end) {
+        return edited(remote.call(editableInterface, QStringLiteral("DeleteText"), {start, end}));
+    }
+    // The text after an edit. Toolkits apply an edit before they answer it; one that still shows the
+    // text from before the edit gets a moment more.
+    std::optional<QString> textAfter(const QString& before) {
+        std::optional<QString> text = remote.text();
+        if (text && *text == before) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            text = remote.text();
+        }
+        return text;
+    }
+    // Makes the text `wanted` again with one deletion and one insertion, and checks it.
+    bool restore(const QString& wanted) {
+        const std::optional<QString> now = remote.text();
+        if (!now)
+            return false;
+        if (*now == wanted)
+            return true;
+        qsizetype prefix = 0;
+        while (prefix < now->size() && prefix < wanted.size() && now->at(prefix) == wanted[prefix])
+            ++prefix;
+        if (prefix > 0 && now->at(prefix - 1).isHighSurrogate())
+            --prefix;
+        qsizetype suffix = 0;
+        while (suffix < now->size() - prefix && suffix < wanted.size() - prefix &&
+               now->at(now->size() - 1 - suffix) == wanted[wanted.size() - 1 - suffix])
+            ++suffix;
+        if (suffix > 0 && now->at(now->size() - suffix).isLowSurrogate())
+            --suffix;
+        const bool utf16 = remote.object.countsUtf16;
+        const int start = characterOffset(*now, prefix, utf16);
+        if (now->size() - suffix > prefix &&
+            erase(start, characterOffset(*now, now->size() - suffix, utf16)) != WriteOutcome::written)
+            return false;
+        const QString missing = wanted.mid(prefix, wanted.size() - suffix - prefix);
+        if (!missing.isEmpty() && insert(start, missing) != WriteOutcome::written)
+            return false;
+        return remote.text() == wanted;
+    }
+};
+
+} // namespace
+
+AtspiTextElement::InsertLengthUnit AtspiTextElement::insertLengthUnit(const AtspiObject& object) {
+    return object.countsUtf16 ? InsertLengthUnit::utf16Units : InsertLengthUnit::utf8Bytes;
+}
+
+int AtspiTextElement::insertLength(const QString& text, InsertLengthUnit unit) {
+    return int(unit == InsertLengthUnit::utf16Units ? text.size() : text.toUtf8().size());
+}
+
 WriteOutcome AtspiTextElement::replaceSelection(const QString& newText) {
     return m_bus
         ->run<WriteOutcome>([object = m_object, newText](const AtspiJob& job) {
@@ -277,42 +363,63 @@ WriteOutcome AtspiTextElement::replaceSelection(const QString& newText) {
             const auto states = remote.states();
             if (!states || !(*states & (quint64(1) << ATSPI_STATE_EDITABLE)))
                 return WriteOutcome::refused;
-            const std::optional<QString> before = remote.text();
-            const auto selection = remote.selection();
-            if (!selection)
+            // A text cut on the bus would be inserted short: never sent.
+            if (text::holdsRejectedCharacters(newText))
                 return WriteOutcome::refused;
-            // A call that got no answer may still have been applied: from then on the outcome is unknown.
-            auto outcome = [](const QDBusMessage& reply) {
-                if (Remote::ok(reply))
-                    return reply.arguments().first().toBool() ? WriteOutcome::written : WriteOutcome::refused;
-                return reply.type() == QDBusMessage::ErrorMessage && reply.errorName() != noReplyError
-                           ? WriteOutcome::refused
-                           : WriteOutcome::unknown;
-            };
-            if (selection->first != selection->second) {
-                const WriteOutcome deleted = outcome(remote.call(
-                    editableInterface, QStringLiteral("DeleteText"), {selection->first, selection->second}));
-                if (deleted != WriteOutcome::written)
-                    return deleted;
+            // Without the text before, no edit could be checked, nor undone.
+            const auto found = textAndSelection(remote);
+            if (!found)
+                return WriteOutcome::refused;
+            const QString& before = found->first;
+            const TextRange range = found->second;
+            const bool utf16 = object.countsUtf16;
+            const int start = characterOffset(before, range.location, utf16),
+                      end = characterOffset(before, range.end(), utf16);
+            const QString wanted = before.left(range.location) + newText + before.mid(range.end());
+            Editor editor{remote};
+
+            // The new words first, after the old ones: until the old ones are deleted, an interruption
+            // leaves both in the text.
+            if (!newText.isEmpty()) {
+                const WriteOutcome inserted = editor.insert(end, newText);
+                if (inserted == WriteOutcome::unknown)
+                    return WriteOutcome::unknown;
+                const std::optional<QString> now = editor.textAfter(before);
+                if (!now)
+                    return WriteOutcome::unknown;
+                if (*now == before.left(range.end()) + newText + before.mid(range.end())) {
+                    if (start == end)
+                        return WriteOutcome::written;
+                    const WriteOutcome deleted = editor.erase(start, end);
+                    if (deleted == WriteOutcome::unknown)
+                        return WriteOutcome::unknown;
+                    if (deleted == WriteOutcome::written && editor.textAfter(*now) == wanted)
+                        return WriteOutcome::written;
+                    return editor.restore(before) ? WriteOutcome::undone : WriteOutcome::unknown;
+                }
+                // Nothing inserted, or something else (most often the new words cut to the field's length
+                // limit): taken back out, and the old words deleted first to make room.
+                if (!editor.restore(before))
+                    return WriteOutcome::unknown;
             }
-            const WriteOutcome inserted =
-                outcome(remote.call(editableInterface, QStringLiteral("InsertText"),
-                                    // Qt reads the length in UTF-16 units (and pads a longer one);
-                                    // GTK's bridge passes it on as UTF-8 bytes.
-                                    {selection->first, newText,
-                                     int(object.countsUtf16 ? newText.size() : newText.toUtf8().size())}));
-            if (inserted != WriteOutcome::written)
-                // Refused after a deletion: the text is no longer what it was.
-                return selection->first != selection->second ? WriteOutcome::unknown : inserted;
-            // Give the application a moment to apply the edit before checking it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            const std::optional<QString> after = remote.text();
-            if (!before || !after || *before != *after)
-                return WriteOutcome::written;
-            return text::flatContains(*after, newText) ? WriteOutcome::written : WriteOutcome::refused;
+            if (start != end) {
+                const WriteOutcome deleted = editor.erase(start, end);
+                if (deleted == WriteOutcome::refused && remote.text() == before)
+                    return newText.isEmpty() ? WriteOutcome::refused : WriteOutcome::undone;
+                if (deleted == WriteOutcome::written &&
+                    (newText.isEmpty() || editor.insert(start, newText) == WriteOutcome::written) &&
+                    editor.textAfter(before.left(range.location) + before.mid(range.end())) == wanted)
+                    return WriteOutcome::written;
+            }
+            // Refused or unverifiable after the deletion: the original text goes back.
+            return editor.restore(before) ? WriteOutcome::undone : WriteOutcome::unknown;
         })
         // Never started: nothing reached the document.
         .value_or(WriteOutcome::refused);
+}
+
+void AtspiTextElement::setAfterEditHook(std::function<void(int edits)> hook) {
+    afterEditHook() = std::move(hook);
 }
 
 std::optional<std::pair<int, int>>

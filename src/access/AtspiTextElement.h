@@ -3,6 +3,8 @@
 #include "access/AccessPorts.h"
 #include "access/AtspiBus.h"
 
+#include <functional>
+
 namespace corvane {
 
 // The focused text element of another application, over the AT-SPI Text, EditableText and Component
@@ -25,12 +27,28 @@ public:
     std::optional<QRectF> frame() override;
     std::optional<QRectF> bounds(TextRange range) override;
     bool select(TextRange range) override;
+    // The new words are inserted after the selection, then the selection is deleted, each edit checked
+    // against the text it must leave: an interruption leaves both texts, never neither. A field without
+    // room for both gets the selection deleted first; a write that cannot be completed after a deletion
+    // puts the original text back.
     WriteOutcome replaceSelection(const QString& text) override;
+
+    // What the length argument of InsertText counts: Qt's bridge reads UTF-16 code units (and pads or cuts
+    // the text to it), GTK's passes it on as UTF-8 bytes.
+    enum class InsertLengthUnit { utf8Bytes, utf16Units };
+    static InsertLengthUnit insertLengthUnit(const AtspiObject& object);
+    // The length argument for the text exactly as it goes on the bus.
+    static int insertLength(const QString& text, InsertLengthUnit unit);
 
     // The first selection (start, end) when it is not empty, else the caret as an empty range; a caret of
     // -1 means there is none. AT-SPI character offsets, the start first.
     static std::optional<std::pair<int, int>> selectionOrCaret(std::optional<std::pair<int, int>> first,
                                                                int caret);
+
+    // Tests only: called on the bus thread each time an editing call of a write (an insertion or a
+    // deletion) has been answered, with the number of such calls so far in that write. Set before any
+    // write starts.
+    static void setAfterEditHook(std::function<void(int edits)> hook);
 
 private:
     std::shared_ptr<AtspiBus> m_bus;

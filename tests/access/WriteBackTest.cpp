@@ -79,13 +79,28 @@ TEST(Replace, PastesWhenTheAccessibilityWriteIsRefused) {
     }
 }
 
-TEST(Replace, AWriteWithNoAnswerIsNeverFollowedByAPaste) {
+// No answer (the text may have changed) or a write undone (the text is as it was, and the field has shown
+// it cannot take the new one): a paste would write a second time, or fail the same way.
+TEST(Replace, AWriteWithNoAnswerOrUndoneIsNeverFollowedByAPaste) {
+    for (const WriteOutcome outcome : {WriteOutcome::unknown, WriteOutcome::undone}) {
+        AccessibilityCase c;
+        c.element->writeOutcome = outcome;
+        EXPECT_EQ(failure(c.h.service.replace(c.selection, QStringLiteral("Il fait très beau")))->kind(),
+                  Kind::replacementFailed);
+        EXPECT_EQ(c.h.keyboard->pastes, 0);
+        EXPECT_TRUE(c.h.focus->activated.isEmpty());
+        EXPECT_EQ(c.h.clipboard->contents, usersClipboard);
+    }
+}
+
+// A text the bus or the clipboard would cut at a NUL never reaches the element nor the clipboard.
+TEST(Replace, ATextHoldingARejectedCharacterIsNeverWrittenNorPasted) {
     AccessibilityCase c;
-    c.element->writeOutcome = WriteOutcome::unknown;
-    EXPECT_EQ(failure(c.h.service.replace(c.selection, QStringLiteral("Il fait très beau")))->kind(),
-              Kind::replacementFailed);
+    c.element->writeOutcome = WriteOutcome::refused;
+    const QString result = QStringLiteral("Il fait") + QChar(u'\0') + QStringLiteral(" beau");
+    EXPECT_EQ(failure(c.h.service.replace(c.selection, result))->kind(), Kind::replacementFailed);
+    EXPECT_TRUE(c.element->writes.isEmpty());
     EXPECT_EQ(c.h.keyboard->pastes, 0);
-    EXPECT_TRUE(c.h.focus->activated.isEmpty());
     EXPECT_EQ(c.h.clipboard->contents, usersClipboard);
 }
 

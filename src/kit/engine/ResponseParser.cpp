@@ -36,11 +36,17 @@ QString numberText(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// A string as the model wrote it, once decoded: never with a character another application's text buffer
+// rejects (a JSON escape such as "\u0000" decodes to one).
+QString decoded(const QString& text) {
+    return text::trimmed(text::withoutRejectedCharacters(text));
+}
+
 QString string(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
     switch (value.type()) {
     case QJsonValue::String:
-        return text::trimmed(value.toString());
+        return decoded(value.toString());
     case QJsonValue::Double:
         return numberText(value.toDouble());
     case QJsonValue::Bool:
@@ -65,12 +71,12 @@ QStringList strings(const QJsonObject& object, const QString& key) {
     if (value.isArray()) {
         for (const QJsonValue& element : value.toArray())
             if (element.isString()) {
-                QString item = text::trimmed(element.toString());
+                QString item = decoded(element.toString());
                 if (!item.isEmpty())
                     out.append(item);
             }
     } else if (value.isString()) {
-        QString item = text::trimmed(value.toString());
+        QString item = decoded(value.toString());
         if (!item.isEmpty())
             out.append(item);
     }
@@ -105,7 +111,7 @@ QString strippingCodeFence(const QString& text) {
 }
 
 QString cleaned(const QString& reply) {
-    return text::trimmed(strippingCodeFence(ThinkBlockStripper::strip(reply)));
+    return text::trimmed(strippingCodeFence(ThinkBlockStripper::strip(text::withoutRejectedCharacters(reply))));
 }
 
 QString strippingQuotes(const QString& text) {
@@ -136,7 +142,7 @@ Payload payload(const QString& reply, const QStringList& keys) {
     }
     for (const QString& key : keys) {
         if (auto value = JSONExtractor::stringValue(key, text)) {
-            QString trimmedValue = text::trimmed(*value);
+            QString trimmedValue = decoded(*value);
             if (!trimmedValue.isEmpty())
                 return {trimmedValue, {}};
         }
@@ -281,7 +287,7 @@ std::optional<QString> draft(const QString& partial, const QStringList& keys, co
     auto value = JSONExtractor::openStringValue(keys, text);
     if (!value)
         return std::nullopt;
-    QString shown = value->text;
+    QString shown = text::withoutRejectedCharacters(value->text);
     if (!value->isClosed) {
         qsizetype cut = shown.size() - 1;
         while (cut >= 0 && !shown[cut].isSpace())

@@ -110,6 +110,41 @@ bool isBlank(QStringView text) {
     return true;
 }
 
+namespace {
+// Whether the code unit at `index` is rejected; a low surrogate reached here has no high one before it.
+bool rejectedAt(QStringView text, qsizetype index) {
+    const QChar c = text[index];
+    if (c.isHighSurrogate())
+        return index + 1 >= text.size() || !text[index + 1].isLowSurrogate();
+    return c.isLowSurrogate() || c == u'\0' || c == u'\xFFFE' || c == u'\xFFFF';
+}
+} // namespace
+
+bool holdsRejectedCharacters(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (rejectedAt(text, i))
+            return true;
+        if (text[i].isHighSurrogate())
+            ++i;
+    }
+    return false;
+}
+
+QString withoutRejectedCharacters(QStringView text) {
+    if (!holdsRejectedCharacters(text))
+        return text.toString();
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (rejectedAt(text, i))
+            continue;
+        kept.append(text[i]);
+        if (text[i].isHighSurrogate())
+            kept.append(text[++i]);
+    }
+    return kept;
+}
+
 QString flattened(QStringView text) {
     QString flat;
     flat.reserve(text.size());

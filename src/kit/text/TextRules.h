@@ -29,6 +29,12 @@ QStringView trimmedView(QStringView text);
 
 bool isBlank(QStringView text);
 
+// Characters that no other application's text buffer takes whole: U+0000 (the accessibility bus and the
+// clipboard cut a string there), unpaired surrogates, and the noncharacters U+FFFE and U+FFFF.
+bool holdsRejectedCharacters(QStringView text);
+// The text with those characters removed.
+QString withoutRejectedCharacters(QStringView text);
+
 // The words of the text joined by single spaces: runs of white space count once and vanish at both ends.
 // Two texts that differ only in spacing or line breaks have the same flat form.
 QString flattened(QStringView text);

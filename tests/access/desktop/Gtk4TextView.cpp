@@ -1,12 +1,38 @@
 /* A GTK 4 window with a multi-line text view, driven line by line on standard input like the other fields:
- * "text <t>", "caret <word>", "focus", "get" (answers "text:<value>"). */
+ * "text <t>", "select <words>", "caret <word>", "maxlength <characters>", "focus", "get" (answers
+ * "text:<value>"). */
 #include "GtkCommandInput.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtk/gtk.h>
 
 static GtkWidget *window, *view;
+static int max_length; /* 0: no limit */
+static gboolean inserting_cut;
+
+/* A text view has no length limit of its own: an insertion that would pass it is cut to fit, as a GTK
+ * entry does with its maximum length. */
+static void on_insert(GtkTextBuffer* buffer, GtkTextIter* at, const char* text, int length, gpointer data) {
+    if (max_length <= 0 || inserting_cut)
+        return;
+    const int room = max_length - gtk_text_buffer_get_char_count(buffer);
+    if ((int)g_utf8_strlen(text, length) <= room)
+        return;
+    g_signal_stop_emission_by_name(buffer, "insert-text");
+    if (room <= 0)
+        return;
+    inserting_cut = TRUE;
+    gtk_text_buffer_insert(buffer, at, text, (int)(g_utf8_offset_to_pointer(text, room) - text));
+    inserting_cut = FALSE;
+}
+
+/* Character offset of the first occurrence of needle in text, or 0. */
+static int offset_in(const char* text, const char* needle) {
+    const char* found = strstr(text, needle);
+    return found ? (int)g_utf8_pointer_to_offset(text, found) : 0;
+}
 
 static void say(const char* line) {
     fputs(line, stdout);
@@ -27,12 +53,18 @@ static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer d
     gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
     if (!strcmp(line, "text")) {
         gtk_text_buffer_set_text(buffer, argument, -1);
+    } else if (!strcmp(line, "select")) {
+        GtkTextIter from, to;
+        const int offset = offset_in(text, argument);
+        gtk_text_buffer_get_iter_at_offset(buffer, &from, offset);
+        gtk_text_buffer_get_iter_at_offset(buffer, &to, offset + (int)g_utf8_strlen(argument, -1));
+        gtk_text_buffer_select_range(buffer, &to, &from);
     } else if (!strcmp(line, "caret")) {
-        const char* found = strstr(text, argument);
         GtkTextIter at;
-        gtk_text_buffer_get_iter_at_offset(buffer, &at,
-                                           found ? (gint)g_utf8_pointer_to_offset(text, found) : 0);
+        gtk_text_buffer_get_iter_at_offset(buffer, &at, offset_in(text, argument));
         gtk_text_buffer_place_cursor(buffer, &at);
+    } else if (!strcmp(line, "maxlength")) {
+        max_length = atoi(argument);
     } else if (!strcmp(line, "focus")) {
         gtk_window_present(GTK_WINDOW(window));
         gtk_widget_grab_focus(view);
@@ -53,6 +85,7 @@ static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer d
 static void activate(GtkApplication* app, gpointer data) {
     window = gtk_application_window_new(app);
     view = gtk_text_view_new();
+    g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), "insert-text", G_CALLBACK(on_insert), NULL);
     gtk_window_set_child(GTK_WINDOW(window), view);
     gtk_window_set_default_size(GTK_WINDOW(window), 500, 150);
     gtk_window_present(GTK_WINDOW(window));

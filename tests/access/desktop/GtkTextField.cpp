@@ -3,6 +3,7 @@
 #include "GtkCommandInput.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtk/gtk.h>
 
@@ -39,6 +40,8 @@ static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer d
     } else if (!strcmp(line, "select")) {
         gint start = offset_of(argument);
         gtk_editable_select_region(GTK_EDITABLE(field), start, start + (gint)g_utf8_strlen(argument, -1));
+    } else if (!strcmp(line, "maxlength")) {
+        gtk_entry_set_max_length(GTK_ENTRY(field), atoi(argument));
     } else if (!strcmp(line, "caret")) {
         gint start = offset_of(argument);
         gtk_editable_select_region(GTK_EDITABLE(field), start, start);

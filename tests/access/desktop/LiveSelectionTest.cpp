@@ -192,7 +192,8 @@ TEST_F(SlowPeer, AWriteWithALateAnswerLandsOnceAndNothingFollowsIt) {
     app.send(QStringLiteral("select world"));
     const CapturedSelection selection = value(outcome(service->capture(false, true)));
     ASSERT_EQ(selection.text, QStringLiteral("world"));
-    // The insertion is applied at once, but answered only after the write's limit.
+    // The insertion (of the new words after the old ones) is applied at once, but answered only after the
+    // write's limit: the old words are not deleted, so the field holds both.
     app.send(QStringLiteral("delay InsertText 1800"));
     auto writing = [&]() -> QCoro::Task<bool> {
         co_await service->replace(selection, QStringLiteral("there"));
@@ -201,14 +202,14 @@ TEST_F(SlowPeer, AWriteWithALateAnswerLandsOnceAndNothingFollowsIt) {
     const auto [result, longestTick] = ticking(writing());
     EXPECT_EQ(errorKind(result), Kind::replacementFailed) << "a write with no answer must fail, to be copied";
     EXPECT_LT(longestTick, 250);
-    EXPECT_EQ(app.text(), QStringLiteral("Hello there"));
+    EXPECT_EQ(app.text(), QStringLiteral("Hello worldthere"));
 
     // The person selects another word; the late answer arrives; nothing else reaches the field.
     app.send(QStringLiteral("select Hello"));
     QElapsedTimer waited;
     waited.start();
     processUntil([&] { return waited.elapsed() > 2000; }, 3000);
-    EXPECT_EQ(app.text(), QStringLiteral("Hello there"));
+    EXPECT_EQ(app.text(), QStringLiteral("Hello worldthere"));
 }
 
 // GTK 4 applies a selection set over the accessibility bus but never answers the call.

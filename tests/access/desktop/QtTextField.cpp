@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
             field->setText(argument);
         } else if (command == u"select") {
             field->setSelection(int(field->text().indexOf(argument)), int(argument.size()));
+        } else if (command == u"maxlength") {
+            // 0: no limit, as for the GTK fields.
+            field->setMaxLength(argument.toInt() > 0 ? argument.toInt() : 32767);
         } else if (command == u"caret") {
             field->deselect();
             field->setCursorPosition(int(field->text().indexOf(argument)));

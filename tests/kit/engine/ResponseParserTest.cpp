@@ -200,3 +200,34 @@ TEST(ResponseParser, DraftsGrowWordByWord) {
     EXPECT_EQ(ResponseParser::rephraseDraft("{\"rephrase\": \"Much better now", "x"),
               QStringLiteral("Much better"));
 }
+
+// A NUL, an unpaired surrogate or U+FFFE/U+FFFF, written as such or as a JSON escape, never reaches a
+// result, whichever road the reply takes through the parser.
+TEST(ResponseParser, NoResultHoldsACharacterAnotherApplicationRejects) {
+    const QString nul(QChar(u'\0'));
+    const QString replies[] = {
+        QStringLiteral("{\"corrected\": \"I have\\u0000 a cat.\"}"),
+        QStringLiteral("{\"corrected\": \"I have\\ud800 a cat.\"}"),
+        QStringLiteral("{\"corrected\": \"I have\\uffff a cat.\\ufffe\"}"),
+        QStringLiteral("{\"corrected\": \"I have") + nul + QStringLiteral(" a cat.\"}"),
+        QStringLiteral("{\"corrected\": \"I have\\u0000 a cat.\", broken"),
+        QStringLiteral("I have") + nul + QStringLiteral(" a cat."),
+        nul + QStringLiteral("I have a") + QChar(u'\xDC00') + QStringLiteral(" cat."),
+    };
+    for (const QString& reply : replies) {
+        SCOPED_TRACE(reply.toStdString());
+        EXPECT_EQ(ResponseParser::correction(reply, "I has a cat.", Language::english).corrected,
+                  QStringLiteral("I have a cat."));
+        EXPECT_EQ(ResponseParser::translation(QString(reply).replace("corrected", "translation"), "x",
+                                              Language::english, Language::french, Tone::natural)
+                      .translation,
+                  QStringLiteral("I have a cat."));
+    }
+    EXPECT_EQ(ResponseParser::correctionDraft(QStringLiteral("{\"corrected\": \"I have\\u0000 a "), "x"),
+              QStringLiteral("I have a"));
+    // A character outside the first plane keeps both its halves.
+    EXPECT_EQ(ResponseParser::rephrase(QStringLiteral("{\"rephrased\": \"Bravo \\ud83d\\udc4d\\u0000\"}"), "x",
+                                       Language::french, RephraseStyle::professional)
+                  .rephrased,
+              QStringLiteral("Bravo 👍"));
+}
