@@ -17,6 +17,12 @@ inline bool processUntil(const std::function<bool()>& condition, int deadlineMs 
     return condition();
 }
 
+// A toolkit's test field: its name in test names and its program.
+struct Toolkit {
+    const char* name;
+    const char* program;
+};
+
 // A text-field application under test (X11, accessibility on), driven through its standard input: "text",
 // "select", "caret" and "focus" answer "done", "get" answers "text:<value>".
 class FieldApp {

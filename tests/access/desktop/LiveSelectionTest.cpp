@@ -30,10 +30,7 @@ namespace {
 using test::FieldApp;
 using test::processUntil;
 
-struct Toolkit {
-    const char* name;
-    const char* program;
-};
+using test::Toolkit;
 
 class LiveSelection : public ::testing::TestWithParam<Toolkit> {
 protected:

@@ -16,10 +16,7 @@ namespace {
 using test::FieldApp;
 using test::processUntil;
 
-struct Toolkit {
-    const char* name;
-    const char* program;
-};
+using test::Toolkit;
 
 const QString sentence = QStringLiteral("Voilà un café très noir.");
 const QString selected = QStringLiteral("très noir");
