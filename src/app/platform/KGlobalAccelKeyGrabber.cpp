@@ -1,7 +1,7 @@
 #include "platform/KGlobalAccelKeyGrabber.h"
 
 #include "kit/app/Log.h"
-#include "shortcuts/ShortcutDescription.h"
+#include "shortcuts/DesktopShortcutAction.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

@@ -1,7 +1,9 @@
 #include "platform/ShortcutBackends.h"
 
 #include "kit/app/Log.h"
+#include "access/SwayIpc.h"
 #include "platform/KGlobalAccelKeyGrabber.h"
+#include "platform/SwayKeyGrabber.h"
 #include "platform/X11KeyGrabber.h"
 
 namespace corvane {
@@ -14,9 +16,12 @@ std::unique_ptr<KeyGrabber> makeKeyGrabber(const DesktopBackends& backends) {
         if (auto grabber = KGlobalAccelKeyGrabber::open())
             return grabber;
         break;
+    case ShortcutBackend::swayIpc:
+        if (auto grabber = SwayKeyGrabber::open(SwayIpc::socketPath()))
+            return grabber;
+        break;
     case ShortcutBackend::gnomeKeybinding:
     case ShortcutBackend::globalShortcutsPortal:
-    case ShortcutBackend::swayIpc:
     case ShortcutBackend::none:
         break;
     }
