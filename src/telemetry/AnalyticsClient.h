@@ -18,6 +18,8 @@ struct AnalyticsEvent {
 
 // Sees every outgoing event, the client's own included; returns the event to send, or nothing to drop it.
 using BeforeSend = std::function<std::optional<AnalyticsEvent>(AnalyticsEvent)>;
+// Hears of each event the service accepted, as it left; an event refused or still waiting is not told.
+using Delivered = std::function<void(const AnalyticsEvent&)>;
 
 struct AnalyticsConfig {
     QString token;
@@ -29,6 +31,7 @@ struct AnalyticsConfig {
     // Installs the crash handler and reports crashes of earlier runs as "$exception".
     bool capturesCrashes = false;
     BeforeSend beforeSend;
+    Delivered delivered;
 };
 
 // The analytics client the telemetry drives: one per process, which can be set up, closed and set up
@@ -40,6 +43,7 @@ public:
     // Stops capturing and sending; a crash handler already installed stays.
     virtual void close() = 0;
     // Adds the client's own "$" properties and a timestamp, passes the hook, and sends what it returns.
+    // What could not be sent yet waits for the next attempt, across a quit when the client keeps a queue.
     virtual void capture(const QString& name, const QJsonObject& properties) = 0;
 };
 

@@ -7,10 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
 
@@ -26,14 +29,15 @@ constexpr int transferTimeoutMs = 15'000;
 // The client's state, touched only on the client's thread.
 class PostHogWorker : public QObject {
 public:
-    PostHogWorker(PostHogClient* client, QString distinctId)
-        : m_client(client), m_distinctId(std::move(distinctId)) {}
+    PostHogWorker(PostHogClient* client, QString distinctId, QString queuePath)
+        : m_client(client), m_distinctId(std::move(distinctId)), m_queuePath(std::move(queuePath)) {}
 
     void setUp(const AnalyticsConfig& config, const QString& crashDirectory) {
         ++m_generation;
         abortInFlight();
         m_config = config;
         m_backoffMs = 0;
+        restoreSaved();
         if (config.capturesCrashes && !crashDirectory.isEmpty())
             collectCrashes(crashDirectory);
         flush();
@@ -44,6 +48,8 @@ public:
         abortInFlight();
         m_config.reset();
         m_queue.clear();
+        m_restored = true; // what waited goes with the consent that let it out
+        save();
         if (m_retry)
             m_retry->stop();
     }
@@ -70,10 +76,78 @@ public:
         m_queue.append({std::move(event), QUuid::createUuid().toString(QUuid::WithoutBraces)});
         while (m_queue.size() > queueLimit)
             m_queue.removeFirst();
+        save();
         flush();
     }
 
 private:
+    struct Queued {
+        AnalyticsEvent event;
+        QString uuid;
+    };
+
+    // The events a former run left waiting, once per process, ahead of this run's: each passes the
+    // hook again, under the consent given now.
+    void restoreSaved() {
+        if (m_restored || m_queuePath.isEmpty())
+            return;
+        m_restored = true;
+        QFile file(m_queuePath);
+        if (!file.exists())
+            return;
+        QList<Queued> saved;
+        const QJsonDocument document =
+            file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()) : QJsonDocument();
+        if (!document.isArray())
+            qCWarning(lcApp, "Telemetry queue unreadable, what it held is dropped");
+        for (const QJsonValue& value : document.array()) {
+            const QJsonObject entry = value.toObject();
+            AnalyticsEvent event{
+                entry.value(QStringLiteral("event")).toString(),
+                QDateTime::fromString(entry.value(QStringLiteral("timestamp")).toString(), Qt::ISODateWithMs),
+                entry.value(QStringLiteral("properties")).toObject()};
+            const QString uuid = entry.value(QStringLiteral("uuid")).toString();
+            if (event.name.isEmpty() || !event.timestamp.isValid() || uuid.isEmpty())
+                continue;
+            if (m_config->beforeSend) {
+                auto kept = m_config->beforeSend(std::move(event));
+                if (!kept)
+                    continue;
+                event = std::move(*kept);
+            }
+            saved.append({std::move(event), uuid});
+        }
+        m_queue = saved + m_queue;
+        while (m_queue.size() > queueLimit)
+            m_queue.removeFirst();
+        if (!saved.isEmpty())
+            qCInfo(lcApp, "%lld telemetry events of an earlier run to send", qlonglong(saved.size()));
+        save();
+    }
+
+    // Writes the queue as it is now (no file once it is empty).
+    void save() const {
+        if (m_queuePath.isEmpty())
+            return;
+        if (m_queue.isEmpty()) {
+            QFile::remove(m_queuePath);
+            return;
+        }
+        QJsonArray entries;
+        for (const Queued& queued : m_queue)
+            entries.append(QJsonObject{
+                {QStringLiteral("event"), queued.event.name},
+                {QStringLiteral("timestamp"), queued.event.timestamp.toUTC().toString(Qt::ISODateWithMs)},
+                {QStringLiteral("properties"), queued.event.properties},
+                {QStringLiteral("uuid"), queued.uuid},
+            });
+        QDir().mkpath(QFileInfo(m_queuePath).absolutePath());
+        QSaveFile file(m_queuePath);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
+            qCWarning(lcApp, "Telemetry queue not saved: %s", qUtf8Printable(file.errorString()));
+    }
+
     void collectCrashes(const QString& directory) {
         const QString own = CrashHandler::ownRecordPath();
         const QDir dir(directory);
@@ -104,6 +178,7 @@ private:
         if (host.scheme() != QLatin1String("https")) {
             // Never in the clear, whatever the caller passed.
             m_queue.clear();
+            save();
             return;
         }
         QUrl url = host;
@@ -139,8 +214,11 @@ private:
     void finished(QNetworkReply* reply, const QString& name) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-            m_queue.removeFirst();
+            const AnalyticsEvent sent = m_queue.takeFirst().event;
+            save();
             m_backoffMs = 0;
+            if (m_config->delivered)
+                m_config->delivered(sent);
             notify([name](PostHogClient* c) { emit c->delivered(name); });
             flush();
             return;
@@ -151,6 +229,7 @@ private:
             // The service will never take this one.
             qCWarning(lcApp, "Telemetry event refused by the service (HTTP %d)", status);
             m_queue.removeFirst();
+            save();
             flush();
             return;
         }
@@ -163,11 +242,6 @@ private:
         }
         m_retry->start(m_backoffMs);
     }
-
-    struct Queued {
-        AnalyticsEvent event;
-        QString uuid;
-    };
 
     QByteArray body(const Queued& queued) const {
         const AnalyticsEvent& event = queued.event;
@@ -197,6 +271,8 @@ private:
 
     PostHogClient* const m_client;
     const QString m_distinctId;
+    const QString m_queuePath;
+    bool m_restored = false;
     std::optional<AnalyticsConfig> m_config;
     QList<Queued> m_queue;
     QNetworkAccessManager* m_network = nullptr;
@@ -206,9 +282,10 @@ private:
     quint64 m_generation = 0;
 };
 
-PostHogClient::PostHogClient(const QString& crashDirectory)
-    : m_crashDirectory(crashDirectory), m_distinctId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
-    m_worker = new PostHogWorker(this, m_distinctId);
+PostHogClient::PostHogClient(const QString& crashDirectory, const QString& queuePath)
+    : m_crashDirectory(crashDirectory), m_queuePath(queuePath),
+      m_distinctId(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    m_worker = new PostHogWorker(this, m_distinctId, m_queuePath);
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.setObjectName(QStringLiteral("telemetry"));

@@ -16,12 +16,16 @@ class PostHogWorker;
 // before-send hook, the queue and the network, runs on the client's own thread, so neither a slow
 // server nor the journal's file write ever holds up the GUI. Events are sent one at a time, in order; an
 // event refused by a server error or an unreachable server stays queued (at most 100) and is tried
-// again with the next event or after a growing delay. Closing drops the queue.
+// again with the next event or after a growing delay. An event the service refuses for good (a 4xx
+// other than 408 and 429) is dropped. The queue is kept in a file, so that what waits when the
+// application quits goes at the next set-up, through the hook again (the consent of that moment).
+// Closing drops the queue and its file.
 class PostHogClient final : public QObject, public AnalyticsClient {
     Q_OBJECT
 public:
     // `crashDirectory`: where crash records are written and looked for; empty disables crash capture.
-    explicit PostHogClient(const QString& crashDirectory = {});
+    // `queuePath`: the file of the events still to send; empty keeps them in memory only.
+    explicit PostHogClient(const QString& crashDirectory = {}, const QString& queuePath = {});
     ~PostHogClient() override;
 
     void setUp(const AnalyticsConfig& config) override;
@@ -39,6 +43,7 @@ signals:
 
 private:
     const QString m_crashDirectory;
+    const QString m_queuePath;
     const QString m_distinctId;
     QThread m_thread;
     PostHogWorker* m_worker = nullptr;

@@ -29,9 +29,9 @@ std::shared_ptr<PostHogTelemetry> PostHogTelemetry::live(const QProcessEnvironme
     auto configuration = TelemetryConfiguration::resolve(environment, PostHogBuildInfo::info());
     if (!configuration)
         qCInfo(lcApp, "No analytics project configured: telemetry stays off");
-    return std::make_shared<PostHogTelemetry>(std::move(configuration), std::move(journal),
-                                              TelemetrySource::app,
-                                              std::make_shared<PostHogClient>(crashDirectory(paths)));
+    return std::make_shared<PostHogTelemetry>(
+        std::move(configuration), std::move(journal), TelemetrySource::app,
+        std::make_shared<PostHogClient>(crashDirectory(paths), paths.telemetryQueue()));
 }
 
 bool PostHogTelemetry::isRunning() const {
@@ -87,13 +87,18 @@ AnalyticsConfig PostHogTelemetry::makeConfig(bool capturesCrashes) const {
     config.createsPersonProfiles = false;
     config.looksUpLocation = false;
     config.capturesCrashes = capturesCrashes;
-    config.beforeSend = [guarded = std::weak_ptr<Guarded>(m_guarded), journal = m_journal](
-                            AnalyticsEvent event) { return filtered(guarded, journal, std::move(event)); };
+    config.beforeSend = [guarded = std::weak_ptr<Guarded>(m_guarded)](AnalyticsEvent event) {
+        return filtered(guarded, std::move(event));
+    };
+    // The journal lists what the service took, not what was only on its way.
+    config.delivered = [journal = m_journal](const AnalyticsEvent& event) {
+        if (journal)
+            journal->append(TelemetryRecord::of(event.name, event.properties, event.timestamp));
+    };
     return config;
 }
 
 std::optional<AnalyticsEvent> PostHogTelemetry::filtered(const std::weak_ptr<Guarded>& weak,
-                                                         const std::shared_ptr<TelemetryJournal>& journal,
                                                          AnalyticsEvent event) {
     const std::shared_ptr<Guarded> guarded = weak.lock();
     if (!guarded)
@@ -107,9 +112,6 @@ std::optional<AnalyticsEvent> PostHogTelemetry::filtered(const std::weak_ptr<Gua
     if (!outcome)
         return std::nullopt;
     event.properties = outcome->properties;
-    // The journal lock is taken only after ours was released.
-    if (journal)
-        journal->append(outcome->record);
     return event;
 }
 

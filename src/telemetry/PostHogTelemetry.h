@@ -14,9 +14,9 @@ namespace corvane {
 
 // The live reporter. It follows the user's consent (sets the analytics client up, restarts it with a
 // crash handler, or closes it), records product events only while the client runs and usage statistics
-// are on, and installs the before-send hook through which every outgoing event passes the filter and,
-// once allowed, is written to the journal. Without a configuration it stays inert for the life of the
-// process.
+// are on, and installs the before-send hook through which every outgoing event passes the filter; an
+// event is written to the journal once the service accepted it. Without a configuration it stays inert
+// for the life of the process.
 //
 // apply() and record() come from the GUI thread; the hook comes from the client's thread. One mutex
 // guards the consent and the state, held only for a few field reads and writes, never while calling the
@@ -49,7 +49,6 @@ private:
 
     AnalyticsConfig makeConfig(bool capturesCrashes) const;
     static std::optional<AnalyticsEvent> filtered(const std::weak_ptr<Guarded>& guarded,
-                                                  const std::shared_ptr<TelemetryJournal>& journal,
                                                   AnalyticsEvent event);
 
     const std::optional<TelemetryConfiguration> m_configuration;

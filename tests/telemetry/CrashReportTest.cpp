@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -132,7 +133,8 @@ TEST(CrashHandlerDeathTest, CrashWritesARecordAndTheNextLaunchReportsItScrubbed)
         EXPECT_FALSE(image.toObject()["code_file"].toString().contains('/'));
         EXPECT_EQ(image.toObject()["debug_id"].toString().size(), 36); // read from the file itself
     }
-    ASSERT_EQ(journal->entries().size(), 1);
+    // Listed once the service took it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journal->entries().size() == 1; }));
     EXPECT_EQ(journal->entries()[0].title(), "Rapport de crash");
     EXPECT_TRUE(journal->entries()[0].details.isEmpty());
 

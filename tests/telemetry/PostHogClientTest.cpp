@@ -4,9 +4,11 @@
 #include "telemetry/PostHogBuildInfo.h"
 #include "telemetry/PostHogTelemetry.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -28,21 +30,24 @@ const TelemetryEvent started =
 const TelemetryEvent downloaded =
     TelemetryEvent::modelDownloadEnded(TelemetryEvent::DownloadOutcome::completed);
 
-// The live reporter and client against a host; the journal is a real file.
+// The live reporter and client against a host; the journal and the queue are real files, in a folder
+// of their own or in one a former run left.
 struct Live {
-    explicit Live(const QUrl& host)
-        : client(std::make_shared<PostHogClient>()),
+    explicit Live(const QUrl& host, const QString& folder = {})
+        : path(folder.isEmpty() ? dir.path() : folder),
+          journal(std::make_shared<TelemetryJournal>(path + "/journal.json")),
+          client(std::make_shared<PostHogClient>(QString(), path + "/queue.json")),
           telemetry(TelemetryConfiguration::make("phc_test_token", host.toString()), journal,
                     TelemetrySource::liveTest, client) {}
     QTemporaryDir dir;
-    std::shared_ptr<TelemetryJournal> journal =
-        std::make_shared<TelemetryJournal>(dir.filePath("journal.json"));
+    QString path;
+    std::shared_ptr<TelemetryJournal> journal;
     std::shared_ptr<PostHogClient> client;
     PostHogTelemetry telemetry;
 
     QStringList journalNames() const {
         QStringList names;
-        for (const TelemetryRecord& record : TelemetryJournal(dir.filePath("journal.json")).entries())
+        for (const TelemetryRecord& record : TelemetryJournal(path + "/journal.json").entries())
             names << record.name;
         return names;
     }
@@ -51,10 +56,12 @@ struct Live {
 TEST(PostHogClientEndToEnd, RequestsCarryExactlyTheAllowedPropertiesAndTheJournalListsThem) {
     LoopbackHttpsServer server;
     Live live(server.url());
+    QSignalSpy delivered(live.client.get(), &PostHogClient::delivered);
     live.telemetry.apply(usage);
     live.telemetry.record(translated);
     live.telemetry.record(started);
     ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 2; }));
 
     const auto& first = server.requests()[0];
     EXPECT_EQ(first.method, "POST");
@@ -97,7 +104,8 @@ TEST(PostHogClientEndToEnd, NothingLeavesWithoutUsageConsent) {
     live.telemetry.apply({true, true, QDateTime::currentDateTimeUtc()});
     live.telemetry.record(downloaded);
     // Events leave in order: the first to arrive is the one recorded with usage consent.
-    ASSERT_TRUE(server.waitForRequests(1));
+    QSignalSpy delivered(live.client.get(), &PostHogClient::delivered);
+    ASSERT_TRUE(delivered.wait(10'000));
     EXPECT_EQ(server.requests()[0].body["event"], "model_download_ended");
     EXPECT_EQ(live.journalNames(), QStringList{"model_download_ended"});
 
@@ -109,7 +117,7 @@ TEST(PostHogClientEndToEnd, NothingLeavesWithoutUsageConsent) {
     EXPECT_EQ(server.requests()[1].body["event"], "model_download_ended");
 }
 
-TEST(PostHogClientEndToEnd, ServerErrorKeepsTheEventAndTheJournalEntry) {
+TEST(PostHogClientEndToEnd, ServerErrorKeepsTheEventAndListsItOnceTaken) {
     LoopbackHttpsServer server;
     server.setStatus(500);
     Live live(server.url());
@@ -119,7 +127,7 @@ TEST(PostHogClientEndToEnd, ServerErrorKeepsTheEventAndTheJournalEntry) {
     live.telemetry.record(translated);
     ASSERT_TRUE(failed.wait(10'000));
     EXPECT_EQ(failed[0][1].toInt(), 500);
-    EXPECT_EQ(live.journalNames(), QStringList{"assist_used"});
+    EXPECT_EQ(live.journalNames(), QStringList()) << "not taken yet: not listed as sent";
 
     // The service is back: the kept event goes first, with the next one.
     server.setStatus(200);
@@ -136,7 +144,74 @@ TEST(PostHogClientEndToEnd, ServerErrorKeepsTheEventAndTheJournalEntry) {
     EXPECT_EQ(live.journalNames(), (QStringList{"assist_started", "assist_used"}));
 }
 
-TEST(PostHogClientEndToEnd, UnreachableServerKeepsTheJournalEntry) {
+// Offline at the quit: the event waits in the queue's file, is not listed as sent, and leaves at the
+// next launch (same id, so the service counts it once) under the consent given then.
+TEST(PostHogClientEndToEnd, AnEventWaitingAtTheQuitLeavesAtTheNextLaunch) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QUrl down(QStringLiteral("https://127.0.0.1:%1").arg(closed.serverPort()));
+    closed.close();
+    QTemporaryDir folder;
+    {
+        Live live(down, folder.path());
+        QSignalSpy failed(live.client.get(), &PostHogClient::deliveryFailed);
+        live.telemetry.apply(usage);
+        live.telemetry.record(translated);
+        ASSERT_TRUE(failed.wait(10'000));
+        EXPECT_EQ(failed[0][1].toInt(), 0);
+        EXPECT_EQ(live.journalNames(), QStringList());
+    } // the quit
+    ASSERT_TRUE(QFile::exists(folder.filePath("queue.json")));
+
+    LoopbackHttpsServer server;
+    {
+        Live next(server.url(), folder.path());
+        QSignalSpy delivered(next.client.get(), &PostHogClient::delivered);
+        next.telemetry.apply(usage);
+        ASSERT_TRUE(delivered.wait(10'000));
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(server.requests()[0].body["event"], "assist_used");
+        EXPECT_EQ(server.requests()[0].body["properties"].toObject()["language"], "fr");
+        EXPECT_EQ(next.journalNames(), QStringList{"assist_used"});
+        EXPECT_FALSE(QFile::exists(folder.filePath("queue.json"))) << "nothing waits any more";
+    }
+
+    // A launch whose consent no longer lets the event out drops it unsent.
+    {
+        Live offline(down, folder.path());
+        QSignalSpy failed(offline.client.get(), &PostHogClient::deliveryFailed);
+        offline.telemetry.apply(usage);
+        offline.telemetry.record(started);
+        ASSERT_TRUE(failed.wait(10'000));
+    }
+    {
+        Live later(server.url(), folder.path());
+        later.telemetry.apply({true, false, QDateTime::currentDateTimeUtc()}); // crash reports only
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(folder.filePath("queue.json")); }));
+        EXPECT_EQ(server.requests().size(), 1);
+    }
+}
+
+// A refusal for good (HTTP 400) is dropped and never listed; the next event goes on.
+TEST(PostHogClientEndToEnd, ARefusedEventIsNotListedAsSent) {
+    LoopbackHttpsServer server;
+    server.setStatus(400);
+    Live live(server.url());
+    QSignalSpy failed(live.client.get(), &PostHogClient::deliveryFailed);
+    QSignalSpy delivered(live.client.get(), &PostHogClient::delivered);
+    live.telemetry.apply(usage);
+    live.telemetry.record(translated);
+    ASSERT_TRUE(failed.wait(10'000));
+    EXPECT_EQ(failed[0][1].toInt(), 400);
+    server.setStatus(200);
+    live.telemetry.record(started);
+    ASSERT_TRUE(delivered.wait(10'000));
+    EXPECT_EQ(server.requests().size(), 2) << "the refused event is not tried again";
+    EXPECT_EQ(live.journalNames(), QStringList{"assist_started"});
+    EXPECT_FALSE(QFile::exists(live.path + "/queue.json"));
+}
+
+TEST(PostHogClientEndToEnd, UnreachableServerKeepsTheEventUnlisted) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const QUrl host(QStringLiteral("https://127.0.0.1:%1").arg(closed.serverPort()));
@@ -148,7 +223,7 @@ TEST(PostHogClientEndToEnd, UnreachableServerKeepsTheJournalEntry) {
     live.telemetry.record(translated);
     ASSERT_TRUE(failed.wait(10'000));
     EXPECT_EQ(failed[0][1].toInt(), 0);
-    EXPECT_EQ(live.journalNames(), QStringList{"assist_used"});
+    EXPECT_EQ(live.journalNames(), QStringList());
 }
 
 TEST(PostHogClientEndToEnd, ASilentServerNeverHoldsUpTheCaller) {
@@ -160,7 +235,7 @@ TEST(PostHogClientEndToEnd, ASilentServerNeverHoldsUpTheCaller) {
     live->telemetry.apply(usage);
     live->telemetry.record(translated);
     ASSERT_TRUE(server.waitForRequests(1));
-    EXPECT_EQ(live->journalNames(), QStringList{"assist_used"});
+    EXPECT_EQ(live->journalNames(), QStringList()) << "no answer: not listed";
     live.reset(); // shutting down with a request in flight returns too
 }
 

@@ -12,7 +12,7 @@ namespace {
 const QDateTime T0 = QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
 
 // Plays the analytics client: remembers the calls, and passes events through the installed hook the
-// way the live client does, keeping what the hook lets out.
+// way the live client does, keeping what the hook lets out; the service takes every event sent.
 struct RecordingClient final : AnalyticsClient {
     QStringList calls;
     std::optional<AnalyticsConfig> config;
@@ -39,8 +39,10 @@ struct RecordingClient final : AnalyticsClient {
     void send(const AnalyticsEvent& event) {
         if (!config)
             return;
-        if (auto kept = config->beforeSend(event))
+        if (auto kept = config->beforeSend(event)) {
             sent << *kept;
+            config->delivered(*kept);
+        }
     }
 };
 

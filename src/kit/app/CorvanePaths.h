@@ -18,6 +18,8 @@ struct CorvanePaths {
 
     QString database() const { return root + QStringLiteral("/corvane.sqlite"); }
     QString telemetryJournal() const { return root + QStringLiteral("/telemetry-journal.json"); }
+    // The events that wait for the network, kept across a quit.
+    QString telemetryQueue() const { return root + QStringLiteral("/telemetry-queue.json"); }
     QString modelsDirectory() const { return root + QStringLiteral("/Models/LLM"); }
     QString directory(const LLMModel& model) const { return modelsDirectory() + QLatin1Char('/') + model.id; }
     QString stagingDirectory(const LLMModel& model) const {
