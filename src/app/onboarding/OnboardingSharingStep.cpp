@@ -8,6 +8,7 @@
 #include "designsystem/InsideStroke.h"
 #include "designsystem/WindowTimeline.h"
 #include "kit/onboarding/OnboardingModel.h"
+#include "kit/telemetry/TelemetryDisclosure.h"
 #include "onboarding/OnboardingPieces.h"
 #include "results/RunText.h"
 
@@ -71,16 +72,13 @@ OnboardingSharingStep::OnboardingSharingStep(OnboardingModel& model, QWidget* pa
     struct Question {
         const char* symbol;
         const char* title;
-        const char* detail;
+        QString detail;
         void (OnboardingModel::*set)(std::optional<bool>);
     };
     const Question questions[] = {
-        {"exclamationmark.triangle", "Rapports de crash",
-         "Si Corvane plante : versions de Corvane et du système, type d'ordinateur, endroit du code "
-         "concerné.",
+        {"exclamationmark.triangle", "Rapports de crash", TelemetryDisclosure::crashReportDetail(),
          &OnboardingModel::setSharesCrashReports},
-        {"chart.bar", "Statistiques d'usage anonymes",
-         "Les modes utilisés et leur fréquence, le nombre de corrections, la langue travaillée.",
+        {"chart.bar", "Statistiques d'usage anonymes", TelemetryDisclosure::usageStatisticsDetail(),
          &OnboardingModel::setSharesUsageStatistics},
     };
     Card* card = onboardingCard(18, {0, 0, 0, 0});
@@ -100,8 +98,7 @@ OnboardingSharingStep::OnboardingSharingStep(OnboardingModel& model, QWidget* pa
         auto* texts = vbox(2);
         texts->addWidget(
             onboardingText(QString::fromUtf8(q.title), 15, QFont::Bold, &CorvanePalette::textPrimary));
-        auto* detail =
-            onboardingText(QString::fromUtf8(q.detail), 13, QFont::Normal, &CorvanePalette::textLabel);
+        auto* detail = onboardingText(q.detail, 13, QFont::Normal, &CorvanePalette::textLabel);
         detail->setLineSpacing(3);
         texts->addWidget(detail);
         layout->addLayout(texts, 1);

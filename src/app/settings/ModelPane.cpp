@@ -3,6 +3,7 @@
 #include "design/ContinuousCorners.h"
 #include "design/CorvanePalette.h"
 #include "design/CorvaneType.h"
+#include "kit/telemetry/TelemetryDisclosure.h"
 #include "results/WrappingRow.h"
 #include "settings/ExcludedAppChip.h"
 #include "settings/ModelRowContent.h"
@@ -95,17 +96,12 @@ ModelPane::ModelPane(AppSettings& s, ModelCatalogModel& catalog, TelemetryJourna
     layout->addWidget(m_errorNote);
 
     auto* sharing = new SettingsGroup(QStringLiteral("Partager avec l'équipe Corvane"), this);
+    sharing->addRow(new SettingsRow(QStringLiteral("Rapports de crash"),
+                                    TelemetryDisclosure::crashReportHint(),
+                                    toggle(s, QStringLiteral("Rapports de crash"), &A::sharesCrashReports,
+                                           &A::setSharesCrashReports, &A::sharesCrashReportsChanged)));
     sharing->addRow(new SettingsRow(
-        QStringLiteral("Rapports de crash"),
-        QStringLiteral("Un rapport technique si Corvane plante : le signal, les adresses du code et les "
-                       "bibliothèques chargées. Jamais ton texte."),
-        toggle(s, QStringLiteral("Rapports de crash"), &A::sharesCrashReports, &A::setSharesCrashReports,
-               &A::sharesCrashReportsChanged)));
-    sharing->addRow(new SettingsRow(
-        QStringLiteral("Statistiques d'usage anonymes"),
-        QStringLiteral(
-            "Les modes utilisés et leur fréquence, pour savoir quoi améliorer. Jamais ton texte ni "
-            "ton identité."),
+        QStringLiteral("Statistiques d'usage anonymes"), TelemetryDisclosure::usageStatisticsHint(),
         toggle(s, QStringLiteral("Statistiques d'usage anonymes"), &A::sharesUsageStatistics,
                &A::setSharesUsageStatistics, &A::sharesUsageStatisticsChanged)));
     m_sentButton = new LinkButton(QStringLiteral("Voir le détail"), CorvaneWindowPalette::link);
