@@ -23,9 +23,9 @@ GeneralPane::GeneralPane(AppSettings& s, UpdateStatus& updates, const QString& v
                         toggle(s, QStringLiteral("Ouvrir Corvane à la connexion"), &A::launchesAtLogin,
                                &A::setLaunchesAtLogin, &A::launchesAtLoginChanged)));
     start->addRow(
-        new SettingsRow(QStringLiteral("Icône dans la barre des menus"),
+        new SettingsRow(QStringLiteral("Icône dans la zone de notification"),
                         QStringLiteral("Accès rapide à la progression et aux réglages."),
-                        toggle(s, QStringLiteral("Icône dans la barre des menus"), &A::showsMenuBarIcon,
+                        toggle(s, QStringLiteral("Icône dans la zone de notification"), &A::showsMenuBarIcon,
                                &A::setShowsMenuBarIcon, &A::showsMenuBarIconChanged)));
     layout->addWidget(start);
 

@@ -15,7 +15,7 @@ const std::array<SettingsSectionInfo, 5>& table() {
         {QStringLiteral("Général"),
          QStringLiteral("gearshape.fill"),
          CorvaneWindowPalette::navGeneral,
-         {QStringLiteral("démarrage"), QStringLiteral("connexion"), QStringLiteral("barre des menus"),
+         {QStringLiteral("démarrage"), QStringLiteral("connexion"), QStringLiteral("zone de notification"),
           QStringLiteral("position"), QStringLiteral("panneau"), QStringLiteral("animations"),
           QStringLiteral("sons"), QStringLiteral("apparence"), QStringLiteral("graphite"),
           QStringLiteral("givre"), QStringLiteral("mises à jour"), QStringLiteral("version")}},
@@ -44,8 +44,8 @@ const std::array<SettingsSectionInfo, 5>& table() {
          {QStringLiteral("moteur"), QStringLiteral("modèle"), QStringLiteral("télécharger"),
           QStringLiteral("confidentialité"), QStringLiteral("sécurisés"), QStringLiteral("apps exclues"),
           QStringLiteral("historique"), QStringLiteral("effacer"), QStringLiteral("local"),
-          QStringLiteral("partager"), QStringLiteral("crash"), QStringLiteral("statistiques"),
-          QStringLiteral("envoyé")}},
+          QStringLiteral("ordinateur"), QStringLiteral("partager"), QStringLiteral("crash"),
+          QStringLiteral("statistiques"), QStringLiteral("envoyé")}},
     }};
     return sections;
 }

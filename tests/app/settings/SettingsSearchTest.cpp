@@ -33,6 +33,11 @@ TEST(SettingsSearchTest, QueriesMatchFoldedTitlesAndKeywordsButNeverRawValues) {
         {QStringLiteral("shortcuts"), {}},
         {QStringLiteral("xyz"), {}},
         {QStringLiteral("clavier\n"), {}}, // line breaks are not trimmed
+        // The Linux edition's words, where they replace the Mac's.
+        {QStringLiteral("notification"), {S::general}},
+        {QStringLiteral("zone de notification"), {S::general}},
+        {QStringLiteral("ordinateur"), {S::model}},
+        {QStringLiteral("barre des menus"), {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SettingsSearch::visibleSections(c.query), c.visible) << c.query.toStdString();

@@ -97,8 +97,10 @@ void checkToggles(Pane& pane, AppSettings& settings,
                       rows) {
     for (const auto& [label, get, set] : rows) {
         CorvaneToggle* toggle = toggleIn(pane, label);
-        if (!toggle)
+        if (!toggle) {
+            ADD_FAILURE() << "no toggle " << QString::fromUtf16(label).toStdString();
             continue;
+        }
         const bool before = (settings.*get)();
         EXPECT_EQ(toggle->isOn(), before);
         toggle->click();
@@ -132,7 +134,7 @@ TEST(SettingsPanesTest, GeneralControlsReadAndWriteTheirSettings) {
     using A = AppSettings;
     checkToggles(pane, world.settings,
                  {{u"Ouvrir Corvane à la connexion", &A::launchesAtLogin, &A::setLaunchesAtLogin},
-                  {u"Icône dans la barre des menus", &A::showsMenuBarIcon, &A::setShowsMenuBarIcon},
+                  {u"Icône dans la zone de notification", &A::showsMenuBarIcon, &A::setShowsMenuBarIcon},
                   {u"Sons", &A::soundsEnabled, &A::setSoundsEnabled},
                   {u"Rechercher automatiquement les mises à jour", &A::checksForUpdatesAutomatically,
                    &A::setChecksForUpdatesAutomatically}});
