@@ -7,8 +7,10 @@
 #include "design/SymbolIcon.h"
 #include "designsystem/InsideStroke.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace corvane {
 
@@ -53,18 +55,43 @@ QString idleText(const std::optional<KeyCombination>& combination, GlobalShortcu
 
 ShortcutRecorder::ShortcutRecorder(GlobalShortcuts& shortcuts, ShortcutName name, QWidget* parent)
     : QWidget(parent), m_shortcuts(&shortcuts), m_name(name) {
-    setFixedSize(sizeHint());
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Raccourci"));
     connect(&shortcuts, &GlobalShortcuts::combinationChanged, this, [this](ShortcutName changed) {
         if (changed == m_name)
-            update();
+            refresh();
     });
     connect(&shortcuts, &GlobalShortcuts::stateChanged, this, [this](ShortcutName changed) {
         if (changed == m_name)
-            update();
+            refresh();
     });
+    refresh();
+}
+
+void ShortcutRecorder::refresh() {
+    setFixedSize(sizeHint());
+    update();
+}
+
+QFont ShortcutRecorder::textFont() const {
+    const bool unset = !m_recording && m_shortcuts &&
+                       (!m_shortcuts->combination(m_name) ||
+                        m_shortcuts->state(m_name) == GlobalShortcuts::State::unavailable);
+    return CorvaneType::font(12, m_recording || unset ? QFont::Normal : QFont::DemiBold);
+}
+
+QRectF ShortcutRecorder::textRect() const {
+    const bool clears = !m_recording && m_shortcuts && m_shortcuts->combination(m_name);
+    return QRectF(8, 0, fixedWidth - 8 - (clears ? 28 : 8), height());
+}
+
+QSize ShortcutRecorder::sizeHint() const {
+    const QRectF room = textRect();
+    const QRectF text =
+        QFontMetricsF(textFont())
+            .boundingRect(QRectF(0, 0, room.width(), 1000), Qt::AlignCenter | Qt::TextWordWrap, shownText());
+    return {fixedWidth, std::max(28, int(std::ceil(text.height())) + 10)};
 }
 
 QString ShortcutRecorder::shownText() const {
@@ -78,14 +105,14 @@ QString ShortcutRecorder::shownText() const {
 QRectF ShortcutRecorder::clearRect() const {
     if (m_recording || !m_shortcuts || !m_shortcuts->combination(m_name))
         return {};
-    return QRectF(fixedWidth - 26, 2, 24, 24);
+    return QRectF(fixedWidth - 26, (height() - 24) / 2.0, 24, 24);
 }
 
 void ShortcutRecorder::startRecording() {
     m_recording = true;
     setFocus(Qt::OtherFocusReason);
     grabKeyboard(); // a combination the desktop grabs must reach us, not the running binding
-    update();
+    refresh();
 }
 
 void ShortcutRecorder::stopRecording() {
@@ -93,7 +120,7 @@ void ShortcutRecorder::stopRecording() {
         return;
     m_recording = false;
     releaseKeyboard();
-    update();
+    refresh();
 }
 
 void ShortcutRecorder::mousePressEvent(QMouseEvent* event) {
@@ -149,15 +176,11 @@ void ShortcutRecorder::paintEvent(QPaintEvent*) {
     strokeInside(painter, face, 7,
                  m_recording ? toQColor(CorvaneWindowPalette::toggleOn) : toQColor(RGBA::hex(0x1C1C28, 0.12)),
                  m_recording ? 1.5 : 1);
-    const bool unset = !m_recording && m_shortcuts &&
-                       (!m_shortcuts->combination(m_name) ||
-                        m_shortcuts->state(m_name) == GlobalShortcuts::State::unavailable);
-    painter.setFont(CorvaneType::font(12, m_recording || unset ? QFont::Normal : QFont::DemiBold));
-    painter.setPen(toQColor(m_recording || unset ? palette.textLabel : palette.textPrimary));
+    const QFont font = textFont();
+    painter.setFont(font);
+    painter.setPen(toQColor(font.weight() == QFont::Normal ? palette.textLabel : palette.textPrimary));
     const QRectF clear = clearRect();
-    QRectF textRect = face.adjusted(8, 0, clear.isEmpty() ? -8 : -28, 0);
-    painter.drawText(textRect, Qt::AlignCenter,
-                     painter.fontMetrics().elidedText(shownText(), Qt::ElideRight, int(textRect.width())));
+    painter.drawText(textRect(), Qt::AlignCenter | Qt::TextWordWrap, shownText());
     if (!clear.isEmpty())
         SymbolIcon::paint(painter, u"xmark", clear.center(), 9, QFont::Bold, toQColor(palette.textLabel));
 }

@@ -21,10 +21,10 @@ Outcome outcome(int key, Qt::KeyboardModifiers modifiers);
 QString idleText(const std::optional<KeyCombination>& combination, GlobalShortcuts::State state);
 } // namespace ShortcutRecording
 
-// The settings' recorder of one global shortcut, 200 wide. A click starts recording: the next combination
-// with at least one modifier becomes the name's shortcut in GlobalShortcuts (which re-grabs it at once);
-// Escape or losing focus cancels; the clear mark removes the shortcut. It follows changes made elsewhere.
-// Threads: GUI thread.
+// The settings' recorder of one global shortcut, 200 wide (taller when its text needs more lines). A click
+// starts recording: the next combination with at least one modifier becomes the name's shortcut in
+// GlobalShortcuts (which re-grabs it at once); Escape or losing focus cancels; the clear mark removes the
+// shortcut. It follows changes made elsewhere. Threads: GUI thread.
 class ShortcutRecorder : public QWidget {
     Q_OBJECT
 
@@ -38,8 +38,12 @@ public:
     QString shownText() const;
     // The clear mark's frame; empty while nothing is set or while recording.
     QRectF clearRect() const;
+    // Where the shown text goes, and its font: a long reason wraps onto more lines, and the recorder
+    // grows taller to hold them all, never wider.
+    QRectF textRect() const;
+    QFont textFont() const;
 
-    QSize sizeHint() const override { return {fixedWidth, 28}; }
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -50,6 +54,8 @@ protected:
 
 private:
     void stopRecording();
+    // Fits the height to the text shown now and repaints.
+    void refresh();
 
     QPointer<GlobalShortcuts> m_shortcuts;
     ShortcutName m_name;

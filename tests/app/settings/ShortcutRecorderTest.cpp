@@ -2,6 +2,7 @@
 
 #include "SettingsFixture.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -55,6 +56,21 @@ TEST(ShortcutRecorderTest, RecordsClearsAndShowsAFailedGrabAsNotSet) {
     shortcuts.onKeyUp(ShortcutName::rephrase, [] {});
     EXPECT_TRUE(recorder.shownText().startsWith(u"Non défini")) << recorder.shownText().toStdString();
     test::renderAt2x(recorder, QStringLiteral("settings-recorder-unavailable"));
+
+    // The reason shows whole, a long combination's too: the recorder keeps its width and grows taller.
+    recorder.startRecording();
+    QTest::keyClick(&recorder, Qt::Key_Space, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(recorder.shownText().startsWith(u"Non défini : ")) << recorder.shownText().toStdString();
+    const QRectF room = recorder.textRect();
+    const QRectF needed = QFontMetricsF(recorder.textFont())
+                              .boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, recorder.shownText());
+    EXPECT_TRUE(room.contains(needed))
+        << recorder.shownText().toStdString() << " needs " << needed.width() << "×" << needed.height()
+        << " of " << room.width() << "×" << room.height();
+    EXPECT_TRUE(QRectF(recorder.rect()).contains(room));
+    EXPECT_EQ(recorder.width(), 200);
+    EXPECT_TRUE(QRectF(recorder.rect()).contains(recorder.clearRect()));
+    test::renderAt2x(recorder, QStringLiteral("settings-recorder-unavailable-long"));
 
     QTest::mouseClick(&recorder, Qt::LeftButton, {}, recorder.clearRect().center().toPoint());
     EXPECT_FALSE(shortcuts.combination(ShortcutName::rephrase));
