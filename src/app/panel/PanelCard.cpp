@@ -6,13 +6,12 @@
 #include "designsystem/ActionButtons.h"
 #include "designsystem/AfterRepaint.h"
 #include "designsystem/ScrollIndicator.h"
+#include "designsystem/SegmentedTrack.h"
 #include "designsystem/ShapeImages.h"
 #include "designsystem/TextImages.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -45,64 +44,18 @@ QString modeTitle(WritingMode mode) {
     return {};
 }
 
-// The header's mode picker: a track with one segment per mode, the selected one raised. Picking a
-// segment, the selected one included, reports its mode.
-class ModePicker : public ThemedWidget {
-public:
-    ModePicker(WritingMode mode, std::function<void(WritingMode)> onSelect, QWidget* parent)
-        : ThemedWidget(parent), m_mode(mode), m_onSelect(std::move(onSelect)) {
-        setAccessibleName(QStringLiteral("Mode"));
-        setCursor(Qt::PointingHandCursor);
-        // Measured once: the titles, their font and the picker's size do not change.
-        const double height = CorvaneMetrics::headerSegmentHeight;
-        double x = inset, width = 2 * inset;
-        for (WritingMode m : allModes()) {
-            const double w = TextImages::advance(font(), modeTitle(m)) + 2 * padding;
-            m_segments << QRectF(x, inset, w, int(height) - 2 * inset);
-            x += w;
-            width += w;
-        }
-        setFixedSize(int(std::ceil(width)), int(height));
-    }
-
-    static std::array<WritingMode, 3> allModes() {
-        return {WritingMode::correct, WritingMode::translate, WritingMode::rephrase};
-    }
-    QFont font() const { return CorvaneType::font(CorvaneType::headerSegment, QFont::DemiBold); }
-
-    const QList<QRectF>& segments() const { return m_segments; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const CorvanePalette& palette = environment().palette;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        ShapeImages::paintCapsule(painter, QRectF(rect()), toQColor(palette.trackFill));
-        painter.setFont(font());
-        const QList<QRectF>& rects = segments();
-        for (int i = 0; i < 3; ++i) {
-            const bool selected = allModes()[i] == m_mode;
-            if (selected)
-                ShapeImages::paintCapsule(painter, rects[i], toQColor(palette.segmentSelectedFill));
-            painter.setPen(toQColor(selected ? palette.segmentSelectedText : palette.textSecondary));
-            TextImages::draw(painter, rects[i], Qt::AlignCenter, modeTitle(allModes()[i]));
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        const QList<QRectF>& rects = segments();
-        for (int i = 0; i < 3; ++i) {
-            if (rects[i].contains(event->position()) && m_onSelect)
-                m_onSelect(allModes()[i]);
-        }
-    }
-
-private:
-    static constexpr double inset = 2;
-    static constexpr double padding = 12;
-    WritingMode m_mode;
-    std::function<void(WritingMode)> m_onSelect;
-    QList<QRectF> m_segments;
-};
+// The header's mode picker: one segment per mode, in the order of the modes.
+SegmentedTrackSpec modePickerSpec() {
+    SegmentedTrackSpec spec;
+    spec.label = QStringLiteral("Mode");
+    for (WritingMode mode : {WritingMode::correct, WritingMode::translate, WritingMode::rephrase})
+        spec.segments.append({QVariant::fromValue(mode), modeTitle(mode)});
+    spec.height = CorvaneMetrics::headerSegmentHeight;
+    spec.fontSize = CorvaneType::headerSegment;
+    spec.inset = CorvaneMetrics::headerTrackInset;
+    spec.segmentPadding = CorvaneMetrics::headerSegmentPadding;
+    return spec;
+}
 
 // The brand in place of the picker: the logo tile and the product's name.
 class Brand : public ThemedWidget {
@@ -171,8 +124,12 @@ PanelCard::PanelCard(const PanelActions& actions, QWidget* parent)
 void PanelCard::setMode(std::optional<WritingMode> mode) {
     if (mode == m_mode && m_headerLayout->count() > 0)
         return;
+    const bool keepsPicker = m_picker && mode && m_mode;
     m_mode = mode;
-    rebuildHeader();
+    if (keepsPicker) // the plate slides to the new mode
+        m_picker->setSelection(QVariant::fromValue(*mode));
+    else
+        rebuildHeader();
 }
 
 void PanelCard::setOffersSwap(bool offers) {
@@ -195,10 +152,16 @@ void PanelCard::rebuildHeader() {
         delete item->widget();
         delete item;
     }
-    if (m_mode)
-        m_headerLayout->addWidget(new ModePicker(*m_mode, m_actions.switchMode, m_header));
-    else
+    m_picker = nullptr;
+    if (m_mode) {
+        m_picker = new SegmentedTrack(modePickerSpec(), m_header);
+        m_picker->setSelection(QVariant::fromValue(*m_mode));
+        connect(m_picker, &SegmentedTrack::segmentClicked, this,
+                [this](const QVariant& value) { m_actions.switchMode(value.value<WritingMode>()); });
+        m_headerLayout->addWidget(m_picker);
+    } else {
         m_headerLayout->addWidget(new Brand(m_header));
+    }
     m_headerLayout->addStretch(1);
     if (m_offersSwap) {
         auto* swap = new IconButton(IconButtonSpec{QStringLiteral("arrow.left.arrow.right"),

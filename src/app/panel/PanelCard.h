@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace corvane {
 
 class IconButton;
+class SegmentedTrack;
 
 namespace PanelCardLayout {
 // The body's height limit: the glass height less the header and the footer, never below 80; before they
@@ -78,6 +79,7 @@ private:
     bool m_offersSwap = false;
     QWidget* m_content;
     QWidget* m_header;
+    SegmentedTrack* m_picker = nullptr; // the mode picker, when the header shows it
     QHBoxLayout* m_headerLayout;
     QScrollArea* m_scroll;
     QWidget* m_bodyFrame;

@@ -95,3 +95,50 @@ TEST(PanelCardLayout, TheBodyScrollsOnlyBeyondWhatTheHeaderAndFooterLeave) {
     EXPECT_FALSE(card.scrolls()) << "a still picture shows the whole body";
     EXPECT_DOUBLE_EQ(card.scrollHeight(), 916);
 }
+// The header's mode picker is the segmented track: three buttons named after the modes, the current one
+// selected, each pick reported (the current one too).
+TEST(PanelCardHeader, TheModePickerIsATrackOfAccessibleSegments) {
+    int picks = 0;
+    std::optional<WritingMode> picked;
+    PanelActions actions;
+    actions.switchMode = [&](WritingMode mode) {
+        ++picks;
+        picked = mode;
+    };
+    PanelCard card(actions);
+    card.setMode(WritingMode::translate);
+    setThemeEnvironment(&card, live(700));
+    auto* picker = card.findChild<SegmentedTrack*>();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->spec().height, 26);
+    EXPECT_EQ(picker->spec().inset, 2);
+    EXPECT_EQ(picker->sizeHint().height(), 30);
+    EXPECT_DOUBLE_EQ(SegmentedTrackGeometry::plateRadius(picker->spec()), 7.8);
+    EXPECT_DOUBLE_EQ(SegmentedTrackGeometry::trackRadius(picker->spec()), 9.8);
+    EXPECT_EQ(picker->spec().unselectedText, &CorvanePalette::textMuted);
+
+    QAccessibleInterface* track = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->text(QAccessible::Name), u"Mode"_s);
+    ASSERT_EQ(track->childCount(), 3);
+    const QStringList titles{u"Corriger"_s, u"Traduire"_s, u"Reformuler"_s};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* segment = track->child(i);
+        EXPECT_EQ(segment->role(), QAccessible::Button) << i;
+        EXPECT_EQ(segment->text(QAccessible::Name), titles[i]);
+        EXPECT_EQ(bool(segment->state().selected), i == 1) << i;
+    }
+
+    const QList<QAbstractButton*> segments = picker->findChildren<QAbstractButton*>();
+    ASSERT_EQ(segments.size(), 3);
+    segments[2]->click();
+    segments[1]->click();
+    EXPECT_EQ(picks, 2);
+    EXPECT_EQ(picked, WritingMode::translate);
+
+    card.setMode(WritingMode::rephrase);
+    auto* after = card.findChild<SegmentedTrack*>();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->isSelected(2));
+    EXPECT_FALSE(after->isSelected(1));
+}
