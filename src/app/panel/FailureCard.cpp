@@ -2,6 +2,7 @@
 
 #include "design/CorvaneType.h"
 #include "design/SymbolIcon.h"
+#include "designsystem/ThemedLabel.h"
 #include "panel/FailureCardContent.h"
 #include "panel/PanelButtons.h"
 
@@ -37,14 +38,11 @@ private:
     QString m_symbol;
 };
 
-QLabel* centredText(const QString& text, const QFont& font, const RGBA& colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+QLabel* centredText(const QString& text, const QFont& font, RGBA CorvanePalette::*colour, QWidget* parent) {
+    auto* label = new ThemedLabel(text, colour, parent);
     label->setFont(font);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, toQColor(colour));
-    label->setPalette(p);
     return label;
 }
 
@@ -53,7 +51,6 @@ QLabel* centredText(const QString& text, const QFont& font, const RGBA& colour, 
 FailureCard::FailureCard(const CorvaneError& error, const PanelActions& actions, QWidget* parent)
     : PanelCard(actions, parent), m_error(error) {
     const FailureCardContent content = FailureCardContent::make(error);
-    const CorvanePalette& palette = environment().palette;
     setMode(std::nullopt);
     setCardWidth(480);
 
@@ -63,11 +60,13 @@ FailureCard::FailureCard(const CorvaneError& error, const PanelActions& actions,
     column->setSpacing(0);
     column->addWidget(new IconTile(content.symbol, body), 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    auto* title = centredText(content.title, CorvaneType::font(18, QFont::Bold), palette.textPrimary, body);
+    auto* title =
+        centredText(content.title, CorvaneType::font(18, QFont::Bold), &CorvanePalette::textPrimary, body);
     column->addWidget(title);
     if (content.detail) {
         column->addSpacing(4);
-        column->addWidget(centredText(*content.detail, CorvaneType::font(13.5), palette.textMuted, body));
+        column->addWidget(
+            centredText(*content.detail, CorvaneType::font(13.5), &CorvanePalette::textMuted, body));
     }
     setBody(body);
 

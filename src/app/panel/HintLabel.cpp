@@ -7,8 +7,8 @@
 
 namespace corvane {
 
-HintLabel::HintLabel(const QString& text, int maxLines, QWidget* parent)
-    : QLabel(text, parent), m_maxLines(std::max(maxLines, 1)) {
+HintLabel::HintLabel(const QString& text, int maxLines, RGBA CorvanePalette::*colour, QWidget* parent)
+    : ThemedLabel(text, colour, parent), m_maxLines(std::max(maxLines, 1)) {
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
 }

@@ -3,15 +3,14 @@
 #include "design/CorvaneMetrics.h"
 #include "design/CorvaneType.h"
 #include "design/Gradients.h"
-#include "designsystem/Chip.h"
+#include "designsystem/FittedLine.h"
 #include "designsystem/KeyCap.h"
 #include "designsystem/ShapeImages.h"
 #include "designsystem/WindowTimeline.h"
+#include "designsystem/XPChip.h"
 #include "panel/HintLabel.h"
 #include "panel/LoadingPill.h"
 #include "panel/PanelButtons.h"
-#include "results/ResultParts.h"
-#include "results/RunText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,22 +22,19 @@ namespace corvane {
 
 namespace {
 
-QLabel* hint(const QString& text, const CorvanePalette& palette, QWidget* parent) {
-    auto* label = new HintLabel(text, 2, parent);
+QLabel* hint(const QString& text, QWidget* parent) {
+    auto* label = new HintLabel(text, 2, &CorvanePalette::textMuted, parent);
     label->setFont(CorvaneType::font(CorvaneType::caption));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, toQColor(palette.textMuted));
-    label->setPalette(p);
     return label;
 }
 
-QWidget* escapeHint(const QString& text, const CorvanePalette& palette, QWidget* parent) {
+QWidget* escapeHint(const QString& text, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
     layout->addWidget(new KeyCapView(KeyCapSpec{QStringLiteral("esc"), false, 20, 20, 11}, row));
-    layout->addWidget(hint(text, palette, row));
+    layout->addWidget(hint(text, row));
     return row;
 }
 
@@ -74,15 +70,6 @@ private:
     double m_progress;
 };
 
-QWidget* xpChip(qint64 xp, bool doubled, const CorvanePalette& palette, QWidget* parent) {
-    ChipSpec spec;
-    spec.text = QStringLiteral("+%1 XP").arg(xp) + (doubled ? QStringLiteral(" ×2") : QString());
-    spec.foreground = palette.xpText;
-    spec.background = palette.xpFill;
-    spec.weight = QFont::DemiBold;
-    return new ChipView(spec, parent);
-}
-
 } // namespace
 
 PanelStatusPill::PanelStatusPill(const QString& text, QWidget* parent) : ThemedWidget(parent), m_text(text) {
@@ -112,18 +99,14 @@ void PanelStatusPill::paintEvent(QPaintEvent*) {
 
 PanelFooter::PanelFooter(const Model& model, const PanelActions& actions, QWidget* parent)
     : ThemedWidget(parent), m_model(model) {
-    const CorvanePalette& palette = environment().palette;
     const PanelFooterContent content = PanelFooterContent::make(model.kind, model.status, model.xp);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     if (model.notice) {
-        auto* notice = new QLabel(*model.notice, this);
+        auto* notice = new ThemedLabel(*model.notice, &CorvanePalette::warningText, this);
         notice->setWordWrap(true);
         notice->setFont(CorvaneType::font(CorvaneType::caption, QFont::Medium));
-        QPalette p = notice->palette();
-        p.setColor(QPalette::WindowText, toQColor(palette.warningText));
-        notice->setPalette(p);
         column->addWidget(notice);
     }
     auto* row = new QHBoxLayout;
@@ -140,26 +123,28 @@ PanelFooter::PanelFooter(const Model& model, const PanelActions& actions, QWidge
     case Leading::longTextHints: {
         auto* hints = new QHBoxLayout;
         hints->setSpacing(5);
-        hints->addWidget(hint(QStringLiteral("Les paragraphes terminés sont déjà lisibles."), palette, this));
-        hints->addWidget(escapeHint(QStringLiteral("pour annuler."), palette, this));
+        hints->addWidget(hint(QStringLiteral("Les paragraphes terminés sont déjà lisibles."), this));
+        hints->addWidget(escapeHint(QStringLiteral("pour annuler."), this));
         row->addLayout(hints);
         break;
     }
     case Leading::challengeHint:
-        row->addWidget(hint(QStringLiteral("Pas d'idée ? La réponse reste à un clic."), palette, this));
+        row->addWidget(hint(QStringLiteral("Pas d'idée ? La réponse reste à un clic."), this));
         break;
     case Leading::reviewProgress: {
         const auto& review = std::get<PanelFooterKind::Review>(model.kind.value);
         if (content.showsProgressBar)
             row->addWidget(new ProgressBar(*review.progress, this));
-        row->addWidget(textView(review.status, 12.5, QFont::DemiBold, &CorvanePalette::toneOffText, this), 0,
-                       Qt::AlignVCenter);
+        // One line, which shrinks to 85 % before it is cut.
+        row->addWidget(new FittedLine(review.status, CorvaneType::font(12.5, QFont::DemiBold),
+                                      &CorvanePalette::toneOffText, 0.85, this),
+                       0, Qt::AlignVCenter);
         if (content.showsReviewChip)
-            row->addWidget(xpChip(*model.xp, model.xpIsDoubled, palette, this));
+            row->addWidget(new XPChipView(*model.xp, model.xpIsDoubled, this));
         break;
     }
     case Leading::xpChip:
-        row->addWidget(xpChip(*model.xp, model.xpIsDoubled, palette, this));
+        row->addWidget(new XPChipView(*model.xp, model.xpIsDoubled, this));
         break;
     }
     row->addStretch(1);
