@@ -23,9 +23,11 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace corvane {
 
@@ -98,6 +100,32 @@ bool FloatingPanel::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != this)
         return false;
     return m_onKey(static_cast<QKeyEvent*>(event));
+}
+
+void FloatingPanel::mousePressEvent(QMouseEvent* event) {
+    // Presses that a control takes never get here: they are accepted on the way.
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressedAt = event->globalPosition().toPoint();
+    event->accept();
+}
+
+void FloatingPanel::mouseMoveEvent(QMouseEvent* event) {
+    // The move starts once the pointer travels with the button held: a window manager asked to move a
+    // window after the button went up would carry it along until the next click.
+    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton))
+        return QWidget::mouseMoveEvent(event);
+    if ((event->globalPosition().toPoint() - *m_pressedAt).manhattanLength() <
+        QApplication::startDragDistance())
+        return;
+    m_pressedAt.reset();
+    if (windowHandle())
+        windowHandle()->startSystemMove();
+}
+
+void FloatingPanel::mouseReleaseEvent(QMouseEvent* event) {
+    m_pressedAt.reset();
+    QWidget::mouseReleaseEvent(event);
 }
 
 PanelController::PanelController(AssistSession& session, AppSettings& settings, bool isDrivenRemotely,

@@ -33,7 +33,9 @@ struct Reward;
 // The one window of the panel: frameless, above other windows, shown without activation. It takes the
 // keyboard only when the controller asks (a result or a failure). Every key pressed in it, whichever of
 // its widgets has the focus (Tab included), is offered to the controller first; what the controller does
-// not use goes on to the widget.
+// not use goes on to the widget. A press that no control takes (the glass, the header's free space, a
+// text that does not select) and then travels moves the window with the pointer, through the window
+// manager.
 class FloatingPanel : public QWidget {
     Q_OBJECT
 
@@ -43,9 +45,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::function<bool(QKeyEvent*)> m_onKey;
+    std::optional<QPoint> m_pressedAt; // global, while a press that may start a move is held
 };
 
 // The spine of the floating panel: follows the assist session and, after each change, reconciles the

@@ -4,6 +4,7 @@
 #include "platform/RawInputMonitor.h"
 #include "session/SessionHarness.h"
 
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 // After gtest: X11 defines macros (None, Bool) that clash with its names.
@@ -147,6 +148,58 @@ TEST(PanelDesktop, EscapeInTheHostAndAClickOutsideDismiss) {
     EXPECT_TRUE(test::waitUntil([&] { return panel.h.session.phase().isIdle(); })) << "click outside";
     EXPECT_TRUE(test::waitUntil([&] { return !panel.controller->monitorsInstalled(); }));
     EXPECT_TRUE(nothingGrabbed(host.input.display()));
+}
+
+// A press on the glass where no control is moves the panel with the pointer; the panel then stays where
+// it was put when its content changes size.
+TEST(PanelDesktop, DraggingTheGlassMovesThePanelAndItStaysThere) {
+    Host host;
+    Panel panel;
+    panel.startLoading();
+    panel.finish();
+    QWidget* window = panel.controller->panel();
+    ASSERT_TRUE(test::waitUntil([&] { return activeWindow(host.input.display()) == window->winId(); }));
+    QAbstractButton* close = nullptr;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (button->accessibleName() == u"Fermer (Échap)"_s)
+            close = button;
+    ASSERT_TRUE(close);
+    // The header's free space, left of the close button.
+    const QPoint grip = close->mapToGlobal(QPoint(-60, close->height() / 2));
+    ASSERT_EQ(window->childAt(window->mapFromGlobal(grip)) == close, false);
+    const QPoint before = window->frameGeometry().topLeft();
+
+    host.input.moveTo(grip.x(), grip.y());
+    host.input.button(1, true);
+    test::pump(100);
+    // Past the drag distance: the window manager takes the move from here on.
+    const QPoint start = grip + QPoint(-30, 0);
+    host.input.moveTo(start.x(), start.y());
+    test::pump(100);
+    for (int step = 1; step <= 10; ++step) {
+        host.input.moveTo(start.x() - 12 * step, start.y() - 8 * step);
+        test::pump(20);
+    }
+    host.input.button(1, false);
+    const QPoint moved = before + QPoint(-120, -80);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return (window->frameGeometry().topLeft() - moved).manhattanLength() <= 4;
+    })) << "the panel is at "
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << ", expected near "
+        << moved.x() << "," << moved.y();
+    EXPECT_FALSE(panel.h.session.phase().isIdle()) << "a drag is no click outside";
+
+    const QSize size = window->size();
+    panel.h.reply(translationReply(u"J'ai un chat, un grand chat noir qui dort."_s));
+    host.input.tap(XK_Tab);
+    ASSERT_TRUE(test::waitUntil([&] { return panel.h.session.mode() == WritingMode::translate; }));
+    panel.h.drain();
+    test::pump(200);
+    EXPECT_NE(window->size(), size);
+    EXPECT_LE((window->frameGeometry().topLeft() - moved).manhattanLength(), 4)
+        << "the panel went back to the selection: " << window->frameGeometry().x() << ","
+        << window->frameGeometry().y() << " " << window->width() << "x" << window->height() << " from "
+        << moved.x() << "," << moved.y() << " " << size.width() << "x" << size.height();
 }
 
 // Last: run before the panel tests, its session leaves the next panel without keys (to be understood).
