@@ -70,6 +70,9 @@ public:
     virtual std::optional<QRectF> selectionBounds() = 0;
     virtual std::optional<QRectF> frame() = 0;
     virtual std::optional<QRectF> bounds(TextRange range) = 0;
+    // The rectangles above are relative to the application's window, not the screen (native Wayland
+    // windows, GTK 4's character extents): nothing on screen may be placed by them.
+    virtual bool windowRelative() { return false; }
     // Makes the range the selection; true when the element took it.
     virtual bool select(TextRange range) = 0;
     // Writes the text over the selection; `written` only when the text afterwards holds the new text where

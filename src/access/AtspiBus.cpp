@@ -16,6 +16,7 @@ namespace corvane {
 namespace {
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString focusEvent = QStringLiteral("object:state-changed:focused");
+const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 } // namespace
 
 AtspiBus::AtspiBus() {
@@ -39,6 +40,11 @@ AtspiBus::~AtspiBus() {
 std::shared_ptr<AtspiBus> AtspiBus::shared() {
     static std::shared_ptr<AtspiBus> bus = std::make_shared<AtspiBus>();
     return bus;
+}
+
+std::optional<AtspiBus::ActiveApplication> AtspiBus::activeApplication() const {
+    QMutexLocker lock(&m_mutex);
+    return m_active;
 }
 
 std::optional<AtspiObject> AtspiBus::focused() const {
@@ -141,12 +147,20 @@ void AtspiBus::connectOnBusThread() {
     m_connection = bus;
     bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
                 QStringLiteral("StateChanged"), this, SLOT(onStateChanged(QDBusMessage)));
-    // Toolkits send only the events somebody registered for.
-    const QDBusMessage registered =
-        call(AtspiJob{bus, QDeadlineTimer(2000)}, registryService, QStringLiteral("/org/a11y/atspi/registry"),
-             QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"), {focusEvent});
-    if (registered.type() == QDBusMessage::ErrorMessage)
-        qCWarning(lcAccess, "Focus events not registered: %s", qUtf8Printable(registered.errorMessage()));
+    for (const char* member : {"Activate", "Deactivate"})
+        bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Window"),
+                    QLatin1String(member), this, SLOT(onWindowEvent(QDBusMessage)));
+    // Toolkits send only the events somebody registered for. Window activation names the application in
+    // front when no X11 window is active (a native Wayland window).
+    for (const QString& event :
+         {focusEvent, QStringLiteral("window:activate"), QStringLiteral("window:deactivate")}) {
+        const QDBusMessage registered = call(
+            AtspiJob{bus, QDeadlineTimer(2000)}, registryService, QStringLiteral("/org/a11y/atspi/registry"),
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"), {event});
+        if (registered.type() == QDBusMessage::ErrorMessage)
+            qCWarning(lcAccess, "Accessibility event %s not registered: %s", qUtf8Printable(event),
+                      qUtf8Printable(registered.errorMessage()));
+    }
     m_connected = true;
     qCDebug(lcAccess, "Connected to the accessibility bus");
 }
@@ -163,24 +177,60 @@ qint32 AtspiBus::processOf(const QString& service, const AtspiJob& job) {
     return pid;
 }
 
-bool AtspiBus::countsUtf16(const QString& service, const AtspiJob& job) {
-    if (auto found = m_utf16Services.constFind(service); found != m_utf16Services.constEnd())
+AtspiToolkit AtspiBus::toolkitOf(const QString& name, const QString& version) {
+    if (name.compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0)
+        return AtspiToolkit::qt;
+    if (name.compare(QLatin1String("GTK"), Qt::CaseInsensitive) == 0)
+        return version.startsWith(QLatin1String("4.")) ? AtspiToolkit::gtk4 : AtspiToolkit::gtk3;
+    return AtspiToolkit::other;
+}
+
+AtspiToolkit AtspiBus::toolkit(const QString& service, const AtspiJob& job) {
+    if (auto found = m_toolkits.constFind(service); found != m_toolkits.constEnd())
         return *found;
-    const QVariant toolkit =
-        property(job, service, QStringLiteral("/org/a11y/atspi/accessible/root"),
-                 QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName"));
-    if (!toolkit.isValid())
-        return false;
-    const bool utf16 = toolkit.toString() == QStringLiteral("Qt");
-    m_utf16Services.insert(service, utf16);
-    return utf16;
+    const QString application = QStringLiteral("org.a11y.atspi.Application");
+    const QVariant name = property(job, service, rootPath, application, QStringLiteral("ToolkitName"));
+    if (!name.isValid())
+        return AtspiToolkit::other;
+    const QVariant version = property(job, service, rootPath, application, QStringLiteral("Version"));
+    const AtspiToolkit found = toolkitOf(name.toString(), version.toString());
+    // An application still starting may not answer in time: asked again next time.
+    if (version.isValid())
+        m_toolkits.insert(service, found);
+    return found;
+}
+
+QString AtspiBus::applicationName(const QString& service, const AtspiJob& job) {
+    if (auto found = m_names.constFind(service); found != m_names.constEnd())
+        return *found;
+    const QString name =
+        property(job, service, rootPath, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name"))
+            .toString();
+    if (!name.isEmpty())
+        m_names.insert(service, name);
+    return name;
+}
+
+AtspiObject AtspiBus::objectAt(const AtspiJob& job, const QString& service, const QString& path) {
+    const AtspiToolkit found = toolkit(service, job);
+    return AtspiObject{service, path, processOf(service, job), found == AtspiToolkit::qt, found};
 }
 
 std::optional<AtspiObject> AtspiBus::searchFocused(qint32 processID) {
-    constexpr int maxVisited = 400;
     constexpr quint64 focusedState = quint64(1) << 12; // ATSPI_STATE_FOCUSED
-    auto found = run<std::optional<AtspiObject>>([this, processID](
-                                                     const AtspiJob& job) -> std::optional<AtspiObject> {
+    return search(processID, [](const AtspiJob& job, const QString& service, const QString& path) {
+        const QDBusMessage state =
+            call(job, service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
+        if (state.type() != QDBusMessage::ReplyMessage || state.arguments().isEmpty())
+            return false;
+        const auto words = qdbus_cast<QList<uint>>(state.arguments().first());
+        return words.size() == 2 && ((quint64(words[1]) << 32 | words[0]) & focusedState);
+    });
+}
+
+std::optional<AtspiObject> AtspiBus::search(qint32 processID, const Match& matches) {
+    constexpr int maxVisited = 400;
+    auto found = run<std::optional<AtspiObject>>([&](const AtspiJob& job) -> std::optional<AtspiObject> {
         using Ref = std::pair<QString, QString>;
         auto children = [&](const Ref& node) {
             QList<Ref> list;
@@ -203,24 +253,35 @@ std::optional<AtspiObject> AtspiBus::searchFocused(qint32 processID) {
             return list;
         };
         QList<Ref> queue;
-        for (const Ref& app : children({registryService, QStringLiteral("/org/a11y/atspi/accessible/root")}))
+        for (const Ref& app : children({registryService, rootPath}))
             if (processOf(app.first, job) == processID)
                 queue.append(app);
         for (int visited = 0; !queue.isEmpty() && visited < maxVisited && !job.isOver(); ++visited) {
             const Ref node = queue.takeFirst();
-            const QDBusMessage state =
-                call(job, node.first, node.second, QStringLiteral("org.a11y.atspi.Accessible"),
-                     QStringLiteral("GetState"));
-            if (state.type() == QDBusMessage::ReplyMessage && !state.arguments().isEmpty()) {
-                const auto words = qdbus_cast<QList<uint>>(state.arguments().first());
-                if (words.size() == 2 && ((quint64(words[1]) << 32 | words[0]) & focusedState))
-                    return AtspiObject{node.first, node.second, processID, countsUtf16(node.first, job)};
-            }
+            if (matches(job, node.first, node.second))
+                return objectAt(job, node.first, node.second);
             queue.append(children(node));
         }
         return std::nullopt;
     });
     return found.value_or(std::nullopt);
+}
+
+void AtspiBus::onWindowEvent(const QDBusMessage& message) {
+    const AtspiJob job{*m_connection, QDeadlineTimer(defaultTimeoutMs)};
+    const ActiveApplication application{message.service(), processOf(message.service(), job),
+                                        applicationName(message.service(), job)};
+    if (message.member() == QLatin1String("Activate")) {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_active = application;
+        }
+        Q_EMIT applicationActivated(application.processID);
+        return;
+    }
+    QMutexLocker lock(&m_mutex);
+    if (m_active && m_active->service == application.service)
+        m_active.reset();
 }
 
 void AtspiBus::onStateChanged(const QDBusMessage& message) {
@@ -230,9 +291,11 @@ void AtspiBus::onStateChanged(const QDBusMessage& message) {
     AtspiObject object{message.service(), message.path(), 0};
     if (arguments[1].toInt() == 1) {
         const AtspiJob job{*m_connection, QDeadlineTimer(defaultTimeoutMs)};
-        object.processID = processOf(object.service, job);
-        object.countsUtf16 = countsUtf16(object.service, job);
+        object = objectAt(job, object.service, object.path);
+        const ActiveApplication application{object.service, object.processID,
+                                            applicationName(object.service, job)};
         QMutexLocker lock(&m_mutex);
+        m_active = application;
         if (m_focused && (m_focused->service != object.service || m_focused->path != object.path)) {
             m_lostFocus = m_focused;
             m_lostFocusSince.start();

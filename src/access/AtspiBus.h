@@ -15,6 +15,14 @@
 
 namespace corvane {
 
+// The toolkits whose accessibility bridges differ in ways the text element must follow.
+enum class AtspiToolkit {
+    other,
+    gtk3,
+    gtk4, // no range extents (only per-character ones, window-relative), SetSelection never answers
+    qt,
+};
+
 // One accessible object of another application on the accessibility bus.
 struct AtspiObject {
     QString service;
@@ -22,6 +30,7 @@ struct AtspiObject {
     qint32 processID = 0;
     // Qt's bridge counts text offsets in UTF-16 code units; the AT-SPI protocol (and GTK) in characters.
     bool countsUtf16 = false;
+    AtspiToolkit toolkit = AtspiToolkit::other;
 
     bool operator==(const AtspiObject&) const = default;
 };
@@ -41,9 +50,9 @@ struct AtspiJob {
 // deadline and the caller's wait bounded a little beyond it, so that a hung application never hangs the
 // caller, and a job given up never runs late.
 //
-// Threads: m_focused, m_lostFocus and m_lostFocusSince are guarded by m_mutex; m_deadline belongs to the
-// thread that posts jobs (the GUI thread); the connection, m_processes and m_utf16Services are used on the
-// bus thread only. Everything else is set before the thread starts.
+// Threads: m_focused, m_lostFocus, m_lostFocusSince and m_active are guarded by m_mutex; m_deadline belongs
+// to the thread that posts jobs (the GUI thread); the connection, m_processes, m_toolkits and m_names are
+// used on the bus thread only. Everything else is set before the thread starts.
 class AtspiBus : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +61,16 @@ public:
 
     // The process-wide bus, connected on first use.
     static std::shared_ptr<AtspiBus> shared();
+
+    // The application that a window:activate or a focus event named last, if no deactivation followed:
+    // how the front application is known while a native Wayland window is active (X11 then reports none).
+    struct ActiveApplication {
+        QString service;
+        qint32 processID = 0;
+        QString name;
+        bool operator==(const ActiveApplication&) const = default;
+    };
+    std::optional<ActiveApplication> activeApplication() const;
 
     // The object that last gained the keyboard focus, if it has not lost it since.
     std::optional<AtspiObject> focused() const;
@@ -103,6 +122,10 @@ public:
     // The focused object of the process, looked up in its accessible tree when no focus event told (the
     // application had the focus before this process listened). Bounded by the time limit in force.
     std::optional<AtspiObject> searchFocused(qint32 processID);
+    // The first object of the process's accessible tree, breadth first, that matches. Bounded like
+    // searchFocused. The match runs on the bus thread, inside the job.
+    using Match = std::function<bool(const AtspiJob& job, const QString& service, const QString& path)>;
+    std::optional<AtspiObject> search(qint32 processID, const Match& matches);
 
     // Every job posted from now on must end within this many seconds of its posting; 0 restores the
     // default of one second per job.
@@ -116,8 +139,19 @@ public:
     static QVariant property(const AtspiJob& job, const QString& service, const QString& path,
                              const QString& interface, const QString& name);
 
+    // The object at the path, with its process and toolkit (each looked up once per application). Inside
+    // a job, on the bus thread.
+    AtspiObject objectAt(const AtspiJob& job, const QString& service, const QString& path);
+    // The toolkit an application's bridge names (ToolkitName, and Version for GTK's major).
+    static AtspiToolkit toolkitOf(const QString& name, const QString& version);
+
+Q_SIGNALS:
+    // Another application's window became active (window:activate), on the bus thread.
+    void applicationActivated(qint32 processID);
+
 private Q_SLOTS:
     void onStateChanged(const QDBusMessage& message);
+    void onWindowEvent(const QDBusMessage& message);
 
 private:
     static constexpr int defaultTimeoutMs = 1000;
@@ -134,7 +168,8 @@ private:
     bool post(std::function<void()> job);
     void connectOnBusThread();
     qint32 processOf(const QString& service, const AtspiJob& job);
-    bool countsUtf16(const QString& service, const AtspiJob& job);
+    AtspiToolkit toolkit(const QString& service, const AtspiJob& job);
+    QString applicationName(const QString& service, const AtspiJob& job);
 
     QThread m_thread;
     QObject* m_worker = nullptr; // lives on m_thread; runs the jobs
@@ -145,9 +180,11 @@ private:
     mutable QMutex m_mutex;
     std::optional<AtspiObject> m_focused;
     std::optional<AtspiObject> m_lostFocus;
+    std::optional<ActiveApplication> m_active;
     QElapsedTimer m_lostFocusSince;
-    QHash<QString, qint32> m_processes;   // bus thread only
-    QHash<QString, bool> m_utf16Services; // bus thread only
+    QHash<QString, qint32> m_processes;      // bus thread only
+    QHash<QString, AtspiToolkit> m_toolkits; // bus thread only
+    QHash<QString, QString> m_names;         // bus thread only
 };
 
 } // namespace corvane

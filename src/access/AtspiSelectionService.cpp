@@ -120,7 +120,10 @@ AtspiSelectionService::FocusedRead AtspiSelectionService::readFocused(FocusAcces
     if (text::isBlank(text))
         return {FocusedRead::Kind::noElement, std::nullopt, std::nullopt, CorvaneError::emptySelection()};
 
-    const std::optional<QRectF> anchor = element->selectionBounds();
+    // A window-relative rectangle would put the panel at the wrong place: without one the panel goes to
+    // the desktop's fixed place.
+    const std::optional<QRectF> anchor =
+        element->windowRelative() ? std::nullopt : element->selectionBounds();
     const bool isEditable = !element->isReadOnly();
     CapturedSelection selection{QUuid::createUuid(), text,    app.name, app.bundleID, anchor,
                                 isEditable,          expanded};
@@ -263,6 +266,8 @@ AtspiSelectionService::frames(const QList<TextRange>& ranges, const CapturedSele
     const Route* route = routeOf(selection.id);
     const auto* viaAccessibility = route ? std::get_if<AccessibilityRoute>(route) : nullptr;
     if (!viaAccessibility || !viaAccessibility->location)
+        return std::nullopt;
+    if (m_focus->limitingWait(framesLimit, [&] { return viaAccessibility->element->windowRelative(); }))
         return std::nullopt;
     const double deadline = m_uptime() + framesBudget;
     return m_focus->limitingWait(framesLimit, [&] {

@@ -17,6 +17,7 @@ const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
 const QString editableInterface = QStringLiteral("org.a11y.atspi.EditableText");
 const QString componentInterface = QStringLiteral("org.a11y.atspi.Component");
 constexpr uint screenCoordinates = 0;
+constexpr uint windowCoordinates = 1;
 
 constexpr int selectAnswerMs = 300;
 const QString noReplyError = QStringLiteral("org.freedesktop.DBus.Error.NoReply");
@@ -75,6 +76,21 @@ struct Remote {
             return std::nullopt;
         return AtspiTextElement::selectionOrCaret(first, caret.toInt());
     }
+    // The rectangle of the characters from start to end (AT-SPI offsets, end excluded).
+    std::optional<QRectF> rangeRectangle(int start, int end) const {
+        if (object.toolkit != AtspiToolkit::gtk4)
+            return rectangle(
+                call(textInterface, QStringLiteral("GetRangeExtents"), {start, end, screenCoordinates}));
+        const auto first =
+            rectangle(call(textInterface, QStringLiteral("GetCharacterExtents"), {start, windowCoordinates}));
+        const auto last = end - 1 > start
+                              ? rectangle(call(textInterface, QStringLiteral("GetCharacterExtents"),
+                                               {end - 1, windowCoordinates}))
+                              : first;
+        if (!first || !last)
+            return std::nullopt;
+        return first->united(*last);
+    }
     std::optional<QRectF> rectangle(const QDBusMessage& reply) const {
         if (!ok(reply))
             return std::nullopt;
@@ -124,8 +140,12 @@ int characterOffset(const QString& text, qsizetype utf16, bool countsUtf16) {
 
 } // namespace
 
-AtspiTextElement::AtspiTextElement(std::shared_ptr<AtspiBus> bus, AtspiObject object)
-    : m_bus(std::move(bus)), m_object(std::move(object)) {}
+AtspiTextElement::AtspiTextElement(std::shared_ptr<AtspiBus> bus, AtspiObject object, bool waylandClient)
+    : m_bus(std::move(bus)), m_object(std::move(object)), m_waylandClient(waylandClient) {}
+
+bool AtspiTextElement::windowRelative() {
+    return m_waylandClient || m_object.toolkit == AtspiToolkit::gtk4;
+}
 
 bool AtspiTextElement::isSecure() {
     return m_bus
@@ -196,15 +216,15 @@ std::optional<QRectF> AtspiTextElement::selectionBounds() {
                 return std::nullopt;
             if (selection->first == selection->second) {
                 // The caret: the height of the character after it, no width.
-                auto rect = remote.rectangle(remote.call(textInterface, QStringLiteral("GetCharacterExtents"),
-                                                         {selection->first, screenCoordinates}));
+                auto rect = remote.rectangle(remote.call(
+                    textInterface, QStringLiteral("GetCharacterExtents"),
+                    {selection->first,
+                     object.toolkit == AtspiToolkit::gtk4 ? windowCoordinates : screenCoordinates}));
                 if (rect && rect->height() > 0)
                     return QRectF(rect->x(), rect->y(), 0, rect->height());
                 return std::nullopt;
             }
-            auto rect =
-                remote.rectangle(remote.call(textInterface, QStringLiteral("GetRangeExtents"),
-                                             {selection->first, selection->second, screenCoordinates}));
+            auto rect = remote.rangeRectangle(selection->first, selection->second);
             if (rect && (rect->width() > 0 || rect->height() > 0))
                 return rect;
             return std::nullopt;
@@ -224,25 +244,24 @@ std::optional<QRectF> AtspiTextElement::frame() {
 
 std::optional<QRectF> AtspiTextElement::bounds(TextRange range) {
     return m_bus
-        ->run<std::optional<QRectF>>([object = m_object,
-                                      range](const AtspiJob& job) -> std::optional<QRectF> {
-            const Remote remote{job, object};
-            int start = int(range.location), end = int(range.end());
-            if (!object.countsUtf16) {
-                // A character is one or two UTF-16 units: the range's end in units is enough characters
-                // to convert both of its offsets.
-                const std::optional<QString> head = remote.text(end);
-                if (!head)
-                    return std::nullopt;
-                start = characterOffset(*head, range.location, false);
-                end = characterOffset(*head, range.end(), false);
-            }
-            const auto rect = remote.rectangle(remote.call(textInterface, QStringLiteral("GetRangeExtents"),
-                                                           {start, end, screenCoordinates}));
-            if (rect && rect->width() > 0 && rect->height() > 0)
-                return rect;
-            return std::nullopt;
-        })
+        ->run<std::optional<QRectF>>(
+            [object = m_object, range](const AtspiJob& job) -> std::optional<QRectF> {
+                const Remote remote{job, object};
+                int start = int(range.location), end = int(range.end());
+                if (!object.countsUtf16) {
+                    // A character is one or two UTF-16 units: the range's end in units is enough characters
+                    // to convert both of its offsets.
+                    const std::optional<QString> head = remote.text(end);
+                    if (!head)
+                        return std::nullopt;
+                    start = characterOffset(*head, range.location, false);
+                    end = characterOffset(*head, range.end(), false);
+                }
+                const auto rect = remote.rangeRectangle(start, end);
+                if (rect && rect->width() > 0 && rect->height() > 0)
+                    return rect;
+                return std::nullopt;
+            })
         .value_or(std::nullopt);
 }
 

@@ -11,10 +11,13 @@ namespace corvane {
 // interfaces. AT-SPI counts text offsets in characters (code points); they are converted to the UTF-16
 // ranges the rest of the system uses. Password fields are never read nor written, whatever else the
 // toolkit reports about them. Nothing is cached: every member asks the application again, through the
-// bus thread, each call one job bounded by the deadline in force.
+// bus thread, each call one job bounded by the deadline in force. GTK 4 gives no range extents: a range's
+// rectangle is the union of its first and last characters' extents, which it gives relative to the window.
 class AtspiTextElement : public FocusedTextElement {
 public:
-    AtspiTextElement(std::shared_ptr<AtspiBus> bus, AtspiObject object);
+    // `waylandClient`: the application draws native Wayland windows, whose rectangles the bridge gives
+    // relative to the window whatever coordinates are asked.
+    AtspiTextElement(std::shared_ptr<AtspiBus> bus, AtspiObject object, bool waylandClient = false);
 
     const AtspiObject& object() const { return m_object; }
 
@@ -32,6 +35,7 @@ public:
     // room for both gets the selection deleted first; a write that cannot be completed after a deletion
     // puts the original text back.
     WriteOutcome replaceSelection(const QString& text) override;
+    bool windowRelative() override;
 
     // What the length argument of InsertText counts: Qt's bridge reads UTF-16 code units (and pads or cuts
     // the text to it), GTK's passes it on as UTF-8 bytes.
@@ -53,6 +57,7 @@ public:
 private:
     std::shared_ptr<AtspiBus> m_bus;
     AtspiObject m_object;
+    bool m_waylandClient;
 };
 
 } // namespace corvane

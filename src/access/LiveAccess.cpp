@@ -37,8 +37,9 @@ std::shared_ptr<KeystrokeSending> keyboardFor(const DesktopBackends& backends) {
 } // namespace
 
 std::shared_ptr<AtspiSelectionService> selectionService(const DesktopBackends& backends) {
-    return std::make_shared<AtspiSelectionService>(std::make_shared<SystemFocusAccess>(AtspiBus::shared()),
-                                                   clipboardFor(backends), keyboardFor(backends));
+    return std::make_shared<AtspiSelectionService>(
+        std::make_shared<SystemFocusAccess>(AtspiBus::shared(), backends.wayland), clipboardFor(backends),
+        keyboardFor(backends));
 }
 
 } // namespace corvane::LiveAccess

@@ -35,13 +35,21 @@ Window clientWindow(Display* display, Window window) {
     return 0;
 }
 
-bool isWaylandOnly() {
-    return qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
-}
-
 } // namespace
 
-SystemFocusAccess::SystemFocusAccess(std::shared_ptr<AtspiBus> bus) : m_bus(std::move(bus)) {}
+SystemFocusAccess::SystemFocusAccess(std::shared_ptr<AtspiBus> bus, bool waylandSession)
+    : m_bus(std::move(bus)), m_waylandSession(waylandSession) {}
+
+std::optional<FrontmostApp> SystemFocusAccess::accessibilityFrontApp() {
+    const auto active = m_bus->activeApplication();
+    if (!active || !active->processID)
+        return std::nullopt;
+    FrontmostApp app;
+    app.processID = active->processID;
+    if (!active->name.isEmpty())
+        app.name = app.bundleID = active->name;
+    return app;
+}
 
 bool SystemFocusAccess::isTrusted() {
     return AccessibilityPermission::isGranted();
@@ -50,12 +58,17 @@ bool SystemFocusAccess::isTrusted() {
 std::optional<FrontmostApp> SystemFocusAccess::frontmostApp() {
     Display* display = x11Display();
     if (!display) {
+        if (m_waylandSession)
+            return accessibilityFrontApp();
         qCWarning(lcAccess, "No X11 display: text capture needs an X11 session (or XWayland)");
         return std::nullopt;
     }
     Window window = 0;
     if (auto active = X11Windows::activeWindow(display))
         window = clientWindow(display, Window(*active));
+    // A native Wayland window is active: XWayland's input focus says nothing about it.
+    if (!window && m_waylandSession)
+        return accessibilityFrontApp();
     if (!window) {
         Window focus = 0;
         int revert = 0;
@@ -63,9 +76,6 @@ std::optional<FrontmostApp> SystemFocusAccess::frontmostApp() {
         window = clientWindow(display, focus);
     }
     if (!window) {
-        // Under Wayland, native windows are invisible to X11: nothing can be read from them here.
-        if (isWaylandOnly())
-            qCWarning(lcAccess, "The window in front is not an X11 window: text capture is not available");
         return std::nullopt;
     }
     FrontmostApp app;
@@ -95,7 +105,7 @@ std::shared_ptr<FocusedTextElement> SystemFocusAccess::focusedElement(const Fron
         focused = m_bus->searchFocused(app.processID);
     if (!focused)
         return nullptr;
-    return std::make_shared<AtspiTextElement>(m_bus, *focused);
+    return std::make_shared<AtspiTextElement>(m_bus, *focused, m_waylandSession && !app.window);
 }
 
 std::shared_ptr<FocusedTextElement> SystemFocusAccess::previouslyFocusedElement(const FrontmostApp& app,
@@ -103,7 +113,7 @@ std::shared_ptr<FocusedTextElement> SystemFocusAccess::previouslyFocusedElement(
     const std::optional<AtspiObject> before = m_bus->focusedBefore(qRound64(withinSeconds * 1000.0));
     if (!app.processID || !before || before->processID != app.processID)
         return nullptr;
-    return std::make_shared<AtspiTextElement>(m_bus, *before);
+    return std::make_shared<AtspiTextElement>(m_bus, *before, m_waylandSession && !app.window);
 }
 
 void SystemFocusAccess::activate(const FrontmostApp& app) {

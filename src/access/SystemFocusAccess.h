@@ -7,12 +7,14 @@ namespace corvane {
 
 // Trust, the application in front and its focused element. The front application is the X11 window that
 // is active (or, without a window manager that says so, the one with the input focus): its WM_CLASS class
-// is the application's identifier. Its focused element is the object that last gained the focus on the
+// is the application's identifier. In a Wayland session no X11 window is active while a native window is:
+// the application is then the one the accessibility bus last saw activated or focused, its window 0, and
+// its rectangles window-relative. Its focused element is the object that last gained the focus on the
 // accessibility bus, when it belongs to that application's process. GUI thread only, but focusedElement,
 // which may run on the bus thread too.
 class SystemFocusAccess : public FocusAccess {
 public:
-    explicit SystemFocusAccess(std::shared_ptr<AtspiBus> bus);
+    explicit SystemFocusAccess(std::shared_ptr<AtspiBus> bus, bool waylandSession = false);
 
     bool isTrusted() override;
     std::optional<FrontmostApp> frontmostApp() override;
@@ -28,7 +30,10 @@ protected:
     void runLimited(double seconds, const std::function<void()>& body) override;
 
 private:
+    std::optional<FrontmostApp> accessibilityFrontApp();
+
     std::shared_ptr<AtspiBus> m_bus;
+    bool m_waylandSession;
 };
 
 } // namespace corvane

@@ -41,7 +41,7 @@ AppEnvironment::Parts AppEnvironment::Parts::live(const QProcessEnvironment& env
     parts.selections = [hasDisplay, backends]() -> std::shared_ptr<SelectionService> {
         if (!hasDisplay)
             return std::make_shared<InMemorySelectionService>();
-        auto focus = std::make_shared<SystemFocusAccess>(AtspiBus::shared());
+        auto focus = std::make_shared<SystemFocusAccess>(AtspiBus::shared(), backends.wayland);
         return std::make_shared<OwnWindowGuard>(LiveAccess::selectionService(backends), [focus] {
             const auto front = focus->frontmostApp();
             return front && front->processID == QCoreApplication::applicationPid();

@@ -23,15 +23,31 @@ struct Toolkit {
     const char* program;
 };
 
-// A text-field application under test (X11, accessibility on), driven through its standard input: "text",
-// "select", "caret" and "focus" answer "done", "get" answers "text:<value>".
+// A text-field application under test, driven through its standard input: "text", "select", "caret" and
+// "focus" answer "done", "get" answers "text:<value>". On X11 by default, or as a native Wayland client;
+// with accessibility forced on, or left to the desktop's switch as a person's application is.
 class FieldApp {
 public:
-    explicit FieldApp(const QString& program) {
+    enum class Display { x11, wayland };
+    enum class Accessibility { forcedOn, desktopSwitch };
+
+    explicit FieldApp(const QString& program, Display display = Display::x11,
+                      Accessibility accessibility = Accessibility::forcedOn) {
+        const bool wayland = display == Display::wayland;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("x11"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                           wayland ? QStringLiteral("wayland") : QStringLiteral("xcb"));
+        if (accessibility == Accessibility::forcedOn)
+            environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        else
+            environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+        environment.insert(QStringLiteral("GDK_BACKEND"),
+                           wayland ? QStringLiteral("wayland") : QStringLiteral("x11"));
+        if (wayland) {
+            environment.remove(QStringLiteral("DISPLAY"));
+            // GTK 4 would wait seconds at start-up for a settings portal the test session lacks.
+            environment.insert(QStringLiteral("GDK_DEBUG"), QStringLiteral("no-portals"));
+        }
         environment.remove(QStringLiteral("NO_AT_BRIDGE"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -1,6 +1,6 @@
-/* A GTK 4 window with a multi-line text view, driven line by line on standard input like the other fields:
- * "text <t>", "select <words>", "caret <word>", "maxlength <characters>", "focus", "get" (answers
- * "text:<value>"). */
+/* A GTK 4 window with a multi-line text view and a password entry, driven line by line on standard input like
+ * the other fields: "text <t>", "select <words>", "caret <word>", "maxlength <characters>", "focus", "get"
+ * (answers "text:<value>"). */
 #include "GtkCommandInput.h"
 
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <gtk/gtk.h>
 
-static GtkWidget *window, *view;
+static GtkWidget *window, *view, *password;
 static int max_length; /* 0: no limit */
 static gboolean inserting_cut;
 
@@ -44,7 +44,7 @@ static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer d
     const char* argument;
     gchar* line = read_command(channel, &argument);
     if (!line) {
-        gtk_window_destroy(GTK_WINDOW(window));
+        g_application_quit(g_application_get_default());
         return FALSE;
     }
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
@@ -86,7 +86,13 @@ static void activate(GtkApplication* app, gpointer data) {
     window = gtk_application_window_new(app);
     view = gtk_text_view_new();
     g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), "insert-text", G_CALLBACK(on_insert), NULL);
-    gtk_window_set_child(GTK_WINDOW(window), view);
+    password = gtk_password_entry_new();
+    gtk_editable_set_text(GTK_EDITABLE(password), "secret");
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_widget_set_vexpand(view, TRUE);
+    gtk_box_append(GTK_BOX(box), view);
+    gtk_box_append(GTK_BOX(box), password);
+    gtk_window_set_child(GTK_WINDOW(window), box);
     gtk_window_set_default_size(GTK_WINDOW(window), 500, 150);
     gtk_window_present(GTK_WINDOW(window));
     gtk_widget_grab_focus(view);
