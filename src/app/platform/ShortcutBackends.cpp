@@ -3,6 +3,7 @@
 #include "kit/app/Log.h"
 #include "access/SwayIpc.h"
 #include "platform/KGlobalAccelKeyGrabber.h"
+#include "platform/PortalKeyGrabber.h"
 #include "platform/SwayKeyGrabber.h"
 #include "platform/X11KeyGrabber.h"
 
@@ -20,8 +21,11 @@ std::unique_ptr<KeyGrabber> makeKeyGrabber(const DesktopBackends& backends) {
         if (auto grabber = SwayKeyGrabber::open(SwayIpc::socketPath()))
             return grabber;
         break;
-    case ShortcutBackend::gnomeKeybinding:
     case ShortcutBackend::globalShortcutsPortal:
+        if (auto grabber = PortalKeyGrabber::open())
+            return grabber;
+        break;
+    case ShortcutBackend::gnomeKeybinding:
     case ShortcutBackend::none:
         break;
     }

@@ -10,6 +10,10 @@ GlobalShortcuts::GlobalShortcuts(std::shared_ptr<SettingsStore> store, KeyGrabbe
         return;
     connect(m_grabber, &KeyGrabber::released, this, &GlobalShortcuts::keyReleased);
     connect(m_grabber, &KeyGrabber::namedReleased, this, &GlobalShortcuts::nameReleased);
+    connect(m_grabber, &KeyGrabber::bindingsChanged, this, [this] {
+        for (const auto& [name, handler] : m_handlers)
+            regrab(name);
+    });
 }
 
 GlobalShortcuts::~GlobalShortcuts() {

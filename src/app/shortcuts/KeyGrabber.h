@@ -40,6 +40,12 @@ public:
         Q_UNUSED(name);
         ungrab(combination);
     }
+    // A desktop that chooses the keys itself (the GlobalShortcuts portal) says in its own words which keys
+    // it bound to the name; empty when the keys are the ones asked for.
+    virtual QString boundKeysText(ShortcutName name) const {
+        Q_UNUSED(name);
+        return {};
+    }
 
 Q_SIGNALS:
     // Every press of a grabbed combination, auto-repeats included.
@@ -49,6 +55,9 @@ Q_SIGNALS:
     // The same, from a service that binds per name.
     void namedPressed(corvane::ShortcutName name);
     void namedReleased(corvane::ShortcutName name);
+    // The desktop's bindings changed by themselves (a dialog answered, a configuration reloaded): every name
+    // is worth binding again.
+    void bindingsChanged();
 };
 
 } // namespace corvane

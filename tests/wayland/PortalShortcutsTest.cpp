@@ -1,0 +1,92 @@
+#include "kit/settings/InMemorySettingsStore.h"
+#include "platform/PortalKeyGrabber.h"
+#include "shortcuts/GlobalShortcuts.h"
+
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using M = ShortcutModifier;
+
+// The GlobalShortcuts portal as KDE Plasma 6 and GNOME 48 offer it, played by a stand-in on the session's bus
+// (sway's session has no portal of its own): the desktop owns the keys, Corvane asks.
+namespace {
+
+struct StandInPortal {
+    QProcess process;
+    StandInPortal() {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(CORVANE_PORTAL_STANDIN)});
+        EXPECT_TRUE(process.waitForReadyRead(10000));
+        EXPECT_EQ(process.readLine().trimmed(), "ready");
+    }
+    ~StandInPortal() {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+    QDBusMessage call(const QString& method, const QVariantList& arguments = {}) {
+        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                              QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                              QStringLiteral("org.corvane.test.Portal"), method);
+        message.setArguments(arguments);
+        return QDBusConnection::sessionBus().call(message);
+    }
+    QStringList calls() { return call(QStringLiteral("Calls")).arguments().value(0).toStringList(); }
+};
+
+const KeyCombination ctrlAltSpace{Qt::Key_Space, M::command | M::option};
+
+TEST(PortalShortcuts, TheDesktopBindsOnlyWhatItLacksAndItsKeysAreTheOnesShown) {
+    StandInPortal portal;
+    auto store = std::make_shared<InMemorySettingsStore>();
+    int corrections = 0;
+    {
+        auto grabber = PortalKeyGrabber::open();
+        ASSERT_TRUE(grabber);
+        EXPECT_EQ(grabber->version(), 2u);
+        GlobalShortcuts shortcuts(store, grabber.get());
+        QSignalSpy changed(grabber.get(), &KeyGrabber::bindingsChanged);
+        for (const ShortcutName name : {ShortcutName::correct, ShortcutName::translate}) {
+            shortcuts.declare(name);
+            shortcuts.onKeyUp(name, [&corrections, name] { corrections += name == ShortcutName::correct; });
+            // Never shown as working before the desktop said so.
+            EXPECT_EQ(shortcuts.state(name), GlobalShortcuts::State::unavailable);
+        }
+        shortcuts.setCombination(ShortcutName::correct, ctrlAltSpace);
+        ASSERT_TRUE(changed.wait(5000));
+        EXPECT_EQ(shortcuts.state(ShortcutName::correct), GlobalShortcuts::State::active);
+        EXPECT_EQ(shortcuts.state(ShortcutName::translate), GlobalShortcuts::State::active);
+        // The keys the desktop chose, in its words, not the preferred trigger.
+        EXPECT_EQ(grabber->boundKeysText(ShortcutName::correct), QStringLiteral("Desktop keys for CTRL+ALT+space"));
+
+        // The host registry first, one session under the stable token, and one request for both names.
+        const QStringList calls = portal.calls();
+        ASSERT_GE(calls.size(), 4);
+        EXPECT_EQ(calls.mid(0, 3), (QStringList{QStringLiteral("Register org.corvane.Corvane"),
+                                                QStringLiteral("CreateSession corvane"),
+                                                QStringLiteral("ListShortcuts")}));
+        EXPECT_EQ(calls.filter(QStringLiteral("BindShortcuts")),
+                  QStringList{QStringLiteral("BindShortcuts correct,translate")});
+
+        // Activated is the press, Deactivated the release that starts the job.
+        QSignalSpy released(grabber.get(), &KeyGrabber::namedReleased);
+        portal.call(QStringLiteral("Press"), {QStringLiteral("correct")});
+        portal.call(QStringLiteral("Release"), {QStringLiteral("correct")});
+        ASSERT_TRUE(released.wait(5000));
+        EXPECT_EQ(corrections, 1);
+    }
+
+    // The next launch finds its shortcuts in the desktop and asks for nothing.
+    auto grabber = PortalKeyGrabber::open();
+    ASSERT_TRUE(grabber);
+    GlobalShortcuts shortcuts(store, grabber.get());
+    shortcuts.declare(ShortcutName::correct);
+    shortcuts.onKeyUp(ShortcutName::correct, [] {});
+    EXPECT_EQ(shortcuts.state(ShortcutName::correct), GlobalShortcuts::State::active);
+    EXPECT_EQ(portal.calls().filter(QStringLiteral("BindShortcuts")).size(), 1);
+}
+
+} // namespace
