@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -321,6 +322,51 @@ void BM_Prefill512(benchmark::State& state) {
     setMemoryCounters(state, l);
 }
 
+// A pass over n tokens that scores every one of them (the verification of n - 1 drafts) against a one-token
+// step, at a depth of 510 tokens, taking turns within each iteration so that both see the same load.
+// Counters: the median milliseconds of each and their ratio to the one-token step.
+void BM_ForwardBatch(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    Loaded& l = loadedModel(threads);
+    static std::map<int, KvCaches> deep; // per thread count: filling 510 positions takes seconds
+    if (!deep.count(threads)) {
+        KvCaches c = l.model->newCaches();
+        std::vector<int32_t> ids;
+        for (int i = 0; i < 510; ++i)
+            ids.push_back(int32_t((7919 * i) % 262000 + 3));
+        l.model->forward(ids, c);
+        deep[threads] = std::move(c);
+    }
+    const int sizes[] = {1, 2, 4, 9, 16};
+    std::map<int, std::vector<double>> ms;
+    for (auto _ : state) {
+        for (int n : sizes) {
+            state.PauseTiming();
+            KvCaches c = deep[threads].copy();
+            for (int i = 0; i < c.layerCount(); ++i)
+                c.layer(i).reserve(c.position() + 16);
+            std::vector<int32_t> ids;
+            for (int i = 0; i < n; ++i)
+                ids.push_back(int32_t(2000 + 131 * i));
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            auto logits = n == 1 ? l.model->forwardLogits(ids, c) : l.model->forwardEvery(ids, c);
+            benchmark::DoNotOptimize(logits.data());
+            ms[n].push_back(1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double one = median(ms[1]);
+    for (int n : sizes) {
+        state.counters["n" + std::to_string(n) + "_ms"] = median(ms[n]);
+        if (n > 1)
+            state.counters["n" + std::to_string(n) + "_ratio"] = median(ms[n]) / one;
+    }
+}
+
 // A [rows, cols] 4-bit matrix of group 64 over the given codes and bf16 scales and biases.
 WeightMatrix q4View(int rows, int cols, const void* codes, const uint16_t* scales, const uint16_t* biases) {
     WeightMatrix m;
@@ -423,13 +469,14 @@ void BM_Gemv4Stream(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Gemv4InCache)->ArgsProduct({{1, 8, 64}, {0, 1}});
+BENCHMARK(BM_Gemv4InCache)->ArgsProduct({{1, 2, 4, 9, 16, 64}, {0, 1}});
 BENCHMARK(BM_Gemv4Stream)
     ->ArgsProduct({{1, 2, 8}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
 BENCHMARK(BM_Decode)->Arg(8)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_ForwardBatch)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 BENCHMARK(BM_Prefill512)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 BENCHMARK_MAIN();

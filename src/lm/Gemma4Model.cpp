@@ -118,7 +118,7 @@ size_t Gemma4Model::weightBytesPerToken() const {
 void Gemma4Model::forward(std::span<const int32_t> ids, KvCaches& caches) {
     const size_t step = size_t(std::max(1, caches.maxChunk()));
     for (size_t i = 0; i < ids.size(); i += step)
-        runChunk(ids.subspan(i, std::min(step, ids.size() - i)), caches, nullptr);
+        runChunk(ids.subspan(i, std::min(step, ids.size() - i)), caches, Logits::None, nullptr);
 }
 
 std::vector<float> Gemma4Model::forwardLogits(std::span<const int32_t> ids, KvCaches& caches) {
@@ -128,8 +128,18 @@ std::vector<float> Gemma4Model::forwardLogits(std::span<const int32_t> ids, KvCa
     const size_t step = size_t(std::max(1, caches.maxChunk()));
     for (size_t i = 0; i < ids.size(); i += step) {
         const size_t n = std::min(step, ids.size() - i);
-        runChunk(ids.subspan(i, n), caches, i + n == ids.size() ? &logits : nullptr);
+        runChunk(ids.subspan(i, n), caches, i + n == ids.size() ? Logits::Last : Logits::None, &logits);
     }
+    return logits;
+}
+
+std::vector<float> Gemma4Model::forwardEvery(std::span<const int32_t> ids, KvCaches& caches) {
+    if (ids.empty())
+        throw LmError("a forward pass needs at least one token");
+    if (int(ids.size()) > caches.maxChunk())
+        throw LmError("caches hold chunks of at most " + std::to_string(caches.maxChunk()) + " tokens");
+    std::vector<float> logits;
+    runChunk(ids, caches, Logits::Every, &logits);
     return logits;
 }
 
@@ -196,7 +206,8 @@ void Gemma4Model::embed(std::span<const int32_t> ids, float* h, float* ple) {
     }
 }
 
-void Gemma4Model::runChunk(std::span<const int32_t> ids, KvCaches& caches, std::vector<float>* logits) {
+void Gemma4Model::runChunk(std::span<const int32_t> ids, KvCaches& caches, Logits logits,
+                           std::vector<float>* result) {
     const ModelConfig& c = config_;
     const int n = int(ids.size());
     if (n == 0)
@@ -211,7 +222,7 @@ void Gemma4Model::runChunk(std::span<const int32_t> ids, KvCaches& caches, std::
     const int H = c.hiddenSize, LP = c.numLayers * c.perLayerInputSize;
     const int64_t p0 = caches.position();
     std::vector<float> h(size_t(n) * H), ple(size_t(n) * std::max(LP, 1));
-    trace_->begin(n == 1 && logits, pool_.size());
+    trace_->begin(n == 1 && logits != Logits::None, pool_.size());
     embed(ids, h.data(), ple.data());
     ropeTables_.first = p0;
     const size_t slidingStride = 2 * size_t(slidingRope_.rotatedPairs()),
@@ -231,32 +242,42 @@ void Gemma4Model::runChunk(std::span<const int32_t> ids, KvCaches& caches, std::
         pool_.parallelFor(tasks, [&](int t) { angles(n * t / tasks, n * (t + 1) / tasks); });
     }
 
-    // Everything after the last layer that writes a cache serves only the logits, which need only the last
-    // position: the KV-shared layers, and that layer's own output.
+    // Everything after the last layer that writes a cache serves only the logits. For the last position's
+    // alone, that is the KV-shared layers and that layer's own output for one row; for every position's, the
+    // whole stack for every row.
     const int first = c.firstSharedLayer();
-    float* last = h.data() + size_t(n - 1) * H;
-    const float* lastPle = ple.data() + size_t(n - 1) * LP;
+    const bool every = logits == Logits::Every;
+    const int rows = every ? n : 1;
+    float* out0 = every ? h.data() : h.data() + size_t(n - 1) * H;
+    const float* ple0 = every ? ple.data() : ple.data() + size_t(n - 1) * LP;
+    const int64_t q0 = p0 + n - rows;
     for (int i = 0; i + 1 < first; ++i)
         runLayer(i, h.data(), n, p0, ple.data(), LP, caches);
-    runLayer(first - 1, h.data(), n, p0, ple.data(), LP, caches, LayerPart::KvOnly);
-    if (logits)
-        runLayer(first - 1, last, 1, p0 + n - 1, lastPle, LP, caches, LayerPart::SkipKv);
+    if (every) {
+        runLayer(first - 1, h.data(), n, p0, ple.data(), LP, caches);
+    } else {
+        runLayer(first - 1, h.data(), n, p0, ple.data(), LP, caches, LayerPart::KvOnly);
+        if (logits == Logits::Last)
+            runLayer(first - 1, out0, 1, q0, ple0, LP, caches, LayerPart::SkipKv);
+    }
     caches.advance(n);
-    if (!logits)
+    if (logits == Logits::None)
         return;
 
     for (int i = first; i < c.numLayers; ++i)
-        runLayer(i, last, 1, p0 + n - 1, lastPle, LP, caches);
-    rmsNorm(last, 1, H, finalNorm_.data());
-    logits->resize(size_t(c.vocabSize));
+        runLayer(i, out0, rows, q0, ple0, LP, caches);
+    rmsNorm(out0, rows, H, finalNorm_.data());
+    const size_t V = size_t(c.vocabSize);
+    result->resize(size_t(rows) * V);
     // The soft cap goes with the rows of the head each task has just computed, while they are in cache.
     const float cap = float(c.finalLogitSoftcap);
-    float* out = logits->data();
+    float* out = result->data();
     const RowsDone capRows = [&](int r0, int r1) {
         if (cap > 0)
-            kernels_->softcap(out + r0, r1 - r0, cap);
+            for (int t = 0; t < rows; ++t)
+                kernels_->softcap(out + size_t(t) * V + r0, r1 - r0, cap);
     };
-    matmuls({{&embedTokens_, out}}, last, 1, &capRows);
+    matmuls({{&embedTokens_, out}}, out0, rows, &capRows);
     trace_->end();
 }
 

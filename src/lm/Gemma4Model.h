@@ -61,6 +61,10 @@ public:
     void forward(std::span<const int32_t> ids, KvCaches& caches);
     // Same, and returns the soft-capped logits of the last position.
     std::vector<float> forwardLogits(std::span<const int32_t> ids, KvCaches& caches);
+    // Same for at most maxChunk() ids in one pass, every layer run for every one of them, and returns the
+    // logits of every position ([ids][vocabulary]): the verification of drafted tokens. Each position's
+    // logits are bit for bit those a one-token step, or any chunking, gives it.
+    std::vector<float> forwardEvery(std::span<const int32_t> ids, KvCaches& caches);
 
 private:
     struct Layer {
@@ -74,7 +78,8 @@ private:
         float scalar = 1.0f;
     };
 
-    void runChunk(std::span<const int32_t> ids, KvCaches& caches, std::vector<float>* logits);
+    enum class Logits { None, Last, Every };
+    void runChunk(std::span<const int32_t> ids, KvCaches& caches, Logits logits, std::vector<float>* result);
     void embed(std::span<const int32_t> ids, float* h, float* ple);
     enum class LayerPart {
         All,    // write keys and values, then compute the layer's output

@@ -35,7 +35,8 @@ struct QuantizedActivations {
 };
 
 // The arithmetic the model needs, one table per instruction set. The portable table defines the results;
-// the AVX2 table quantises activations to int8 for its matrix products, like common CPU runtimes do.
+// the AVX2 table quantises activations to int8 for its matrix products, like common CPU runtimes do. In
+// every table a token's products come out the same bits whatever other tokens share the call.
 struct KernelTable {
     const char* name;
     // y[t * w.rows + r] = row r of w . x[t * w.cols ...] for t < n, rows [r0, r1).
@@ -59,8 +60,8 @@ struct KernelTable {
 
 const KernelTable& portableKernels();
 const KernelTable* avx2Kernels(); // nullptr when the CPU or the build lacks AVX2 + FMA
-// The AVX2 table with 512-bit VNNI decode kernels: for a few tokens, bit for bit the AVX2 table's results;
-// for one token, rows streamed whole as the AVX2 table's are, with sums rounded in another order. nullptr
+// The AVX2 table with 512-bit VNNI kernels for a few tokens of 4-bit matrices whose rows the AVX2 one-token
+// kernel does not take (groups of 128, other scale types): bit for bit the AVX2 table's results. nullptr
 // when the CPU lacks AVX-512 (F, BW, VL, DQ, VNNI).
 const KernelTable* avx512Kernels();
 

@@ -137,6 +137,45 @@ void q4TiledRowRun(const int8_t* codes, size_t stride, int nr, const int8_t* act
                            acc + size_t(i) * 8, accStride);
 }
 
+// q4TiledTile for one row in the one-token kernel's order (foldRows), lane by lane: eight accumulators per
+// token, one for each group of eight values of a block, which take the centring and bias terms of the
+// slice's eight blocks first (an accumulator a block past the row's end takes zeros), then every block's
+// sums of their group times the block's factor. `acc` holds the eight accumulators ([8][8 tokens]) from
+// slice to slice; the slice is 8 blocks from a multiple of 8, as foldRows' chunks are.
+void q4TiledStreamTile(const int8_t* codes, const int8_t* act, const float* tileParams, const float* scale,
+                       const float* bias, int nblocks, float* acc) {
+    const __m256i ones = _mm256_set1_epi16(1);
+    __m256 a[8];
+    for (int j = 0; j < 8; ++j) {
+        a[j] = _mm256_loadu_ps(acc + 8 * j);
+        if (j < nblocks) {
+            const float* p = tileParams + size_t(j) * 24;
+            a[j] = _mm256_fmadd_ps(_mm256_broadcast_ss(bias + j), _mm256_loadu_ps(p + 16),
+                                   _mm256_fmadd_ps(_mm256_broadcast_ss(scale + j), _mm256_loadu_ps(p + 8), a[j]));
+        } else {
+            a[j] = _mm256_add_ps(a[j], _mm256_setzero_ps());
+        }
+    }
+#pragma clang loop unroll(disable)
+    for (int k = 0; k < nblocks; ++k) {
+        const __m256 f = _mm256_mul_ps(_mm256_broadcast_ss(scale + k), _mm256_loadu_ps(tileParams + size_t(k) * 24));
+        const int8_t* ak = act + size_t(k) * 16 * 32;
+        const int8_t* ck = codes + size_t(k) * 64;
+        for (int j = 0; j < 8; ++j) {
+            int32_t lo, hi;
+            std::memcpy(&lo, ck + 4 * j, 4);
+            std::memcpy(&hi, ck + 32 + 4 * j, 4);
+            const __m256i s16 = _mm256_add_epi16(
+                _mm256_maddubs_epi16(_mm256_set1_epi32(lo), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ak + 32 * j))),
+                _mm256_maddubs_epi16(_mm256_set1_epi32(hi),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ak + 256 + 32 * j))));
+            a[j] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(s16, ones)), f, a[j]);
+        }
+    }
+    for (int j = 0; j < 8; ++j)
+        _mm256_storeu_ps(acc + 8 * j, a[j]);
+}
+
 // Rows [r0, r1) of a 4-bit matrix for n >= 8 tokens. Rows go in blocks of kRows whose codes are unpacked
 // once per slice of kBlocks blocks into an L1-resident buffer, then swept by every token block, so the
 // unpacking and the weight traffic are shared by all tokens.
@@ -145,11 +184,14 @@ void q4TiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, f
     constexpr int kTileRows = 4, kTileTokenBlocks = 1;
     const int blocks = w.cols / 64, tokenBlocks = (n + T - 1) / T;
     const size_t stride = size_t(kBlocks) * 64;
+    // Matrices the one-token kernel takes fold in its order, with eight accumulators per row and token.
+    const bool stream = foldsAsStream(w);
+    const int lanes = stream ? 8 : 1;
     thread_local RowParams params;
     thread_local std::vector<int8_t> codes;
-    thread_local std::vector<float> acc; // [tokenBlocks][kRows][8]
+    thread_local std::vector<float> acc; // [tokenBlocks][kRows][lanes][8]
     codes.resize(size_t(kRows) * stride);
-    acc.resize(size_t(tokenBlocks) * kRows * T);
+    acc.resize(size_t(tokenBlocks) * kRows * lanes * T);
     const __m256i mask = _mm256_set1_epi8(0x0F);
     for (int rb = r0; rb < r1; rb += kRows) {
         const int nr = std::min(kRows, r1 - rb);
@@ -169,14 +211,18 @@ void q4TiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, f
                 }
             }
             const size_t actStride = size_t(T) * w.cols, tpStride = size_t(blocks) * 3 * T,
-                         accStride = size_t(kRows) * T;
+                         accStride = size_t(kRows) * lanes * T;
             for (int tb = 0; tb < tokenBlocks; tb += kTileTokenBlocks) {
                 const int8_t* act = qx.tiled.data() + tb * actStride + size_t(b0) * 64 * T;
                 const float* tp = qx.tiledParams.data() + tb * tpStride + size_t(b0) * 3 * T;
                 float* a = acc.data() + tb * accStride;
                 const float* sc = params.scale.data() + b0;
                 const float* bi = params.bias.data() + b0;
-                if (tb + kTileTokenBlocks <= tokenBlocks)
+                if (stream)
+                    for (int i = 0; i < nr; ++i)
+                        q4TiledStreamTile(codes.data() + size_t(i) * stride, act, tp, sc + size_t(i) * blocks,
+                                          bi + size_t(i) * blocks, nb, a + size_t(i) * 64);
+                else if (tb + kTileTokenBlocks <= tokenBlocks)
                     q4TiledRowRun<kTileRows, kTileTokenBlocks>(codes.data(), stride, nr, act, actStride, tp,
                                                                tpStride, sc, bi, size_t(blocks), nb, a,
                                                                accStride);
@@ -188,9 +234,22 @@ void q4TiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, f
             }
         }
         for (int tb = 0; tb < tokenBlocks; ++tb)
-            for (int i = 0; i < nr; ++i)
+            for (int i = 0; i < nr; ++i) {
+                const float* l = acc.data() + (size_t(tb) * kRows + i) * lanes * T;
+                alignas(32) float out[T];
+                if (stream) { // foldRows' horizontal sum, lane by lane
+                    const __m256 v =
+                        _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(l), _mm256_loadu_ps(l + 32)),
+                                                    _mm256_add_ps(_mm256_loadu_ps(l + 16), _mm256_loadu_ps(l + 48))),
+                                      _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(l + 8), _mm256_loadu_ps(l + 40)),
+                                                    _mm256_add_ps(_mm256_loadu_ps(l + 24), _mm256_loadu_ps(l + 56))));
+                    _mm256_store_ps(out, v);
+                } else {
+                    std::copy_n(l, T, out);
+                }
                 for (int t = 0; t < T && tb * T + t < n; ++t)
-                    y[size_t(tb * T + t) * w.rows + rb + i] = acc[(size_t(tb) * kRows + i) * T + t];
+                    y[size_t(tb * T + t) * w.rows + rb + i] = out[t];
+            }
     }
 }
 
@@ -438,9 +497,90 @@ void q4RowStream(const WeightMatrix& w, const QuantizedActivations& qx, float* y
         q4RowGroups(w, qx, y, r0 + R * span, r1);
 }
 
+// Rows [r0, r1) for 2 to kBatchTokens tokens, in groups of four neighbours: foldRows for every token, with
+// each block's codes read and unpacked once for all of them. Per token every lane takes the same operations
+// in the same order as in foldRows, so a position's results do not depend on how many tokens share the
+// pass: a decode step, a verified batch of drafts and a prefill agree bit for bit.
+void q4BatchRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
+    constexpr int R = 4;
+    const int blocks = w.cols / 64, groups = w.groups(), cols = qx.cols;
+    const __m256i mask = _mm256_set1_epi8(0x0F), ones = _mm256_set1_epi16(1);
+    alignas(32) int8_t unpacked[8][R][64]; // a chunk's codes, low nibbles then high ones
+    alignas(32) float acc[kBatchTokens][R][8];
+    alignas(32) float f[kBatchTokens][R][8];
+    forNeighbourGroups<R>(w, r0, r1, [&](const int* rowIndex, int count, CodePrefetch& fetch) {
+        const uint8_t* rows[R];
+        const std::byte* sc[R];
+        const std::byte* bi[R];
+        for (int i = 0; i < R; ++i) {
+            rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(rowIndex[i]) * w.rowBytes;
+            sc[i] = w.scales + 2 * size_t(rowIndex[i]) * groups;
+            bi[i] = w.biases + 2 * size_t(rowIndex[i]) * groups;
+        }
+        for (int t = 0; t < n; ++t)
+            for (int i = 0; i < R; ++i)
+                _mm256_store_ps(acc[t][i], _mm256_setzero_ps());
+        for (int b0 = 0; b0 < blocks; b0 += 8) {
+            const int nb = std::min(8, blocks - b0);
+            __m256 scale[R], bias[R];
+            for (int i = 0; i < R; ++i) {
+                scale[i] = loadBf16x8(sc[i] + 2 * b0, nb);
+                bias[i] = loadBf16x8(bi[i] + 2 * b0, nb);
+            }
+            for (int t = 0; t < n; ++t) {
+                const size_t at = size_t(t) * blocks + b0;
+                const __m256 d = loadFloats8(qx.scale.data() + at, nb), s = loadFloats8(qx.sum.data() + at, nb),
+                             e = _mm256_mul_ps(_mm256_set1_ps(8.0f), loadFloats8(qx.residual.data() + at, nb));
+                for (int i = 0; i < R; ++i) {
+                    _mm256_store_ps(f[t][i], _mm256_mul_ps(scale[i], d));
+                    _mm256_store_ps(acc[t][i], _mm256_fmadd_ps(bias[i], s,
+                                                               _mm256_fmadd_ps(scale[i], e, _mm256_load_ps(acc[t][i]))));
+                }
+            }
+            for (int k = 0; k < nb; ++k) {
+                if (k % 2 == 0)
+                    fetch.next();
+                for (int i = 0; i < R; ++i) {
+                    const __m256i c =
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + size_t(b0 + k) * 32));
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(unpacked[k][i]), _mm256_and_si256(c, mask));
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(unpacked[k][i] + 32),
+                                       _mm256_and_si256(_mm256_srli_epi16(c, 4), mask));
+                }
+            }
+            for (int t = 0; t < n; ++t) {
+                __m256 a[R];
+                for (int i = 0; i < R; ++i)
+                    a[i] = _mm256_load_ps(acc[t][i]);
+                const int8_t* xq = qx.q.data() + size_t(t) * cols + size_t(b0) * 64;
+                for (int k = 0; k < nb; ++k) {
+                    const __m256i xe = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(k) * 64));
+                    const __m256i xo =
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(k) * 64 + 32));
+                    for (int i = 0; i < R; ++i) {
+                        const __m256i p = _mm256_add_epi16(
+                            _mm256_maddubs_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(unpacked[k][i])), xe),
+                            _mm256_maddubs_epi16(
+                                _mm256_load_si256(reinterpret_cast<const __m256i*>(unpacked[k][i] + 32)), xo));
+                        a[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(p, ones)),
+                                               _mm256_broadcast_ss(&f[t][i][k]), a[i]);
+                    }
+                }
+                for (int i = 0; i < R; ++i)
+                    _mm256_store_ps(acc[t][i], a[i]);
+            }
+        }
+        for (int t = 0; t < n; ++t)
+            for (int i = 0; i < count; ++i)
+                y[size_t(t) * w.rows + rowIndex[i]] = hsum(_mm256_load_ps(acc[t][i]));
+    });
+}
+
 void q4Rows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
     if (streamsRows(w, n))
         q4RowStream(w, qx, y, r0, r1);
+    else if (batchesRows(w, n))
+        q4BatchRows(w, qx, n, y, r0, r1);
     else if (!qx.tiled.empty())
         q4TiledRows(w, qx, n, y, r0, r1);
     else

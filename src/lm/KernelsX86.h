@@ -87,6 +87,15 @@ private:
 inline bool streamsRows(const WeightMatrix& w, int n) {
     return w.quantized && w.bits == 4 && n == 1 && w.groupSize == 64 && w.scaleType == DType::BF16;
 }
+// Whether the AVX2 table folds this matrix's rows in the one-token kernel's order for n tokens: 2 to
+// kBatchTokens tokens go through q4BatchRows, more through the token tiles in that order.
+constexpr int kBatchTokens = 16;
+inline bool foldsAsStream(const WeightMatrix& w) {
+    return w.quantized && w.bits == 4 && w.groupSize == 64 && w.scaleType == DType::BF16;
+}
+inline bool batchesRows(const WeightMatrix& w, int n) {
+    return foldsAsStream(w) && n > 1 && n <= kBatchTokens;
+}
 inline int streamRowRuns(const WeightMatrix& w, int n) {
     return streamsRows(w, n) ? 4 : 1;
 }

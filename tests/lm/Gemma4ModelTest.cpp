@@ -36,10 +36,6 @@ double relativeError(const std::vector<float>& got, const std::vector<double>& w
     (void)scale;
 }
 
-double relativeError(const std::vector<float>& got, const std::vector<float>& want) {
-    return relativeError(got, std::vector<double>(want.begin(), want.end()));
-}
-
 double scaleOf(const std::vector<double>& v) {
     double s = 1e-12;
     for (double x : v)
@@ -107,12 +103,10 @@ TEST_F(Gemma4ModelTest, PrefillModesAgreeWithTheFp64Reference) {
             if (t % 10 == 0 || t + 1 == ids.size())
                 check(stepLogits, t, "token by token");
         }
-        // Chunks see the same activations per token, so they agree more tightly than with fp64. So does a
-        // token at a time on the portable path; the fast path's single-token kernel rounds its sums in
-        // another order, and the int8 activations of later layers carry that difference on.
-        EXPECT_LT(relativeError(chunkLogits, oneShotLogits) / scaleOf(want.back()), 1e-5);
-        if (kc.choice == KernelChoice::Portable)
-            EXPECT_LT(relativeError(stepLogits, oneShotLogits) / scaleOf(want.back()), 1e-5);
+        // Every kernel folds a position's sums the same way however many tokens share the pass, so chunks
+        // and single tokens agree to the bit (BatchingNeverMovesABit holds each mode to it).
+        EXPECT_EQ(chunkLogits, oneShotLogits);
+        EXPECT_EQ(stepLogits, oneShotLogits);
         std::cout << "[ max relative logit error, " << oneShot->kernels().name << " ] " << worst << "\n";
         ::testing::Test::RecordProperty(std::string("maxRelativeLogitError_") + oneShot->kernels().name,
                                         std::to_string(worst));
@@ -144,6 +138,46 @@ TEST_F(Gemma4ModelTest, PortablePathIsBitIdenticalAcrossModesAndThreadCounts) {
         for (size_t t = 0; t < ids.size(); ++t)
             last = model->forwardLogits(span.subspan(t, 1), steps);
         EXPECT_EQ(last, reference) << "token by token";
+    }
+}
+
+TEST_F(Gemma4ModelTest, BatchingNeverMovesABit) {
+    // On both paths a position's logits do not depend on how its tokens were batched: one at a time,
+    // small batches that score every position, chunks, or the whole prompt at once. 70 tokens pass the
+    // window (24) and the rings' wrap (24 + 32).
+    const auto ids = randomIds(70, 640, 33);
+    std::span<const int32_t> span(ids);
+    for (KernelChoice choice : {KernelChoice::Portable, KernelChoice::Best}) {
+        auto model = Gemma4Model::load(dir_->path(), {.threads = 3, .kernels = choice, .maxChunk = 32});
+        auto whole = Gemma4Model::load(dir_->path(), {.threads = 2, .kernels = choice, .maxChunk = 512});
+        SCOPED_TRACE(model->kernels().name);
+        KvCaches steps = model->newCaches();
+        std::vector<std::vector<float>> byStep;
+        for (size_t t = 0; t < ids.size(); ++t)
+            byStep.push_back(model->forwardLogits(span.subspan(t, 1), steps));
+
+        KvCaches one = whole->newCaches();
+        EXPECT_EQ(whole->forwardLogits(span, one), byStep.back()) << "one chunk";
+        KvCaches chunks = model->newCaches();
+        EXPECT_EQ(model->forwardLogits(span, chunks), byStep.back()) << "chunks of 32";
+        KvCaches uneven = model->newCaches();
+        model->forward(span.first(7), uneven);
+        model->forward(span.subspan(7, 50), uneven);
+        EXPECT_EQ(model->forwardLogits(span.subspan(57), uneven), byStep.back()) << "uneven chunks";
+
+        const size_t vocabulary = byStep.back().size();
+        for (int n : {2, 4, 9, 16}) {
+            for (size_t from : {size_t(1), size_t(20), size_t(70 - n)}) {
+                KvCaches c = model->newCaches();
+                model->forward(span.first(from), c);
+                const auto every = model->forwardEvery(span.subspan(from, size_t(n)), c);
+                ASSERT_EQ(every.size(), size_t(n) * vocabulary);
+                for (int j = 0; j < n; ++j)
+                    EXPECT_TRUE(std::equal(byStep[from + size_t(j)].begin(), byStep[from + size_t(j)].end(),
+                                           every.begin() + std::ptrdiff_t(size_t(j) * vocabulary)))
+                        << n << " tokens from " << from << ", position " << from + size_t(j);
+            }
+        }
     }
 }
 
