@@ -50,13 +50,15 @@ public:
     void forward(std::span<const int32_t> ids, ModelCaches& caches) override {
         context().model.forward(ids, kvOf(caches));
     }
-    std::optional<ModelCompletion> generate(std::span<const int32_t> tail, int64_t promptTokens,
-                                            ModelCaches& caches, const lm::GenerateParameters& parameters,
-                                            std::stop_token stop, const TextCallback& onText) override {
+    std::optional<ModelCompletion> generate(std::span<const int32_t> prompt, int64_t read, ModelCaches& caches,
+                                            const lm::GenerateParameters& parameters, std::stop_token stop,
+                                            const TextCallback& onText) override {
         lm::ModelContext& c = context();
+        const auto tail = prompt.subspan(size_t(read));
         lm::TokenIterator iterator(c.model, kvOf(caches), std::vector<int32_t>(tail.begin(), tail.end()),
                                    parameters, stop);
-        lm::GenerationStream stream(iterator, int(promptTokens), c.tokenizer, c.stopTokenIds, stop);
+        iterator.lookUpIn(std::vector<int32_t>(prompt.begin(), prompt.begin() + std::ptrdiff_t(read)));
+        lm::GenerationStream stream(iterator, int(prompt.size()), c.tokenizer, c.stopTokenIds, stop);
         std::optional<ModelCompletion> completion;
         while (std::optional<lm::GenerationEvent> event = stream.next()) {
             if (const auto* chunk = std::get_if<lm::TextChunk>(&*event)) {

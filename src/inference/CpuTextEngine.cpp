@@ -26,6 +26,9 @@ lm::GenerateParameters parametersFor(const GenerationRequest& request) {
     parameters.repetitionPenalty = 1.05f;
     parameters.repetitionContextSize = 20;
     parameters.prefillStep = 512;
+    // A first pass's reply mostly copies the user's text: each pass verifies tokens copied from the prompt.
+    parameters.draftTokens =
+        request.priority == GenerationPriority::interactive ? int(CpuTextEngine::draftTokens) : 0;
     return parameters;
 }
 
@@ -109,8 +112,7 @@ GenerationOutput run(LoadedModel& model, const GenerationRequest& request, Promp
 
         QString text;
         const std::optional<ModelCompletion> completion =
-            model.generate(std::span(tokens).subspan(size_t(tailStart)), int64_t(tokens.size()),
-                           *start.caches, parameters, stop, [&](const std::string& piece) {
+            model.generate(tokens, tailStart, *start.caches, parameters, stop, [&](const std::string& piece) {
                                text += QString::fromStdString(piece);
                                return onText ? onText(text) : true;
                            });

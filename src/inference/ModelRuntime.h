@@ -47,10 +47,11 @@ public:
     virtual std::unique_ptr<ModelCaches> newCaches() = 0;
     // Reads `ids` into the caches at their next positions.
     virtual void forward(std::span<const int32_t> ids, ModelCaches& caches) = 0;
-    // Reads `tail` (at least one token) into the caches, then samples until an end token, the budget or
-    // `stop`; each piece of decoded text (whole characters) goes to `onText` as it comes.
-    // Nothing when generation ended before the runtime's completion figures (onText said stop).
-    virtual std::optional<ModelCompletion> generate(std::span<const int32_t> tail, int64_t promptTokens,
+    // Reads the prompt's tokens from `read` on (at least one) into the caches, which hold those before it,
+    // then samples until an end token, the budget or `stop`; each piece of decoded text (whole characters)
+    // goes to `onText` as it comes. Drafted tokens (parameters.draftTokens) are looked up in the whole
+    // prompt. Nothing when generation ended before the runtime's completion figures (onText said stop).
+    virtual std::optional<ModelCompletion> generate(std::span<const int32_t> prompt, int64_t read,
                                                     ModelCaches& caches,
                                                     const lm::GenerateParameters& parameters,
                                                     std::stop_token stop, const TextCallback& onText) = 0;

@@ -14,6 +14,10 @@ struct GenerateParameters {
     float repetitionPenalty = 1.05f; // 1 or less: off
     int repetitionContextSize = 20;
     int prefillStep = 512;
+    // Drafts verified per pass: 0 decodes one token a pass; otherwise each pass scores the last token and
+    // up to this many tokens copied from earlier in the sequence (PromptLookup), and keeps those the model
+    // agrees with. The tokens' distribution is the same either way.
+    int draftTokens = 0;
     uint64_t seed = 0; // 0: seeded from the system's entropy
     bool operator==(const GenerateParameters&) const = default;
 };

@@ -1,6 +1,8 @@
 #include "lm/KvCache.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace corvane::lm {
 
@@ -35,6 +37,12 @@ KvCaches::KvCaches(const ModelConfig& config, int maxChunk) : maxChunk_(maxChunk
         const int ring = config.layerTypes[i] == LayerKind::Sliding ? config.slidingWindow + maxChunk : 0;
         layers_[i] = LayerKvCache(config.numKvHeads, config.headDimOf(i), ring);
     }
+}
+
+void KvCaches::rollBack(int64_t position) {
+    if (position > position_ || position < 0 || position_ - position > maxChunk_)
+        throw std::invalid_argument("caches cannot roll back to position " + std::to_string(position));
+    position_ = position;
 }
 
 size_t KvCaches::byteSize() const {

@@ -48,6 +48,10 @@ public:
     int64_t position() const { return position_; }
     int maxChunk() const { return maxChunk_; }
     void advance(int64_t n) { position_ += n; }
+    // Forgets the positions from `position` on, as if they had never been written: the drafts a verifying
+    // pass rejected. At most maxChunk() positions back, so that no ring has overwritten a key that a later
+    // query still sees (a ring holds the window plus a chunk).
+    void rollBack(int64_t position);
     int layerCount() const { return int(layers_.size()); }
     LayerKvCache& layer(int i) { return layers_[i]; }
     const LayerKvCache& layer(int i) const { return layers_[i]; }

@@ -19,6 +19,15 @@ public:
 
     // Modifies `logits` (penalty applied). Appends the chosen token to the window.
     int32_t sample(std::vector<float>& logits);
+    // The choice at a position whose token was drafted, with the same distribution as sample()'s: at
+    // temperature 0 the argmax (the draft is accepted if it is that); otherwise the draft is accepted with
+    // its probability p(draft), and a rejected one is replaced by a draw from p without it, renormalised.
+    // Appends the chosen token to the window, as sample() does.
+    struct Verdict {
+        int32_t token = 0;
+        bool accepted = false;
+    };
+    Verdict verify(std::vector<float>& logits, int32_t draft);
     const std::deque<int32_t>& window() const { return window_; }
 
     // Penalises each distinct id of `window` once: logit / p when positive, logit * p otherwise.
@@ -26,6 +35,11 @@ public:
                                        float penalty);
 
 private:
+    void penalise(std::vector<float>& logits) const;
+    // The probabilities sample() draws from at temperature > 0, unnormalised.
+    std::vector<double> weights(const std::vector<float>& logits) const;
+    void remember(int32_t token);
+
     GenerateParameters parameters_;
     std::deque<int32_t> window_;
     std::mt19937_64 rng_;

@@ -32,9 +32,11 @@ public:
             hook(ids.size());
         }
     }
-    std::optional<ModelCompletion> generate(std::span<const int32_t> tail, int64_t promptTokens,
-                                            ModelCaches& caches, const lm::GenerateParameters& parameters,
-                                            std::stop_token stop, const TextCallback& onText) override {
+    std::optional<ModelCompletion> generate(std::span<const int32_t> prompt, int64_t read, ModelCaches& caches,
+                                            const lm::GenerateParameters& parameters, std::stop_token stop,
+                                            const TextCallback& onText) override {
+        const auto tail = prompt.subspan(size_t(read));
+        const auto promptTokens = int64_t(prompt.size());
         const bool warmUp = parameters.maxTokens == 1;
         QStringList pieces;
         std::shared_ptr<Gate> gate, generating;
