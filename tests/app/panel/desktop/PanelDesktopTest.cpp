@@ -170,6 +170,7 @@ TEST(PanelDesktop, DraggingTheGlassMovesThePanelAndItStaysThere) {
     const QPoint before = window->frameGeometry().topLeft();
 
     host.input.moveTo(grip.x(), grip.y());
+    test::pump(100);
     host.input.button(1, true);
     test::pump(100);
     // Past the drag distance: the window manager takes the move from here on.
