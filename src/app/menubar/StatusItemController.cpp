@@ -2,6 +2,7 @@
 
 #include "design/CorvaneMark.h"
 #include "kit/app/Log.h"
+#include "kit/progress/ProgressModel.h"
 #include "menubar/StatusItemPlacement.h"
 #include "platform/Compositor.h"
 #include "platform/DesktopAppearance.h"
@@ -181,6 +182,12 @@ void StatusItemController::showOnboardingTip(const std::optional<ShortcutKeys>& 
 void StatusItemController::closeTip() {
     if (m_tip)
         m_tip->close(); // deletes itself; the pointer clears
+}
+
+void StatusItemController::showProgressOf(ProgressModel& model) {
+    connect(&model, &ProgressModel::snapshotChanged, this,
+            [this, model = &model] { setSnapshot(model->snapshot()); });
+    setSnapshot(model.snapshot());
 }
 
 void StatusItemController::setSnapshot(const ProgressSnapshot& snapshot) {

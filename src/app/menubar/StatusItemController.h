@@ -16,6 +16,7 @@ namespace corvane {
 
 class AppSettings;
 class DesktopAppearance;
+class ProgressModel;
 
 // The application's one permanent presence: an icon in the desktop's tray (XEmbed or StatusNotifier,
 // through QSystemTrayIcon) that opens and closes the menu popover, and can show the onboarding's tip
@@ -23,8 +24,9 @@ class DesktopAppearance;
 // reports no geometry); a click outside closes it. Without a tray host the shortcuts keep working and
 // `onNoTrayHost` runs once when the item is asked for (the shell opens the settings window there).
 //
-// The popover shows what the shell hands it (setSnapshot, setUpdateReminder); each opening asks
-// `refreshProgress` for a new snapshot without waiting for it.
+// The popover shows the live progress model it follows (showProgressOf: streak, week, daily goal, due
+// cards, drawn again at each change of the model) and the pending update (setUpdateReminder); each
+// opening asks `refreshProgress` for a new snapshot without waiting for it.
 // Threads: GUI thread.
 class StatusItemController : public QObject {
     Q_OBJECT
@@ -48,6 +50,8 @@ public:
 
     void setTipFactory(TipFactory factory) { m_tipFactory = std::move(factory); }
     void setOnNoTrayHost(std::function<void()> hook) { m_onNoTrayHost = std::move(hook); }
+    // Shows `model`'s snapshot now and after each of its changes; the model must outlive the item.
+    void showProgressOf(ProgressModel& model);
     void setSnapshot(const ProgressSnapshot& snapshot);
     void setUpdateReminder(const std::optional<QString>& version);
 

@@ -99,6 +99,8 @@ void LiveShellWindows::createStatusItem(AppEnvironment& environment, MenuActions
     auto progress = environment.progress;
     m_statusItem = std::make_unique<StatusItemController>(
         *environment.settings, std::move(actions), [progress] { progress->refresh(); }, m_appearance.get());
+    if (environment.progressModel)
+        m_statusItem->showProgressOf(*environment.progressModel);
     m_statusItem->setOnNoTrayHost([this] { showSettings(); });
     m_statusItem->setTipFactory(&OnboardingTipView::make);
     UpdateStatus& updates = environment.updater->status();

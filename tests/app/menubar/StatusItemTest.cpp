@@ -1,10 +1,15 @@
+#include "kit/learning/InMemoryLearningStore.h"
+#include "kit/learning/LearningFixtures.h"
+#include "kit/progress/ProgressModel.h"
 #include "kit/settings/AppSettings.h"
 #include "kit/settings/InMemorySettingsStore.h"
+#include "kit/support/RunTask.h"
 #include "menubar/StatusItemController.h"
 #include "menubar/StatusItemPlacement.h"
 #include "shell/WindowCoordinator.h"
 #include "support/RenderOutput.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -187,4 +192,38 @@ TEST(StatusItemController, TheMarkComesInALightAndADarkVariant) {
     EXPECT_LT(light.pixelColor(11, 6).lightnessF(), 0.3);
     EXPECT_GT(light.pixelColor(11, 6).alphaF(), 0.5);
     EXPECT_GT(dark.pixelColor(11, 6).lightnessF(), 0.9);
+}
+
+// The popover follows the live progress model: a use of today and a card due show as they are stored,
+// the review entry included, and a later use is drawn again without the popover being reopened.
+TEST(StatusItemController, ThePopoverShowsTheLiveProgressAndFollowsIt) {
+    using namespace corvane::test;
+    using corvane::testing::runTask;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto store = std::make_shared<InMemoryLearningStore>();
+    const Calendar calendar{QTimeZone::utc()};
+    Item item;
+    ProgressModel model(ProgressService(store, calendar, [now] { return now; }),
+                        LearningRecorder(store, calendar, [now] { return now; }), &item.settings, true);
+    item.controller->showProgressOf(model);
+    MenuPopoverView& view = item.controller->popoverView();
+    EXPECT_FALSE(view.showsStartButton());
+
+    runTask(store->save(completion(now.addSecs(-60)), {}, {}));
+    runTask(store->append({}, {card(now.addDays(-2))}));
+    runTask(model.load());
+    EXPECT_EQ(view.streakText(), QStringLiteral("1 jour de série"));
+    EXPECT_EQ(view.goalAccessibleName(),
+              QStringLiteral("1 corrections sur %1 aujourd'hui").arg(model.snapshot().dailyGoal));
+    EXPECT_TRUE(view.showsStartButton());
+    bool startsReview = false;
+    for (QAbstractButton* button : view.findChildren<QAbstractButton*>())
+        startsReview |= button->accessibleName() == QStringLiteral("Commencer") ||
+                        button->text() == QStringLiteral("Commencer");
+    EXPECT_TRUE(startsReview);
+
+    runTask(store->save(completion(now.addSecs(-30)), {}, {}));
+    runTask(model.load());
+    EXPECT_EQ(view.goalAccessibleName(),
+              QStringLiteral("2 corrections sur %1 aujourd'hui").arg(model.snapshot().dailyGoal));
 }
