@@ -100,12 +100,15 @@ protected:
     }
 };
 
-// One dot and letter per day of the week; today ringed. Hidden from accessibility.
+// One dot and letter per day of the week; today ringed. Hidden from accessibility. The strip keeps room
+// above its dots for today's ring, which reaches beyond its dot.
 class WeekStrip : public QWidget {
 public:
+    static constexpr double ringRoom = 3;
+
     WeekStrip(const StreakStatus& streak, const CorvanePalette& palette, QWidget* parent)
         : QWidget(parent), m_streak(streak), m_palette(palette) {
-        setFixedHeight(14 + 3 + 13);
+        setFixedHeight(int(ringRoom) + 14 + 3 + 13);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -122,7 +125,7 @@ protected:
         for (int i = 0; i < n; ++i) {
             const auto& day = m_streak.week[i];
             const double cx = i * (column + spacing) + column / 2;
-            const QRectF dot(cx - 7, 0, 14, 14);
+            const QRectF dot(cx - 7, ringRoom, 14, 14);
             if (day.isDone)
                 p.setBrush(diagonalGradient(m_palette.streakGradient, dot));
             else
@@ -135,7 +138,7 @@ protected:
                 p.drawEllipse(dot.adjusted(-3 + 0.75, -3 + 0.75, 3 - 0.75, 3 - 0.75));
             }
             p.setPen(toQColor(m_palette.textLabel));
-            p.drawText(QRectF(cx - column / 2, 17, column, 13), Qt::AlignCenter, day.letter);
+            p.drawText(QRectF(cx - column / 2, ringRoom + 17, column, 13), Qt::AlignCenter, day.letter);
         }
     }
 
@@ -329,7 +332,7 @@ void MenuPopoverView::build() {
     auto* streak = new Tile(palette, header);
     auto* streakColumn = new QVBoxLayout(streak);
     streakColumn->setContentsMargins(12, 12, 12, 12);
-    streakColumn->setSpacing(10);
+    streakColumn->setSpacing(10 - int(WeekStrip::ringRoom)); // 10 above the dots
     auto* streakLine = new QHBoxLayout;
     streakLine->setSpacing(6);
     auto* flame = new FlameIcon(18, streak);
