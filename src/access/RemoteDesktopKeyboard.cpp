@@ -3,6 +3,7 @@
 #include "kit/app/Log.h"
 
 #include <QDBusMessage>
+#include <atomic>
 #include <QDBusPendingCall>
 
 namespace corvane {
@@ -15,6 +16,8 @@ constexpr quint32 letterC = 0x63;
 constexpr quint32 letterV = 0x76;
 // How long the person may take to answer the desktop's consent dialog.
 constexpr double consentSeconds = 120;
+// A session's token must differ from the others' open on the same connection.
+std::atomic<int> sessions = 0;
 
 } // namespace
 
@@ -34,7 +37,7 @@ QCoro::Task<bool> RemoteDesktopKeyboard::start() {
         co_return true;
     const PortalResponse created = co_await m_portal.request(
         interface, QStringLiteral("CreateSession"), {},
-        {{QStringLiteral("session_handle_token"), QStringLiteral("corvane_keys")}}, 10);
+        {{QStringLiteral("session_handle_token"), QStringLiteral("corvane_keys_%1").arg(++sessions)}}, 10);
     if (!created.succeeded()) {
         qCWarning(lcAccess, "The desktop portal opened no remote keyboard session: %s",
                   qUtf8Printable(created.error.isEmpty() ? QStringLiteral("no answer") : created.error));

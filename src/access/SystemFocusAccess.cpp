@@ -37,8 +37,9 @@ Window clientWindow(Display* display, Window window) {
 
 } // namespace
 
-SystemFocusAccess::SystemFocusAccess(std::shared_ptr<AtspiBus> bus, bool waylandSession)
-    : m_bus(std::move(bus)), m_waylandSession(waylandSession) {}
+SystemFocusAccess::SystemFocusAccess(std::shared_ptr<AtspiBus> bus, bool waylandSession,
+                                     std::shared_ptr<WindowOrigin> origin)
+    : m_bus(std::move(bus)), m_waylandSession(waylandSession), m_origin(std::move(origin)) {}
 
 std::optional<FrontmostApp> SystemFocusAccess::accessibilityFrontApp() {
     const auto active = m_bus->activeApplication();
@@ -105,7 +106,9 @@ std::shared_ptr<FocusedTextElement> SystemFocusAccess::focusedElement(const Fron
         focused = m_bus->searchFocused(app.processID);
     if (!focused)
         return nullptr;
-    return std::make_shared<AtspiTextElement>(m_bus, *focused, m_waylandSession && !app.window);
+    return ScreenPlacedElement::placed(
+        std::make_shared<AtspiTextElement>(m_bus, *focused, m_waylandSession && !app.window), m_origin.get(),
+        app.processID);
 }
 
 std::shared_ptr<FocusedTextElement> SystemFocusAccess::previouslyFocusedElement(const FrontmostApp& app,
@@ -113,7 +116,9 @@ std::shared_ptr<FocusedTextElement> SystemFocusAccess::previouslyFocusedElement(
     const std::optional<AtspiObject> before = m_bus->focusedBefore(qRound64(withinSeconds * 1000.0));
     if (!app.processID || !before || before->processID != app.processID)
         return nullptr;
-    return std::make_shared<AtspiTextElement>(m_bus, *before, m_waylandSession && !app.window);
+    return ScreenPlacedElement::placed(
+        std::make_shared<AtspiTextElement>(m_bus, *before, m_waylandSession && !app.window), m_origin.get(),
+        app.processID);
 }
 
 void SystemFocusAccess::activate(const FrontmostApp& app) {

@@ -2,6 +2,7 @@
 
 #include "access/AccessPorts.h"
 #include "access/AtspiBus.h"
+#include "access/WindowOrigin.h"
 
 namespace corvane {
 
@@ -10,11 +11,13 @@ namespace corvane {
 // is the application's identifier. In a Wayland session no X11 window is active while a native window is:
 // the application is then the one the accessibility bus last saw activated or focused, its window 0, and
 // its rectangles window-relative. Its focused element is the object that last gained the focus on the
-// accessibility bus, when it belongs to that application's process. GUI thread only, but focusedElement,
-// which may run on the bus thread too.
+// accessibility bus, when it belongs to that application's process; where the desktop tells where the
+// active window is (`origin`), a window-relative element's rectangles are given in screen coordinates.
+// GUI thread only, but focusedElement, which may run on the bus thread too.
 class SystemFocusAccess : public FocusAccess {
 public:
-    explicit SystemFocusAccess(std::shared_ptr<AtspiBus> bus, bool waylandSession = false);
+    explicit SystemFocusAccess(std::shared_ptr<AtspiBus> bus, bool waylandSession = false,
+                               std::shared_ptr<WindowOrigin> origin = nullptr);
 
     bool isTrusted() override;
     std::optional<FrontmostApp> frontmostApp() override;
@@ -34,6 +37,7 @@ private:
 
     std::shared_ptr<AtspiBus> m_bus;
     bool m_waylandSession;
+    std::shared_ptr<WindowOrigin> m_origin;
 };
 
 } // namespace corvane

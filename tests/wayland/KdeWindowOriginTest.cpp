@@ -6,42 +6,19 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryFile>
+#include "access/desktop/FieldApp.h"
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::test::FieldApp;
+using corvane::test::processUntil;
 
 // The KWin script's reports of the active window, with a native GTK 3 window (Wayland, not XWayland) in a
 // headless kwin_wayland.
 namespace {
 
-bool processUntil(const std::function<bool()>& condition, int deadlineMs = 10000) {
-    QDeadlineTimer deadline(deadlineMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return condition();
-}
 
-// A GTK 3 text field on the compositor itself.
-struct NativeGtkField {
-    QProcess process;
-    NativeGtkField() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
-        environment.remove(QStringLiteral("NO_AT_BRIDGE"));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(CORVANE_GTK_FIELD), {});
-        EXPECT_TRUE(processUntil([&] { return process.canReadLine(); }));
-        EXPECT_EQ(process.readLine().trimmed(), "ready");
-    }
-    ~NativeGtkField() {
-        process.closeWriteChannel();
-        if (!process.waitForFinished(3000))
-            process.kill();
-        process.waitForFinished(3000);
-    }
-    qint32 pid() const { return qint32(process.processId()); }
-};
 
 // Runs a KWin script of the test's own (KWin reads the file in the background, so it stays until the test
 // process ends).
@@ -64,7 +41,8 @@ void runKWinScript(const QString& source) {
 TEST(KdeWindowOrigin, FollowsTheActiveNativeWindowWhereverKWinPutsIt) {
     auto origin = KWinWindowOrigin::start();
     ASSERT_TRUE(origin);
-    NativeGtkField field;
+    FieldApp field(QStringLiteral(CORVANE_GTK_FIELD), FieldApp::Display::wayland);
+    ASSERT_TRUE(field.isReady());
     const auto reportsField = [&] {
         const auto report = origin->lastReport();
         return report && report->processID == field.pid();

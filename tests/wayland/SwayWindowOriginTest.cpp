@@ -3,29 +3,22 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include "access/desktop/FieldApp.h"
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::test::FieldApp;
+using corvane::test::processUntil;
 
 // The focused window's place from sway's tree, with a native GTK 3 window in a headless sway.
 namespace {
 
-bool processUntil(const std::function<bool()>& condition, int deadlineMs = 10000) {
-    QDeadlineTimer deadline(deadlineMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return condition();
-}
 
 TEST(SwayWindowOrigin, IsWhereSwayPutsTheFocusedNativeWindow) {
-    QProcess field;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
-    field.setProcessEnvironment(environment);
-    field.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    field.start(QStringLiteral(CORVANE_GTK_FIELD), {});
-    ASSERT_TRUE(processUntil([&] { return field.canReadLine(); }));
-    const qint32 pid = qint32(field.processId());
+    FieldApp field(QStringLiteral(CORVANE_GTK_FIELD), FieldApp::Display::wayland);
+    ASSERT_TRUE(field.isReady());
+    const qint32 pid = field.pid();
     SwayWindowOrigin origin(SwayIpc::socketPath());
     ASSERT_TRUE(processUntil([&] { return origin.activeWindowOrigin(pid).has_value(); }));
     EXPECT_FALSE(origin.activeWindowOrigin(pid + 1));
@@ -37,8 +30,6 @@ TEST(SwayWindowOrigin, IsWhereSwayPutsTheFocusedNativeWindow) {
         const auto corner = origin.activeWindowOrigin(pid);
         return corner && corner->x() >= 300 && corner->x() < 340 && corner->y() >= 200 && corner->y() < 260;
     }));
-    field.closeWriteChannel();
-    field.waitForFinished(3000);
 }
 
 TEST(SwayWindowOrigin, ReadsTheSurfaceCornerOffTheTree) {
