@@ -99,13 +99,13 @@ TEST(KdeShortcuts, ARestartedCorvaneGetsItsRecordedKeysBackAndTheyWork) {
         shortcuts.declare(ShortcutName::correct);
         shortcuts.setCombination(ShortcutName::correct, ctrlAltSpace);
         shortcuts.onKeyUp(ShortcutName::correct, [&] { ++corrections; });
-        ASSERT_EQ(shortcuts.state(ShortcutName::correct), GlobalShortcuts::State::active);
+        ASSERT_EQ(shortcuts.binding(ShortcutName::correct).state, ShortcutBinding::State::bound);
     }
     auto grabber = KGlobalAccelKeyGrabber::open();
     GlobalShortcuts shortcuts(store, grabber.get());
     shortcuts.declare(ShortcutName::correct);
     shortcuts.onKeyUp(ShortcutName::correct, [&] { ++corrections; });
-    ASSERT_EQ(shortcuts.state(ShortcutName::correct), GlobalShortcuts::State::active);
+    ASSERT_EQ(shortcuts.binding(ShortcutName::correct).state, ShortcutBinding::State::bound);
     QSignalSpy released(grabber.get(), &KeyGrabber::namedReleased);
     keyboard().sendChord({controlL, altL, space});
     ASSERT_TRUE(released.wait(5000));

@@ -53,14 +53,16 @@ TEST(PortalShortcuts, TheDesktopBindsOnlyWhatItLacksAndItsKeysAreTheOnesShown) {
             shortcuts.declare(name);
             shortcuts.onKeyUp(name, [&corrections, name] { corrections += name == ShortcutName::correct; });
             // Never shown as working before the desktop said so.
-            EXPECT_EQ(shortcuts.state(name), GlobalShortcuts::State::unavailable);
+            EXPECT_EQ(shortcuts.binding(name).state, ShortcutBinding::State::notBound);
         }
         shortcuts.setCombination(ShortcutName::correct, ctrlAltSpace);
         ASSERT_TRUE(changed.wait(5000));
-        EXPECT_EQ(shortcuts.state(ShortcutName::correct), GlobalShortcuts::State::active);
-        EXPECT_EQ(shortcuts.state(ShortcutName::translate), GlobalShortcuts::State::active);
+        EXPECT_EQ(shortcuts.binding(ShortcutName::correct).state, ShortcutBinding::State::bound);
+        EXPECT_EQ(shortcuts.binding(ShortcutName::translate).state, ShortcutBinding::State::bound);
         // The keys the desktop chose, in its words, not the preferred trigger.
         EXPECT_EQ(grabber->boundKeysText(ShortcutName::correct), QStringLiteral("Desktop keys for CTRL+ALT+space"));
+        EXPECT_EQ(ShortcutBindingText::boundKeys(shortcuts.binding(ShortcutName::correct)),
+                  QStringLiteral("Desktop keys for CTRL+ALT+space"));
 
         // The host registry first, one session under the stable token, and one request for both names.
         const QStringList calls = portal.calls();
@@ -85,7 +87,7 @@ TEST(PortalShortcuts, TheDesktopBindsOnlyWhatItLacksAndItsKeysAreTheOnesShown) {
     GlobalShortcuts shortcuts(store, grabber.get());
     shortcuts.declare(ShortcutName::correct);
     shortcuts.onKeyUp(ShortcutName::correct, [] {});
-    EXPECT_EQ(shortcuts.state(ShortcutName::correct), GlobalShortcuts::State::active);
+    EXPECT_EQ(shortcuts.binding(ShortcutName::correct).state, ShortcutBinding::State::bound);
     EXPECT_EQ(portal.calls().filter(QStringLiteral("BindShortcuts")).size(), 1);
 }
 

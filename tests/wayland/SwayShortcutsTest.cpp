@@ -67,7 +67,7 @@ struct SwaySession {
 TEST(SwayShortcuts, TheBindingRunsTheDesktopActionAndSurvivesAReload) {
     SwaySession session(ShortcutName::translate, ctrlAltSpace);
     auto& [receiver, activated, grabber, shortcuts] = session;
-    ASSERT_EQ(shortcuts.state(ShortcutName::translate), GlobalShortcuts::State::active);
+    ASSERT_EQ(shortcuts.binding(ShortcutName::translate).state, ShortcutBinding::State::bound);
 
     type("space");
     ASSERT_TRUE(activated.wait(5000));
@@ -92,11 +92,11 @@ TEST(SwayShortcuts, KeysTheConfigurationBindsStayThePersonsAndAreReportedNotSet)
     // The session's configuration binds Ctrl+Alt+K (as "Ctrl+$mod+k", $mod being Mod1).
     SwaySession session(ShortcutName::rephrase, KeyCombination{Qt::Key_K, M::command | M::option});
     auto& [receiver, activated, grabber, shortcuts] = session;
-    EXPECT_EQ(shortcuts.state(ShortcutName::rephrase), GlobalShortcuts::State::unavailable);
+    EXPECT_EQ(shortcuts.binding(ShortcutName::rephrase).state, ShortcutBinding::State::notBound);
 
     // A free combination for the same name works, which shows the refusal was about the keys alone.
     shortcuts.setCombination(ShortcutName::rephrase, ctrlAltSpace);
-    EXPECT_EQ(shortcuts.state(ShortcutName::rephrase), GlobalShortcuts::State::active);
+    EXPECT_EQ(shortcuts.binding(ShortcutName::rephrase).state, ShortcutBinding::State::bound);
     type("k");
     type("space");
     ASSERT_TRUE(activated.wait(5000));

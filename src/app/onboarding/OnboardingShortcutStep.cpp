@@ -165,7 +165,7 @@ OnboardingShortcutStep::OnboardingShortcutStep(OnboardingModel& model, Onboardin
     frame->add(card, 26);
 
     // Entering the step: the keys as recorded, and the recorder at once when there are none.
-    m_keys = m_shortcuts.correct ? m_shortcuts.correct() : std::nullopt;
+    m_keys = OnboardingShortcuts::workingKeys(m_shortcuts.correct);
     m_isRecording = !m_keys;
     rebuildKeys();
     rebuildCard();
@@ -173,7 +173,7 @@ OnboardingShortcutStep::OnboardingShortcutStep(OnboardingModel& model, Onboardin
 }
 
 void OnboardingShortcutStep::reread() {
-    m_keys = m_shortcuts.correct ? m_shortcuts.correct() : std::nullopt;
+    m_keys = OnboardingShortcuts::workingKeys(m_shortcuts.correct);
     rebuildKeys();
     rebuildCard();
 }
@@ -226,7 +226,7 @@ void OnboardingShortcutStep::rebuildKeys() {
             m_ok = ok;
         }
     } else {
-        const auto translate = m_shortcuts.translate ? m_shortcuts.translate() : std::nullopt;
+        const auto translate = OnboardingShortcuts::workingKeys(m_shortcuts.translate);
         if (const auto relation = OnboardingLook::translateHint(m_keys, translate)) {
             if (relation->addsModifier)
                 hint->addWidget(hintText(QStringLiteral("Ajoute")), 0, Qt::AlignVCenter);

@@ -274,8 +274,9 @@ QHash<QuickCommand, QString> QuickMenuController::currentShortcuts() const {
         {QuickCommand::rephrase(), ShortcutName::rephrase},
     };
     for (const auto& [command, name] : pairs)
-        if (const auto combination = m_shortcuts->combination(name))
-            out.insert(command, ShortcutLabel::pretty(combination->displayText()));
+        // A row offers only keys that really work.
+        if (const ShortcutBinding binding = m_shortcuts->binding(name); binding.isBound() && binding.keys)
+            out.insert(command, ShortcutLabel::pretty(ShortcutBindingText::boundKeys(binding)));
     return out;
 }
 

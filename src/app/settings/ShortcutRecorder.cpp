@@ -43,12 +43,13 @@ Outcome outcome(int key, Qt::KeyboardModifiers modifiers) {
     return Outcome::record;
 }
 
-QString idleText(const std::optional<KeyCombination>& combination, GlobalShortcuts::State state) {
-    if (!combination)
-        return QStringLiteral("Non défini");
-    if (state == GlobalShortcuts::State::unavailable)
-        return QStringLiteral("Non défini : %1 est déjà pris").arg(combination->displayText());
-    return combination->displayText();
+QString idleText(const ShortcutBinding& binding) {
+    using S = ShortcutBinding::State;
+    if (binding.state == S::unset || !binding.keys)
+        return ShortcutBindingText::notSet();
+    if (binding.state == S::bound || binding.state == S::idle)
+        return ShortcutBindingText::boundKeys(binding);
+    return ShortcutBindingText::notSetWithReason(binding);
 }
 
 } // namespace ShortcutRecording
@@ -62,7 +63,7 @@ ShortcutRecorder::ShortcutRecorder(GlobalShortcuts& shortcuts, ShortcutName name
         if (changed == m_name)
             refresh();
     });
-    connect(&shortcuts, &GlobalShortcuts::stateChanged, this, [this](ShortcutName changed) {
+    connect(&shortcuts, &GlobalShortcuts::bindingChanged, this, [this](ShortcutName changed) {
         if (changed == m_name)
             refresh();
     });
@@ -75,9 +76,10 @@ void ShortcutRecorder::refresh() {
 }
 
 QFont ShortcutRecorder::textFont() const {
-    const bool unset = !m_recording && m_shortcuts &&
-                       (!m_shortcuts->combination(m_name) ||
-                        m_shortcuts->state(m_name) == GlobalShortcuts::State::unavailable);
+    const ShortcutBinding::State state =
+        m_shortcuts ? m_shortcuts->binding(m_name).state : ShortcutBinding::State::bound;
+    const bool unset =
+        !m_recording && state != ShortcutBinding::State::bound && state != ShortcutBinding::State::idle;
     return CorvaneType::font(12, m_recording || unset ? QFont::Normal : QFont::DemiBold);
 }
 
@@ -99,7 +101,7 @@ QString ShortcutRecorder::shownText() const {
         return QStringLiteral("Tape un raccourci…");
     if (!m_shortcuts)
         return {};
-    return ShortcutRecording::idleText(m_shortcuts->combination(m_name), m_shortcuts->state(m_name));
+    return ShortcutRecording::idleText(m_shortcuts->binding(m_name));
 }
 
 QRectF ShortcutRecorder::clearRect() const {

@@ -18,7 +18,7 @@ Outcome outcome(int key, Qt::KeyboardModifiers modifiers);
 
 // The recorder's face when it is not recording: the combination's glyphs, or "Non défini" with the
 // reason when the desktop would not grab it.
-QString idleText(const std::optional<KeyCombination>& combination, GlobalShortcuts::State state);
+QString idleText(const ShortcutBinding& binding);
 } // namespace ShortcutRecording
 
 // The settings' recorder of one global shortcut, 200 wide (taller when its text needs more lines). A click

@@ -3,6 +3,7 @@
 #include "settings/PaneBindings.h"
 #include "settings/PaneTexts.h"
 #include "settings/ShortcutRecorder.h"
+#include "shortcuts/ShortcutKeys.h"
 
 #include <QVBoxLayout>
 
@@ -15,17 +16,8 @@ namespace {
 
 // The default keys of each name, drawn when no recorder can run.
 QStringList defaultKeys(ShortcutName name) {
-    switch (name) {
-    case ShortcutName::correct:
-        return {QStringLiteral("⌥"), QStringLiteral("Space")};
-    case ShortcutName::translate:
-        return {QStringLiteral("⌥"), QStringLiteral("⇧"), QStringLiteral("Space")};
-    case ShortcutName::rephrase:
-        return {QStringLiteral("⌥"), QStringLiteral("R")};
-    case ShortcutName::dailyReview:
-        break;
-    }
-    return {QStringLiteral("⌥"), QStringLiteral("⇧"), QStringLiteral("R")};
+    const ShortcutKeys keys = ShortcutKeys::from(defaultCombination(name));
+    return keys.modifiers + QStringList{keys.key};
 }
 
 QWidget* recorder(GlobalShortcuts* shortcuts, ShortcutName name) {

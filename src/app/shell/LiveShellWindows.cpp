@@ -135,10 +135,8 @@ void LiveShellWindows::createOnboarding(
 void LiveShellWindows::showOnboardingTip() {
     if (!m_statusItem || !m_statusItem->isVisible())
         return;
-    std::optional<ShortcutKeys> keys;
-    if (const auto combination = shortcuts().combination(ShortcutName::correct))
-        keys = ShortcutKeys::from(*combination);
-    m_statusItem->showOnboardingTip(keys, [this] { showOnboarding(); });
+    m_statusItem->showOnboardingTip(ShortcutKeys::ofBound(shortcuts().binding(ShortcutName::correct)),
+                                    [this] { showOnboarding(); });
 }
 
 bool LiveShellWindows::isOnboardingVisible() const {

@@ -26,8 +26,9 @@ inline QString shortcutDescription(ShortcutName name) {
 
 // The desktop file's action line: asks the running instance, over the session bus, to start the name's job.
 inline QString desktopActionCommand(ShortcutName name) {
-    return QStringLiteral("gdbus call --session --dest org.corvane.Corvane --object-path /org/corvane/Corvane "
-                          "--method org.freedesktop.Application.ActivateAction %1 [] {}")
+    return QStringLiteral(
+               "gdbus call --session --dest org.corvane.Corvane --object-path /org/corvane/Corvane "
+               "--method org.freedesktop.Application.ActivateAction %1 [] {}")
         .arg(rawValue(name));
 }
 

@@ -4,6 +4,25 @@
 
 namespace corvane {
 
+namespace {
+
+using State = ShortcutBinding::State;
+using Reason = ShortcutBinding::Reason;
+
+// Set once the name's first registration has looked at a former default, whatever it found.
+QString formerDefaultCheckedKey(ShortcutName name) {
+    return QStringLiteral("shortcuts.formerDefaultChecked.") + rawValue(name);
+}
+
+bool holds(const std::map<ShortcutName, KeyCombination>& map, const KeyCombination& combination) {
+    for (const auto& [name, held] : map)
+        if (held == combination)
+            return true;
+    return false;
+}
+
+} // namespace
+
 GlobalShortcuts::GlobalShortcuts(std::shared_ptr<SettingsStore> store, KeyGrabber* grabber, QObject* parent)
     : QObject(parent), m_store(std::move(store)), m_grabber(grabber) {
     if (!m_grabber)
@@ -14,6 +33,7 @@ GlobalShortcuts::GlobalShortcuts(std::shared_ptr<SettingsStore> store, KeyGrabbe
         for (const auto& [name, handler] : m_handlers)
             regrab(name);
     });
+    connect(m_grabber, &KeyGrabber::settled, this, &GlobalShortcuts::settle);
 }
 
 GlobalShortcuts::~GlobalShortcuts() {
@@ -46,10 +66,13 @@ std::optional<KeyCombination> GlobalShortcuts::combination(ShortcutName name) co
 void GlobalShortcuts::setCombination(ShortcutName name, const std::optional<KeyCombination>& combination) {
     if (this->combination(name) == combination && m_store->string(storageKey(name))) {
         // Recording the same keys again retries a grab that another program held.
-        if (state(name) == State::unavailable)
+        if (binding(name).state == State::notBound)
             regrab(name);
         return;
     }
+    // The person's own choice is never moved, even to keys of a former default.
+    if (m_formerDefaultUnchecked.erase(name))
+        m_store->set(formerDefaultCheckedKey(name), true);
     m_store->set(storageKey(name), combination ? combination->storageText() : QString());
     regrab(name);
     Q_EMIT combinationChanged(name);
@@ -57,76 +80,135 @@ void GlobalShortcuts::setCombination(ShortcutName name, const std::optional<KeyC
 
 void GlobalShortcuts::onKeyUp(ShortcutName name, std::function<void()> handler) {
     m_handlers[name] = std::move(handler);
+    if (!m_store->boolean(formerDefaultCheckedKey(name)).value_or(false))
+        m_formerDefaultUnchecked.insert(name);
     regrab(name);
 }
 
-GlobalShortcuts::State GlobalShortcuts::state(ShortcutName name) const {
-    if (const auto it = m_states.find(name); it != m_states.end())
+ShortcutBinding GlobalShortcuts::binding(ShortcutName name) const {
+    if (const auto it = m_bindings.find(name); it != m_bindings.end())
         return it->second;
-    return combination(name) ? State::idle : State::unset;
+    const auto keys = combination(name);
+    return {keys ? State::idle : State::unset, keys, Reason::none, {}};
+}
+
+bool GlobalShortcuts::migrateFormerDefault(ShortcutName name, const KeyCombination& refused) {
+    if (refused != formerDefaultCombination(name) || refused == defaultCombination(name))
+        return false;
+    const KeyCombination now = defaultCombination(name);
+    qCInfo(lcShortcuts, "Shortcut %s: the former default %s cannot be set here; it becomes %s",
+           qUtf8Printable(rawValue(name)), qUtf8Printable(refused.storageText()),
+           qUtf8Printable(now.storageText()));
+    m_store->set(storageKey(name), now.storageText());
+    regrab(name);
+    Q_EMIT combinationChanged(name);
+    return true;
 }
 
 void GlobalShortcuts::release(ShortcutName name) {
-    const auto it = m_grabbed.find(name);
-    if (it == m_grabbed.end())
-        return;
-    const KeyCombination held = it->second;
-    m_grabbed.erase(it);
-    if (m_grabber && m_grabber->bindsPerName()) {
-        m_grabber->unbind(name, held);
-        return;
+    for (auto* map : {&m_grabbed, &m_pending}) {
+        const auto it = map->find(name);
+        if (it == map->end())
+            continue;
+        const KeyCombination held = it->second;
+        map->erase(it);
+        if (m_grabber && m_grabber->bindsPerName()) {
+            m_grabber->unbind(name, held);
+            continue;
+        }
+        // Two names may share a combination; the grab stays while one of them still uses it.
+        if (!holds(m_grabbed, held) && m_grabber)
+            m_grabber->ungrab(held);
     }
-    // Two names may share a combination; the grab stays while one of them still uses it.
-    for (const auto& [other, combination] : m_grabbed)
-        if (combination == held)
-            return;
-    if (m_grabber)
-        m_grabber->ungrab(held);
 }
 
 void GlobalShortcuts::regrab(ShortcutName name) {
     release(name);
     const auto wanted = combination(name);
     if (!wanted) {
-        setState(name, State::unset);
+        setBinding(name, {State::unset, std::nullopt, Reason::none, {}});
         return;
     }
     if (!m_handlers.count(name)) {
-        setState(name, State::idle);
+        setBinding(name, {State::idle, wanted, Reason::none, {}});
         return;
     }
     const bool perName = m_grabber && m_grabber->bindsPerName();
-    for (const auto& [other, combination] : m_grabbed) {
-        if (!perName && combination == *wanted) {
-            m_grabbed[name] = *wanted;
-            setState(name, State::active);
-            return;
-        }
+    if (!perName && holds(m_grabbed, *wanted)) {
+        m_grabbed[name] = *wanted;
+        setBinding(name, {State::bound, wanted, Reason::none, {}});
+        return;
     }
     const auto result = !m_grabber ? KeyGrabber::Result::unsupported
                         : perName  ? m_grabber->bind(name, *wanted)
                                    : m_grabber->grab(*wanted);
-    if (result == KeyGrabber::Result::grabbed) {
+    switch (result) {
+    case KeyGrabber::Result::grabbed:
         m_grabbed[name] = *wanted;
-        setState(name, State::active);
+        setBinding(
+            name, {State::bound, wanted, Reason::none, perName ? m_grabber->boundKeysText(name) : QString()});
         return;
+    case KeyGrabber::Result::pending:
+        if (!perName)
+            break; // a key grabber answers at once
+        m_pending[name] = *wanted;
+        setBinding(name, {State::pending, wanted, Reason::none, {}});
+        return;
+    default:
+        break;
     }
-    const QString keys = wanted->storageText();
-    if (result == KeyGrabber::Result::heldElsewhere)
-        qCWarning(lcShortcuts, "Shortcut %s (%s) is held by another program; it is not set",
-                  qUtf8Printable(rawValue(name)), qUtf8Printable(keys));
-    else
-        qCWarning(lcShortcuts, "Shortcut %s (%s) cannot be registered on this desktop",
-                  qUtf8Printable(rawValue(name)), qUtf8Printable(keys));
-    setState(name, State::unavailable);
+    setBinding(name, refusal(*wanted, result, {}));
 }
 
-void GlobalShortcuts::setState(ShortcutName name, State state) {
-    const auto it = m_states.find(name);
-    if (it != m_states.end() && it->second == state)
+ShortcutBinding GlobalShortcuts::refusal(const KeyCombination& combination, KeyGrabber::Result result,
+                                         const QString& detail) const {
+    Reason reason = Reason::refused;
+    if (!m_grabber)
+        reason = Reason::noBackend;
+    else if (result == KeyGrabber::Result::heldElsewhere)
+        reason = Reason::heldElsewhere;
+    else if (result == KeyGrabber::Result::unsupported)
+        reason = Reason::keyUnsupported;
+    return {State::notBound, combination, reason, detail};
+}
+
+void GlobalShortcuts::settle(ShortcutName name, KeyGrabber::Result result, const QString& detail) {
+    const auto it = m_pending.find(name);
+    if (it == m_pending.end() || result == KeyGrabber::Result::pending)
+        return; // an answer to a request given up since
+    const KeyCombination asked = it->second;
+    m_pending.erase(it);
+    if (result == KeyGrabber::Result::grabbed) {
+        m_grabbed[name] = asked;
+        setBinding(name, {State::bound, asked, Reason::none,
+                          m_grabber ? m_grabber->boundKeysText(name) : QString()});
+    } else {
+        setBinding(name, refusal(asked, result, detail));
+    }
+}
+
+void GlobalShortcuts::setBinding(ShortcutName name, ShortcutBinding binding) {
+    if (binding.state == State::notBound) {
+        const QString keys = binding.keys ? binding.keys->storageText() : QString();
+        if (binding.reason == Reason::heldElsewhere)
+            qCWarning(lcShortcuts, "Shortcut %s (%s) is held by another program; it is not set",
+                      qUtf8Printable(rawValue(name)), qUtf8Printable(keys));
+        else
+            qCWarning(lcShortcuts, "Shortcut %s (%s) cannot be registered on this desktop",
+                      qUtf8Printable(rawValue(name)), qUtf8Printable(keys));
+    }
+    // The first final answer after the first registration decides whether a former default moves.
+    if (binding.state != State::pending && binding.state != State::idle &&
+        m_formerDefaultUnchecked.erase(name)) {
+        m_store->set(formerDefaultCheckedKey(name), true);
+        if (binding.state == State::notBound && binding.keys && migrateFormerDefault(name, *binding.keys))
+            return;
+    }
+    const auto it = m_bindings.find(name);
+    if (it != m_bindings.end() && it->second == binding)
         return;
-    m_states[name] = state;
-    Q_EMIT stateChanged(name);
+    m_bindings[name] = std::move(binding);
+    Q_EMIT bindingChanged(name);
 }
 
 void GlobalShortcuts::keyReleased(const KeyCombination& combination) {

@@ -15,6 +15,8 @@ namespace corvane {
 // (GNOME custom keybindings, the GlobalShortcuts portal, KGlobalAccel, sway) binds one action per name:
 // it answers bindsPerName(), is asked through bind()/unbind(), and signals namedPressed/namedReleased.
 // A service that reports presses only (isPressOnly()) signals namedReleased right after namedPressed.
+// A service that answers later (a desktop asking the person first) answers bind() with pending and
+// signals settled() with the final answer.
 class KeyGrabber : public QObject {
     Q_OBJECT
 
@@ -23,6 +25,8 @@ public:
         grabbed,
         heldElsewhere, // another program already grabbed the combination
         unsupported,   // the key cannot be grabbed on this desktop
+        refused,       // the desktop or the person declined it
+        pending,       // bind() only: the answer comes later through settled()
     };
 
     using QObject::QObject;
@@ -58,6 +62,9 @@ Q_SIGNALS:
     // The desktop's bindings changed by themselves (a dialog answered, a configuration reloaded): every name
     // is worth binding again.
     void bindingsChanged();
+    // The final answer for a bind() that returned pending (never pending again). `detail` names the
+    // holder or what the desktop said, when known.
+    void settled(corvane::ShortcutName name, corvane::KeyGrabber::Result result, const QString& detail);
 };
 
 } // namespace corvane

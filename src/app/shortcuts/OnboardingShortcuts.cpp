@@ -2,20 +2,25 @@
 
 namespace corvane {
 
+std::optional<ShortcutKeys> OnboardingShortcuts::workingKeys(const std::function<ShortcutBinding()>& read) {
+    if (!read)
+        return std::nullopt;
+    return ShortcutKeys::ofBound(read());
+}
+
 OnboardingShortcuts OnboardingShortcuts::defaults() {
-    return {
-        [] { return std::optional(ShortcutKeys::from(defaultCombination(ShortcutName::correct))); },
-        [] { return std::optional(ShortcutKeys::from(defaultCombination(ShortcutName::translate))); },
+    const auto bound = [](ShortcutName name) {
+        return [name] {
+            return ShortcutBinding{
+                ShortcutBinding::State::bound, defaultCombination(name), ShortcutBinding::Reason::none, {}};
+        };
     };
+    return {bound(ShortcutName::correct), bound(ShortcutName::translate)};
 }
 
 OnboardingShortcuts OnboardingShortcuts::live(const GlobalShortcuts& shortcuts) {
     const auto read = [&shortcuts](ShortcutName name) {
-        return [&shortcuts, name]() -> std::optional<ShortcutKeys> {
-            if (const auto combination = shortcuts.combination(name))
-                return ShortcutKeys::from(*combination);
-            return std::nullopt;
-        };
+        return [&shortcuts, name] { return shortcuts.binding(name); };
     };
     return {read(ShortcutName::correct), read(ShortcutName::translate)};
 }

@@ -7,15 +7,18 @@
 
 namespace corvane {
 
-// The combinations the onboarding shows for correcting and translating. Both closures run on the GUI
-// thread and answer none when nothing is recorded.
+// What the onboarding shows for the correcting and translating shortcuts: the binding of each (the keys
+// only when they really work, else "Non défini" and why). Both closures run on the GUI thread.
 struct OnboardingShortcuts {
-    std::function<std::optional<ShortcutKeys>()> correct;
-    std::function<std::optional<ShortcutKeys>()> translate;
+    std::function<ShortcutBinding()> correct;
+    std::function<ShortcutBinding()> translate;
 
-    // Alt+Space and Alt+Shift+Space, whatever is recorded (snapshots).
+    // The keys to present as working for a binding: none unless it is bound.
+    static std::optional<ShortcutKeys> workingKeys(const std::function<ShortcutBinding()>& read);
+
+    // Ctrl+Alt+Space and Ctrl+Alt+Shift+Space, bound, whatever is recorded (snapshots).
     static OnboardingShortcuts defaults();
-    // What is recorded at the moment of each call. `shortcuts` must outlive the value.
+    // The binding at the moment of each call. `shortcuts` must outlive the value.
     static OnboardingShortcuts live(const GlobalShortcuts& shortcuts);
 };
 

@@ -20,6 +20,12 @@ ShortcutKeys ShortcutKeys::from(const KeyCombination& combination) {
     return keys;
 }
 
+std::optional<ShortcutKeys> ShortcutKeys::ofBound(const ShortcutBinding& binding) {
+    if (!binding.isBound() || !binding.keys)
+        return std::nullopt;
+    return from(*binding.keys);
+}
+
 std::optional<QString> ShortcutKeys::modifierAdded(const ShortcutKeys& other) const {
     if (key != other.key)
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shortcuts/KeyCombination.h"
+#include "shortcuts/ShortcutBinding.h"
 
 #include <QStringList>
 #include <optional>
@@ -15,6 +16,8 @@ struct ShortcutKeys {
     QString key;
 
     static ShortcutKeys from(const KeyCombination& combination);
+    // The keys of a binding that works; none for one that is not bound.
+    static std::optional<ShortcutKeys> ofBound(const ShortcutBinding& binding);
 
     // The one modifier glyph that turns this combination into `other` (⌥ Space → ⌥⇧ Space gives
     // "⇧"): none when the keys differ, or when `other` does not hold exactly one modifier more.

@@ -19,8 +19,13 @@ template <> struct RawEnumCases<ShortcutName> {
     }};
 };
 
-// Alt+Space, Alt+Shift+Space, Alt+R, Alt+Shift+R.
+// Ctrl+Alt+Space, Ctrl+Alt+Shift+Space, Ctrl+Alt+R, Ctrl+Alt+Shift+J: free on GNOME, Plasma, Xfce,
+// Cinnamon, MATE and openbox as they ship, translation being correction plus Shift.
 KeyCombination defaultCombination(ShortcutName name);
+// The defaults of earlier versions, Alt+Space, Alt+Shift+Space, Alt+R, Alt+Shift+R. Alt+Space is the
+// window menu or launcher of those desktops, so a stored one that cannot be grabbed moves to today's
+// default.
+KeyCombination formerDefaultCombination(ShortcutName name);
 
 // The writing mode a release starts; none for the daily review.
 std::optional<WritingMode> writingMode(ShortcutName name);

@@ -69,6 +69,11 @@ LLMModel fixtureModel() {
 
 const ShortcutKeys optionSpace{{QStringLiteral("⌥")}, QStringLiteral("Space")};
 
+ShortcutBinding boundTo(KeyCombination keys) {
+    return {ShortcutBinding::State::bound, keys, ShortcutBinding::Reason::none, {}};
+}
+const ShortcutBinding optionSpaceBound = boundTo({Qt::Key_Space, ShortcutModifier::option});
+
 ThemeEnvironment environmentFor(const CorvanePalette& palette, bool still = true,
                                 std::shared_ptr<ManualAnimationClock> clock = {}) {
     ThemeEnvironment e;
@@ -93,8 +98,8 @@ struct Flow {
     std::shared_ptr<StateProvisioner> provisioner = std::make_shared<StateProvisioner>();
     std::shared_ptr<ModelCatalogModel> catalog = ModelCatalogModel::create(provisioner, fixtureModel());
     OnboardingModel model{settings, catalog};
-    std::optional<ShortcutKeys> correct = optionSpace;
-    std::optional<ShortcutKeys> translate = ShortcutKeys{{"⌥", "⇧"}, "Space"};
+    ShortcutBinding correct = optionSpaceBound;
+    ShortcutBinding translate = boundTo({Qt::Key_Space, ShortcutModifier::option | ShortcutModifier::shift});
     std::function<void()> recorderChanged;
     int accessRequests = 0;
     int finishes = 0;
@@ -218,7 +223,7 @@ TEST(OnboardingViews, EveryStepRenders) {
              EXPECT_EQ(picker->sizeHint(), QSize(5 * 44 + 6, 38));
          }},
         {"shortcut-untried", {}, [](Flow& r) { r.goTo(OnboardingStep::shortcut); }},
-        {"shortcut-recording", [](Flow& r) { r.correct.reset(); },
+        {"shortcut-recording", [](Flow& r) { r.correct = {}; },
          [](Flow& r) {
              r.goTo(OnboardingStep::shortcut);
              auto* step = r.step<OnboardingShortcutStep>();
@@ -631,7 +636,7 @@ TEST(OnboardingViews, LanguageChipsFollowTheModel) {
 
 TEST(OnboardingViews, PracticeStep) {
     Flow run;
-    run.correct.reset();
+    run.correct = {};
     run.goTo(OnboardingStep::shortcut);
     run.open(environmentFor(CorvaneOnboardingPalette::look(), false));
     auto* step = run.step<OnboardingShortcutStep>();
@@ -640,7 +645,7 @@ TEST(OnboardingViews, PracticeStep) {
     EXPECT_EQ(step->practiceButton()->accessibleName(), QStringLiteral("Voir la correction"));
 
     // Recording a shortcut: the keys, the title and "OK" come; "OK" goes back to the resting hint.
-    run.correct = optionSpace;
+    run.correct = optionSpaceBound;
     run.recorderChanged();
     QCoreApplication::processEvents();
     EXPECT_EQ(step->keys(), optionSpace);

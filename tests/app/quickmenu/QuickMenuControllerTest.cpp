@@ -3,6 +3,7 @@
 #include "kit/settings/AppSettings.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "quickmenu/QuickMenuPanel.h"
+#include "shortcuts/FakeKeyGrabber.h"
 #include "shortcuts/GlobalShortcuts.h"
 
 #include <QGuiApplication>
@@ -18,7 +19,8 @@ namespace {
 struct Menu {
     std::shared_ptr<InMemorySettingsStore> store = std::make_shared<InMemorySettingsStore>();
     AppSettings settings{store};
-    GlobalShortcuts shortcuts{store, nullptr};
+    test::FakeKeyGrabber grabber;
+    GlobalShortcuts shortcuts{store, &grabber};
     std::optional<SelectionPeek> peekAnswer =
         SelectionPeek{QStringLiteral("Editeur"), QStringLiteral("org.example.Editor")};
     std::vector<QPointF> peeked;
@@ -48,8 +50,13 @@ struct Menu {
 
 TEST(QuickMenuController, AContextClickShowsTheMenuAfterTheProbeWithTheSettingsOfThatMoment) {
     Menu m;
-    for (const ShortcutName name : allCases<ShortcutName>())
+    for (const ShortcutName name : allCases<ShortcutName>()) {
         m.shortcuts.declare(name);
+        m.shortcuts.onKeyUp(name, [] {});
+    }
+    // A row names only keys that really work.
+    m.grabber.heldElsewhere = {KeyCombination{Qt::Key_K, ShortcutModifier::command}};
+    m.shortcuts.setCombination(ShortcutName::rephrase, KeyCombination{Qt::Key_K, ShortcutModifier::command});
     m.settings.setTargetLanguage(Language::spanish);
     m.controller.contextMenuRequested(Menu::middle());
     EXPECT_TRUE(m.controller.isProbing());
@@ -61,9 +68,10 @@ TEST(QuickMenuController, AContextClickShowsTheMenuAfterTheProbeWithTheSettingsO
     EXPECT_EQ(m.controller.model().target(), Language::spanish);
     EXPECT_EQ(m.controller.model().rows(), QuickMenu::rows(Language::spanish));
     EXPECT_EQ(m.controller.model().shortcuts().value(QuickCommand::correct()),
-              QStringLiteral("\u2325 Space"));
+              QStringLiteral("\u2325\u2318 Space"));
     EXPECT_EQ(m.controller.model().shortcuts().value(QuickCommand::translate()),
-              QStringLiteral("\u2325\u21E7 Space"));
+              QStringLiteral("\u2325\u21E7\u2318 Space"));
+    EXPECT_FALSE(m.controller.model().shortcuts().contains(QuickCommand::rephrase()));
     EXPECT_FALSE(m.controller.model().shortcuts().contains(QuickCommand::explainMistakes()));
     // The panel is the card grown by 28 on every side.
     const QRect panel = m.controller.panel().geometry();

@@ -36,7 +36,7 @@ TEST(ShortcutRecorderTest, RecordsClearsAndShowsAFailedGrabAsNotSet) {
     shortcuts.declare(ShortcutName::rephrase);
     ShortcutRecorder recorder(shortcuts, ShortcutName::rephrase);
     EXPECT_EQ(recorder.width(), 200);
-    EXPECT_EQ(recorder.shownText(), QStringLiteral("⌥R"));
+    EXPECT_EQ(recorder.shownText(), QStringLiteral("⌥⌘R"));
 
     recorder.startRecording();
     EXPECT_EQ(recorder.shownText(), QStringLiteral("Tape un raccourci…"));
@@ -54,7 +54,8 @@ TEST(ShortcutRecorderTest, RecordsClearsAndShowsAFailedGrabAsNotSet) {
 
     // Without an X server nothing can be grabbed once a handler asks for it: shown as not set, with why.
     shortcuts.onKeyUp(ShortcutName::rephrase, [] {});
-    EXPECT_TRUE(recorder.shownText().startsWith(u"Non défini")) << recorder.shownText().toStdString();
+    EXPECT_EQ(recorder.shownText(),
+              QStringLiteral("Non défini : ce bureau ne permet pas de raccourci global"));
     test::renderAt2x(recorder, QStringLiteral("settings-recorder-unavailable"));
 
     // The reason shows whole, a long combination's too: the recorder keeps its width and grows taller.

@@ -1,5 +1,6 @@
 #include "shortcuts/GlobalShortcuts.h"
 
+#include "FakeKeyGrabber.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "shortcuts/HotkeyBinder.h"
 #include "shortcuts/OnboardingShortcuts.h"
@@ -11,24 +12,16 @@
 
 using namespace corvane;
 using M = ShortcutModifier;
+using State = ShortcutBinding::State;
+using Reason = ShortcutBinding::Reason;
 
 namespace {
 
-// Grabs whatever is asked except what "another program" holds.
-class FakeGrabber final : public KeyGrabber {
-public:
-    std::vector<KeyCombination> heldElsewhere;
-    std::vector<KeyCombination> grabbed;
+using FakeGrabber = test::FakeKeyGrabber;
 
-    Result grab(const KeyCombination& c) override {
-        if (std::find(heldElsewhere.begin(), heldElsewhere.end(), c) != heldElsewhere.end())
-            return Result::heldElsewhere;
-        grabbed.push_back(c);
-        return Result::grabbed;
-    }
-    void ungrab(const KeyCombination& c) override { std::erase(grabbed, c); }
-    void tap(const KeyCombination& c) { Q_EMIT released(c); }
-};
+ShortcutBinding::State state(const GlobalShortcuts& s, ShortcutName name) {
+    return s.binding(name).state;
+}
 
 struct Fixture {
     std::shared_ptr<InMemorySettingsStore> store = std::make_shared<InMemorySettingsStore>();
@@ -55,7 +48,7 @@ TEST(HotkeyBinder, DefaultsBindAndEachReleaseCallsItsAction) {
     auto b = f.binder(*s);
     EXPECT_EQ(f.grabber.grabbed.size(), 4u);
     for (const ShortcutName name : allCases<ShortcutName>()) {
-        EXPECT_EQ(s->state(name), GlobalShortcuts::State::active);
+        EXPECT_EQ(state(*s, name), State::bound);
         f.grabber.tap(defaultCombination(name));
     }
     EXPECT_EQ(f.calls, (std::vector<QString>{"correct", "translate", "rephrase", "review"}));
@@ -65,10 +58,10 @@ TEST(HotkeyBinder, AHeldCombinationIsReportedWhileTheOthersWork) {
     Fixture f;
     f.grabber.heldElsewhere = {defaultCombination(ShortcutName::correct)};
     auto s = f.shortcuts();
-    QSignalSpy states(s.get(), &GlobalShortcuts::stateChanged);
+    QSignalSpy states(s.get(), &GlobalShortcuts::bindingChanged);
     auto b = f.binder(*s);
-    EXPECT_EQ(s->state(ShortcutName::correct), GlobalShortcuts::State::unavailable);
-    EXPECT_EQ(s->state(ShortcutName::translate), GlobalShortcuts::State::active);
+    EXPECT_EQ(state(*s, ShortcutName::correct), State::notBound);
+    EXPECT_EQ(state(*s, ShortcutName::translate), State::bound);
     EXPECT_EQ(states.count(), 4);
     // Still recorded: the user sees which keys were asked for and can record others.
     EXPECT_EQ(s->combination(ShortcutName::correct), defaultCombination(ShortcutName::correct));
@@ -90,15 +83,15 @@ TEST(GlobalShortcuts, ARemovedShortcutStaysRemovedAcrossLaunches) {
         auto s = f.shortcuts();
         auto b = f.binder(*s);
         s->setCombination(ShortcutName::correct, std::nullopt);
-        EXPECT_EQ(s->state(ShortcutName::correct), GlobalShortcuts::State::unset);
-        EXPECT_EQ(OnboardingShortcuts::live(*s).correct(), std::nullopt);
+        EXPECT_EQ(state(*s, ShortcutName::correct), State::unset);
+        EXPECT_EQ(OnboardingShortcuts::workingKeys(OnboardingShortcuts::live(*s).correct), std::nullopt);
     }
     EXPECT_TRUE(f.grabber.grabbed.empty()); // the process's grabs end with it
     auto s = f.shortcuts();
     auto b = f.binder(*s);
     EXPECT_EQ(s->combination(ShortcutName::correct), std::nullopt);
-    EXPECT_EQ(OnboardingShortcuts::live(*s).correct(), std::nullopt);
-    EXPECT_EQ(OnboardingShortcuts::live(*s).translate(),
+    EXPECT_EQ(OnboardingShortcuts::workingKeys(OnboardingShortcuts::live(*s).correct), std::nullopt);
+    EXPECT_EQ(OnboardingShortcuts::workingKeys(OnboardingShortcuts::live(*s).translate),
               ShortcutKeys::from(defaultCombination(ShortcutName::translate)));
     f.grabber.tap(defaultCombination(ShortcutName::correct));
     EXPECT_TRUE(f.calls.empty());
@@ -170,8 +163,9 @@ TEST(GlobalShortcuts, ADesktopServiceBindsEachNameApartAndKeepsItsBindingsPastTh
         // The same keys for two names are two bindings: each runs its own action.
         s.setCombination(ShortcutName::rephrase, defaultCombination(ShortcutName::correct));
         EXPECT_EQ(service.bound.size(), 3u);
-        EXPECT_EQ(s.state(ShortcutName::rephrase), GlobalShortcuts::State::active);
-        EXPECT_EQ(s.state(ShortcutName::dailyReview), GlobalShortcuts::State::unavailable);
+        EXPECT_EQ(state(s, ShortcutName::rephrase), State::bound);
+        EXPECT_EQ(state(s, ShortcutName::dailyReview), State::notBound);
+        EXPECT_EQ(s.binding(ShortcutName::dailyReview).reason, Reason::heldElsewhere);
         service.fire(ShortcutName::rephrase);
         service.fire(ShortcutName::dailyReview); // not bound here: nothing runs
         EXPECT_EQ(f.calls, std::vector<QString>{"rephrase"});
@@ -191,13 +185,147 @@ TEST(GlobalShortcuts, WithoutAnXServerEveryHandledShortcutIsUnavailable) {
     HotkeyBinder b(
         s, [](WritingMode) {}, [] {});
     b.bind();
-    for (const ShortcutName name : allCases<ShortcutName>())
-        EXPECT_EQ(s.state(name), GlobalShortcuts::State::unavailable);
+    for (const ShortcutName name : allCases<ShortcutName>()) {
+        EXPECT_EQ(state(s, name), State::notBound);
+        EXPECT_EQ(s.binding(name).reason, Reason::noBackend);
+    }
 }
 
-TEST(OnboardingShortcuts, DefaultsShowTheDefaultKeys) {
+TEST(GlobalShortcuts, DefaultsAreTheCtrlAltFamily) {
+    const std::pair<ShortcutName, const char*> cases[] = {
+        {ShortcutName::correct, "Ctrl+Alt+Space"},
+        {ShortcutName::translate, "Ctrl+Alt+Shift+Space"},
+        {ShortcutName::rephrase, "Ctrl+Alt+R"},
+        {ShortcutName::dailyReview, "Ctrl+Alt+Shift+J"},
+    };
+    for (const auto& [name, text] : cases)
+        EXPECT_EQ(defaultCombination(name).storageText(), QString::fromUtf8(text)) << text;
+    EXPECT_EQ(formerDefaultCombination(ShortcutName::correct).storageText(), QStringLiteral("Alt+Space"));
+}
+
+// A data folder of an earlier version holds the former defaults; on a desktop that holds some of them,
+// those (and only those) move to today's default, once.
+TEST(GlobalShortcuts, AFormerDefaultThatCannotBeGrabbedMovesToTodaysDefaultOnce) {
+    struct Case {
+        const char* what;
+        QString stored;
+        std::vector<KeyCombination> held;
+        bool checkedBefore;
+        QString storedAfter;
+        State stateAfter;
+    };
+    const KeyCombination altSpace = formerDefaultCombination(ShortcutName::correct);
+    const KeyCombination ctrlAltSpace = defaultCombination(ShortcutName::correct);
+    const Case cases[] = {
+        {"held former default", "Alt+Space", {altSpace}, false, "Ctrl+Alt+Space", State::bound},
+        {"free former default stays", "Alt+Space", {}, false, "Alt+Space", State::bound},
+        {"already looked at once", "Alt+Space", {altSpace}, true, "Alt+Space", State::notBound},
+        {"a combination of the person's own",
+         "Ctrl+K",
+         {KeyCombination{Qt::Key_K, M::command}},
+         false,
+         "Ctrl+K",
+         State::notBound},
+        {"today's default held as well",
+         "Alt+Space",
+         {altSpace, ctrlAltSpace},
+         false,
+         "Ctrl+Alt+Space",
+         State::notBound},
+        {"removed stays removed", "", {}, false, "", State::unset},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.store->set(GlobalShortcuts::storageKey(ShortcutName::correct), c.stored);
+        if (c.checkedBefore)
+            f.store->set(QStringLiteral("shortcuts.formerDefaultChecked.correct"), true);
+        f.grabber.heldElsewhere = c.held;
+        auto s = f.shortcuts();
+        QSignalSpy changed(s.get(), &GlobalShortcuts::combinationChanged);
+        auto b = f.binder(*s);
+        EXPECT_EQ(f.store->string(GlobalShortcuts::storageKey(ShortcutName::correct)), c.storedAfter)
+            << c.what;
+        EXPECT_EQ(state(*s, ShortcutName::correct), c.stateAfter) << c.what;
+        EXPECT_EQ(changed.count(), c.stored == c.storedAfter ? 0 : 1) << c.what;
+        // The other names were stored fresh with today's defaults and bind.
+        EXPECT_EQ(state(*s, ShortcutName::rephrase), State::bound) << c.what;
+
+        // Once looked at, the person's own choice of the old keys is never moved again.
+        f.grabber.heldElsewhere = {altSpace};
+        s->setCombination(ShortcutName::correct, altSpace);
+        b.reset();
+        s.reset();
+        auto relaunched = f.shortcuts();
+        auto again = f.binder(*relaunched);
+        EXPECT_EQ(relaunched->combination(ShortcutName::correct), altSpace) << c.what;
+        EXPECT_EQ(relaunched->binding(ShortcutName::correct),
+                  (ShortcutBinding{State::notBound, altSpace, Reason::heldElsewhere, {}}))
+            << c.what;
+    }
+}
+
+// A backend that answers later (a desktop asking the person) feeds the same binding.
+TEST(GlobalShortcuts, ALaterAnswerSettlesTheBindingAndOnlyABoundShortcutFires) {
+    Fixture f;
+    f.grabber.answersLater = true;
+    auto s = f.shortcuts();
+    QSignalSpy changes(s.get(), &GlobalShortcuts::bindingChanged);
+    auto b = f.binder(*s);
+    for (const ShortcutName name : allCases<ShortcutName>())
+        EXPECT_EQ(state(*s, name), State::pending);
+    EXPECT_EQ(ShortcutKeys::ofBound(s->binding(ShortcutName::correct)), std::nullopt);
+    f.grabber.fire(ShortcutName::correct);
+    EXPECT_TRUE(f.calls.empty());
+
+    changes.clear();
+    f.grabber.answer(ShortcutName::correct, KeyGrabber::Result::grabbed);
+    f.grabber.answer(ShortcutName::translate, KeyGrabber::Result::refused,
+                     QStringLiteral("refusé dans la fenêtre du bureau"));
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(s->binding(ShortcutName::correct),
+              (ShortcutBinding{State::bound, defaultCombination(ShortcutName::correct), Reason::none, {}}));
+    const ShortcutBinding translate = s->binding(ShortcutName::translate);
+    EXPECT_EQ(translate.state, State::notBound);
+    EXPECT_EQ(translate.reason, Reason::refused);
+    EXPECT_EQ(translate.detail, QStringLiteral("refusé dans la fenêtre du bureau"));
+    f.grabber.fire(ShortcutName::correct);
+    EXPECT_EQ(f.calls, std::vector<QString>{"correct"});
+
+    // Removing a shortcut while its answer is awaited withdraws the request; a late answer changes nothing.
+    s->setCombination(ShortcutName::rephrase, std::nullopt);
+    EXPECT_EQ(std::count(f.grabber.asked.begin(), f.grabber.asked.end(), ShortcutName::rephrase), 0);
+    f.grabber.answer(ShortcutName::rephrase, KeyGrabber::Result::grabbed);
+    EXPECT_EQ(state(*s, ShortcutName::rephrase), State::unset);
+    f.grabber.fire(ShortcutName::rephrase);
+    EXPECT_EQ(f.calls, std::vector<QString>{"correct"});
+}
+
+TEST(ShortcutBindingText, EveryShortcutThatDoesNotWorkSaysNonDefiniAndWhy) {
+    const KeyCombination keys = defaultCombination(ShortcutName::correct);
+    const QString shown = keys.displayText();
+    const std::pair<ShortcutBinding, QString> cases[] = {
+        {{State::unset, std::nullopt, Reason::none, {}}, "Non défini : aucun raccourci n'est enregistré"},
+        {{State::pending, keys, Reason::none, {}}, "Non défini : " + shown + " attend l'accord du bureau"},
+        {{State::notBound, keys, Reason::heldElsewhere, {}},
+         "Non défini : " + shown + " est déjà pris par un autre programme"},
+        {{State::notBound, keys, Reason::heldElsewhere, QStringLiteral("GNOME Shell")},
+         "Non défini : " + shown + " est déjà pris par GNOME Shell"},
+        {{State::notBound, keys, Reason::keyUnsupported, {}},
+         "Non défini : " + shown + " ne peut pas être utilisé sur ce bureau"},
+        {{State::notBound, keys, Reason::noBackend, {}},
+         "Non défini : ce bureau ne permet pas de raccourci global"},
+        {{State::bound, keys, Reason::none, {}}, "Non défini"},
+    };
+    for (const auto& [binding, text] : cases)
+        EXPECT_EQ(ShortcutBindingText::notSetWithReason(binding), text);
+}
+
+TEST(OnboardingShortcuts, DefaultsShowTheDefaultKeysAsBound) {
     const auto d = OnboardingShortcuts::defaults();
-    EXPECT_EQ(d.correct(), (ShortcutKeys{{QStringLiteral("\u2325")}, QStringLiteral("Space")}));
-    EXPECT_EQ(d.translate(),
-              (ShortcutKeys{{QStringLiteral("\u2325"), QStringLiteral("\u21E7")}, QStringLiteral("Space")}));
+    EXPECT_TRUE(d.correct().isBound());
+    EXPECT_EQ(OnboardingShortcuts::workingKeys(d.correct),
+              (ShortcutKeys{{QStringLiteral("\u2325"), QStringLiteral("\u2318")}, QStringLiteral("Space")}));
+    EXPECT_EQ(OnboardingShortcuts::workingKeys(d.translate),
+              (ShortcutKeys{{QStringLiteral("\u2325"), QStringLiteral("\u21E7"), QStringLiteral("\u2318")},
+                            QStringLiteral("Space")}));
 }

@@ -62,7 +62,8 @@ TEST(KeyCombination, StoredTextRoundTripsAndRejectsWhatItCannotRead) {
         const KeyCombination c = defaultCombination(name);
         EXPECT_EQ(KeyCombination::fromStorageText(c.storageText()), c) << c.storageText().toStdString();
     }
-    EXPECT_EQ(defaultCombination(ShortcutName::translate).storageText(), QStringLiteral("Alt+Shift+Space"));
+    EXPECT_EQ(defaultCombination(ShortcutName::translate).storageText(),
+              QStringLiteral("Ctrl+Alt+Shift+Space"));
     const KeyCombination withFunction{Qt::Key_F5, M::function | M::command};
     EXPECT_EQ(KeyCombination::fromStorageText(withFunction.storageText()), withFunction);
     const KeyCombination super{Qt::Key_T, M::control};

@@ -94,7 +94,7 @@ TEST(SettingsDesktop, ARecordedCombinationIsStoredAndBound) {
     const auto stored = live.shortcuts.combination(ShortcutName::rephrase);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->storageText(), QStringLiteral("Ctrl+Alt+K"));
-    EXPECT_EQ(live.shortcuts.state(ShortcutName::rephrase), GlobalShortcuts::State::active);
+    EXPECT_EQ(live.shortcuts.binding(ShortcutName::rephrase).state, ShortcutBinding::State::bound);
 
     // The new keys reach the binding from anywhere on the desktop.
     recorder.hide();

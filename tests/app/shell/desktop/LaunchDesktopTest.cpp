@@ -64,9 +64,6 @@ public:
         });
         settings().setExplainsCorrections(false);
         settings().setChallengeMode(ChallengeMode::never);
-        // The window manager holds the default Alt+Space for its window menu.
-        windows().shortcuts().setCombination(
-            ShortcutName::correct, KeyCombination::fromQt(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier));
     }
     ~LaunchedApp() {
         QDBusConnection bus = QDBusConnection::sessionBus();
@@ -98,17 +95,33 @@ std::string describe(const SessionPhase& phase) {
     return "phase " + std::to_string(phase.value.index());
 }
 
-// Presses and releases Ctrl+Alt+K, the correct shortcut as the tests record it.
+// Presses and releases Ctrl+Alt+Space, the correct shortcut of a fresh configuration.
 void pressCorrectShortcut(FakeInput& input) {
     input.key(XK_Control_L, true);
     input.key(XK_Alt_L, true);
-    input.key(XK_k, true);
-    input.key(XK_k, false);
+    input.key(XK_space, true);
+    input.key(XK_space, false);
     input.key(XK_Alt_L, false);
     input.key(XK_Control_L, false);
 }
 
 } // namespace
+
+// openbox as it ships holds Alt+Space (its window menu) and many Ctrl+Alt keys; the four defaults of a
+// fresh configuration bind all the same. (Writing back through the default shortcut: LaunchWriteBack.)
+TEST(LaunchDesktop, OnAFreshConfigurationTheFourDefaultShortcutsBind) {
+    LaunchedApp app(false, false);
+    for (const ShortcutName name : allCases<ShortcutName>()) {
+        const ShortcutBinding binding = app.windows().shortcuts().binding(name);
+        EXPECT_EQ(binding.state, ShortcutBinding::State::bound) << rawValue(name).toStdString();
+        EXPECT_EQ(binding.keys, defaultCombination(name));
+    }
+    // The window manager's own keys are really held here: a former default asks for one of them.
+    app.windows().shortcuts().setCombination(ShortcutName::correct,
+                                             formerDefaultCombination(ShortcutName::correct));
+    EXPECT_EQ(app.windows().shortcuts().binding(ShortcutName::correct).reason,
+              ShortcutBinding::Reason::heldElsewhere);
+}
 
 TEST(LaunchDesktop, TheDesktopFilesActionShowsThePanelWithTheResult) {
     LaunchedApp app(false, false);

@@ -76,7 +76,8 @@ private:
 // Another X client holding a key grab on the root window, as a window manager does for its own keys.
 class ForeignKeyGrab {
 public:
-    static constexpr unsigned alt = 1u << 3; // Mod1
+    static constexpr unsigned ctrl = 1u << 2; // ControlMask
+    static constexpr unsigned alt = 1u << 3;  // Mod1
     ForeignKeyGrab(unsigned long keysym, unsigned modifiers);
     ~ForeignKeyGrab();
 

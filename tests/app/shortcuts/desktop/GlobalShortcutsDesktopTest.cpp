@@ -29,24 +29,25 @@ struct Bound {
 } // namespace
 
 TEST(GlobalShortcutsDesktop, ACombinationAnotherClientHoldsIsNotSetWhileTheOthersBind) {
-    // Another program grabs Alt+R first, as window managers and desktop services do for their own keys.
-    auto other = std::make_unique<ForeignKeyGrab>(XK_r, ForeignKeyGrab::alt);
+    // Another program grabs Ctrl+Alt+R first, as window managers and desktop services do for their own keys.
+    auto other = std::make_unique<ForeignKeyGrab>(XK_r, ForeignKeyGrab::ctrl | ForeignKeyGrab::alt);
 
     Bound b;
-    EXPECT_EQ(b.shortcuts.state(ShortcutName::rephrase), GlobalShortcuts::State::unavailable);
-    EXPECT_EQ(b.shortcuts.state(ShortcutName::translate), GlobalShortcuts::State::active);
-    EXPECT_EQ(b.shortcuts.state(ShortcutName::dailyReview), GlobalShortcuts::State::active);
+    EXPECT_EQ(b.shortcuts.binding(ShortcutName::rephrase).state, ShortcutBinding::State::notBound);
+    EXPECT_EQ(b.shortcuts.binding(ShortcutName::rephrase).reason, ShortcutBinding::Reason::heldElsewhere);
+    EXPECT_EQ(b.shortcuts.binding(ShortcutName::translate).state, ShortcutBinding::State::bound);
+    EXPECT_EQ(b.shortcuts.binding(ShortcutName::dailyReview).state, ShortcutBinding::State::bound);
 
     // The others really work, and the held one does not reach us.
     FakeInput input;
+    input.key(XK_Control_L, true);
     input.key(XK_Alt_L, true);
     input.tap(XK_r);
-    input.key(XK_Alt_L, false);
-    input.key(XK_Alt_L, true);
     input.key(XK_Shift_L, true);
-    input.tap(XK_r);
+    input.tap(XK_j);
     input.key(XK_Shift_L, false);
     input.key(XK_Alt_L, false);
+    input.key(XK_Control_L, false);
     EXPECT_TRUE(waitUntil([&] { return !b.calls.empty(); }));
     pump(200);
     EXPECT_EQ(b.calls, std::vector<QString>{"review"});
@@ -54,13 +55,14 @@ TEST(GlobalShortcutsDesktop, ACombinationAnotherClientHoldsIsNotSetWhileTheOther
     // Once the other program lets go, recording the same keys again takes them.
     other.reset();
     b.shortcuts.setCombination(ShortcutName::rephrase, defaultCombination(ShortcutName::rephrase));
-    EXPECT_EQ(b.shortcuts.state(ShortcutName::rephrase), GlobalShortcuts::State::active);
+    EXPECT_EQ(b.shortcuts.binding(ShortcutName::rephrase).state, ShortcutBinding::State::bound);
 }
 
 TEST(GlobalShortcutsDesktop, OneReleaseFiresOnceEvenWhenTheKeyIsHeldWithAutoRepeat) {
     Bound b;
     ASSERT_TRUE(b.grabber->hasDetectableAutoRepeat());
     FakeInput input;
+    input.key(XK_Control_L, true);
     input.key(XK_Alt_L, true);
     input.key(XK_Shift_L, true);
     input.key(XK_space, true);
@@ -71,6 +73,7 @@ TEST(GlobalShortcutsDesktop, OneReleaseFiresOnceEvenWhenTheKeyIsHeldWithAutoRepe
     input.key(XK_space, false);
     input.key(XK_Shift_L, false);
     input.key(XK_Alt_L, false);
+    input.key(XK_Control_L, false);
     EXPECT_TRUE(waitUntil([&] { return !b.calls.empty(); }));
     pump(300);
     EXPECT_EQ(b.calls, std::vector<QString>{"translate"});
@@ -81,12 +84,14 @@ TEST(GlobalShortcutsDesktop, LockKeysDoNotHideAShortcutAndModifiersMayComeUpFirs
     FakeInput input;
     input.tap(XK_Num_Lock);
     input.tap(XK_Caps_Lock);
+    input.key(XK_Control_L, true);
     input.key(XK_Alt_L, true);
     input.key(XK_Shift_L, true);
-    input.key(XK_r, true);
+    input.key(XK_j, true);
     input.key(XK_Shift_L, false);
     input.key(XK_Alt_L, false);
-    input.key(XK_r, false);
+    input.key(XK_Control_L, false);
+    input.key(XK_j, false);
     input.tap(XK_Num_Lock);
     input.tap(XK_Caps_Lock);
     EXPECT_TRUE(waitUntil([&] { return !b.calls.empty(); }));
