@@ -5,6 +5,8 @@
 // ~/.cache/corvane/bench/e4b-random-4bit, and reused by later runs.
 #include "lm/Gemma4Model.h"
 #include "lm/Kernels.h"
+#include "lm/PromptLookup.h"
+#include "lm/Tokenizer.h"
 #include "lm/ThreadPool.h"
 #include "lm/testing/FixtureWriter.h"
 
@@ -367,6 +369,137 @@ void BM_ForwardBatch(benchmark::State& state) {
     }
 }
 
+// Learner texts and their corrections, as a correction reply carries them.
+struct Correction {
+    const char* text;
+    const char* corrected;
+};
+const Correction kCorrections[] = {
+    {"Yesterday I goed to the market and buyed some apples.",
+     "Yesterday I went to the market and bought some apples."},
+    {"She don't like when peoples talks loud in the library, because she need silence for study.",
+     "She doesn't like it when people talk loudly in the library, because she needs silence to study."},
+    {"I am living in London since three years and I have never saw so much rain like this winter. My "
+     "colleagues says it is normal, but for me it is very depressing and I miss the sun of my country.",
+     "I have been living in London for three years and I have never seen as much rain as this winter. My "
+     "colleagues say it is normal, but for me it is very depressing and I miss the sun of my country."},
+    {"Dear Mr Smith, I write you for inform that I will not can come to the meeting of tomorrow, because "
+     "my daughter is sick. I am agree to move it to the next week if it is possible for you. Best regards.",
+     "Dear Mr Smith, I am writing to inform you that I will not be able to come to tomorrow's meeting, "
+     "because my daughter is sick. I agree to move it to next week if that is possible for you. Best regards."},
+    {"Hier, je suis allé au cinéma avec mes amis et nous avons regardé un film très intéressante.",
+     "Hier, je suis allé au cinéma avec mes amis et nous avons regardé un film très intéressant."},
+    {"Je voudrais que tu viens chez moi samedi, parce que je fais une fête pour mon anniversaire. Il y aura "
+     "beaucoup de gens que tu connais déjà, et ma mère va préparer des gâteaux délicieux.",
+     "Je voudrais que tu viennes chez moi samedi, parce que je fais une fête pour mon anniversaire. Il y "
+     "aura beaucoup de gens que tu connais déjà, et ma mère va préparer des gâteaux délicieux."},
+    {"Quand j'étais petit, je allais chaque été chez mes grands-parents à la campagne. Nous se promenions "
+     "dans les champs et mon grand-père me racontait des histoires sur la guerre que je ne comprenais pas "
+     "toujours, mais j'aimais beaucoup les écouter.",
+     "Quand j'étais petit, j'allais chaque été chez mes grands-parents à la campagne. Nous nous promenions "
+     "dans les champs et mon grand-père me racontait des histoires sur la guerre que je ne comprenais pas "
+     "toujours, mais j'aimais beaucoup les écouter."},
+    {"Ayer yo fui a la playa con mi familia y nosotros comimos muchos mariscos muy rico.",
+     "Ayer fui a la playa con mi familia y comimos muchos mariscos muy ricos."},
+    {"Me gusta mucho las películas de terror, pero mi novia prefiere las comedias. Por eso, cuando vamos al "
+     "cine, siempre tenemos que discutir antes de comprar los entradas.",
+     "Me gustan mucho las películas de terror, pero mi novia prefiere las comedias. Por eso, cuando vamos al "
+     "cine, siempre tenemos que discutir antes de comprar las entradas."},
+    {"El año pasado, yo he trabajado en un restaurante en Madrid durante el verano. Fue una experiencia muy "
+     "buena porque aprendí mucho español y conocí a personas de muchos países diferentes. Si tendría la "
+     "oportunidad, volvería a hacerlo sin dudar, aunque el trabajo era muy cansado y los horarios eran "
+     "difíciles.",
+     "El año pasado trabajé en un restaurante en Madrid durante el verano. Fue una experiencia muy buena "
+     "porque aprendí mucho español y conocí a personas de muchos países diferentes. Si tuviera la "
+     "oportunidad, volvería a hacerlo sin dudar, aunque el trabajo era muy cansado y los horarios eran "
+     "difíciles."},
+};
+
+// A correction's reply generated with the model's choices forced to the reference reply (a model that
+// answers the reference), once a token a pass and once verifying drafts, taking turns text by text: real
+// forward passes at E4B shape after the real prompt shape (instructions, then the fenced text). Argument:
+// threads, and the drafts per pass. Counters: both rates, `speedup` (plain seconds over speculative ones)
+// and the share of reply tokens that came from accepted drafts.
+void BM_CorrectionReplay(benchmark::State& state) {
+    const int threads = int(state.range(0)), drafts = int(state.range(1));
+    const char* home = std::getenv("HOME");
+    const auto tokenizerFile = std::filesystem::path(home ? home : "/tmp") / ".cache" / "corvane" / "test-data" /
+                               "gemma3-tokenizer.json";
+    if (!std::filesystem::exists(tokenizerFile)) {
+        state.SkipWithError("no real tokenizer: run scripts/fetch-test-data");
+        return;
+    }
+    static const std::unique_ptr<Tokenizer> tokenizer = Tokenizer::load(tokenizerFile);
+    Loaded& l = loadedModel(threads);
+    Gemma4Model& model = *l.model;
+    const std::string instructions =
+        "You are Corvane, a meticulous proofreader.\nFix every spelling, grammar, conjugation, agreement and "
+        "punctuation mistake, and every wrong word. Make the smallest edits that make the text correct: keep "
+        "the author's words, meaning, tone, register, formatting and line breaks. Never rephrase or improve "
+        "what is already correct. Do not translate. If the text is already correct, return it exactly as it "
+        "is.\nThe text to work on is between <text> and </text>.\n\nAnswer with JSON only:\n"
+        "{\"corrected\": \"<the full corrected text>\"}";
+    double plainSeconds = 0, specSeconds = 0;
+    int64_t tokens = 0, fromDrafts = 0, passes = 0;
+    for (auto _ : state) {
+        for (const auto& c : kCorrections) {
+            state.PauseTiming();
+            std::vector<int32_t> prompt{2};
+            for (const std::string& part :
+                 {instructions + "\n\n<text>\n" + c.text + "\n</text>", std::string("\n")}) {
+                const auto ids = tokenizer->encode(part, AddedTokenMatching::NonSpecial);
+                prompt.insert(prompt.end(), ids.begin(), ids.end());
+            }
+            const auto reply =
+                tokenizer->encode(std::string("{\"corrected\": \"") + c.corrected + "\"}", AddedTokenMatching::NonSpecial);
+            KvCaches start = model.newCaches();
+            model.forward(prompt, start); // the reply's first token comes from the prompt's pass
+            const size_t n = reply.size();
+            state.ResumeTiming();
+
+            KvCaches plain = start.copy();
+            auto t0 = std::chrono::steady_clock::now();
+            for (size_t i = 0; i + 1 < n; ++i)
+                benchmark::DoNotOptimize(model.forwardLogits(std::span(&reply[i], 1), plain).data());
+            plainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+            KvCaches spec = start.copy();
+            std::vector<int32_t> sequence = prompt;
+            sequence.push_back(reply[0]);
+            t0 = std::chrono::steady_clock::now();
+            for (size_t done = 1; done < n;) {
+                const int room = int(std::min<size_t>(size_t(drafts), n - done - 1));
+                std::vector<int32_t> d = room > 0 ? PromptLookup::draft(sequence, room) : std::vector<int32_t>{};
+                std::vector<int32_t> batch{reply[done - 1]};
+                batch.insert(batch.end(), d.begin(), d.end());
+                const int64_t at = spec.position();
+                size_t kept = 0;
+                if (d.empty()) {
+                    benchmark::DoNotOptimize(model.forwardLogits(batch, spec).data());
+                } else {
+                    benchmark::DoNotOptimize(model.forwardEvery(batch, spec).data());
+                    while (kept < d.size() && d[kept] == reply[done + kept])
+                        ++kept;
+                    spec.rollBack(at + 1 + int64_t(kept));
+                }
+                const size_t gained = std::min(kept + 1, n - done);
+                sequence.insert(sequence.end(), reply.begin() + std::ptrdiff_t(done),
+                                reply.begin() + std::ptrdiff_t(done + gained));
+                fromDrafts += int64_t(std::min(kept, gained));
+                done += gained;
+                ++passes;
+            }
+            specSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            tokens += int64_t(n) - 1;
+        }
+    }
+    state.counters["plain_tok/s"] = double(tokens) / plainSeconds;
+    state.counters["speculative_tok/s"] = double(tokens) / specSeconds;
+    state.counters["speedup"] = plainSeconds / specSeconds;
+    state.counters["from_drafts"] = double(fromDrafts) / double(tokens);
+    state.counters["tokens/pass"] = double(tokens) / double(passes);
+}
+
 // A [rows, cols] 4-bit matrix of group 64 over the given codes and bf16 scales and biases.
 WeightMatrix q4View(int rows, int cols, const void* codes, const uint16_t* scales, const uint16_t* biases) {
     WeightMatrix m;
@@ -476,6 +609,11 @@ BENCHMARK(BM_Gemv4Stream)
     ->UseRealTime()
     ->MinTime(1.0);
 BENCHMARK(BM_Decode)->Arg(8)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_CorrectionReplay)
+    ->ArgsProduct({{8, 2}, {4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_ForwardBatch)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 BENCHMARK(BM_Prefill512)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
