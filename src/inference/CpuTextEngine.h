@@ -26,8 +26,9 @@ class CpuTextEngine final : public TextGenerationEngine {
 public:
     static constexpr int64_t chunkSize = 64;
     static constexpr int64_t minimumSharedPrefix = 16;
-    // Drafts verified with each token of an interactive reply: a pass over 5 tokens costs about 1.8 one-token
-    // steps, over 10 about 3, so four give the most tokens per unit of time at the replies' copy rates.
+    // Drafts verified with each token of an interactive reply. Replaying corrections (the benchmark), four
+    // decode about a tenth faster than one token a pass and eight no faster: a pass over many tokens costs
+    // nearly their one-token steps' arithmetic.
     static constexpr int64_t draftTokens = 4;
 
     CpuTextEngine(const std::filesystem::path& modelDirectory, QString modelID,
