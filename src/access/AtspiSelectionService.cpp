@@ -83,11 +83,34 @@ QCoro::Task<CapturedSelection> AtspiSelectionService::capture(bool expandingToSe
     co_return co_await capturedByCopy(*app);
 }
 
+QCoro::Task<CapturedSelection> AtspiSelectionService::captureInLastHost(bool expandingToSentence,
+                                                                        bool ignoringSecureFields) {
+    if (!m_focus->isTrusted())
+        throw CorvaneError::accessibilityDenied();
+    const auto* last = m_routes.isEmpty() ? nullptr : std::get_if<AccessibilityRoute>(&m_routes.last().second);
+    if (!last)
+        throw CorvaneError::emptySelection();
+    std::optional<FocusedRead> read = co_await m_focus->awaitLimited(
+        readLimit, [element = last->element, app = last->app, expandingToSentence, ignoringSecureFields] {
+            return readElement(element, app, expandingToSentence, ignoringSecureFields);
+        });
+    if (read && read->error)
+        throw *read->error;
+    if (!read || read->kind != FocusedRead::Kind::selection)
+        throw CorvaneError::emptySelection();
+    co_return remember(std::move(*read->selection), std::move(*read->route));
+}
+
 AtspiSelectionService::FocusedRead AtspiSelectionService::readFocused(FocusAccess& focus,
                                                                       const FrontmostApp& app,
                                                                       bool expandingToSentence,
                                                                       bool ignoringSecureFields) {
-    const std::shared_ptr<FocusedTextElement> element = focus.focusedElement(app);
+    return readElement(focus.focusedElement(app), app, expandingToSentence, ignoringSecureFields);
+}
+
+AtspiSelectionService::FocusedRead
+AtspiSelectionService::readElement(const std::shared_ptr<FocusedTextElement>& element, const FrontmostApp& app,
+                                   bool expandingToSentence, bool ignoringSecureFields) {
     if (!element)
         return {FocusedRead::Kind::noElement, std::nullopt, std::nullopt, std::nullopt};
     const bool isSecure = element->isSecure();

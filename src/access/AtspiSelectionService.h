@@ -30,6 +30,11 @@ public:
                           std::shared_ptr<KeystrokeSending> keyboard, Pause pause = {}, Uptime uptime = {});
 
     QCoro::Task<CapturedSelection> capture(bool expandingToSentence, bool ignoringSecureFields) override;
+    // Reads the selection of the application the last selection came from, in the element it was read
+    // from, as if that application were in front: for a request made while one of our own windows is.
+    // A selection read through the clipboard or handed over cannot be read again without its application
+    // in front: emptySelection.
+    QCoro::Task<CapturedSelection> captureInLastHost(bool expandingToSentence, bool ignoringSecureFields);
     CapturedSelection adopt(const QString& text) override;
     QCoro::Task<void> replace(CapturedSelection selection, QString text) override;
     void abandonReplace(const QUuid& selectionID) override;
@@ -59,6 +64,8 @@ private:
 
     static FocusedRead readFocused(FocusAccess& focus, const FrontmostApp& app, bool expandingToSentence,
                                    bool ignoringSecureFields);
+    static FocusedRead readElement(const std::shared_ptr<FocusedTextElement>& element, const FrontmostApp& app,
+                                   bool expandingToSentence, bool ignoringSecureFields);
     QCoro::Task<CapturedSelection> capturedByCopy(FrontmostApp app);
     QCoro::Task<void> paste(QString text, std::optional<FrontmostApp> app, QUuid id = {});
     QCoro::Task<bool> modifiersReleased();

@@ -42,10 +42,16 @@ AppEnvironment::Parts AppEnvironment::Parts::live(const QProcessEnvironment& env
         if (!hasDisplay)
             return std::make_shared<InMemorySelectionService>();
         auto focus = std::make_shared<SystemFocusAccess>(AtspiBus::shared(), backends.wayland);
-        return std::make_shared<OwnWindowGuard>(LiveAccess::selectionService(backends), [focus] {
-            const auto front = focus->frontmostApp();
-            return front && front->processID == QCoreApplication::applicationPid();
-        });
+        const std::shared_ptr<AtspiSelectionService> live = LiveAccess::selectionService(backends);
+        return std::make_shared<OwnWindowGuard>(
+            live,
+            [focus] {
+                const auto front = focus->frontmostApp();
+                return front && front->processID == QCoreApplication::applicationPid();
+            },
+            [live](bool expandingToSentence, bool ignoringSecureFields) {
+                return live->captureInLastHost(expandingToSentence, ignoringSecureFields);
+            });
     };
     parts.detector = [] { return std::make_shared<Cld2LanguageDetector>(); };
     parts.timer = [] { return std::make_shared<QtSessionTimer>(); };

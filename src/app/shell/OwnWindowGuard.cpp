@@ -5,9 +5,11 @@
 namespace corvane {
 
 QCoro::Task<CapturedSelection> OwnWindowGuard::capture(bool expandingToSentence, bool ignoringSecureFields) {
-    if (m_isOwnWindowInFront())
+    if (!m_isOwnWindowInFront())
+        co_return co_await m_base->capture(expandingToSentence, ignoringSecureFields);
+    if (!m_captureBehind)
         throw CorvaneError::emptySelection();
-    co_return co_await m_base->capture(expandingToSentence, ignoringSecureFields);
+    co_return co_await m_captureBehind(expandingToSentence, ignoringSecureFields);
 }
 
 std::optional<SelectionPeek> OwnWindowGuard::peek(QPointF point, bool ignoringSecureFields) {

@@ -7,16 +7,22 @@
 
 namespace corvane {
 
-// Keeps captures away from Corvane's own windows: when the window in front belongs to this process, a
-// capture fails at once as an empty selection would, instead of waiting on our own accessibility bridge.
-// Everything else passes to the wrapped service. GUI thread.
+// Keeps captures away from Corvane's own windows: when the window in front belongs to this process (the
+// panel showing a result), a capture reads the application behind it through `captureBehind`, or without
+// one fails at once as an empty selection would, never waiting on our own accessibility bridge. Everything
+// else passes to the wrapped service. GUI thread.
 class OwnWindowGuard final : public SelectionService {
 public:
     using IsOwnWindowInFront = std::function<bool()>;
+    using Capture = std::function<QCoro::Task<CapturedSelection>(bool expandingToSentence,
+                                                                 bool ignoringSecureFields)>;
 
-    OwnWindowGuard(std::shared_ptr<SelectionService> base, IsOwnWindowInFront isOwnWindowInFront)
-        : m_base(std::move(base)), m_isOwnWindowInFront(std::move(isOwnWindowInFront)) {}
+    OwnWindowGuard(std::shared_ptr<SelectionService> base, IsOwnWindowInFront isOwnWindowInFront,
+                   Capture captureBehind = {})
+        : m_base(std::move(base)), m_isOwnWindowInFront(std::move(isOwnWindowInFront)),
+          m_captureBehind(std::move(captureBehind)) {}
 
+    bool isOwnWindowInFront() override { return m_isOwnWindowInFront(); }
     QCoro::Task<CapturedSelection> capture(bool expandingToSentence, bool ignoringSecureFields) override;
     CapturedSelection adopt(const QString& text) override { return m_base->adopt(text); }
     QCoro::Task<void> replace(CapturedSelection selection, QString text) override {
@@ -32,6 +38,7 @@ public:
 private:
     std::shared_ptr<SelectionService> m_base;
     IsOwnWindowInFront m_isOwnWindowInFront;
+    Capture m_captureBehind;
 };
 
 } // namespace corvane

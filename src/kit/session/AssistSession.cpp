@@ -125,6 +125,25 @@ QCoro::Task<> AssistSession::begin(WritingMode mode, Intent intent, std::optiona
     if (m_isApplying)
         co_return;
     m_telemetry->record(TelemetryEvent::assistStarted(mode, entry));
+    QPointer self(this);
+    const auto selections = m_selections;
+    auto capturing = [&] {
+        return attempt(
+            selections->capture(m_settings->takesSentenceUnderCursor(), m_settings->ignoresSecureFields()));
+    };
+    // Asked again while our panel in front shows a result: the host's selection is read before that result
+    // is dropped, and a capture that finds nothing there leaves it shown instead of failing.
+    std::optional<Attempt<CapturedSelection>> overResult;
+    if (m_phase.isResult() && selections->isOwnWindowInFront()) {
+        const qint64 shown = m_runID;
+        overResult = co_await capturing();
+        if (!self || m_runID != shown || m_isApplying)
+            co_return; // something else took over the panel meanwhile
+        if (isError(overResult->error, CorvaneError::Kind::emptySelection)) {
+            qCDebug(lcSession, "Nothing selected behind the panel: the shown result stays");
+            co_return;
+        }
+    }
     reset();
     setMode(mode);
     m_intent = intent;
@@ -132,10 +151,7 @@ QCoro::Task<> AssistSession::begin(WritingMode mode, Intent intent, std::optiona
     setPhase(Phase::loading());
     const qint64 id = beginRun();
 
-    QPointer self(this);
-    const auto selections = m_selections;
-    auto [captured, error] = co_await attempt(
-        selections->capture(m_settings->takesSentenceUnderCursor(), m_settings->ignoresSecureFields()));
+    auto [captured, error] = overResult ? std::move(*overResult) : co_await capturing();
     if (!self || !isCurrent(id))
         co_return; // a newer request owns the panel; its capture is what counts
     if (error) {

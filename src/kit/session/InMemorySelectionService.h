@@ -36,6 +36,8 @@ public:
     // Thrown by every replace when set; the replacement is still recorded.
     std::optional<CorvaneError> replaceError;
     std::optional<SelectionPeek> peekAnswer;
+    // What isOwnWindowInFront() answers.
+    bool ownWindowInFront = false;
     std::optional<QList<std::optional<QRectF>>> framesAnswer;
 
     // While held, captures suspend until releaseCaptures(), so a test can act in the middle of one.
@@ -51,6 +53,7 @@ public:
     const QList<QUuid>& abandoned() const { return m_abandoned; }
     const QList<QList<TextRange>>& framesCalls() const { return m_framesCalls; }
 
+    bool isOwnWindowInFront() override { return ownWindowInFront; }
     QCoro::Task<CapturedSelection> capture(bool expandingToSentence, bool ignoringSecureFields) override;
     CapturedSelection adopt(const QString& text) override;
     QCoro::Task<void> replace(CapturedSelection selection, QString text) override;

@@ -17,6 +17,10 @@ class SelectionService {
 public:
     virtual ~SelectionService() = default;
 
+    // Whether the window in front is one of Corvane's own (its panel). A capture then reads the application
+    // the last selection came from, as if that window were not in front, where it can.
+    virtual bool isOwnWindowInFront() { return false; }
+
     // Reads the front application's selection now. With expandingToSentence, an empty selection is widened
     // to the sentence under the caret (isExpandedFromCaret then true); with ignoringSecureFields, a password
     // field is refused.

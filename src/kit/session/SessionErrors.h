@@ -23,6 +23,19 @@ template <typename T> QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> task) {
     co_return outcome;
 }
 
+// Whether the step threw a CorvaneError of that kind.
+inline bool isError(const std::exception_ptr& error, CorvaneError::Kind kind) {
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const CorvaneError& e) {
+        return e.kind() == kind;
+    } catch (...) {
+        return false;
+    }
+}
+
 // The notice of a learning-history write that failed.
 inline QString progressNotSavedNotice() {
     return QStringLiteral("Ta progression n'a pas pu être enregistrée.");

@@ -258,3 +258,36 @@ TEST(SessionGuards, TheRulePaneFollowsTheReviewedChangeAndClosesWithoutARule) {
     EXPECT_FALSE(h.session.detailIndex());
     EXPECT_FALSE(h.session.ruleDetail());
 }
+
+// The shortcut pressed again while our own panel is in front with a result: the host's selection is read
+// and run; when nothing can be read there, the result stays on screen instead of a false "Rien à traiter".
+// With the host in front, nothing selected is the usual failure.
+TEST(SessionGuards, AskedAgainOverItsOwnResultTheSessionKeepsItWhenNothingIsSelectedBehind) {
+    SessionHarness h;
+    h.settings.setExplainsCorrections(false);
+    h.correct(sentence, correctionReply(fixedSentence));
+    ASSERT_EQ(shownCorrection(h.session)->corrected, fixedSentence);
+    const qsizetype calls = h.engine->calls().size();
+
+    const auto nothingSelected = [](const InMemorySelectionService::CaptureCall&) -> CapturedSelection {
+        throw CorvaneError::emptySelection();
+    };
+    h.selections->ownWindowInFront = true;
+    h.selections->onCapture = nothingSelected;
+    const qsizetype phases = h.phases.size();
+    runTask(h.session.start(WritingMode::translate));
+    ASSERT_NE(shownCorrection(h.session), nullptr);
+    EXPECT_EQ(shownCorrection(h.session)->corrected, fixedSentence);
+    EXPECT_EQ(h.phases.size(), phases) << "no loading, no failure in between";
+    EXPECT_EQ(h.engine->calls().size(), calls);
+    EXPECT_EQ(h.session.mode(), WritingMode::correct);
+
+    h.correct(u"She go home."_s, correctionReply(u"She goes home."_s));
+    EXPECT_EQ(shownCorrection(h.session)->corrected, u"She goes home."_s);
+
+    h.selections->ownWindowInFront = false;
+    h.selections->onCapture = nothingSelected;
+    runTask(h.session.start(WritingMode::correct));
+    ASSERT_NE(h.session.phase().error(), nullptr);
+    EXPECT_EQ(h.session.phase().error()->kind(), CorvaneError::Kind::emptySelection);
+}

@@ -221,6 +221,70 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteBackCase{"QtByPaste", CORVANE_QT_FIELD, Road::services}),
     [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+class LaunchAgain : public ::testing::TestWithParam<WriteBackCase> {};
+
+} // namespace
+
+// The shortcut pressed again while the panel shows the result (and holds the keyboard): the host's field,
+// read at the first capture, still holds its selection, so the request runs on it again; a text handed
+// over by Services cannot be read again without the host in front, so the result stays. Neither loses the
+// result nor fails as "Rien à traiter".
+TEST_P(LaunchAgain, ASecondPressWhileAResultIsShownNeverFailsAsNothingToProcess) {
+    const WriteBackCase& c = GetParam();
+    LaunchedApp app(false, true);
+    app.services.scripted->add(ScriptedReply::withText(R"({"corrected": "I have a cat."})"));
+    app.services.scripted->add(ScriptedReply::withText(R"({"corrected": "I have a cat!"})"));
+    FieldApp host(QString::fromUtf8(c.field));
+    ASSERT_TRUE(host.isReady());
+    host.send(QStringLiteral("text Bonjour. I has a cat. Merci."));
+    ASSERT_EQ(host.send(QStringLiteral("focus field")), QStringLiteral("done"));
+    host.send(QStringLiteral("select I has a cat."));
+    FakeInput input;
+    input.moveTo(640, 600);
+    pump(300); // the host's window is managed and active
+
+    if (c.road == Road::shortcut)
+        pressCorrectShortcut(input);
+    else
+        app.call(busName, QStringLiteral("correctSelection"), {QStringLiteral("I has a cat.")});
+    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isResult(); }, 15000))
+        << describe(app.session().phase());
+    ASSERT_TRUE(waitUntil([&] { return app.panelHasKeyboard(); }));
+
+    bool failed = false;
+    QObject::connect(&app.session(), &AssistSession::phaseChanged, [&] {
+        failed = failed || app.session().phase().isFailed();
+    });
+    pressCorrectShortcut(input);
+    const QString expected =
+        c.road == Road::shortcut ? QStringLiteral("I have a cat!") : QStringLiteral("I have a cat.");
+    EXPECT_TRUE(waitUntil([&] {
+        const auto* shown = app.session().phase().correction();
+        return shown && shown->corrected == expected;
+    }, 10000)) << describe(app.session().phase());
+    pump(300);
+    EXPECT_FALSE(failed) << describe(app.session().phase());
+    EXPECT_TRUE(app.session().phase().isResult()) << describe(app.session().phase());
+    EXPECT_EQ(app.services.scripted->calls().size(), c.road == Road::shortcut ? 2 : 1);
+
+    // The result shown is still the one Return writes into the host.
+    ASSERT_TRUE(waitUntil([&] { return app.panelHasKeyboard(); }));
+    input.tap(XK_Return);
+    EXPECT_TRUE(processUntil([&] {
+        return host.text() == QStringLiteral("Bonjour. ") + expected + QStringLiteral(" Merci.");
+    })) << qPrintable(host.text());
+    EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LaunchAgain,
+    ::testing::Values(WriteBackCase{"GtkByAccessibility", CORVANE_GTK_FIELD, Road::shortcut},
+                      WriteBackCase{"QtByAccessibility", CORVANE_QT_FIELD, Road::shortcut},
+                      WriteBackCase{"GtkByPaste", CORVANE_GTK_FIELD, Road::services}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LaunchDesktop, TheOnboardingsPracticeStepTakesTheCorrectShortcut) {
     LaunchedApp app(true, false);
     OnboardingController& onboarding = *app.windows().onboarding();
