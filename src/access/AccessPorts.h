@@ -135,7 +135,11 @@ public:
     // Like setString, and marked so that clipboard history tools neither show nor keep it.
     virtual void setTransientString(const QString& text) = 0;
     virtual ClipboardSnapshot snapshot() = 0;
+    // Gives the saved contents back, and hands them to the desktop's clipboard manager where one runs, so
+    // that they outlive this process.
     virtual void restore(const ClipboardSnapshot& snapshot) = 0;
+    // The clipboard manager is still taking a copy of what restore() gave back.
+    virtual bool isBeingKept() { return false; }
     // The text of the primary selection, which is apart from the clipboard: reading it changes neither.
     virtual std::optional<QString> primaryString() { return std::nullopt; }
 };

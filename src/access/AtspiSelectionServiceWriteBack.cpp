@@ -14,6 +14,8 @@ constexpr int activationPolls = 6;
 constexpr double clipboardLoan = 0.25;
 constexpr double pasteCheckPause = 0.1;
 constexpr int pasteChecks = 4;
+constexpr double keepPoll = 0.02;
+constexpr int keepPolls = 25;
 } // namespace
 
 bool AtspiSelectionService::pasteChangedNothing(const std::optional<QString>& before,
@@ -145,8 +147,13 @@ QCoro::Task<void> AtspiSelectionService::paste(QString text, std::optional<Front
     m_keyboard->sendPaste();
     co_await m_pause(clipboardLoan);
     // Another program wrote to the clipboard meanwhile: its contents win over the user's older ones.
-    if (m_clipboard->changeCount() == countAfterWrite)
-        m_clipboard->restore(saved);
+    if (m_clipboard->changeCount() != countAfterWrite)
+        co_return;
+    m_clipboard->restore(saved);
+    // The write-back ends once the clipboard manager holds the person's contents: from then on they outlive
+    // this process, however it ends.
+    for (int waits = 0; waits < keepPolls && m_clipboard->isBeingKept(); ++waits)
+        co_await m_pause(keepPoll);
 }
 
 void AtspiSelectionService::copy(const QString& text) {

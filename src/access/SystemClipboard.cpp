@@ -1,5 +1,7 @@
 #include "access/SystemClipboard.h"
 
+#include "access/X11ClipboardManager.h"
+
 #include <QMimeData>
 
 namespace corvane {
@@ -59,6 +61,13 @@ void SystemClipboard::restore(const ClipboardSnapshot& snapshot) {
     for (auto [format, bytes] : snapshot.items.first().asKeyValueRange())
         data->setData(format, bytes);
     m_clipboard->setMimeData(data, QClipboard::Clipboard);
+    // The person's contents are now this process's to serve: the clipboard manager keeps a copy, so that
+    // they do not end with this process.
+    X11ClipboardManager::keepClipboard();
+}
+
+bool SystemClipboard::isBeingKept() {
+    return X11ClipboardManager::isKeeping();
 }
 
 } // namespace corvane

@@ -4,8 +4,12 @@
 #include "FieldApp.h"
 #include "access/LiveAccess.h"
 #include "access/SystemFocusAccess.h"
+#include "access/X11Display.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProcess>
+#include <X11/Xlib.h>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -102,6 +106,80 @@ TEST_P(LiveWriteBack, AWriteKilledAtAnyPointLeavesTheOriginalOrTheCorrectedText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, LiveWriteBack,
-                         ::testing::Values(Toolkit{"Qt", CORVANE_QT_FIELD}, Toolkit{"Gtk3", CORVANE_GTK_FIELD},
+                         ::testing::Values(Toolkit{"Qt", CORVANE_QT_FIELD},
+                                           Toolkit{"Gtk3", CORVANE_GTK_FIELD},
                                            Toolkit{"Gtk4", CORVANE_GTK4_VIEW}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A clipboard manager, running for one test: it owns CLIPBOARD_MANAGER. (xfce4-clipman is left out: it puts
+// back the last text it saw when the clipboard's owner goes away, whatever that owner handed it.)
+class ClipboardManager {
+public:
+    explicit ClipboardManager(const QString& program) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, {});
+        Display* display = x11Display();
+        const Atom manager = XInternAtom(display, "CLIPBOARD_MANAGER", False);
+        m_running = processUntil([&] { return XGetSelectionOwner(display, manager) != None; });
+    }
+    ~ClipboardManager() {
+        m_process.closeWriteChannel();
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    bool isRunning() const { return m_running; }
+
+private:
+    QProcess m_process;
+    bool m_running = false;
+};
+
+struct Manager {
+    const char* name;
+    const char* program;
+};
+
+class ClipboardHandOver : public ::testing::TestWithParam<Manager> {};
+
+} // namespace
+
+// The person's clipboard, borrowed for a paste and given back, is still there once the process that gave
+// it back has ended, whether it exits or is killed, when a clipboard manager runs: the desktop's own, or
+// one that keeps only what it is handed.
+TEST_P(ClipboardHandOver, ThePersonsClipboardOutlivesTheProcessThatPasted) {
+    ClipboardManager manager(QString::fromUtf8(GetParam().program));
+    ASSERT_TRUE(manager.isRunning()) << GetParam().program << " did not take CLIPBOARD_MANAGER";
+    FieldApp app{QStringLiteral(CORVANE_QT_FIELD)};
+    ASSERT_TRUE(app.isReady());
+    SystemFocusAccess focus(AtspiBus::shared());
+    app.send(QStringLiteral("focus field"));
+    ASSERT_TRUE(processUntil([&] {
+        const auto front = focus.frontmostApp();
+        return front && front->processID == app.pid();
+    }));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    for (const char* end : {"exit", "kill"}) {
+        const QString mine = QStringLiteral("presse-papiers à moi, ") + QLatin1String(end);
+        clipboard->setText(mine);
+        app.send(QStringLiteral("text Première Deuxième"));
+        app.send(QStringLiteral("select Deuxième"));
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QStringLiteral(CORVANE_WRITING_PROCESS),
+                     {QStringLiteral("paste"), QLatin1String(end), QStringLiteral("Seconde")});
+        // The event loop runs meanwhile: the writer asks this process for the clipboard it holds.
+        ASSERT_TRUE(processUntil([&] { return writer.state() == QProcess::NotRunning; })) << end;
+        EXPECT_EQ(app.text(), QStringLiteral("Première Seconde")) << end;
+        EXPECT_TRUE(processUntil([&] { return clipboard->text() == mine; }, 3000))
+            << end << ": " << qPrintable(clipboard->text());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ClipboardHandOver,
+                         ::testing::Values(Manager{"XfceSettings", "xfsettingsd"},
+                                           Manager{"SavingOnRequest", CORVANE_SAVING_CLIPBOARD_MANAGER}),
                          [](const auto& info) { return std::string(info.param.name); });
