@@ -2,6 +2,8 @@
 #include "FieldApp.h"
 #include "ShellFixtures.h"
 #include "access/AccessibilityPermission.h"
+#include "access/SystemFocusAccess.h"
+#include "access/AtspiBus.h"
 #include "access/desktop/DesktopAccessibility.h"
 #include "onboarding/OnboardingController.h"
 #include "onboarding/OnboardingWindow.h"
@@ -14,6 +16,8 @@
 #include "shortcuts/GlobalShortcuts.h"
 
 #include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -284,6 +288,88 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteBackCase{"QtByAccessibility", CORVANE_QT_FIELD, Road::shortcut},
                       WriteBackCase{"GtkByPaste", CORVANE_GTK_FIELD, Road::services}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct Editor {
+    const char* name;
+    const char* program;
+};
+
+// The text of the focused element of the application in front, as the accessibility bus reads it.
+std::optional<QString> frontText(SystemFocusAccess& focus) {
+    const auto front = focus.frontmostApp();
+    const auto element = front ? focus.focusedElement(*front) : nullptr;
+    return element ? element->value() : std::nullopt;
+}
+
+} // namespace
+
+// Not run by the test suites (it needs mousepad, gedit and gnome-text-editor): the round trip a person
+// makes, 20 times in each editor, select all -> shortcut -> Return, with every other reply of the engine
+// holding a NUL (raw or as a JSON escape). Prints, per editor, how many texts were written, kept as they
+// were (the result copied) and lost (neither the old text nor the new one left). Run with
+//   --gtest_also_run_disabled_tests --gtest_filter='*EditorRoundTrips*'
+TEST(LaunchDesktop, DISABLED_EditorRoundTrips) {
+    const Editor editors[] = {{"mousepad", "mousepad"}, {"gedit", "gedit"},
+                              {"gnome-text-editor", "gnome-text-editor"}};
+    constexpr int runs = 20;
+    for (const Editor& editor : editors) {
+        LaunchedApp app(false, true);
+        SystemFocusAccess focus(AtspiBus::shared());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lettre.txt"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("Je suis allé a la plage hier.");
+        out.close();
+        ScopedProcess host(QString::fromUtf8(editor.program), {file});
+        FakeInput input;
+        ASSERT_TRUE(waitUntil([&] { return frontText(focus).value_or(QString()).contains(u"plage"); }, 20000))
+            << editor.name << " never showed its document";
+        int written = 0, kept = 0, lost = 0;
+        QString before = *frontText(focus);
+        for (int run = 0; run < runs; ++run) {
+            const QString corrected = QStringLiteral("Je suis allé à la plage, essai %1.").arg(run);
+            QString reply = QStringLiteral(R"({"corrected": "%1"})").arg(corrected);
+            if (run % 4 == 1)
+                reply.insert(reply.indexOf(u'à'), QStringLiteral("\u0000"));
+            else if (run % 4 == 3)
+                reply.insert(reply.indexOf(u'à'), QChar(u'\0'));
+            app.services.scripted->add(ScriptedReply::withText(reply));
+            input.key(XK_Control_L, true);
+            input.tap(XK_a);
+            input.key(XK_Control_L, false);
+            pressCorrectShortcut(input);
+            const bool shown = waitUntil([&] { return app.session().phase().isResult(); }, 15000) &&
+                               waitUntil([&] { return app.panelHasKeyboard(); });
+            if (shown) {
+                input.tap(XK_Return);
+                waitUntil([&] { return !app.panel().isVisible() || app.session().notice().has_value(); });
+            }
+            // Back to the editor, whatever the panel showed.
+            if (app.panel().isVisible())
+                input.tap(XK_Escape);
+            waitUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); });
+            waitUntil([&] { return frontText(focus).has_value(); });
+            const QString after = frontText(focus).value_or(QString());
+            if (after.contains(corrected))
+                ++written;
+            else if (after.contains(before))
+                ++kept;
+            else
+                ++lost;
+            if (!after.contains(corrected) && !after.contains(before))
+                std::printf("%s run %d lost: \"%s\" -> \"%s\"\n", editor.name, run, qPrintable(before),
+                            qPrintable(after));
+            before = after.isEmpty() ? before : after;
+        }
+        std::printf("%s: %d runs, %d written, %d kept (copied), %d lost\n", editor.name, runs, written, kept,
+                    lost);
+        std::fflush(stdout);
+        EXPECT_EQ(lost, 0) << editor.name;
+    }
+}
 
 TEST(LaunchDesktop, TheOnboardingsPracticeStepTakesTheCorrectShortcut) {
     LaunchedApp app(true, false);
