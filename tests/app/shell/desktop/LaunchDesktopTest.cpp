@@ -183,6 +183,25 @@ struct WriteBackCase {
 
 class LaunchWriteBack : public ::testing::TestWithParam<WriteBackCase> {};
 
+// "I has a cat." selected in the host's field, a correction asked by the road, and its result shown with
+// the keyboard.
+void requestOnHost(LaunchedApp& app, FieldApp& host, FakeInput& input, Road road) {
+    ASSERT_TRUE(host.isReady());
+    host.send(QStringLiteral("text Bonjour. I has a cat. Merci."));
+    ASSERT_EQ(host.send(QStringLiteral("focus field")), QStringLiteral("done"));
+    host.send(QStringLiteral("select I has a cat."));
+    input.moveTo(640, 600);
+    pump(300); // the host's window is managed and active
+
+    if (road == Road::shortcut)
+        pressCorrectShortcut(input);
+    else
+        app.call(busName, QStringLiteral("correctSelection"), {QStringLiteral("I has a cat.")});
+    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isResult(); }, 15000))
+        << describe(app.session().phase());
+    ASSERT_TRUE(waitUntil([&] { return app.panelHasKeyboard(); }));
+}
+
 } // namespace
 
 // The whole road of a correction: the words selected in another application's field, the request, the
@@ -194,21 +213,10 @@ TEST_P(LaunchWriteBack, ReturnWritesTheCorrectionIntoTheHostField) {
     LaunchedApp app(false, true);
     app.services.scripted->add(ScriptedReply::withText(R"({"corrected": "I have a cat."})"));
     FieldApp host(QString::fromUtf8(c.field));
-    ASSERT_TRUE(host.isReady());
-    host.send(QStringLiteral("text Bonjour. I has a cat. Merci."));
-    ASSERT_EQ(host.send(QStringLiteral("focus field")), QStringLiteral("done"));
-    host.send(QStringLiteral("select I has a cat."));
     FakeInput input;
-    input.moveTo(640, 600);
-    pump(300); // the host's window is managed and active
-
-    if (c.road == Road::shortcut)
-        pressCorrectShortcut(input);
-    else
-        app.call(busName, QStringLiteral("correctSelection"), {QStringLiteral("I has a cat.")});
-    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isResult(); }, 15000))
-        << describe(app.session().phase());
-    ASSERT_TRUE(waitUntil([&] { return app.panelHasKeyboard(); }));
+    requestOnHost(app, host, input, c.road);
+    if (HasFatalFailure())
+        return;
 
     input.tap(XK_Return);
     EXPECT_TRUE(processUntil([&] { return host.text() == QStringLiteral("Bonjour. I have a cat. Merci."); }))
@@ -241,21 +249,10 @@ TEST_P(LaunchAgain, ASecondPressWhileAResultIsShownNeverFailsAsNothingToProcess)
     app.services.scripted->add(ScriptedReply::withText(R"({"corrected": "I have a cat."})"));
     app.services.scripted->add(ScriptedReply::withText(R"({"corrected": "I have a cat!"})"));
     FieldApp host(QString::fromUtf8(c.field));
-    ASSERT_TRUE(host.isReady());
-    host.send(QStringLiteral("text Bonjour. I has a cat. Merci."));
-    ASSERT_EQ(host.send(QStringLiteral("focus field")), QStringLiteral("done"));
-    host.send(QStringLiteral("select I has a cat."));
     FakeInput input;
-    input.moveTo(640, 600);
-    pump(300); // the host's window is managed and active
-
-    if (c.road == Road::shortcut)
-        pressCorrectShortcut(input);
-    else
-        app.call(busName, QStringLiteral("correctSelection"), {QStringLiteral("I has a cat.")});
-    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isResult(); }, 15000))
-        << describe(app.session().phase());
-    ASSERT_TRUE(waitUntil([&] { return app.panelHasKeyboard(); }));
+    requestOnHost(app, host, input, c.road);
+    if (HasFatalFailure())
+        return;
 
     bool failed = false;
     QObject::connect(&app.session(), &AssistSession::phaseChanged, [&] {
