@@ -72,6 +72,21 @@ DesktopFacts DesktopFacts::gather(const QProcessEnvironment& environment) {
         return facts;
     facts.globalShortcutsPortal = portalVersion(QStringLiteral("org.freedesktop.portal.GlobalShortcuts"));
     facts.remoteDesktopPortal = portalVersion(QStringLiteral("org.freedesktop.portal.RemoteDesktop"));
+    if (kindOf(facts) == DesktopKind::gnome) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        call << QStringLiteral("org.gnome.Shell") << QStringLiteral("ShellVersion");
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, portalTimeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            facts.gnomeShellVersion = reply.arguments()
+                                          .first()
+                                          .value<QDBusVariant>()
+                                          .variant()
+                                          .toString()
+                                          .section(QLatin1Char('.'), 0, 0)
+                                          .toInt();
+    }
     facts.kglobalaccel = onBus(QStringLiteral("org.kde.kglobalaccel"));
     facts.kwin = onBus(QStringLiteral("org.kde.KWin"));
     return facts;
@@ -95,7 +110,7 @@ DesktopBackends chooseBackends(const DesktopFacts& facts) {
     switch (chosen.desktop) {
     case DesktopKind::gnome:
         // GNOME before 48 has no GlobalShortcuts portal: its own custom keybindings run a command, on press.
-        if (!facts.globalShortcutsPortal) {
+        if (!facts.globalShortcutsPortal || facts.gnomeShellVersion < 48) {
             chosen.shortcuts = ShortcutBackend::gnomeKeybinding;
             chosen.shortcutsPressOnly = true;
         }

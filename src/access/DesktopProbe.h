@@ -37,6 +37,10 @@ struct DesktopFacts {
     // such interface (GNOME before 48, or no portal).
     std::optional<uint> globalShortcutsPortal;
     std::optional<uint> remoteDesktopPortal;
+    // gnome-shell's major version (org.gnome.Shell ShellVersion); 0 when it does not answer. The portal's
+    // interface list alone does not tell GNOME 48 from 43: the frontend lists GlobalShortcuts as soon as any
+    // installed backend (another desktop's) has it.
+    int gnomeShellVersion = 0;
     bool kglobalaccel = false; // org.kde.kglobalaccel on the session bus
     bool kwin = false;         // org.kde.KWin on the session bus
 

@@ -58,7 +58,15 @@ TEST(DesktopProbe, ChoosesEachDesktopsBackendsFromItsFacts) {
     const DesktopFacts x11WithWaylandSocket = with(x11, [](auto& f) { f.waylandDisplay = true; });
 
     const DesktopFacts gnome43 = with(wayland("ubuntu:GNOME"), [](auto& f) { f.remoteDesktopPortal = 2; });
-    const DesktopFacts gnome48 = with(gnome43, [](auto& f) { f.globalShortcutsPortal = 1; });
+    const DesktopFacts gnome48 = with(gnome43, [](auto& f) {
+        f.globalShortcutsPortal = 1;
+        f.gnomeShellVersion = 48;
+    });
+    // Another desktop's portal backend installed beside GNOME 43 makes the frontend list the interface.
+    const DesktopFacts gnome43WithAnotherBackend = with(gnome43, [](auto& f) {
+        f.globalShortcutsPortal = 1;
+        f.gnomeShellVersion = 43;
+    });
     const DesktopFacts plasma527 = with(wayland("KDE"), [](auto& f) {
         f.kdeSessionVersion = 5;
         f.globalShortcutsPortal = 1; // present, but binds nothing through the standard calls
@@ -80,6 +88,8 @@ TEST(DesktopProbe, ChoosesEachDesktopsBackendsFromItsFacts) {
         {"X11", x11, DesktopBackends{}},
         {"X11 with a Wayland socket", x11WithWaylandSocket, DesktopBackends{}},
         {"GNOME 43-47", gnome43,
+         onWayland(DesktopKind::gnome, S::gnomeKeybinding, true, C::x11, K::remoteDesktop, G::fixedPlace)},
+        {"GNOME 43 with another desktop's portal backend", gnome43WithAnotherBackend,
          onWayland(DesktopKind::gnome, S::gnomeKeybinding, true, C::x11, K::remoteDesktop, G::fixedPlace)},
         {"GNOME 48", gnome48,
          onWayland(DesktopKind::gnome, S::globalShortcutsPortal, false, C::x11, K::remoteDesktop,

@@ -1,6 +1,6 @@
-#include "access/desktop/FieldApp.h"
 #include "access/DataControlClipboard.h"
 #include "access/RemoteDesktopKeyboard.h"
+#include "access/desktop/FieldApp.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
@@ -35,7 +35,8 @@ TEST(KdeClipboard, ThePasteRouteTypesIntoTheNativeFieldAndGivesTheClipboardBack)
     ASSERT_FALSE(kept.items.isEmpty());
     clipboard->setString(QStringLiteral("tout 😀"));
     keys.sendPaste();
-    ASSERT_TRUE(processUntil([&] { return field.text() == QStringLiteral("Bonjour le tout 😀"); })) << field.text().toStdString();
+    ASSERT_TRUE(processUntil([&] { return field.text() == QStringLiteral("Bonjour le tout 😀"); }))
+        << field.text().toStdString();
     clipboard->restore(kept);
     EXPECT_EQ(clipboard->string(), QStringLiteral("monde"));
 }

@@ -32,9 +32,9 @@ QList<int> takeForOtherComponent(const KeyCombination& keys) {
     const QStringList id{QStringLiteral("othertool"), QStringLiteral("launch"), QStringLiteral("Other tool"),
                          QStringLiteral("Launch")};
     auto call = [&](const QString& method, QVariantList arguments) {
-        QDBusMessage message = QDBusMessage::createMethodCall(
-            QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
-            QStringLiteral("org.kde.KGlobalAccel"), method);
+        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.kde.kglobalaccel"),
+                                                              QStringLiteral("/kglobalaccel"),
+                                                              QStringLiteral("org.kde.KGlobalAccel"), method);
         message.setArguments(arguments);
         return QDBusConnection::sessionBus().call(message);
     };

@@ -1,4 +1,5 @@
 #include "access/KWinWindowOrigin.h"
+#include "access/desktop/FieldApp.h"
 
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -6,8 +7,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryFile>
-#include "access/desktop/FieldApp.h"
-
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -18,8 +17,6 @@ using corvane::test::processUntil;
 // headless kwin_wayland.
 namespace {
 
-
-
 // Runs a KWin script of the test's own (KWin reads the file in the background, so it stays until the test
 // process ends).
 void runKWinScript(const QString& source) {
@@ -28,12 +25,14 @@ void runKWinScript(const QString& source) {
     file.write(source.toUtf8());
     file.close();
     auto call = [](const QString& method, const QVariantList& arguments) {
-        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
-                                                              QStringLiteral("org.kde.kwin.Scripting"), method);
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                                           QStringLiteral("org.kde.kwin.Scripting"), method);
         message.setArguments(arguments);
         return QDBusConnection::sessionBus().call(message);
     };
-    const QDBusReply<int> id = call(QStringLiteral("loadScript"), {file.fileName(), QStringLiteral("corvane-test")});
+    const QDBusReply<int> id =
+        call(QStringLiteral("loadScript"), {file.fileName(), QStringLiteral("corvane-test")});
     ASSERT_TRUE(id.isValid() && id.value() >= 0);
     call(QStringLiteral("start"), {});
 }
@@ -62,7 +61,8 @@ TEST(KdeWindowOrigin, FollowsTheActiveNativeWindowWhereverKWinPutsIt) {
         const auto report = origin->lastReport();
         return report && report->processID == field.pid() && near(report->bufferGeometry.left(), 310) &&
                near(report->bufferGeometry.top(), 205);
-    })) << "at " << origin->lastReport()->bufferGeometry.x() << "," << origin->lastReport()->bufferGeometry.y();
+    })) << "at "
+        << origin->lastReport()->bufferGeometry.x() << "," << origin->lastReport()->bufferGeometry.y();
     EXPECT_EQ(origin->activeWindowOrigin(field.pid()), origin->lastReport()->bufferGeometry.topLeft());
 }
 

@@ -28,9 +28,10 @@ struct StandInPortal {
         process.waitForFinished(3000);
     }
     QDBusMessage call(const QString& method, const QVariantList& arguments = {}) {
-        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-                                                              QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                              QStringLiteral("org.corvane.test.Portal"), method);
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                           QStringLiteral("/org/freedesktop/portal/desktop"),
+                                           QStringLiteral("org.corvane.test.Portal"), method);
         message.setArguments(arguments);
         return QDBusConnection::sessionBus().call(message);
     }
@@ -60,16 +61,17 @@ TEST(PortalShortcuts, TheDesktopBindsOnlyWhatItLacksAndItsKeysAreTheOnesShown) {
         EXPECT_EQ(shortcuts.binding(ShortcutName::correct).state, ShortcutBinding::State::bound);
         EXPECT_EQ(shortcuts.binding(ShortcutName::translate).state, ShortcutBinding::State::bound);
         // The keys the desktop chose, in its words, not the preferred trigger.
-        EXPECT_EQ(grabber->boundKeysText(ShortcutName::correct), QStringLiteral("Desktop keys for CTRL+ALT+space"));
+        EXPECT_EQ(grabber->boundKeysText(ShortcutName::correct),
+                  QStringLiteral("Desktop keys for CTRL+ALT+space"));
         EXPECT_EQ(ShortcutBindingText::boundKeys(shortcuts.binding(ShortcutName::correct)),
                   QStringLiteral("Desktop keys for CTRL+ALT+space"));
 
         // The host registry first, one session under the stable token, and one request for both names.
         const QStringList calls = portal.calls();
         ASSERT_GE(calls.size(), 4);
-        EXPECT_EQ(calls.mid(0, 3), (QStringList{QStringLiteral("Register org.corvane.Corvane"),
-                                                QStringLiteral("CreateSession corvane"),
-                                                QStringLiteral("ListShortcuts")}));
+        EXPECT_EQ(calls.mid(0, 3),
+                  (QStringList{QStringLiteral("Register org.corvane.Corvane"),
+                               QStringLiteral("CreateSession corvane"), QStringLiteral("ListShortcuts")}));
         EXPECT_EQ(calls.filter(QStringLiteral("BindShortcuts")),
                   QStringList{QStringLiteral("BindShortcuts correct,translate")});
 

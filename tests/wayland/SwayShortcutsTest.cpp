@@ -1,3 +1,4 @@
+#include "ActionReceiver.h"
 #include "access/SwayIpc.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "platform/SwayKeyGrabber.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::test::ActionReceiver;
 using M = ShortcutModifier;
 
 // sway in a headless session of its own (sway-session); keys typed through the virtual-keyboard protocol
@@ -20,26 +22,6 @@ using M = ShortcutModifier;
 namespace {
 
 const KeyCombination ctrlAltSpace{Qt::Key_Space, M::command | M::option};
-
-// The receiving end of the desktop file's action line.
-class ActionReceiver : public QObject {
-    Q_OBJECT
-public:
-    ActionReceiver() {
-        auto bus = QDBusConnection::sessionBus();
-        bus.registerService(QStringLiteral("org.corvane.Corvane"));
-        bus.registerObject(QStringLiteral("/org/corvane/Corvane"), QStringLiteral("org.freedesktop.Application"),
-                           this, QDBusConnection::ExportAllSlots);
-    }
-    ~ActionReceiver() override {
-        QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/org/corvane/Corvane"));
-        QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.corvane.Corvane"));
-    }
-public Q_SLOTS:
-    void ActivateAction(const QString& name, const QVariantList&, const QVariantMap&) { Q_EMIT activated(name); }
-Q_SIGNALS:
-    void activated(const QString& name);
-};
 
 // Ctrl+Alt+<key> as a person types it.
 void type(const char* key) {
@@ -82,8 +64,8 @@ TEST(SwayShortcuts, TheBindingRunsTheDesktopActionAndSurvivesAReload) {
 
     // Cleared in the recorder: the binding is gone from sway (unbinding it again is refused).
     shortcuts.setCombination(ShortcutName::translate, std::nullopt);
-    const auto again = SwayIpc::request(SwayIpc::socketPath(), SwayIpc::Message::runCommand,
-                                        "unbindsym Ctrl+Mod1+space");
+    const auto again =
+        SwayIpc::request(SwayIpc::socketPath(), SwayIpc::Message::runCommand, "unbindsym Ctrl+Mod1+space");
     ASSERT_TRUE(again && again->isArray());
     EXPECT_FALSE(again->array().first().toObject().value(QStringLiteral("success")).toBool());
 }
@@ -105,5 +87,3 @@ TEST(SwayShortcuts, KeysTheConfigurationBindsStayThePersonsAndAreReportedNotSet)
 }
 
 } // namespace
-
-#include "SwayShortcutsTest.moc"

@@ -1,10 +1,10 @@
-#include "access/SwayIpc.h"
 #include "access/SwayWindowOrigin.h"
+
+#include "access/SwayIpc.h"
+#include "access/desktop/FieldApp.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
-#include "access/desktop/FieldApp.h"
-
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -14,7 +14,6 @@ using corvane::test::processUntil;
 // The focused window's place from sway's tree, with a native GTK 3 window in a headless sway.
 namespace {
 
-
 TEST(SwayWindowOrigin, IsWhereSwayPutsTheFocusedNativeWindow) {
     FieldApp field(QStringLiteral(CORVANE_GTK_FIELD), FieldApp::Display::wayland);
     ASSERT_TRUE(field.isReady());
@@ -23,7 +22,8 @@ TEST(SwayWindowOrigin, IsWhereSwayPutsTheFocusedNativeWindow) {
     ASSERT_TRUE(processUntil([&] { return origin.activeWindowOrigin(pid).has_value(); }));
     EXPECT_FALSE(origin.activeWindowOrigin(pid + 1));
 
-    const QByteArray move = QByteArray("[pid=") + QByteArray::number(pid) + "] floating enable, move position 300 200";
+    const QByteArray move =
+        QByteArray("[pid=") + QByteArray::number(pid) + "] floating enable, move position 300 200";
     ASSERT_TRUE(SwayIpc::request(SwayIpc::socketPath(), SwayIpc::Message::runCommand, move));
     // The window's corner, inside sway's border and title.
     ASSERT_TRUE(processUntil([&] {

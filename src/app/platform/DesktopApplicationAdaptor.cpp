@@ -19,6 +19,8 @@ void DesktopApplicationAdaptor::Open(const QStringList&, const QVariantMap&) {
 }
 
 void DesktopApplicationAdaptor::ActivateAction(const QString& name, const QVariantList&, const QVariantMap&) {
+    if (m_services.runDesktopAction(name))
+        return;
     const QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard || !clipboard->supportsSelection())
         return;

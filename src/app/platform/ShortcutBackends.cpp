@@ -1,7 +1,8 @@
 #include "platform/ShortcutBackends.h"
 
-#include "kit/app/Log.h"
 #include "access/SwayIpc.h"
+#include "kit/app/Log.h"
+#include "platform/GnomeKeybindingGrabber.h"
 #include "platform/KGlobalAccelKeyGrabber.h"
 #include "platform/PortalKeyGrabber.h"
 #include "platform/SwayKeyGrabber.h"
@@ -21,11 +22,14 @@ std::unique_ptr<KeyGrabber> makeKeyGrabber(const DesktopBackends& backends) {
         if (auto grabber = SwayKeyGrabber::open(SwayIpc::socketPath()))
             return grabber;
         break;
+    case ShortcutBackend::gnomeKeybinding:
+        if (auto grabber = GnomeKeybindingGrabber::open())
+            return grabber;
+        break;
     case ShortcutBackend::globalShortcutsPortal:
         if (auto grabber = PortalKeyGrabber::open())
             return grabber;
         break;
-    case ShortcutBackend::gnomeKeybinding:
     case ShortcutBackend::none:
         break;
     }

@@ -19,6 +19,12 @@ std::optional<QString> swayKeys(const KeyCombination& combination);
 // case of its modifiers: "mod1+ctrl+Space" and "Ctrl+Mod1+space" give the same text.
 QString canonicalSwayKeys(const QString& keys);
 
+// GNOME's accelerator form, as its keybinding settings store it: "<Control><Alt>space".
+std::optional<QString> gnomeAccelerator(const KeyCombination& combination);
+// An accelerator in a canonical form that compares equal whatever the order, case and synonyms of its
+// modifiers: "<Primary><Alt>Space" and "<Alt><Control>space" give the same text; empty for no key.
+QString canonicalGnomeAccelerator(const QString& accelerator);
+
 // The shortcuts specification's trigger form that the GlobalShortcuts portal takes: "CTRL+ALT+space".
 std::optional<QString> portalTrigger(const KeyCombination& combination);
 

@@ -5,6 +5,7 @@
 #include "shell/FirstWindow.h"
 #include "shell/ReviewReminder.h"
 #include "shell/ServicesProvider.h"
+#include "shortcuts/ShortcutName.h"
 
 #include <QTimer>
 
@@ -93,6 +94,17 @@ void AppDelegate::bindEntryPoints() {
             self->m_windows->run(mode, text);
         },
         whileAlive(&AppDelegate::reopen));
+    if (m_platform.desktopActionsCapture)
+        m_services->setDesktopActions([self](const QString& action) {
+            const auto name = fromRawValue<ShortcutName>(action);
+            if (!self || !name)
+                return false;
+            if (const auto mode = writingMode(*name))
+                self->shortcutPressed(*mode);
+            else
+                self->startReview();
+            return true;
+        });
     if (m_platform.publishServices)
         m_platform.publishServices(*m_services);
 }

@@ -38,6 +38,9 @@ public:
         // Registers the Services object; may do nothing without a session bus.
         std::function<void(ServicesProvider&)> publishServices;
         std::function<void()> quit;
+        // A Wayland session: the desktop file's actions, and the desktop keybindings that run them, start
+        // the same capture as a shortcut (X11's primary selection holds nothing of native windows).
+        bool desktopActionsCapture = false;
     };
 
     explicit AppDelegate(std::shared_ptr<ReviewReminder> reminder, QObject* parent = nullptr);

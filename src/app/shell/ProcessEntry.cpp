@@ -104,6 +104,7 @@ int launch(int argc, char** argv) {
                     SessionBus::publish(services);
             },
         .quit = [] { QCoreApplication::quit(); },
+        .desktopActionsCapture = backends.wayland,
     });
     return QApplication::exec();
 }

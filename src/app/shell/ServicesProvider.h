@@ -25,6 +25,12 @@ public:
     ServicesProvider(Run run, std::function<void()> activate, QObject* parent = nullptr)
         : QObject(parent), m_run(std::move(run)), m_activate(std::move(activate)) {}
 
+    // How the desktop file's actions ("correct", ..., and "dailyReview" for the desktop's keybindings) run
+    // where they capture the selection themselves: true when the action was taken. Without it they run on
+    // the primary selection's text.
+    void setDesktopActions(std::function<bool(const QString& action)> run) { m_desktopActions = std::move(run); }
+    bool runDesktopAction(const QString& action) { return m_desktopActions && m_desktopActions(action); }
+
 public Q_SLOTS:
     Q_SCRIPTABLE void correctSelection(const QString& text) { handle(WritingMode::correct, text); }
     Q_SCRIPTABLE void translateSelection(const QString& text) { handle(WritingMode::translate, text); }
@@ -42,6 +48,7 @@ private:
 
     Run m_run;
     std::function<void()> m_activate;
+    std::function<bool(const QString&)> m_desktopActions;
 };
 
 } // namespace corvane
