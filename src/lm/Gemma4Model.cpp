@@ -104,6 +104,9 @@ Gemma4Model::Gemma4Model(ModelConfig config, std::unique_ptr<WeightStore> store,
         }
         l.scalar = loadVector(*store_, lp + "layer_scalar", 1)[0];
     }
+    // Everything the text decoder did not bind (about 0.95 GB of vision and audio towers in the real
+    // checkpoint) is given back unread.
+    store_->forgetUnused();
 }
 
 size_t Gemma4Model::weightBytesPerToken() const {

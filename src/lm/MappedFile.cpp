@@ -77,6 +77,16 @@ MappedFile::~MappedFile() {
         ::munmap(const_cast<std::byte*>(data_), size_);
 }
 
+size_t MappedFile::unmapInside(const std::byte* data, size_t bytes) {
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+    if (data < data_ || data + bytes > data_ + size_ || begin >= end)
+        return 0;
+    // A hole in the mapping; the destructor's munmap of the whole range skips it.
+    return ::munmap(reinterpret_cast<void*>(begin), end - begin) == 0 ? size_t(end - begin) : 0;
+}
+
 void adviseScattered(const std::byte* data, size_t bytes) {
     const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);

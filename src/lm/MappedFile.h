@@ -18,6 +18,10 @@ public:
     const std::byte* data() const { return data_; }
     size_t size() const { return size_; }
     const std::filesystem::path& path() const { return path_; }
+    // Unmaps the whole pages inside [data, data + bytes) of this mapping, for bytes nobody will read: they
+    // can then never be brought in or counted as resident. Nothing may read that range afterwards.
+    // Returns the bytes unmapped.
+    size_t unmapInside(const std::byte* data, size_t bytes);
 
 private:
     std::filesystem::path path_;

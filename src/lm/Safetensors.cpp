@@ -188,7 +188,19 @@ std::unique_ptr<WeightStore> WeightStore::open(const std::filesystem::path& fold
 
 const TensorView* WeightStore::find(std::string_view name) const {
     auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : it->second;
+    if (it == byName_.end())
+        return nullptr;
+    found_.emplace(name);
+    return it->second;
+}
+
+size_t WeightStore::forgetUnused() {
+    for (auto it = byName_.begin(); it != byName_.end();)
+        it = found_.count(it->first) ? std::next(it) : byName_.erase(it);
+    size_t unmapped = 0;
+    for (const auto& shard : shards_)
+        unmapped += shard->forgetAllBut([this](const std::string& name) { return found_.count(name) > 0; });
+    return unmapped;
 }
 
 const TensorView& WeightStore::require(std::string_view name) const {

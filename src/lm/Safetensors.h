@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,19 @@ public:
     const std::map<std::string, TensorView, std::less<>>& tensors() const { return tensors_; }
     const std::filesystem::path& path() const { return file_->path(); }
     size_t fileSize() const { return file_->size(); }
+    // Forgets the tensors `keep` refuses and unmaps their pages; returns the bytes unmapped.
+    template <typename Keep> size_t forgetAllBut(Keep keep) {
+        size_t unmapped = 0;
+        for (auto it = tensors_.begin(); it != tensors_.end();) {
+            if (keep(it->first)) {
+                ++it;
+                continue;
+            }
+            unmapped += file_->unmapInside(it->second.data, it->second.byteSize);
+            it = tensors_.erase(it);
+        }
+        return unmapped;
+    }
 
 private:
     std::unique_ptr<MappedFile> file_;
@@ -48,12 +62,17 @@ private:
 };
 
 // Every shard of a checkpoint, found through model.safetensors.index.json when present, otherwise the single
-// model.safetensors. Immutable after open.
+// model.safetensors. Each tensor found is remembered, so that once a model has bound what it uses, the rest
+// (the vision and audio towers of a multimodal checkpoint, k/v projections of shared layers) can be given
+// back unread. Opened, searched and trimmed on one thread; immutable after forgetUnused().
 class WeightStore {
 public:
     static std::unique_ptr<WeightStore> open(const std::filesystem::path& folder); // throws LmError
 
     const TensorView* find(std::string_view name) const;
+    // Forgets every tensor never found and unmaps its pages, which are then never read or resident.
+    // Returns the bytes unmapped.
+    size_t forgetUnused();
     const TensorView& require(std::string_view name) const; // throws LmError "missing tensor ..."
     std::vector<const TensorView*> all() const;
     size_t totalFileBytes() const;
@@ -61,6 +80,7 @@ public:
 private:
     std::vector<std::unique_ptr<SafetensorsFile>> shards_;
     std::map<std::string, const TensorView*, std::less<>> byName_;
+    mutable std::set<std::string, std::less<>> found_;
 };
 
 } // namespace corvane::lm

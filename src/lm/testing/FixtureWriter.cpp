@@ -106,6 +106,18 @@ public:
                            }});
     }
 
+    // A U8 tensor of `n` bytes, all `value`, written in 1 MB pieces.
+    void filler(const std::string& name, uint64_t n, uint8_t value) {
+        tensors.push_back({name, "U8", {int64_t(n)}, n, [=](std::ofstream& out) {
+                               const std::vector<char> piece(size_t(1) << 20, char(value));
+                               for (uint64_t left = n; left > 0;) {
+                                   const uint64_t count = std::min<uint64_t>(left, piece.size());
+                                   out.write(piece.data(), std::streamsize(count));
+                                   left -= count;
+                               }
+                           }});
+    }
+
     // A linear map [rows, cols] whose outputs have roughly unit scale for unit-scale inputs.
     void linear(const std::string& module, int64_t rows, int64_t cols, bool dense = false) {
         const uint64_t seed = hashName(module) ^ spec_.seed;
@@ -451,6 +463,9 @@ void writeModelFolder(const std::filesystem::path& folder, const FixtureSpec& s)
         plan.linear("embed_vision.embedding_projection", 64, 64);
         plan.vector("audio_tower.output_proj.bias", 16, 0.0f, 0.1f);
     }
+    // Large towers sit before the text tensors, among them and after them, as they may in a real file.
+    if (s.towerBytes > 0)
+        plan.filler("audio_tower.subsample_conv_projection.weight", s.towerBytes, 0xA5);
     plan.linear(pre + "embed_tokens", s.vocabSize, H);
     if (P > 0) {
         plan.linear(pre + "embed_tokens_per_layer", s.vocabSize, int64_t(L) * P);
@@ -487,7 +502,11 @@ void writeModelFolder(const std::filesystem::path& folder, const FixtureSpec& s)
             plan.vector(lp + "post_per_layer_input_norm.weight", H, 1.0f, 0.2f);
         }
         plan.vector(lp + "layer_scalar", 1, 0.8f, 0.2f);
+        if (s.towerBytes > 0 && i == 0)
+            plan.filler("embed_vision.embedding_projection.big", s.towerBytes, 0x5A);
     }
+    if (s.towerBytes > 0)
+        plan.filler("vision_tower.encoder.layers.0.mlp.weight", s.towerBytes, 0xC3);
     writePlanned(folder / "model.safetensors", plan.tensors, 0);
 
     uint64_t total = 0;

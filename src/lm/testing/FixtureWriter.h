@@ -40,6 +40,7 @@ struct FixtureSpec {
     bool densePerLayerProjection = false; // store per_layer_model_projection as plain BF16
     bool sharedLayersKeepKv = false;      // also write k/v projections for KV-shared layers
     bool withVisionTensors = true;        // a few tower tensors the loader must skip
+    uint64_t towerBytes = 0;              // when set, three tower tensors of this size: before, among, after
     bool emptyThoughtChannel = false;     // chat template that opens an empty thought block
     uint64_t seed = 1;
 
