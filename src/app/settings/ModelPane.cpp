@@ -160,7 +160,9 @@ void ModelPane::refreshModel() {
                             content.isDestructive ? light().danger : CorvaneWindowPalette::link);
     m_stateNote->setText(content.stateNote.value_or(QString()));
     m_stateNote->setVisible(content.stateNote.has_value());
-    m_errorNote->setText(m_catalog.errorMessage().value_or(QString()));
+    const std::optional<QString>& advice = m_catalog.errorAdvice();
+    m_errorNote->setText(m_catalog.errorMessage().value_or(QString()) +
+                         (advice ? QLatin1Char('\n') + *advice : QString()));
     m_errorNote->setVisible(m_catalog.errorMessage().has_value());
 }
 

@@ -11,8 +11,10 @@ CorvaneError CorvaneError::selectionTooLong(int limit) { return CorvaneError(Kin
 CorvaneError CorvaneError::excludedApp(const QString& name) { return CorvaneError(Kind::excludedApp, name); }
 CorvaneError CorvaneError::modelNotInstalled(const QString& name) { return CorvaneError(Kind::modelNotInstalled, name); }
 CorvaneError CorvaneError::modelLoadFailed(const QString& reason) { return CorvaneError(Kind::modelLoadFailed, reason); }
-CorvaneError CorvaneError::modelDownloadFailed(const QString& reason) {
-    return CorvaneError(Kind::modelDownloadFailed, reason);
+CorvaneError CorvaneError::modelDownloadFailed(const QString& reason, DownloadCause cause) {
+    CorvaneError error(Kind::modelDownloadFailed, reason);
+    error.m_cause = cause;
+    return error;
 }
 CorvaneError CorvaneError::generationFailed(const QString& reason) { return CorvaneError(Kind::generationFailed, reason); }
 CorvaneError CorvaneError::storageFailed(const QString& reason) { return CorvaneError(Kind::storageFailed, reason); }
@@ -46,6 +48,24 @@ QString CorvaneError::userMessage() const {
         return QStringLiteral("La réponse du modèle est inexploitable. Réessaie.");
     }
     return {};
+}
+
+std::optional<QString> CorvaneError::advice() const {
+    switch (m_cause) {
+    case DownloadCause::unknown:
+        return std::nullopt;
+    case DownloadCause::noConnection:
+        return QStringLiteral(
+            "Pas de connexion : vérifie ton accès à Internet, puis relance le téléchargement.");
+    case DownloadCause::diskFull:
+        return QStringLiteral("Espace disque insuffisant : libère de la place sur ton disque, puis relance "
+                              "le téléchargement.");
+    case DownloadCause::serverRefused:
+        return QStringLiteral("Le serveur refuse le téléchargement pour l'instant : réessaie plus tard.");
+    case DownloadCause::corrupted:
+        return QStringLiteral("Fichier corrompu à l'arrivée : relance le téléchargement.");
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> CorvaneError::reason() const {
@@ -107,6 +127,16 @@ QString userDescription(std::exception_ptr error, const CorvaneError& fallback) 
         return QString::fromUtf8(e.what());
     } catch (...) {
         return fallback.userMessage();
+    }
+}
+
+std::optional<QString> userAdvice(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CorvaneError& e) {
+        return e.advice();
+    } catch (...) {
+        return std::nullopt;
     }
 }
 

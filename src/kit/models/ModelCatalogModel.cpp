@@ -101,7 +101,8 @@ QCoro::Task<> ModelCatalogModel::install() {
         qCCritical(lcModels, "Download of %s failed: %s", qUtf8Printable(model.id),
                    qUtf8Printable(describeError(failure)));
         setState(provisioner->state(model));
-        setErrorMessage(userDescription(failure, CorvaneError::modelDownloadFailed(QString())));
+        setErrorMessage(userDescription(failure, CorvaneError::modelDownloadFailed(QString())),
+                        userAdvice(failure));
         if (m_onInstallFailed) {
             m_onInstallFailed();
         }
@@ -140,11 +141,13 @@ void ModelCatalogModel::setState(const ModelInstallState& state) {
     Q_EMIT stateChanged();
 }
 
-void ModelCatalogModel::setErrorMessage(const std::optional<QString>& message) {
-    if (m_errorMessage == message) {
+void ModelCatalogModel::setErrorMessage(const std::optional<QString>& message,
+                                        const std::optional<QString>& advice) {
+    if (m_errorMessage == message && m_errorAdvice == advice) {
         return;
     }
     m_errorMessage = message;
+    m_errorAdvice = advice;
     Q_EMIT errorMessageChanged();
 }
 

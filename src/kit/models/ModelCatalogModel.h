@@ -42,6 +42,9 @@ public:
     // their fractions). isReady() and isDownloading() change with stateChanged.
     const ModelInstallState& state() const { return m_state; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // The line that goes under errorMessage(): the cause of a failed download and what to do about it.
+    // Changes with errorMessageChanged.
+    const std::optional<QString>& errorAdvice() const { return m_errorAdvice; }
     bool isReady() const { return m_state.kind == ModelInstallState::Kind::ready; }
     bool isDownloading() const { return m_state.kind == ModelInstallState::Kind::downloading; }
     // True from startInstall() until its background install has ended (a cancel does not clear it at once).
@@ -74,12 +77,13 @@ private:
     static QCoro::Task<> runInstallTask(std::weak_ptr<ModelCatalogModel> weak);
     void applyProgress(double fraction);
     void setState(const ModelInstallState& state);
-    void setErrorMessage(const std::optional<QString>& message);
+    void setErrorMessage(const std::optional<QString>& message, const std::optional<QString>& advice = {});
 
     const std::shared_ptr<ModelProvisioning> m_provisioner;
     const LLMModel m_model;
     ModelInstallState m_state;
     std::optional<QString> m_errorMessage;
+    std::optional<QString> m_errorAdvice;
     Callback m_onInstalled;
     Callback m_onInstallFailed;
     bool m_hasInstallTask = false;

@@ -5,7 +5,8 @@
 namespace corvane {
 
 OnboardingDownload OnboardingDownload::of(const ModelInstallState& state, const LLMModel& model,
-                                          const std::optional<QString>& error) {
+                                          const std::optional<QString>& error,
+                                          const std::optional<QString>& advice) {
     const double total = static_cast<double>(model.downloadSizeBytes);
     const QString totalLabel = gigabytesLabel(total);
     switch (state.kind) {
@@ -17,8 +18,10 @@ OnboardingDownload OnboardingDownload::of(const ModelInstallState& state, const 
             .title = QStringLiteral("Modèle de langue à télécharger"),
             .trailing = totalLabel,
             .fraction = 0,
-            .note = error.value_or(
-                QStringLiteral("Une seule fois. Ensuite tout tourne sur ton ordinateur, sans Internet.")),
+            .note = !error ? QStringLiteral(
+                                 "Une seule fois. Ensuite tout tourne sur ton ordinateur, sans Internet.")
+                    : advice ? *error + QLatin1Char('\n') + *advice
+                             : *error,
             .isReady = false,
             .canRetry = true,
         };

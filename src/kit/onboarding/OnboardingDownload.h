@@ -21,8 +21,10 @@ struct OnboardingDownload {
 
     bool operator==(const OnboardingDownload&) const = default;
 
+    // A failed download's note is its message, then the advice line when there is one.
     static OnboardingDownload of(const ModelInstallState& state, const LLMModel& model,
-                                 const std::optional<QString>& error);
+                                 const std::optional<QString>& error,
+                                 const std::optional<QString>& advice = std::nullopt);
 };
 
 } // namespace corvane

@@ -197,7 +197,8 @@ void OnboardingModel::tryShortcut() {
 }
 
 OnboardingDownload OnboardingModel::download() const {
-    return OnboardingDownload::of(m_catalog->state(), m_catalog->model(), m_catalog->errorMessage());
+    return OnboardingDownload::of(m_catalog->state(), m_catalog->model(), m_catalog->errorMessage(),
+                                  m_catalog->errorAdvice());
 }
 
 void OnboardingModel::retryDownload() {

@@ -53,7 +53,9 @@ public:
             co_await gate->wait(stop);
         }
         if (fails)
-            throw CorvaneError::modelDownloadFailed(QStringLiteral("connexion perdue"));
+            throw CorvaneError::modelDownloadFailed(
+                QStringLiteral("Host huggingface.co not found (config.json)"),
+                CorvaneError::DownloadCause::noConnection);
         current = ModelInstallState::ready();
         co_return;
     }
@@ -261,7 +263,9 @@ TEST(OnboardingViews, EveryStepRenders) {
              r.catalog->startInstall();
              settle();
              auto* download = r.step<OnboardingDownloadStep>();
-             EXPECT_EQ(download->note()->text(), *r.catalog->errorMessage());
+             EXPECT_EQ(download->note()->text(),
+                       QStringLiteral("Le téléchargement du modèle a échoué.\nPas de connexion : vérifie ton "
+                                      "accès à Internet, puis relance le téléchargement."));
              EXPECT_TRUE(download->retryButton()->isVisibleTo(download));
              EXPECT_FALSE(r.view->primaryButton()->isEnabled());
          }},

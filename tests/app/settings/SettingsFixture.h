@@ -18,11 +18,16 @@ class StubProvisioner final : public ModelProvisioning {
 public:
     bool isInstalled = false;
     int removals = 0;
+    std::exception_ptr installFailure; // what install() throws, if anything
 
     ModelInstallState state(const LLMModel&) const override {
         return isInstalled ? ModelInstallState::ready() : ModelInstallState::notInstalled();
     }
-    QCoro::Task<void> install(const LLMModel&, ProgressCallback, std::stop_token) override { co_return; }
+    QCoro::Task<void> install(const LLMModel&, ProgressCallback, std::stop_token) override {
+        if (installFailure)
+            std::rethrow_exception(installFailure);
+        co_return;
+    }
     void remove(const LLMModel&) override {
         ++removals;
         isInstalled = false;

@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 #include "designsystem/CorvaneMenu.h"
 #include "designsystem/SegmentedTrack.h"
+#include "kit/app/CorvaneError.h"
 #include "settings/GeneralPane.h"
 #include "settings/LanguagesPane.h"
 #include "settings/LearningPane.h"
@@ -295,6 +296,25 @@ TEST(SettingsPanesTest, ModelPaneRemovesOnlyAfterConfirmationAndListsWhatWasSent
     EXPECT_EQ(pane.sentButton()->text(), QStringLiteral("Masquer"));
     pane.resize(640, pane.heightForWidth(640));
     renderAt2x(pane, QStringLiteral("settings-model-sent-list"));
+}
+
+TEST(SettingsPanesTest, ModelPaneShowsTheCauseOfAFailedDownloadUnderItsMessage) {
+    SettingsWorld world;
+    ModelPane pane(world.settings, *world.catalog, world.journal, world.inputs().actions,
+                   world.inputs().confirmRemoval);
+    EXPECT_TRUE(pane.errorNote()->isHidden());
+    world.provisioner->installFailure = std::make_exception_ptr(CorvaneError::modelDownloadFailed(
+        QStringLiteral("HTTP 503 for model.safetensors"), CorvaneError::DownloadCause::serverRefused));
+    world.catalog->startInstall();
+    while (world.catalog->hasInstallTask())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+
+    EXPECT_FALSE(pane.errorNote()->isHidden());
+    EXPECT_EQ(pane.errorNote()->text(),
+              QStringLiteral("Le téléchargement du modèle a échoué.\nLe serveur refuse le "
+                             "téléchargement pour l'instant : réessaie plus tard."));
+    pane.resize(640, pane.heightForWidth(640));
+    renderAt2x(pane, QStringLiteral("settings-model-download-failed"));
 }
 
 TEST(SettingsPanesTest, ExcludedAppsChipsRemoveTheirEntry) {

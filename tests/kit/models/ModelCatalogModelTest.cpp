@@ -193,6 +193,7 @@ struct FailureCase {
     std::exception_ptr failure;
     QString message;
     QString logLine;
+    std::optional<QString> advice = std::nullopt;
 };
 
 class ModelCatalogFailure : public ModelCatalog, public ::testing::WithParamInterface<FailureCase> {};
@@ -214,6 +215,7 @@ TEST_P(ModelCatalogFailure, SettlesTheStateThenSetsTheMessageAndCallsBackOnce) {
     EXPECT_EQ(catalog->state(), ModelInstallState::notInstalled());
     EXPECT_EQ(stateWhenMessageSet, ModelInstallState::notInstalled());
     EXPECT_EQ(catalog->errorMessage(), c.message);
+    EXPECT_EQ(catalog->errorAdvice(), c.advice);
     EXPECT_EQ(failedCalls, 1);
     EXPECT_EQ(stateWhenFailed, ModelInstallState::notInstalled());
     EXPECT_EQ(messageWhenFailed, c.message);
@@ -225,6 +227,7 @@ TEST_P(ModelCatalogFailure, SettlesTheStateThenSetsTheMessageAndCallsBackOnce) {
     catalog->startInstall();
     settle();
     EXPECT_EQ(catalog->errorMessage(), std::nullopt);
+    EXPECT_EQ(catalog->errorAdvice(), std::nullopt);
     provisioner->finish();
     settle();
     EXPECT_TRUE(catalog->isReady());
@@ -237,6 +240,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OurError",
                     std::make_exception_ptr(CorvaneError::modelDownloadFailed("HTTP 404 for config.json")),
                     "Le téléchargement du modèle a échoué.", "modelDownloadFailed: HTTP 404 for config.json"},
+        // The cause adds its line; the technical reason stays in the log.
+        FailureCase{
+            "DiskFull",
+            std::make_exception_ptr(CorvaneError::modelDownloadFailed(
+                "cannot write model.safetensors.download: disk full (No space left on device)",
+                CorvaneError::DownloadCause::diskFull)),
+            "Le téléchargement du modèle a échoué.",
+            "modelDownloadFailed: cannot write model.safetensors.download: disk full (No space left on "
+            "device)",
+            "Espace disque insuffisant : libère de la place sur ton disque, puis relance le "
+            "téléchargement."},
         FailureCase{"OtherError", std::make_exception_ptr(std::runtime_error("disk on fire")), "disk on fire",
                     "disk on fire"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.title); });

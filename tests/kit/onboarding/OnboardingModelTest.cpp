@@ -57,7 +57,8 @@ public:
         if (!co_await gate->wait(stop))
             throw Cancelled();
         if (fails)
-            throw CorvaneError::modelDownloadFailed(QStringLiteral("connexion perdue"));
+            throw CorvaneError::modelDownloadFailed(QStringLiteral("Connection refused (config.json)"),
+                                                    CorvaneError::DownloadCause::noConnection);
         current = ModelInstallState::ready();
     }
     void remove(const LLMModel&) override { current = ModelInstallState::notInstalled(); }
@@ -446,7 +447,9 @@ TEST(OnboardingModel, FailedDownloadCanBeRetried) {
     ASSERT_TRUE(f.catalog->errorMessage().has_value());
     const OnboardingDownload d = m->download();
     EXPECT_EQ(d.headline, QStringLiteral("Il manque le modèle de langue"));
-    EXPECT_EQ(d.note, *f.catalog->errorMessage());
+    EXPECT_EQ(d.note,
+              QStringLiteral("Le téléchargement du modèle a échoué.\nPas de connexion : vérifie ton accès à "
+                             "Internet, puis relance le téléchargement."));
     EXPECT_EQ(d.trailing, QStringLiteral("4,2 Go"));
     EXPECT_TRUE(d.canRetry);
     EXPECT_EQ(m->primaryTitle(), QStringLiteral("Commencer"));
