@@ -16,7 +16,7 @@ using namespace corvane;
 
 class NoFetcher final : public FileFetching {
 public:
-    QCoro::Task<void> fetch(QUrl, QString, BytesCallback, std::stop_token) override { co_return; }
+    QCoro::Task<void> fetch(QUrl, DownloadFile&, BytesCallback, std::stop_token) override { co_return; }
 };
 
 struct InstalledFixture {

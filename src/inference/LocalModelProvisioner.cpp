@@ -1,5 +1,6 @@
 #include "inference/LocalModelProvisioner.h"
 
+#include "inference/DownloadFile.h"
 #include "inference/FileDigest.h"
 #include "kit/app/AtomicFile.h"
 #include "kit/app/CorvaneError.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
+#include <QStorageInfo>
 #include <QtConcurrent>
 #include <algorithm>
 #include <cerrno>
@@ -107,28 +109,33 @@ QCoro::Task<bool> isVerified(QString path, ExpectedFile expected, std::stop_toke
 
 // Flushes a file's or a folder's content and entries to the disk, so a rename that follows (or came
 // before) survives a power cut.
-std::optional<QString> syncToDisk(const QString& path) {
+// The errno of a failure, 0 when flushed.
+int syncToDisk(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return errno;
     }
-    const bool synced = ::fsync(fd) == 0;
-    const QString reason = synced ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
-    return synced ? std::nullopt : std::optional(reason);
+    return error;
 }
 
 void syncOrFail(const QString& path) {
-    if (const std::optional<QString> reason = syncToDisk(path)) {
+    if (const int error = syncToDisk(path)) {
+        // Space a file system promised at write time may turn out missing when it is flushed.
+        const bool full = error == ENOSPC || error == EDQUOT;
         throw CorvaneError::modelDownloadFailed(
-            QStringLiteral("cannot flush %1 to disk: %2").arg(QFileInfo(path).fileName(), *reason));
+            QStringLiteral("cannot flush %1 to disk: %2%3")
+                .arg(QFileInfo(path).fileName(), full ? QStringLiteral("disk full, ") : QString(),
+                     QString::fromLocal8Bit(std::strerror(error))),
+            full ? CorvaneError::DownloadCause::diskFull : CorvaneError::DownloadCause::unknown);
     }
 }
 
 // After the swap nothing can be undone: a folder that cannot be flushed is only worth a warning.
 void syncAfterSwap(const QString& folder) {
-    if (const std::optional<QString> reason = syncToDisk(folder)) {
-        qCWarning(lcModels, "Cannot flush %s to disk: %s", qUtf8Printable(folder), qUtf8Printable(*reason));
+    if (const int error = syncToDisk(folder)) {
+        qCWarning(lcModels, "Cannot flush %s to disk: %s", qUtf8Printable(folder), std::strerror(error));
     }
 }
 
@@ -192,7 +199,19 @@ void moveIntoPlace(const QString& staging, const QString& install) {
 } // namespace
 
 LocalModelProvisioner::LocalModelProvisioner(CorvanePaths paths, std::shared_ptr<FileFetching> fetcher)
-    : m_paths(std::move(paths)), m_fetcher(std::move(fetcher)) {}
+    : LocalModelProvisioner(std::move(paths), std::move(fetcher), Options{}) {}
+
+LocalModelProvisioner::LocalModelProvisioner(CorvanePaths paths, std::shared_ptr<FileFetching> fetcher,
+                                             Options options)
+    : m_paths(std::move(paths)), m_fetcher(std::move(fetcher)), m_options(std::move(options)) {}
+
+std::optional<qint64> LocalModelProvisioner::freeBytesIn(const QString& folder) {
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady()) {
+        return std::nullopt;
+    }
+    return storage.bytesAvailable();
+}
 
 ModelInstallState LocalModelProvisioner::state(const LLMModel& model) const {
     if (model.files.isEmpty()) {
@@ -275,6 +294,8 @@ QCoro::Task<void> LocalModelProvisioner::installFiles(const LLMModel& model,
         }
     };
 
+    checkFreeSpace(model, pin);
+
     for (const QString& name : model.files) {
         if (stop.stop_requested()) {
             throw Cancelled();
@@ -293,34 +314,70 @@ QCoro::Task<void> LocalModelProvisioner::installFiles(const LLMModel& model,
             currentFile.clear();
             continue;
         }
+        currentFile.clear();
 
         qCInfo(lcModels, "Downloading %s of %s", qUtf8Printable(name), qUtf8Printable(model.id));
+        const QString partialPath = QDir(staging).filePath(partialName(name));
+        // A partial copy that never got a byte is no copy: it does not stay behind.
+        struct DropEmpty {
+            QString path;
+            ~DropEmpty() {
+                if (QFileInfo(path).size() == 0) {
+                    QFile::remove(path);
+                }
+            }
+        } dropEmpty{partialPath};
+        // Reading back what an earlier attempt left can take a while for gigabytes: never on this thread.
+        const std::shared_ptr<DownloadFile> partial = co_await QtConcurrent::run(
+            [partialPath, expected = *expected, stop]() -> std::shared_ptr<DownloadFile> {
+                return DownloadFile::open(partialPath, expected.size, expected.kind, stop);
+            });
+        if (partial->size() > 0) {
+            qCInfo(lcModels, "Resuming %s of %s at byte %lld", qUtf8Printable(name), qUtf8Printable(model.id),
+                   partial->size());
+        }
         const qint64 before = done;
-        co_await m_fetcher->fetch(
-            *url, download, [report, before](qint64 bytes) { report(before + bytes); }, stop);
+        if (partial->size() > 0) {
+            report(before + partial->size());
+        }
+        co_await fetchWithRetries(
+            *url, *partial, [report, before](qint64 bytes) { report(before + bytes); }, stop);
+
+        // The only acceptance: the expected size and digest. A wrong copy goes, so the next install
+        // fetches it whole.
+        auto corrupted = [&](const QString& what) {
+            partial->restart();
+            return CorvaneError::modelDownloadFailed(what + name, CorvaneError::DownloadCause::corrupted);
+        };
+        if (expected->size && partial->size() != *expected->size) {
+            throw corrupted(QStringLiteral("size mismatch for "));
+        }
+        std::optional<QString> digest = partial->digestHex();
+        if (!digest) {
+            digest = co_await hashOnWorker(partialPath, expected->kind, stop);
+        }
+        if (*digest != expected->hex) {
+            throw corrupted(QStringLiteral("digest mismatch for "));
+        }
+        const qint64 fetched = partial->size();
         QFile::remove(target);
-        QFile fetched(download);
-        if (!fetched.rename(target)) {
-            const QString reason = fetched.errorString();
-            QFile::remove(download);
-            throw CorvaneError::modelDownloadFailed(QStringLiteral("cannot stage %1: %2").arg(name, reason));
+        QFile file(partialPath);
+        if (!file.rename(target)) {
+            throw CorvaneError::modelDownloadFailed(
+                QStringLiteral("cannot stage %1: %2").arg(name, file.errorString()));
         }
-        if (expected->size && sizeOf(target) != *expected->size) {
-            throw CorvaneError::modelDownloadFailed(QStringLiteral("size mismatch for ") + name);
-        }
-        if (co_await hashOnWorker(target, expected->kind, stop) != expected->hex) {
-            throw CorvaneError::modelDownloadFailed(QStringLiteral("digest mismatch for ") + name);
-        }
-        done += sizeOf(target);
+        done += fetched;
         report(done);
-        currentFile.clear();
     }
 
-    // The install folder holds the model's files only; a failed swap re-reads the hub, and every staged
-    // file is checked again against what it answers.
-    const QString pinPath = QDir(staging).filePath(QLatin1String(pinFileName));
-    if (QFileInfo::exists(pinPath) && !QFile::remove(pinPath)) {
-        throw CorvaneError::modelDownloadFailed(QStringLiteral("cannot delete the staged pin"));
+    // The install folder holds the model's files only: the pin and any stray partial copy go. A failed swap
+    // re-reads the hub, and every staged file is checked again against what it answers.
+    const QSet<QString> keep(model.files.begin(), model.files.end());
+    for (const QFileInfo& entry :
+         QDir(staging).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!keep.contains(entry.fileName()) && !QFile::remove(entry.filePath())) {
+            throw CorvaneError::modelDownloadFailed(QStringLiteral("cannot delete ") + entry.fileName());
+        }
     }
     // Flushing gigabytes can take seconds: never on the caller's thread.
     co_await QtConcurrent::run(
@@ -345,6 +402,10 @@ QCoro::Task<ModelPin> LocalModelProvisioner::pinFiles(const LLMModel& model, std
         if (pinnedInCatalog(name)) {
             pin.files.insert(name, ExpectedFile{ExpectedFile::Digest::sha256,
                                                 model.digests.value(name).toLower(), std::nullopt});
+        }
+        if (const auto size = model.fileSizes.constFind(name);
+            size != model.fileSizes.constEnd() && pin.files.contains(name)) {
+            pin.files[name].size = *size; // the catalog's size wins over the listing's too
         }
     }
     co_return pin;
@@ -420,15 +481,21 @@ QCoro::Task<QByteArray> LocalModelProvisioner::askHub(const LLMModel& model, QSt
     if (!url) {
         throw CorvaneError::modelDownloadFailed(what + QStringLiteral(" failed: no address for ") + path);
     }
-    const QString answerPath = m_paths.stagingDirectory(model) + QStringLiteral(".download");
-    try {
-        co_await m_fetcher->fetch(*url, answerPath, {}, stop);
-    } catch (const CorvaneError& error) {
-        throw CorvaneError::modelDownloadFailed(what + QStringLiteral(" failed: ") +
-                                                error.reason().value_or(error.userMessage()));
+    const QString answerPath = m_paths.stagingDirectory(model) + QStringLiteral(".answer");
+    QByteArray body;
+    {
+        const std::unique_ptr<DownloadFile> answer =
+            DownloadFile::open(answerPath, std::nullopt, ExpectedFile::Digest::sha256, stop);
+        try {
+            co_await fetchWithRetries(*url, *answer, {}, stop);
+        } catch (const CorvaneError& error) {
+            QFile::remove(answerPath);
+            throw CorvaneError::modelDownloadFailed(what + QStringLiteral(" failed: ") +
+                                                        error.reason().value_or(error.userMessage()),
+                                                    error.downloadCause());
+        }
     }
     QFile answer(answerPath);
-    QByteArray body;
     const bool read = answer.open(QIODevice::ReadOnly) && answer.size() <= maxHubAnswer;
     if (read) {
         body = answer.readAll();
@@ -439,6 +506,63 @@ QCoro::Task<QByteArray> LocalModelProvisioner::askHub(const LLMModel& model, QSt
         throw CorvaneError::modelDownloadFailed(what + QStringLiteral(" failed: unreadable answer"));
     }
     co_return body;
+}
+
+void LocalModelProvisioner::checkFreeSpace(const LLMModel& model, const ModelPin& pin) const {
+    const QDir staging(m_paths.stagingDirectory(model));
+    qint64 remaining = 0;
+    for (const QString& name : model.files) {
+        const std::optional<qint64> size = pin.files.value(name).size;
+        if (!size || QFileInfo(staging.filePath(name)).size() == *size) {
+            continue; // unknown, or staged (checked later)
+        }
+        const qint64 partial = QFileInfo(staging.filePath(partialName(name))).size();
+        remaining += *size - (partial < *size ? partial : 0);
+    }
+    if (remaining == 0 || !m_options.freeBytes) {
+        return;
+    }
+    const std::optional<qint64> free = m_options.freeBytes(staging.path());
+    if (free && *free < remaining + freeSpaceMargin) {
+        throw CorvaneError::modelDownloadFailed(
+            QStringLiteral("not enough free space in %1: %2 bytes to fetch and %3 to spare, %4 free")
+                .arg(staging.path())
+                .arg(remaining)
+                .arg(freeSpaceMargin)
+                .arg(*free),
+            CorvaneError::DownloadCause::diskFull);
+    }
+}
+
+QCoro::Task<void> LocalModelProvisioner::fetchWithRetries(QUrl url, DownloadFile& file,
+                                                          FileFetching::BytesCallback onBytes,
+                                                          std::stop_token stop) {
+    const QString name = url.fileName();
+    int fruitless = 0;
+    for (;;) {
+        const qint64 before = file.size();
+        std::optional<FetchInterrupted> interruption;
+        // A body that ends cleanly is what the server holds, whatever its size: the caller checks it.
+        try {
+            co_await m_fetcher->fetch(url, file, onBytes, stop);
+            co_return;
+        } catch (const FetchInterrupted& failure) {
+            interruption = failure;
+        }
+        fruitless = file.size() > before ? 1 : fruitless + 1;
+        const std::optional<std::chrono::milliseconds> wait =
+            m_options.retry.delay(fruitless, interruption->retryAfter());
+        if (!wait) {
+            throw interruption->error();
+        }
+        qCWarning(lcModels, "Download of %s interrupted (%s): trying again in %lld ms from byte %lld",
+                  qUtf8Printable(name), qUtf8Printable(interruption->error().logDescription()),
+                  qint64(wait->count()), file.size());
+        co_await m_options.retry.wait(*wait, stop);
+        if (stop.stop_requested()) {
+            throw Cancelled();
+        }
+    }
 }
 
 } // namespace corvane

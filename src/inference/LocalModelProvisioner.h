@@ -3,6 +3,7 @@
 #include "inference/FileFetching.h"
 #include "inference/ModelFileCheck.h"
 #include "inference/ModelPin.h"
+#include "inference/RetryPolicy.h"
 #include "kit/app/CorvanePaths.h"
 #include "kit/models/ModelProvisioning.h"
 
@@ -12,7 +13,10 @@ namespace corvane {
 
 // Installs a model file by file into its staging folder, each file checked against its expected digest
 // and size, then moves the staging folder into place. A cancelled or failed install keeps every staged
-// file that matches its digest, so the next install fetches only what is missing or damaged.
+// file that matches its digest, and the partial copy of the file it was fetching ("<name>.download" in the
+// staging folder), so the next install fetches only what is missing, from the first missing byte. A fetch
+// cut short by a failure that may pass is tried again as the retry policy says; free space for what is
+// left to fetch is checked before the first byte.
 //
 // Where the catalog pins no revision or no digest, the install first asks the hub which commit the main
 // branch (or the catalog's revision) is at and what that commit's files are, pins both into the staging
@@ -29,7 +33,18 @@ namespace corvane {
 // time in the process; a second one fails at once.
 class LocalModelProvisioner final : public ModelProvisioning {
 public:
+    struct Options {
+        RetryPolicy retry;
+        // The bytes free for the user on the file system of a folder; nothing when unknown. The live one
+        // asks the file system; tests put a stand-in.
+        std::function<std::optional<qint64>(const QString& folder)> freeBytes = freeBytesIn;
+    };
+    // Room left over on top of what remains to fetch: a model that fills the disk to its last byte leaves
+    // nothing for the database or the logs.
+    static constexpr qint64 freeSpaceMargin = 100'000'000;
+
     LocalModelProvisioner(CorvanePaths paths, std::shared_ptr<FileFetching> fetcher);
+    LocalModelProvisioner(CorvanePaths paths, std::shared_ptr<FileFetching> fetcher, Options options);
 
     // ready when every file of the model is in its install folder and whole: not empty, a JSON file ending
     // its text, a safetensors file holding every byte its header places. Digests play no part, so a model
@@ -43,6 +58,10 @@ public:
 
     // The name of the pin inside the staging folder; it never reaches the install folder.
     static constexpr const char* pinFileName = ".corvane-pin.json";
+    // The partial copy of a file being fetched, inside the staging folder.
+    static QString partialName(const QString& file) { return file + QStringLiteral(".download"); }
+
+    static std::optional<qint64> freeBytesIn(const QString& folder);
 
 private:
     QCoro::Task<void> installFiles(const LLMModel& model, const ProgressCallback& onProgress,
@@ -55,9 +74,15 @@ private:
     // Resolves the revision to a commit, lists that commit's files and stages the pin.
     QCoro::Task<ModelPin> pinFromHub(const LLMModel& model, std::stop_token stop);
     QCoro::Task<QByteArray> askHub(const LLMModel& model, QString path, QString what, std::stop_token stop);
+    // Fails with diskFull when the files still to fetch would not fit with the margin.
+    void checkFreeSpace(const LLMModel& model, const ModelPin& pin) const;
+    // The fetcher's fetch, tried again after failures that may pass.
+    QCoro::Task<void> fetchWithRetries(QUrl url, DownloadFile& file, FileFetching::BytesCallback onBytes,
+                                       std::stop_token stop);
 
     CorvanePaths m_paths;
     std::shared_ptr<FileFetching> m_fetcher;
+    Options m_options;
     ModelFileCheck m_fileCheck;
 };
 

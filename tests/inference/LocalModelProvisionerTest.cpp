@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "LoopbackHttpServer.h"
+#include "inference/DownloadFile.h"
 #include "inference/FileDigest.h"
 #include "inference/ModelPin.h"
 #include "inference/NetworkFileFetcher.h"
@@ -22,6 +23,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -34,11 +36,15 @@ namespace {
 // Sends the hub's addresses to the loopback server, through the real network fetcher.
 class LoopbackFetcher final : public FileFetching {
 public:
-    explicit LoopbackFetcher(QUrl base) : m_base(std::move(base)) {}
+    explicit LoopbackFetcher(QUrl base, std::chrono::milliseconds transferTimeout = std::chrono::seconds(60))
+        : m_base(std::move(base)),
+          m_inner(NetworkFileFetcher::Options{.allowsPlainHttp = true, .transferTimeout = transferTimeout}) {}
     // Called before each fetch with the hub's address.
     std::function<void(const QUrl&)> beforeFetch;
+    // Body bytes written into files, over all fetches: what reached the disk, counted again after a restart.
+    qint64 received = 0;
 
-    QCoro::Task<void> fetch(QUrl url, QString destination, BytesCallback onBytes,
+    QCoro::Task<void> fetch(QUrl url, DownloadFile& file, BytesCallback onBytes,
                             std::stop_token stop) override {
         if (beforeFetch) {
             beforeFetch(url);
@@ -46,12 +52,22 @@ public:
         url.setScheme(m_base.scheme());
         url.setHost(m_base.host());
         url.setPort(m_base.port());
-        co_await m_inner.fetch(url, destination, std::move(onBytes), stop);
+        auto last = std::make_shared<qint64>(file.size());
+        co_await m_inner.fetch(
+            url, file,
+            [this, last, onBytes](qint64 bytes) {
+                received += bytes >= *last ? bytes - *last : bytes;
+                *last = bytes;
+                if (onBytes) {
+                    onBytes(bytes);
+                }
+            },
+            stop);
     }
 
 private:
     QUrl m_base;
-    NetworkFileFetcher m_inner{NetworkFileFetcher::Options{.allowsPlainHttp = true}};
+    NetworkFileFetcher m_inner;
 };
 
 QByteArray bytes(qsizetype size, quint32 seed) {
@@ -61,6 +77,14 @@ QByteArray bytes(qsizetype size, quint32 seed) {
         c = char(generator.bounded(256));
     }
     return data;
+}
+
+// The first byte a "Range: bytes=N-" header asks for; nothing for a request without one.
+std::optional<qint64> rangeStart(const QByteArray& header) {
+    if (!header.startsWith("Range: bytes=") || !header.endsWith('-')) {
+        return std::nullopt;
+    }
+    return header.mid(13).chopped(1).toLongLong();
 }
 
 QString sha256(const QByteArray& data) {
@@ -120,12 +144,27 @@ public:
         for (const auto& [name, body] : contents) {
             model.files.append(name);
             model.digests.insert(name, sha256(body).toUpper()); // pinned digests are compared lowercased
+            model.fileSizes.insert(name, body.size());
             model.downloadSizeBytes += body.size();
             serve(name);
         }
         paths.root = root.path();
         fetcher = std::make_shared<LoopbackFetcher>(server.base());
-        provisioner = std::make_unique<LocalModelProvisioner>(paths, fetcher);
+        provisioner = std::make_unique<LocalModelProvisioner>(paths, fetcher, options());
+    }
+
+    // Waits are recorded, never spent; the free space is what the test says.
+    LocalModelProvisioner::Options options() {
+        LocalModelProvisioner::Options o;
+        o.retry.wait = [this](std::chrono::milliseconds wait, std::stop_token) -> QCoro::Task<void> {
+            waits.append(wait);
+            co_return;
+        };
+        o.freeBytes = [this](const QString& folder) {
+            freeSpaceAsked.append(folder);
+            return freeSpace;
+        };
+        return o;
     }
 
     // The catalog pins nothing: the hub's main branch is at commitA, whose listing names every file.
@@ -135,6 +174,7 @@ public:
         for (auto& digest : model.digests) {
             digest.clear();
         }
+        model.fileSizes.clear();
         servedRevision = commitA;
         for (const auto& [name, body] : contents) {
             serve(name);
@@ -192,6 +232,14 @@ public:
         server.setRoute(this->route(name), std::move(route));
     }
     int fetches(const QString& name) const { return server.requests(route(name)); }
+    void serveInTurn(const QString& name, QList<LoopbackHttpServer::Route> routes) {
+        for (LoopbackHttpServer::Route& r : routes) {
+            if (r.body.isEmpty() && (r.status == 200 || r.status == 206)) {
+                r.body = contents.at(name);
+            }
+        }
+        server.setRoutes(route(name), std::move(routes));
+    }
     qint64 sizeOf(const QString& name) const { return contents.at(name).size(); }
 
     QString installed(const QString& name) const { return QDir(paths.directory(model)).filePath(name); }
@@ -233,6 +281,9 @@ public:
     LoopbackHttpServer server;
     LLMModel model;
     QString servedRevision; // the revision files are served at, when not the catalog's
+    QList<std::chrono::milliseconds> waits;
+    std::optional<qint64> freeSpace = qint64(1) << 50;
+    QStringList freeSpaceAsked;
     std::shared_ptr<LoopbackFetcher> fetcher;
     std::unique_ptr<LocalModelProvisioner> provisioner;
 };
@@ -302,8 +353,11 @@ TEST_F(ModelProvisioning, CancelledInstallResumesWithoutFetchingVerifiedFilesAga
     };
 
     EXPECT_THROW(runTask(provisioner->install(model, onProgress, cancel.get_token())), Cancelled);
-    EXPECT_EQ(stagedFiles(), (QStringList{"chat_template.jinja", "config.json"}));
-    EXPECT_FALSE(QFileInfo::exists(paths.stagingDirectory(model) + ".download"));
+    EXPECT_EQ(stagedFiles(),
+              (QStringList{"chat_template.jinja", "config.json", "model.safetensors.download"}));
+    const qint64 kept = QFileInfo(staged("model.safetensors.download")).size();
+    EXPECT_GT(kept, 0);
+    EXPECT_LE(kept, 100'000);
     EXPECT_FALSE(provisioner->state(model).isReady());
 
     serve("model.safetensors");
@@ -312,9 +366,12 @@ TEST_F(ModelProvisioning, CancelledInstallResumesWithoutFetchingVerifiedFilesAga
     EXPECT_TRUE(provisioner->state(model).isReady());
     EXPECT_EQ(fetches("chat_template.jinja"), 1);
     EXPECT_EQ(fetches("config.json"), 1);
-    EXPECT_EQ(fetches("model.safetensors"), 2);
-    // The resumed install starts from the share already staged.
+    EXPECT_EQ(server.ranges(route("model.safetensors")),
+              (QList<QByteArray>{"", "Range: bytes=" + QByteArray::number(kept) + "-"}));
+    // The resumed install starts from the share already staged, then from the partial copy.
     EXPECT_DOUBLE_EQ(resumed.values.at(1), double(beforeThird) / double(model.downloadSizeBytes));
+    EXPECT_DOUBLE_EQ(resumed.values.at(2), double(beforeThird + kept) / double(model.downloadSizeBytes));
+    EXPECT_TRUE(waits.isEmpty());
 }
 
 TEST_F(ModelProvisioning, CancellationBeforeStartFetchesNothing) {
@@ -324,14 +381,78 @@ TEST_F(ModelProvisioning, CancellationBeforeStartFetchesNothing) {
     EXPECT_EQ(server.totalRequests(), 0);
 }
 
-TEST_F(ModelProvisioning, DroppedConnectionFailsAndKeepsVerifiedFilesForTheNextInstall) {
-    serve("model.safetensors", {.body = contents.at("model.safetensors"), .dropAfter = 50'000});
+TEST_F(ModelProvisioning, DroppedConnectionResumesWithARangeAndVerifiesTheWhole) {
+    // Dropped at half of the large file: the retry asks only for the rest. What was in flight when the
+    // connection closed may be lost and fetched again, never what reached the disk.
+    const qint64 size = sizeOf("model.safetensors");
+    serveInTurn("model.safetensors", {{.dropAfter = size / 2}, {}});
+    LogCapture log("org.corvane.Corvane.models");
+
+    install();
+    EXPECT_TRUE(provisioner->state(model).isReady());
+    const QList<QByteArray> ranges = server.ranges(route("model.safetensors"));
+    ASSERT_GE(ranges.size(), 2);
+    EXPECT_EQ(ranges.first(), "");
+    const std::optional<qint64> resumed = rangeStart(ranges.last());
+    ASSERT_TRUE(resumed) << ranges.last().toStdString();
+    EXPECT_GT(*resumed, 0);
+    EXPECT_LE(*resumed, size / 2);
+    EXPECT_EQ(fetcher->received, model.downloadSizeBytes); // every file's bytes reached the disk once
+    EXPECT_GE(server.bodyBytesSent(route("model.safetensors")), size + (size / 2 - *resumed));
+    EXPECT_EQ(waits, (QList<std::chrono::milliseconds>{RetryPolicy().firstWait}));
+    EXPECT_EQ(log.count("Download of model.safetensors interrupted"), 1);
+    EXPECT_EQ(stagedFiles(), QStringList());
+}
+
+TEST_F(ModelProvisioning, ResumeAfterAHalfDropOfAScaledLargeFileFetchesAlmostNothingTwice) {
+    // The real weights are 5.1 GB; a drop at half of them re-fetched 2.6 GB before resuming existed.
+    model.downloadSizeBytes -= sizeOf("model.safetensors");
+    contents["model.safetensors"] = safetensors(16 << 20, 5);
+    const qint64 size = sizeOf("model.safetensors");
+    model.downloadSizeBytes += size;
+    model.digests["model.safetensors"] = sha256(contents.at("model.safetensors"));
+    model.fileSizes["model.safetensors"] = size;
+    serveInTurn("model.safetensors", {{.dropAfter = size / 2}, {}});
+
+    install();
+    EXPECT_TRUE(provisioner->state(model).isReady());
+    // Bytes that reached the disk twice, and bytes the server sent beyond the file's size (what was in flight
+    // when the connection closed, and any request the network layer sent again on its own).
+    const qint64 written = fetcher->received - model.downloadSizeBytes;
+    const qint64 sent = server.bodyBytesSent(route("model.safetensors")) - size;
+    RecordProperty("refetched_bytes", std::to_string(sent));
+    std::printf("after a drop at 50 %% of a %lld-byte file: %lld bytes written twice, %lld sent twice\n",
+                size, written, sent);
+    EXPECT_EQ(written, 0);
+    EXPECT_LT(sent, size / 2);
+}
+
+TEST_F(ModelProvisioning, SilentTransferTimesOutAndResumesWithARange) {
+    fetcher = std::make_shared<LoopbackFetcher>(server.base(), std::chrono::milliseconds(300));
+    provisioner = std::make_unique<LocalModelProvisioner>(paths, fetcher, options());
+    serveInTurn("model.safetensors", {{.stallAfter = 120'000}, {}});
+
+    install();
+    EXPECT_TRUE(provisioner->state(model).isReady());
+    const QList<QByteArray> ranges = server.ranges(route("model.safetensors"));
+    ASSERT_EQ(ranges.size(), 2);
+    EXPECT_EQ(ranges.first(), "");
+    EXPECT_GT(rangeStart(ranges.last()).value_or(0), 0);
+    EXPECT_LE(rangeStart(ranges.last()).value_or(0), 120'000);
+    EXPECT_EQ(waits.size(), 1);
+}
+
+TEST_F(ModelProvisioning, FailureKeepsVerifiedFilesAndThePartialCopyForTheNextInstall) {
+    serveInTurn("model.safetensors", {{.dropAfter = 50'000}, {.status = 404, .body = "gone"}});
     LogCapture log("org.corvane.Corvane.models");
 
     const CorvaneError error = failedInstall();
-    EXPECT_EQ(error.kind(), CorvaneError::Kind::modelDownloadFailed);
-    EXPECT_TRUE(error.reason()->contains("model.safetensors")) << error.reason()->toStdString();
-    EXPECT_EQ(stagedFiles(), (QStringList{"chat_template.jinja", "config.json"}));
+    EXPECT_EQ(error.reason(), "HTTP 404 for model.safetensors");
+    EXPECT_EQ(stagedFiles(),
+              (QStringList{"chat_template.jinja", "config.json", "model.safetensors.download"}));
+    const qint64 kept = QFileInfo(staged("model.safetensors.download")).size();
+    EXPECT_GT(kept, 0);
+    EXPECT_LE(kept, 50'000);
     EXPECT_EQ(log.count("critical Install of fixture-model failed: modelDownloadFailed: "), 1);
 
     serve("model.safetensors");
@@ -339,6 +460,167 @@ TEST_F(ModelProvisioning, DroppedConnectionFailsAndKeepsVerifiedFilesForTheNextI
     EXPECT_TRUE(provisioner->state(model).isReady());
     EXPECT_EQ(fetches("chat_template.jinja"), 1);
     EXPECT_EQ(fetches("config.json"), 1);
+    EXPECT_EQ(rangeStart(server.ranges(route("model.safetensors")).last()), kept);
+}
+
+// What a server may answer to a Range request; every answer but the exact rest starts the file over.
+struct RangeAnswerCase {
+    const char* title;
+    int rangeStatus;
+    bool asksAgainWhole; // a request without a Range follows the one with it
+};
+
+class RangeAnswer : public ModelProvisioning, public ::testing::WithParamInterface<RangeAnswerCase> {};
+
+TEST_P(RangeAnswer, OtherThanTheExactRestStartsTheFileOver) {
+    const RangeAnswerCase& c = GetParam();
+    serveInTurn("model.safetensors", {{.dropAfter = 50'000}, {.rangeStatus = c.rangeStatus}});
+
+    install();
+    EXPECT_TRUE(provisioner->state(model).isReady());
+    QFile file(installed("model.safetensors"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), contents.at("model.safetensors"));
+    // (The network layer may itself send a request again when a connection closes early.)
+    const QList<QByteArray> ranges = server.ranges(route("model.safetensors"));
+    const auto ranged =
+        std::find_if(ranges.begin(), ranges.end(), [](const QByteArray& r) { return !r.isEmpty(); });
+    ASSERT_NE(ranged, ranges.end());
+    EXPECT_EQ(std::count(ranged + 1, ranges.end(), QByteArray()), c.asksAgainWhole ? 1 : 0);
+    EXPECT_EQ(std::count_if(ranged + 1, ranges.end(), [](const QByteArray& r) { return !r.isEmpty(); }), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RangeAnswer,
+                         ::testing::Values(RangeAnswerCase{"WholeBody", 200, false},
+                                           RangeAnswerCase{"NotSatisfiable", 416, true},
+                                           RangeAnswerCase{"WrongRange", 206, true}),
+                         [](const ::testing::TestParamInfo<RangeAnswerCase>& info) {
+                             return std::string(info.param.title);
+                         });
+
+// Answers of a server to the config's request, and what the install makes of them.
+struct RetryCase {
+    const char* title;
+    QList<LoopbackHttpServer::Route> answers;
+    QList<int> waitsInSeconds;
+    std::optional<QString> failure; // none: the install succeeds
+};
+
+class Retries : public ModelProvisioning, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(Retries, PassingServerFailuresAreTriedAgainWithGrowingWaits) {
+    const RetryCase& c = GetParam();
+    serveInTurn("config.json", c.answers);
+    if (c.failure) {
+        const CorvaneError error = failedInstall();
+        EXPECT_EQ(error.reason(), *c.failure);
+        EXPECT_EQ(error.downloadCause(), CorvaneError::DownloadCause::serverRefused);
+    } else {
+        install();
+        EXPECT_TRUE(provisioner->state(model).isReady());
+    }
+    QList<std::chrono::milliseconds> expected;
+    for (int seconds : c.waitsInSeconds) {
+        expected.append(std::chrono::seconds(seconds));
+    }
+    EXPECT_EQ(waits, expected);
+    EXPECT_EQ(fetches("config.json"), c.waitsInSeconds.size() + 1);
+}
+
+// The default policy waits 2 s, then twice as long each time, five attempts in all.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Retries,
+    ::testing::Values(
+        RetryCase{"UnavailableThenServed", {{.status = 503, .body = "busy"}, {}}, {2}, std::nullopt},
+        RetryCase{"TooManyRequestsWaitsAsAsked",
+                  {{.status = 429, .body = "slow down", .retryAfter = "7"}, {}},
+                  {7},
+                  std::nullopt},
+        RetryCase{"UnavailableEveryTime",
+                  {{.status = 503, .body = "busy"}},
+                  {2, 4, 8, 16},
+                  "HTTP 503 for config.json"},
+        RetryCase{"RetryAfterBeyondTheLongestWait",
+                  {{.status = 429, .body = "no", .retryAfter = "3600"}},
+                  {},
+                  "HTTP 429 for config.json"},
+        RetryCase{
+            "ForbiddenIsNotTriedAgain", {{.status = 403, .body = "no"}, {}}, {}, "HTTP 403 for config.json"}),
+    [](const ::testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.title); });
+
+TEST_F(ModelProvisioning, DroppedConnectionsThatBringBytesNeverRunOutOfAttempts) {
+    // Every answer is cut after 40 kB: each attempt moves on, so the count of attempts starts again.
+    serve("model.safetensors", {.body = contents.at("model.safetensors"), .dropAfter = 40'000});
+    install();
+    EXPECT_TRUE(provisioner->state(model).isReady());
+    // 300 kB in pieces of at most 40 kB: at least eight answers, each followed by the first wait only.
+    EXPECT_GE(fetches("model.safetensors"), 8);
+    EXPECT_GE(waits.size(), 7);
+    EXPECT_EQ(waits, QList<std::chrono::milliseconds>(waits.size(), RetryPolicy().firstWait));
+}
+
+TEST_F(ModelProvisioning, NoConnectionIsTriedAgainThenNamedAsTheCause) {
+    // A port nobody listens on.
+    fetcher = std::make_shared<LoopbackFetcher>(QUrl("http://127.0.0.1:1"));
+    provisioner = std::make_unique<LocalModelProvisioner>(paths, fetcher, options());
+    const CorvaneError error = failedInstall();
+    EXPECT_EQ(error.downloadCause(), CorvaneError::DownloadCause::noConnection);
+    EXPECT_EQ(waits.size(), RetryPolicy().attempts - 1);
+    EXPECT_EQ(
+        error.advice(),
+        QStringLiteral("Pas de connexion : vérifie ton accès à Internet, puis relance le téléchargement."));
+}
+
+TEST_F(ModelProvisioning, TooLittleFreeSpaceFailsBeforeTheFirstRequest) {
+    // Two files staged and a third half fetched: only the rest counts, plus the margin.
+    stage("chat_template.jinja", contents.at("chat_template.jinja"));
+    stage("config.json", contents.at("config.json"));
+    stage("model.safetensors.download", contents.at("model.safetensors").left(100'000));
+    const qint64 remaining = sizeOf("model.safetensors") - 100'000 + sizeOf("tokenizer.json");
+    freeSpace = remaining + LocalModelProvisioner::freeSpaceMargin - 1;
+
+    const CorvaneError error = failedInstall();
+    EXPECT_EQ(server.totalRequests(), 0);
+    EXPECT_EQ(freeSpaceAsked, QStringList{paths.stagingDirectory(model)});
+    EXPECT_EQ(error.downloadCause(), CorvaneError::DownloadCause::diskFull);
+    EXPECT_EQ(error.reason(),
+              QStringLiteral("not enough free space in %1: %2 bytes to fetch and %3 to spare, %4 free")
+                  .arg(paths.stagingDirectory(model))
+                  .arg(remaining)
+                  .arg(LocalModelProvisioner::freeSpaceMargin)
+                  .arg(*freeSpace));
+    EXPECT_EQ(error.advice(),
+              QStringLiteral("Espace disque insuffisant : libère de la place sur ton disque, puis "
+                             "relance le téléchargement."));
+    // Nothing staged is lost, and one byte more is enough.
+    EXPECT_EQ(stagedFiles(),
+              (QStringList{"chat_template.jinja", "config.json", "model.safetensors.download"}));
+    freeSpace = *freeSpace + 1;
+    install();
+    EXPECT_TRUE(provisioner->state(model).isReady());
+    EXPECT_EQ(server.requests(route("chat_template.jinja")), 0);
+}
+
+TEST_F(ModelProvisioning, DiskFullWhileWritingNamesTheCause) {
+    // Writes to the partial copy go to a device that is always full.
+    QDir().mkpath(paths.stagingDirectory(model));
+    ASSERT_TRUE(QFile::link("/dev/full", staged("model.safetensors.download")));
+
+    const CorvaneError error = failedInstall();
+    EXPECT_EQ(error.reason(), "cannot write model.safetensors.download: disk full (No space left on device)");
+    EXPECT_EQ(error.downloadCause(), CorvaneError::DownloadCause::diskFull);
+    EXPECT_TRUE(waits.isEmpty());
+}
+
+TEST_F(ModelProvisioning, PinnedCatalogAsksTheHubNothingAndFetchesFromItsCommit) {
+    model = LLMModelCatalog::main();
+    const CorvaneError error = failedInstall(); // the loopback server holds none of its files
+    EXPECT_EQ(error.reason(), "HTTP 404 for chat_template.jinja");
+    EXPECT_EQ(server.totalRequests(), 1);
+    EXPECT_EQ(
+        server.requests("/mlx-community/gemma-4-e4b-it-4bit/resolve/475b9088d29754a3379866cf5aeb6b41acd313c2/"
+                        "chat_template.jinja"),
+        1);
 }
 
 struct FailureCase {
@@ -346,6 +628,7 @@ struct FailureCase {
     std::function<void(ModelProvisioning&)> arrange;
     QString reason;
     QStringList stagedAfter;
+    CorvaneError::DownloadCause cause = CorvaneError::DownloadCause::unknown;
 };
 
 class ProvisioningFailure : public ModelProvisioning, public ::testing::WithParamInterface<FailureCase> {};
@@ -358,6 +641,7 @@ TEST_P(ProvisioningFailure, CarriesItsTechnicalReasonAndDeletesOnlyTheFailedFile
     const CorvaneError error = failedInstall();
     EXPECT_EQ(error.kind(), CorvaneError::Kind::modelDownloadFailed);
     EXPECT_EQ(error.reason(), c.reason);
+    EXPECT_EQ(error.downloadCause(), c.cause);
     EXPECT_EQ(error.userMessage(), QStringLiteral("Le téléchargement du modèle a échoué."));
     EXPECT_EQ(log.count("critical Install of fixture-model failed: modelDownloadFailed: " + c.reason), 1);
     EXPECT_EQ(stagedFiles(), c.stagedAfter);
@@ -370,15 +654,27 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NotFound",
                     [](ModelProvisioning& t) { t.serve("config.json", {.status = 404, .body = "gone"}); },
                     "HTTP 404 for config.json",
-                    {"chat_template.jinja"}},
+                    {"chat_template.jinja"},
+                    CorvaneError::DownloadCause::serverRefused},
         FailureCase{"ServerError",
                     [](ModelProvisioning& t) { t.serve("tokenizer.json", {.status = 500, .body = "oops"}); },
                     "HTTP 500 for tokenizer.json",
-                    {"chat_template.jinja", "config.json", "model.safetensors"}},
+                    {"chat_template.jinja", "config.json", "model.safetensors"},
+                    CorvaneError::DownloadCause::serverRefused},
         FailureCase{"CorruptedBody",
-                    [](ModelProvisioning& t) { t.serve("model.safetensors", {.body = bytes(300'000, 99)}); },
+                    [](ModelProvisioning& t) {
+                        t.serve("model.safetensors", {.body = bytes(t.sizeOf("model.safetensors"), 99)});
+                    },
                     "digest mismatch for model.safetensors",
-                    {"chat_template.jinja", "config.json"}},
+                    {"chat_template.jinja", "config.json"},
+                    CorvaneError::DownloadCause::corrupted},
+        FailureCase{"LongerBody",
+                    [](ModelProvisioning& t) {
+                        t.serve("model.safetensors", {.body = t.contents.at("model.safetensors") + "x"});
+                    },
+                    "size mismatch for model.safetensors",
+                    {"chat_template.jinja", "config.json"},
+                    CorvaneError::DownloadCause::corrupted},
         FailureCase{"DigestMissing",
                     [](ModelProvisioning& t) {
                         t.model.revision = commitA; // the listing of this commit lacks it too
@@ -406,7 +702,8 @@ INSTANTIATE_TEST_SUITE_P(
                         });
                     },
                     "digest mismatch for model.safetensors",
-                    {LocalModelProvisioner::pinFileName, "chat_template.jinja", "config.json"}},
+                    {LocalModelProvisioner::pinFileName, "chat_template.jinja", "config.json"},
+                    CorvaneError::DownloadCause::corrupted},
         FailureCase{"HubWrongBlobSha1",
                     [](ModelProvisioning& t) {
                         t.useHub([](QJsonArray& listing) {
@@ -416,7 +713,8 @@ INSTANTIATE_TEST_SUITE_P(
                         });
                     },
                     "digest mismatch for config.json",
-                    {LocalModelProvisioner::pinFileName, "chat_template.jinja"}},
+                    {LocalModelProvisioner::pinFileName, "chat_template.jinja"},
+                    CorvaneError::DownloadCause::corrupted},
         FailureCase{
             "HubWrongSize",
             [](ModelProvisioning& t) {
@@ -427,7 +725,8 @@ INSTANTIATE_TEST_SUITE_P(
                 });
             },
             "size mismatch for tokenizer.json",
-            {LocalModelProvisioner::pinFileName, "chat_template.jinja", "config.json", "model.safetensors"}},
+            {LocalModelProvisioner::pinFileName, "chat_template.jinja", "config.json", "model.safetensors"},
+            CorvaneError::DownloadCause::corrupted},
         FailureCase{"HubListingLacksAFile",
                     [](ModelProvisioning& t) {
                         t.useHub([](QJsonArray& listing) {
@@ -446,7 +745,8 @@ INSTANTIATE_TEST_SUITE_P(
                         t.server.setRoute(t.revisionRoute, {.status = 500, .body = "busy"});
                     },
                     "hub revision lookup failed: HTTP 500 for main",
-                    {}},
+                    {},
+                    CorvaneError::DownloadCause::serverRefused},
         FailureCase{"HubRevisionMalformed",
                     [](ModelProvisioning& t) {
                         t.useHub();
@@ -461,7 +761,8 @@ INSTANTIATE_TEST_SUITE_P(
                                           {.status = 404, .body = "no"});
                     },
                     QStringLiteral("hub file listing failed: HTTP 404 for ") + commitA,
-                    {}}),
+                    {},
+                    CorvaneError::DownloadCause::serverRefused}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.title); });
 
 TEST_F(ModelProvisioning, StagedFilesAreCheckedAndOnlyWrongOnesFetched) {
@@ -607,11 +908,11 @@ TEST_F(ModelProvisioning, HubInstallPinsTheCommitBeforeTheFirstFileAndVerifiesEa
 
 TEST_F(ModelProvisioning, ResumedHubInstallKeepsItsCommitWhenTheBranchHasMoved) {
     useHub();
-    serve("model.safetensors", {.body = contents.at("model.safetensors"), .dropAfter = 50'000});
+    serveInTurn("model.safetensors", {{.dropAfter = 50'000}, {.status = 404, .body = "gone"}});
     const CorvaneError error = failedInstall();
     EXPECT_TRUE(error.reason()->contains("model.safetensors")) << error.reason()->toStdString();
-    EXPECT_EQ(stagedFiles(),
-              (QStringList{LocalModelProvisioner::pinFileName, "chat_template.jinja", "config.json"}));
+    EXPECT_EQ(stagedFiles(), (QStringList{LocalModelProvisioner::pinFileName, "chat_template.jinja",
+                                          "config.json", "model.safetensors.download"}));
 
     // main now points at another commit, whose files are not served.
     serveHub(commitB);
@@ -623,8 +924,8 @@ TEST_F(ModelProvisioning, ResumedHubInstallKeepsItsCommitWhenTheBranchHasMoved) 
     EXPECT_EQ(server.requests(QStringLiteral("/api/models/corvane/fixture/tree/") + commitB), 0);
     EXPECT_EQ(fetches("chat_template.jinja"), 1);
     EXPECT_EQ(fetches("config.json"), 1);
-    // The dropped file is fetched again (the network layer may itself retry a connection cut short).
-    EXPECT_GE(fetches("model.safetensors"), 2);
+    // The dropped file goes on from its partial copy, at the pinned commit.
+    EXPECT_GT(rangeStart(server.ranges(route("model.safetensors")).last()).value_or(0), 0);
 }
 
 TEST_F(ModelProvisioning, StagedPinThatNamesNoCommitIsReplacedByTheHubs) {
@@ -688,13 +989,79 @@ TEST_F(ModelProvisioning, CatalogModelShowsTheHubInstallFromStartToReady) {
 TEST(NetworkFileFetcher, RefusesPlainHttpOutsideTests) {
     QTemporaryDir folder;
     NetworkFileFetcher fetcher;
+    const auto file = DownloadFile::open(folder.filePath("out"), 10, ExpectedFile::Digest::sha256);
     try {
-        runTask(fetcher.fetch(QUrl("http://127.0.0.1:1/config.json"), folder.filePath("out"), {}, {}));
+        runTask(fetcher.fetch(QUrl("http://127.0.0.1:1/config.json"), *file, {}, {}));
         FAIL() << "plain http accepted";
     } catch (const CorvaneError& error) {
         EXPECT_EQ(error.reason(), "refused http address for config.json");
     }
-    EXPECT_FALSE(QFileInfo::exists(folder.filePath("out")));
+    EXPECT_EQ(file->size(), 0);
+}
+
+TEST(NetworkFileFetcher, ReadsContentRangeAndRetryAfter) {
+    EXPECT_EQ(ContentRange::parse("bytes 100-999/1000")->first, 100);
+    EXPECT_EQ(ContentRange::parse("bytes 100-999/1000")->size, 1000);
+    for (const char* bad : {"bytes 100-999/*", "bytes */1000", "bytes 100-1000/1000", "bytes 9-8/10",
+                            "items 1-2/3", "bytes -1-2/3", ""}) {
+        EXPECT_EQ(ContentRange::parse(bad), std::nullopt) << bad;
+    }
+    const QDateTime now = QDateTime::fromString("Mon, 28 Dec 2026 01:00:00 +0000", Qt::RFC2822Date);
+    ASSERT_TRUE(now.isValid());
+    EXPECT_EQ(parseRetryAfter("120", now), std::chrono::seconds(120));
+    EXPECT_EQ(parseRetryAfter(" 0 ", now), std::chrono::seconds(0));
+    EXPECT_EQ(parseRetryAfter("Mon, 28 Dec 2026 01:00:30 GMT", now), std::chrono::seconds(30));
+    EXPECT_EQ(parseRetryAfter("Mon, 28 Dec 2026 00:59:00 GMT", now), std::chrono::seconds(0));
+    EXPECT_EQ(parseRetryAfter("-5", now), std::nullopt);
+    EXPECT_EQ(parseRetryAfter("soon", now), std::nullopt);
+}
+
+TEST(DownloadFile, ResumesADigestFromTheBytesOnDiskAndStartsOverWhatCannotBeResumed) {
+    QTemporaryDir folder;
+    const QByteArray data = bytes((2 << 20) + 77, 11);
+    const QString path = folder.filePath("weights.download");
+    writeFile(path, data.left((1 << 20) + 5));
+    {
+        const auto file = DownloadFile::open(path, data.size(), ExpectedFile::Digest::sha256);
+        EXPECT_TRUE(file->canResume());
+        file->append(data.mid(file->size()));
+        EXPECT_EQ(file->digestHex(), sha256(data));
+    }
+    EXPECT_EQ(FileDigest::sha256Hex(path), sha256(data));
+    // A git blob id needs the size up front.
+    writeFile(path, data.left(10));
+    EXPECT_EQ(DownloadFile::open(path, data.size(), ExpectedFile::Digest::gitBlobSha1)->size(), 10);
+    {
+        const auto file = DownloadFile::open(path, data.size(), ExpectedFile::Digest::gitBlobSha1);
+        file->append(data.mid(10));
+        EXPECT_EQ(file->digestHex(), gitBlobSha1(data));
+    }
+    EXPECT_EQ(DownloadFile::open(path, std::nullopt, ExpectedFile::Digest::gitBlobSha1)->digestHex(),
+              std::nullopt);
+    // As large as the file it should become, or of unknown size: nothing to go on from.
+    for (const std::optional<qint64> expected : {std::optional<qint64>(10), std::optional<qint64>()}) {
+        writeFile(path, data.left(10));
+        const auto file = DownloadFile::open(path, expected, ExpectedFile::Digest::sha256);
+        EXPECT_EQ(file->size(), 0);
+        EXPECT_FALSE(file->canResume());
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+        EXPECT_EQ(file->digestHex(), sha256({}));
+    }
+    std::stop_source cancel;
+    cancel.request_stop();
+    writeFile(path, data.left(100));
+    EXPECT_THROW(DownloadFile::open(path, data.size(), ExpectedFile::Digest::sha256, cancel.get_token()),
+                 Cancelled);
+}
+
+TEST(RetryPolicy, RealWaitEndsAtOnceWhenStopped) {
+    // Each would take ten minutes if the stop were missed: one requested before, one while waiting.
+    std::stop_source before;
+    before.request_stop();
+    runTask(RetryPolicy::sleep(std::chrono::minutes(10), before.get_token()));
+    std::stop_source during;
+    QTimer::singleShot(10, [&during] { during.request_stop(); });
+    runTask(RetryPolicy::sleep(std::chrono::minutes(10), during.get_token()));
 }
 
 TEST(FileDigest, HashesInBlocksAndStopsWhenCancelled) {

@@ -16,6 +16,8 @@ struct LLMModel {
     QString revision;
     QStringList files;
     QHash<QString, QString> digests;
+    // The size in bytes of each file, where pinned: a download can then be resumed and checked as it goes.
+    QHash<QString, qint64> fileSizes;
     qint64 downloadSizeBytes = 0;
     double ramRequirementGB = 0;
     QString summary;

@@ -1,8 +1,11 @@
 #include "kit/app/CorvanePaths.h"
+
 #include "kit/models/ModelInstallState.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 using namespace corvane;
 
@@ -29,10 +32,30 @@ TEST(CorvanePaths, HomeOverrideAndLayout) {
 
 TEST(LLMModel, CatalogLabelAndAddresses) {
     const LLMModel& main = LLMModelCatalog::main();
-    EXPECT_EQ(main.downloadSizeLabel(), QStringLiteral("4,2 Go"));
-    EXPECT_EQ(main.files.size(), 8);
-    EXPECT_EQ(QSet<QString>(main.files.begin(), main.files.end()),
-              QSet<QString>(main.digests.keyBegin(), main.digests.keyEnd()));
+    EXPECT_EQ(main.downloadSizeLabel(), QStringLiteral("5,2 Go"));
+    EXPECT_EQ(main.downloadSizeBytes, 5'179'239'349);
+    EXPECT_EQ(main.revision, QStringLiteral("475b9088d29754a3379866cf5aeb6b41acd313c2"));
+    // The files of that commit, as its public manifests list them.
+    const std::vector<std::tuple<QString, qint64, QString>> pinned = {
+        {"chat_template.jinja", 17336, "2f1b4d75d067bae3fe44e676721c7f077d243bc007156cb9c2f8b5836613d082"},
+        {"config.json", 6628, "780ccb3a514a5f1ced161d383f948fc22eca9b84b752ca19494f625bd9bad7a6"},
+        {"generation_config.json", 208, "d4226bbe3117d2d253ba4609720ba82c6c4ce4627a9a6ae05387c78983ac03de"},
+        {"model.safetensors", 5146800534, "932b8271fc3fe65adcc78b96c10c6268bbfb13e8f67d1358727c0d6ee97e1eff"},
+        {"model.safetensors.index.json", 240961,
+         "f8accac59ee7efe87e0c298c854610b262c3cadd477407503147c71209ff0093"},
+        {"processor_config.json", 1316, "de3e580aebdc98272d4c4547daffe6525fcbae18a83a0e0bcf0d7444d4ee6f37"},
+        {"tokenizer.json", 32169626, "cc8d3a0ce36466ccc1278bf987df5f71db1719b9ca6b4118264f45cb627bfe0f"},
+        {"tokenizer_config.json", 2740, "080d9e1aff284e2f6043889cd05367966f7c7b80e025fbc0b06745e218158656"},
+    };
+    QStringList names;
+    for (const auto& [name, size, digest] : pinned) {
+        names.append(name);
+        EXPECT_EQ(main.fileSizes.value(name), size) << name.toStdString();
+        EXPECT_EQ(main.digests.value(name), digest) << name.toStdString();
+    }
+    EXPECT_EQ(main.files, names);
+    EXPECT_EQ(main.digests.size(), 8);
+    EXPECT_EQ(main.fileSizes.size(), 8);
     LLMModel other = main;
     other.downloadSizeBytes = 12'345'678'901;
     EXPECT_EQ(other.downloadSizeLabel(), QStringLiteral("12,3 Go"));

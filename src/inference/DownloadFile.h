@@ -1,0 +1,62 @@
+#pragma once
+
+#include "inference/ModelPin.h"
+
+#include <QByteArrayView>
+#include <QCryptographicHash>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace corvane {
+
+// The partial copy of one file being downloaded, kept on disk across attempts, with a running digest of
+// the bytes it holds: a resumed download goes on from its last byte, and the finished file's digest is
+// known without reading it again. What is already on disk when it opens is read once, to seed the digest.
+//
+// Write errors throw CorvaneError::modelDownloadFailed naming the file, with the cause diskFull when the
+// file system is full or over quota.
+//
+// Threads: open() blocks on reading the partial copy (run it on a worker); the object is then used by one
+// thread at a time, and never concurrently.
+class DownloadFile {
+public:
+    // The partial copy at `path` (created when missing), to become a file of `expectedSize` bytes, when
+    // known, with the digest of `kind`. A copy already as large as the expected size, or one whose size is
+    // not known, starts over. Throws Cancelled when `stop` is requested while the copy is read.
+    static std::unique_ptr<DownloadFile> open(const QString& path, std::optional<qint64> expectedSize,
+                                              ExpectedFile::Digest kind, std::stop_token stop = {});
+    ~DownloadFile();
+    DownloadFile(const DownloadFile&) = delete;
+    DownloadFile& operator=(const DownloadFile&) = delete;
+
+    const QString& path() const { return m_path; }
+    qint64 size() const { return m_size; }
+    std::optional<qint64> expectedSize() const { return m_expectedSize; }
+    // Whether the bytes held can be continued from: they are the start of a file of a known size.
+    bool canResume() const { return m_expectedSize && m_size > 0 && m_size < *m_expectedSize; }
+
+    // Drops every byte held: the body comes again from its first byte.
+    void restart();
+    void append(QByteArrayView block);
+    // Flushes the bytes to the disk, so the rename that follows survives a power cut.
+    void sync();
+    // The digest of the bytes held, lowercase hex; absent when it cannot be known as it goes (a git blob
+    // id needs the size first) and the finished file must be hashed instead.
+    std::optional<QString> digestHex() const;
+
+private:
+    DownloadFile(QString path, int fd, std::optional<qint64> expectedSize, ExpectedFile::Digest kind);
+    void resetDigest();
+    [[noreturn]] void failWrite(const char* what, int error) const;
+
+    QString m_path;
+    int m_fd = -1;
+    std::optional<qint64> m_expectedSize;
+    ExpectedFile::Digest m_kind;
+    qint64 m_size = 0;
+    std::optional<QCryptographicHash> m_hash; // absent when the digest is not known as it goes
+};
+
+} // namespace corvane
