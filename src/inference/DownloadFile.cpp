@@ -78,10 +78,12 @@ std::unique_ptr<DownloadFile> DownloadFile::open(const QString& path, std::optio
 DownloadFile::DownloadFile(QString path, int fd, std::optional<qint64> expectedSize,
                            ExpectedFile::Digest kind)
     : m_path(std::move(path)), m_fd(fd), m_expectedSize(expectedSize), m_kind(kind) {
+    m_hasher.setMaxThreadCount(1);
     resetDigest();
 }
 
 DownloadFile::~DownloadFile() {
+    waitForHashing();
     if (m_fd >= 0) {
         ::close(m_fd);
     }
@@ -98,7 +100,12 @@ void DownloadFile::resetDigest() {
     }
 }
 
+void DownloadFile::waitForHashing() {
+    m_hasher.waitForDone();
+}
+
 void DownloadFile::restart() {
+    waitForHashing();
     if (m_size != 0 && ::ftruncate(m_fd, 0) != 0) {
         failWrite("cannot write", errno);
     }
@@ -109,7 +116,7 @@ void DownloadFile::restart() {
     resetDigest();
 }
 
-void DownloadFile::append(QByteArrayView block) {
+void DownloadFile::append(const QByteArray& block) {
     const char* data = block.data();
     qsizetype left = block.size();
     while (left > 0) {
@@ -123,10 +130,25 @@ void DownloadFile::append(QByteArrayView block) {
         data += written;
         left -= written;
     }
-    if (m_hash) {
-        m_hash->addData(block);
-    }
     m_size += block.size();
+    if (!m_hash) {
+        return;
+    }
+    const qint64 bytes = block.size();
+    {
+        std::unique_lock lock(m_backlogMutex);
+        m_backlogShrank.wait(lock, [this] { return m_backlog < hashBacklog; });
+        m_backlog += bytes;
+    }
+    // The block is shared, not copied: its bytes stay while the task holds it.
+    m_hasher.start([this, block, bytes] {
+        m_hash->addData(block);
+        {
+            std::lock_guard lock(m_backlogMutex);
+            m_backlog -= bytes;
+        }
+        m_backlogShrank.notify_all();
+    });
 }
 
 void DownloadFile::sync() {
@@ -135,7 +157,8 @@ void DownloadFile::sync() {
     }
 }
 
-std::optional<QString> DownloadFile::digestHex() const {
+std::optional<QString> DownloadFile::digestHex() {
+    waitForHashing();
     if (!m_hash) {
         return std::nullopt;
     }

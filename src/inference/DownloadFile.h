@@ -2,10 +2,13 @@
 
 #include "inference/ModelPin.h"
 
-#include <QByteArrayView>
+#include <QByteArray>
 #include <QCryptographicHash>
 #include <QString>
+#include <QThreadPool>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 
@@ -19,7 +22,10 @@ namespace corvane {
 // file system is full or over quota.
 //
 // Threads: open() blocks on reading the partial copy (run it on a worker); the object is then used by one
-// thread at a time, and never concurrently.
+// thread at a time, and never concurrently. Appended blocks are hashed in order on a thread of the file's
+// own, so the thread that receives them only writes; it waits only when hashing falls more than
+// hashBacklog bytes behind. The digest and the backlog are owned by that thread between append() and the
+// next restart(), digestHex() or destruction, which wait for it.
 class DownloadFile {
 public:
     // The partial copy at `path` (created when missing), to become a file of `expectedSize` bytes, when
@@ -39,16 +45,20 @@ public:
 
     // Drops every byte held: the body comes again from its first byte.
     void restart();
-    void append(QByteArrayView block);
+    void append(const QByteArray& block);
     // Flushes the bytes to the disk, so the rename that follows survives a power cut.
     void sync();
     // The digest of the bytes held, lowercase hex; absent when it cannot be known as it goes (a git blob
     // id needs the size first) and the finished file must be hashed instead.
-    std::optional<QString> digestHex() const;
+    std::optional<QString> digestHex();
+
+    // How far hashing may fall behind the bytes written.
+    static constexpr qint64 hashBacklog = 16 << 20;
 
 private:
     DownloadFile(QString path, int fd, std::optional<qint64> expectedSize, ExpectedFile::Digest kind);
     void resetDigest();
+    void waitForHashing();
     [[noreturn]] void failWrite(const char* what, int error) const;
 
     QString m_path;
@@ -57,6 +67,10 @@ private:
     ExpectedFile::Digest m_kind;
     qint64 m_size = 0;
     std::optional<QCryptographicHash> m_hash; // absent when the digest is not known as it goes
+    QThreadPool m_hasher;                     // one thread: blocks are hashed in the order written
+    std::mutex m_backlogMutex;
+    std::condition_variable m_backlogShrank;
+    qint64 m_backlog = 0; // bytes written and not hashed yet; guarded by m_backlogMutex
 };
 
 } // namespace corvane

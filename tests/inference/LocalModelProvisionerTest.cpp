@@ -1038,6 +1038,15 @@ TEST(DownloadFile, ResumesADigestFromTheBytesOnDiskAndStartsOverWhatCannotBeResu
     }
     EXPECT_EQ(DownloadFile::open(path, std::nullopt, ExpectedFile::Digest::gitBlobSha1)->digestHex(),
               std::nullopt);
+    // More blocks than the hashing may fall behind by: each waits its turn, and none is lost.
+    {
+        const QByteArray big = bytes(3 * DownloadFile::hashBacklog + 12345, 12);
+        const auto file = DownloadFile::open(path, big.size(), ExpectedFile::Digest::sha256);
+        for (qsizetype at = 0; at < big.size(); at += 1 << 20) {
+            file->append(big.mid(at, 1 << 20));
+        }
+        EXPECT_EQ(file->digestHex(), sha256(big));
+    }
     // As large as the file it should become, or of unknown size: nothing to go on from.
     for (const std::optional<qint64> expected : {std::optional<qint64>(10), std::optional<qint64>()}) {
         writeFile(path, data.left(10));
