@@ -6,10 +6,13 @@
 #include <QDBusReply>
 #include <QProcess>
 #include <QSignalSpy>
+#include "access/desktop/FieldApp.h"
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using M = ShortcutModifier;
+using corvane::test::processUntil;
 
 // The GlobalShortcuts portal as KDE Plasma 6 and GNOME 48 offer it, played by a stand-in on the session's bus
 // (sway's session has no portal of its own): the desktop owns the keys, Corvane asks.
@@ -49,15 +52,15 @@ TEST(PortalShortcuts, TheDesktopBindsOnlyWhatItLacksAndItsKeysAreTheOnesShown) {
         ASSERT_TRUE(grabber);
         EXPECT_EQ(grabber->version(), 2u);
         GlobalShortcuts shortcuts(store, grabber.get());
-        QSignalSpy changed(grabber.get(), &KeyGrabber::bindingsChanged);
+        QSignalSpy settled(grabber.get(), &KeyGrabber::settled);
         for (const ShortcutName name : {ShortcutName::correct, ShortcutName::translate}) {
             shortcuts.declare(name);
             shortcuts.onKeyUp(name, [&corrections, name] { corrections += name == ShortcutName::correct; });
-            // Never shown as working before the desktop said so.
-            EXPECT_EQ(shortcuts.binding(name).state, ShortcutBinding::State::notBound);
+            // Waiting for the desktop (and the person in its dialog): never shown as working before it said so.
+            EXPECT_EQ(shortcuts.binding(name).state, ShortcutBinding::State::pending);
         }
         shortcuts.setCombination(ShortcutName::correct, ctrlAltSpace);
-        ASSERT_TRUE(changed.wait(5000));
+        ASSERT_TRUE(processUntil([&] { return settled.size() == 2; }));
         EXPECT_EQ(shortcuts.binding(ShortcutName::correct).state, ShortcutBinding::State::bound);
         EXPECT_EQ(shortcuts.binding(ShortcutName::translate).state, ShortcutBinding::State::bound);
         // The keys the desktop chose, in its words, not the preferred trigger.

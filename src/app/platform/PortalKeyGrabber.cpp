@@ -153,8 +153,8 @@ KeyGrabber::Result PortalKeyGrabber::bind(ShortcutName name, const KeyCombinatio
         // Once the other names of this start-up joined the same request, and so the same dialog.
         QTimer::singleShot(0, this, [this] { bindMissing(); });
     }
-    // Not bound until the desktop says so.
-    return Result::unsupported;
+    // Not bound until the desktop says so, through settled().
+    return Result::pending;
 }
 
 void PortalKeyGrabber::unbind(ShortcutName name, const KeyCombination&) {
@@ -194,7 +194,20 @@ QCoro::Task<void> PortalKeyGrabber::bindMissing() {
         qCWarning(lcShortcuts, "The desktop did not bind Corvane's shortcuts (%s)",
                   bound.outcome == PortalResponse::Outcome::cancelled ? "declined" : "no answer");
     }
-    Q_EMIT bindingsChanged();
+    for (const PortalShortcut& asked : shortcuts) {
+        const auto name = fromRawValue<ShortcutName>(asked.id);
+        if (!name)
+            continue;
+        if (m_bound.contains(asked.id))
+            Q_EMIT settled(*name, Result::grabbed, m_bound.value(asked.id));
+        else
+            Q_EMIT settled(*name, Result::refused, QString());
+    }
+    // Names asked for while the desktop was answering go in a request of their own.
+    if (!m_missing.isEmpty() && !m_binding) {
+        m_binding = true;
+        QTimer::singleShot(0, this, [this] { bindMissing(); });
+    }
 }
 
 QCoro::Task<bool> PortalKeyGrabber::configure() {

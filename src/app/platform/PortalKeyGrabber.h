@@ -17,9 +17,10 @@ namespace corvane {
 // desktop finds the shortcuts the person confirmed at an earlier launch, lists them, and asks the desktop
 // to bind only the ids it does not hold yet, each with its description and Corvane's recorded keys as the
 // preferred trigger; the desktop may ask the person in its own dialog and choose other keys.
-// triggerDescription() is what the desktop says the keys are. A name the desktop does not hold (yet) is
-// reported unsupported; bindingsChanged() says when the desktop's answer came and the names are worth
-// asking again. Activated and Deactivated arrive as the name's press and release.
+// triggerDescription() is what the desktop says the keys are. A name the desktop does not hold yet is
+// pending until the desktop answers (settled(): bound, or refused by the desktop or the person); a change
+// made in the desktop's own settings comes as bindingsChanged(). Activated and Deactivated arrive as the
+// name's press and release.
 //
 // Threads: GUI thread.
 class PortalKeyGrabber final : public KeyGrabber {
