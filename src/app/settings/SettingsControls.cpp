@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -110,22 +111,36 @@ void WindowBackdrop::paint(QPainter& painter, const QRectF& rect) {
 CorvaneToggle::CorvaneToggle(const QString& label, const RGBA& onFill, const RGBA& offFill, QWidget* parent)
     : ThemedButton(parent), m_onFill(onFill), m_offFill(offFill) {
     setAccessibleName(label);
-    setCheckable(false);
+    // Checkable, so that screen readers announce a check box and its state; the state itself is the
+    // bound value's, set through setOn(), never flipped by a click.
+    setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT toggleRequested(!m_on); });
+    // An assistive technology's toggle action sets the check state: asked of the binding like a click.
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        if (checked == m_on)
+            return;
+        {
+            const QSignalBlocker quiet(this);
+            setChecked(m_on);
+        }
+        Q_EMIT toggleRequested(checked);
+    });
 }
+
+void CorvaneToggle::nextCheckState() {}
 
 void CorvaneToggle::setOn(bool on) {
     if (on == m_on)
         return;
     m_on = on;
+    setChecked(on);
     const ThemeEnvironment& env = environment();
     if (env.reducesMotion || env.usesStaticBackdrop || !isVisible())
         m_knob.setImmediately(on ? 1 : 0);
     else
         m_knob.animateTo(on ? 1 : 0, env.now(), MotionTiming::spring(Spring{0.35, 0.6}));
-    setAccessibleDescription(on ? QStringLiteral("activé") : QStringLiteral("désactivé"));
     update();
 }
 

@@ -5,6 +5,7 @@
 #include "design/CorvaneType.h"
 #include "design/CorvaneWindowPalette.h"
 #include "design/SymbolIcon.h"
+#include "designsystem/AccessibilityRoles.h"
 #include "designsystem/GaussianShadow.h"
 #include "designsystem/InsideStroke.h"
 #include "designsystem/LogoTileView.h"
@@ -98,13 +99,14 @@ NavButton::NavButton(SettingsSection section, QWidget* parent) : QAbstractButton
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(34);
     setCursor(Qt::PointingHandCursor);
+    setAccessibleSelected(this, false);
 }
 
 void NavButton::setSelected(bool selected) {
     if (selected == m_selected)
         return;
     m_selected = selected;
-    setAccessibleDescription(selected ? QStringLiteral("sélectionné") : QString());
+    setAccessibleSelected(this, selected);
     update();
 }
 

@@ -9,6 +9,7 @@
 #include "settings/SettingsControls.h"
 #include "settings/ShortcutsPane.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -165,6 +166,43 @@ TEST(SettingsPanesTest, GeneralControlsReadAndWriteTheirSettings) {
     EXPECT_EQ(checks, 1);
     world.updates.setState(UpdateStatus::State::unavailable());
     EXPECT_TRUE(pane.updatesGroup()->isHidden());
+}
+
+// What a screen reader is told: a toggle is a check box with its state, and the sidebar's current section
+// is the selected one, read through Qt's accessibility interface as the AT-SPI bridge reads it.
+TEST(SettingsAccessibilityTest, TogglesAreCheckableAndTheSectionIsSelected) {
+    SettingsWorld world;
+    GeneralPane pane(world.settings, world.updates, QStringLiteral("1.4"), [] {});
+    CorvaneToggle* toggle = toggleIn(pane, u"Sons");
+    ASSERT_NE(toggle, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(toggle);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::CheckBox);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Sons"));
+    EXPECT_TRUE(face->state().checkable);
+    for (const bool on : {true, false, true}) {
+        world.settings.setSoundsEnabled(on);
+        EXPECT_EQ(bool(face->state().checked), on);
+        EXPECT_TRUE(face->text(QAccessible::Description).isEmpty()) << "the state is no description";
+    }
+    ASSERT_TRUE(face->actionInterface());
+    const QStringList actions = face->actionInterface()->actionNames();
+    EXPECT_TRUE(actions.contains(QAccessibleActionInterface::toggleAction()))
+        << actions.join(' ').toStdString();
+    face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(world.settings.soundsEnabled()) << "toggled through its action";
+    EXPECT_FALSE(face->state().checked);
+
+    SettingsView view(world.inputs(), true);
+    world.route.setSection(S::learning);
+    for (NavButton* button : view.visibleButtons()) {
+        QAccessibleInterface* nav = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(nav, nullptr);
+        EXPECT_TRUE(nav->state().selectable) << button->text().toStdString();
+        EXPECT_EQ(bool(nav->state().selected), button->section() == S::learning)
+            << button->text().toStdString();
+        EXPECT_TRUE(nav->text(QAccessible::Description).isEmpty());
+    }
 }
 
 TEST(SettingsPanesTest, ShortcutsPaneTogglesAndTranslateHint) {
