@@ -17,6 +17,11 @@ namespace corvane {
 
 namespace {
 
+constexpr int medalHeight = 48 + 6 + 3 * 14;
+constexpr int rowSpacing = 12;
+constexpr int padding = 16;
+constexpr int headerSpacing = 14;
+
 const CorvanePalette& givre() {
     return CorvanePalette::givre();
 }
@@ -26,7 +31,7 @@ class Medal : public QWidget {
 public:
     Medal(BadgeProgress badge, QWidget* parent) : QWidget(parent), m_badge(std::move(badge)) {
         setAccessibleName(ProgressText::badgeAccessibleName(m_badge));
-        setMinimumHeight(48 + 6 + 3 * 14);
+        setMinimumHeight(medalHeight);
     }
 
 protected:
@@ -59,10 +64,12 @@ private:
 } // namespace
 
 BadgesCard::BadgesCard(QWidget* parent) : QWidget(parent) {
+    // The column's leftover height, whatever the medals would ask.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* column = nullptr;
-    m_tile = ProgressTile::make(18, 16, 14, this, &column);
+    m_tile = ProgressTile::make(18, padding, headerSpacing, this, &column);
     outer->addWidget(m_tile);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -75,7 +82,7 @@ BadgesCard::BadgesCard(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout(m_grid);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(12);
+    grid->setVerticalSpacing(rowSpacing);
     for (int c = 0; c < 4; ++c)
         grid->setColumnStretch(c, 1);
     column->addWidget(m_grid);
@@ -93,12 +100,28 @@ void BadgesCard::setBadges(const QList<BadgeProgress>& badges, qint64 earned) {
         }
         delete item;
     }
+    m_medals.clear();
     const auto shown = ProgressText::visibleBadges(badges);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         auto* medal = new Medal(shown[i], m_grid);
         grid->addWidget(medal, int(i / 4), int(i % 4), Qt::AlignTop);
-        medal->show();
+        m_medals.append(medal);
     }
+    fitRows();
+}
+
+void BadgesCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitRows();
+}
+
+void BadgesCard::fitRows() {
+    const QMargins room = ProgressTile::room();
+    const int free =
+        height() - room.top() - room.bottom() - 2 * padding - m_count->sizeHint().height() - headerSpacing;
+    m_shownRows = std::clamp((free + rowSpacing) / (medalHeight + rowSpacing), 0, 2);
+    for (qsizetype i = 0; i < m_medals.size(); ++i)
+        m_medals[i]->setVisible(i / 4 < m_shownRows);
 }
 
 } // namespace corvane

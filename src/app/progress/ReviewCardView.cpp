@@ -175,6 +175,9 @@ ReviewCardView::ReviewCardView(std::shared_ptr<ReviewSessionModel> session, Answ
                                QWidget* parent)
     : ThemedWidget(parent), m_onAnswered(std::move(onAnswered)) {
     m_layout = new QVBoxLayout(this);
+    // As tall as its content at its width, whatever the column offers: the options and the feedback
+    // are never squeezed.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const QMargins room = ProgressTile::room();
     m_layout->setContentsMargins(room + QMargins(16 - shakeRoom, 16, 16 - shakeRoom, 16));
     setSession(std::move(session));

@@ -8,11 +8,14 @@
 #include "kit/support/RunTask.h"
 #include "menubar/GaugeWidgets.h"
 #include "progress/ActivityCard.h"
+#include "progress/BadgesCard.h"
 #include "progress/ClozeSentence.h"
 #include "progress/MistakesCard.h"
 #include "progress/ProgressText.h"
+#include "progress/ProgressTile.h"
 #include "progress/ProgressWindowView.h"
 #include "progress/ReviewCardView.h"
+#include "snapshot/SnapshotFixtures.h"
 #include "support/RenderOutput.h"
 
 #include <QAccessible>
@@ -270,4 +273,72 @@ TEST(ClozeSentence, GapIsDashedWhileEmptyAndSolidWithTheAnswer) {
     const auto [answered, answeredFormat] = gap();
     EXPECT_EQ(answered, u"allée"_s);
     EXPECT_EQ(answeredFormat.underlineStyle(), QTextCharFormat::SingleUnderline);
+}
+
+// The daily review of the snapshot data (three options, a sentence on two lines) fits the 940 × 700
+// window before an answer, after a right one and after a wrong one: the card gets the height it needs,
+// its options never overlap, the feedback shows whole, and the badges card takes what is left below it.
+TEST(ProgressWindowView, TheReviewCardFitsTheWindowInEveryState) {
+    std::unique_ptr<SnapshotFixtures> fixtures =
+        runTask(SnapshotFixtures::make(QDateTime(QDate(2026, 3, 10), QTime(15, 0), Qt::UTC)));
+    fixtures->progress->startReview();
+    const std::shared_ptr<ReviewSessionModel> session = fixtures->progress->currentReview();
+    ASSERT_NE(session->current(), nullptr);
+    const ReviewCard card = *session->current();
+    ASSERT_GE(card.options.size(), 3);
+    QString wrong;
+    for (const QString& option : card.options)
+        if (option != card.answer)
+            wrong = option;
+
+    for (const char* state : {"before", "wrong", "right"}) {
+        session->retry();
+        ProgressWindowView view(*fixtures->progress);
+        ThemeEnvironment still;
+        still.usesStaticBackdrop = true;
+        view.setEnvironment(still);
+        auto* review = view.findChild<ReviewCardView*>();
+        ASSERT_NE(review, nullptr);
+        if (QLatin1String(state) != "before") {
+            review->answer(QLatin1String(state) == "right" ? card.answer : wrong);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return session->picked().has_value(); }));
+        }
+        QCoreApplication::processEvents();
+        const QImage image = render(view);
+        test::keepRender(image, u"progress-review-"_s + QLatin1String(state));
+        EXPECT_EQ(view.size(), QSize(940, 700));
+
+        const QRect cardRect =
+            QRect(review->mapTo(&view, QPoint()), review->size()).marginsRemoved(ProgressTile::room());
+        const auto inCard = [&](QWidget* w) {
+            return cardRect.contains(QRect(w->mapTo(&view, QPoint()), w->size()));
+        };
+        QList<QRect> options;
+        for (QAbstractButton* button : review->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(&view))
+                continue;
+            EXPECT_TRUE(inCard(button)) << state << ": " << button->text().toStdString();
+            if (!card.options.contains(button->text()))
+                continue;
+            EXPECT_GE(button->height(), 38) << state << ": " << button->text().toStdString();
+            options.append(QRect(button->mapTo(&view, QPoint()), button->size()));
+        }
+        ASSERT_EQ(options.size(), card.options.size()) << state;
+        for (qsizetype i = 1; i < options.size(); ++i)
+            EXPECT_GE(options[i].top(), options[i - 1].bottom() + 1 + 6) << state << ": options 6 pt apart";
+        for (QLabel* label : review->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(&view))
+                continue;
+            EXPECT_TRUE(inCard(label)) << state << ": " << label->text().toStdString();
+            if (label->wordWrap())
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << state << ": " << label->text().toStdString() << " shows whole";
+        }
+        auto* badges = view.findChild<BadgesCard*>();
+        ASSERT_NE(badges, nullptr);
+        const QRectF badgesRect =
+            badges->tile()->cardRect().translated(badges->tile()->mapTo(&view, QPoint()));
+        EXPECT_GE(badgesRect.top(), cardRect.bottom()) << state;
+        EXPECT_LE(badgesRect.bottom(), 700 - 22 + 1) << state << ": the window's bottom margin stays";
+    }
 }
