@@ -5,6 +5,7 @@
 #include "design/CorvaneWindowPalette.h"
 #include "design/Gradients.h"
 #include "design/SymbolIcon.h"
+#include "designsystem/GaussianShadow.h"
 #include "progress/ProgressText.h"
 #include "progress/ProgressTile.h"
 #include "progress/StyledLabel.h"
@@ -42,10 +43,12 @@ protected:
         const auto path = continuousRoundedRect(medal, 16);
         const bool earned = m_badge.isEarned;
         const auto gradient = ProgressText::medalGradient(m_badge.badge.family);
-        if (earned)
+        if (earned) {
+            GaussianShadow::paint(p, medal, {16, 7, {0, 6}, toQColor(gradient[1].opacity(0.5)), false});
             p.fillPath(path, diagonalGradient(gradient, medal));
-        else
+        } else {
             p.fillPath(path, toQColor(CorvaneWindowPalette::medalLockedFill));
+        }
         p.setPen(
             QPen(toQColor(earned ? RGBA::white.opacity(0.4) : CorvaneWindowPalette::medalLockedStroke), 1.5));
         p.drawPath(continuousRoundedRect(medal.adjusted(0.75, 0.75, -0.75, -0.75), 15.25));
