@@ -5,9 +5,11 @@
 #include "design/CorvaneType.h"
 #include "design/CorvaneWindowPalette.h"
 #include "design/Gradients.h"
+#include "designsystem/AccessibilityRoles.h"
 #include "designsystem/Chip.h"
 #include "designsystem/GaussianShadow.h"
 #include "designsystem/InsideStroke.h"
+#include "designsystem/PressableButton.h"
 #include "designsystem/WindowTimeline.h"
 #include "progress/ClozeSentence.h"
 #include "progress/ProgressMotion.h"
@@ -32,19 +34,21 @@ const CorvanePalette& givre() {
 
 constexpr int shakeRoom = 5; // the shake's amplitude
 
-class OptionButton : public QAbstractButton {
+// One answer: pressed, it shrinks like every button; marked, it is the selected one for screen readers.
+class OptionButton : public PressableButton {
 public:
     OptionButton(const QString& title, std::optional<QString> mark, bool isRight, QWidget* parent)
-        : QAbstractButton(parent), m_mark(std::move(mark)), m_isRight(isRight) {
+        : PressableButton(parent), m_mark(std::move(mark)), m_isRight(isRight) {
         setText(title);
+        setAccessibleName(title);
         setMinimumHeight(38);
         setCursor(Qt::PointingHandCursor);
+        setAccessibleSelected(this, m_mark.has_value());
     }
     QSize sizeHint() const override { return {200, 38}; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
+    void paintLabel(QPainter& p) override {
         p.setRenderHint(QPainter::Antialiasing);
         const auto look = ProgressText::optionLook(m_mark, m_isRight, givre());
         const QRectF r = QRectF(rect()).adjusted(look.strokeWidth / 2, look.strokeWidth / 2,
@@ -74,6 +78,7 @@ public:
         for (qsizetype n = 0; n < session.cards().size(); ++n)
             m_filled.append(ProgressText::isCapsuleFilled(session, n));
         setFixedHeight(4);
+        hideFromAccessibility(this);
     }
 
 protected:
@@ -143,6 +148,11 @@ private:
     QVBoxLayout* m_stack;
     bool m_moving = false;
 };
+
+// Rich text whose lines are `extra` points further apart than the font's own spacing.
+QString lineSpaced(const QString& html, int extra) {
+    return QStringLiteral("<div style=\"line-height:%1px\">").arg(extra) + html + QStringLiteral("</div>");
+}
 
 QPushButton* linkButton(const QString& title, QWidget* parent) {
     auto* b = new QPushButton(title, parent);
@@ -266,7 +276,8 @@ void ReviewCardView::rebuild() {
         column->addSpacing(14);
         column->addWidget(styledLabel(s.summary(), 16, QFont::Bold, text.textPrimary, m_content));
         column->addSpacing(6);
-        auto* note = styledLabel(ProgressText::closingNote(s), 13, QFont::Normal, text.textMuted, m_content);
+        auto* note = styledLabel(lineSpaced(ProgressText::closingNote(s), 2), 13, QFont::Normal,
+                                 text.textMuted, m_content);
         note->setWordWrap(true);
         column->addWidget(note);
     } else {
@@ -293,10 +304,13 @@ void ReviewCardView::rebuild() {
                 new FeedbackRow(s.isRight() ? RGBA::hex(0x16A34A, 0.12) : text.warningFill, m_content);
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(12, 10, 12, 10);
+            line->setSpacing(s.isRight() ? 8 : 6);
             QLabel* message =
-                s.isRight() ? styledLabel(*feedback, 13, QFont::DemiBold, text.successText, row)
-                            : styledLabel(QStringLiteral("<b>Presque.</b> ") + feedback->toHtmlEscaped(), 13,
-                                          QFont::Normal, text.warningText, row);
+                s.isRight()
+                    ? styledLabel(*feedback, 13, QFont::DemiBold, text.successText, row)
+                    : styledLabel(
+                          lineSpaced(QStringLiteral("<b>Presque.</b> ") + feedback->toHtmlEscaped(), 2), 13,
+                          QFont::Normal, text.warningText, row);
             message->setWordWrap(true);
             line->addWidget(message, 1);
             if (s.isRight()) {

@@ -1,6 +1,7 @@
 #include "design/CorvaneWindowPalette.h"
 #include "designsystem/GlassSurface.h"
 #include "designsystem/PopIn.h"
+#include "kit/learning/BadgeCatalog.h"
 #include "kit/learning/InMemoryLearningStore.h"
 #include "kit/learning/LearningFixtures.h"
 #include "kit/settings/AppSettings.h"
@@ -341,4 +342,72 @@ TEST(ProgressWindowView, TheReviewCardFitsTheWindowInEveryState) {
         EXPECT_GE(badgesRect.top(), cardRect.bottom()) << state;
         EXPECT_LE(badgesRect.bottom(), 700 - 22 + 1) << state << ": the window's bottom margin stays";
     }
+}
+
+// An earned medal casts its family's darker colour under it (radius 7, 6 pt down); a locked one none.
+TEST(BadgesCard, EarnedMedalsCastTheirColouredShadow) {
+    const auto& catalog = BadgeCatalog::all();
+    BadgesCard card;
+    card.setBadges({{catalog[0], catalog[0].target, true}, {catalog[5], 0, false}}, 1);
+    card.resize(388 + ProgressTile::room().left() + ProgressTile::room().right(), 260);
+    QImage image(card.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    card.render(&image, {}, {}, QWidget::DrawChildren);
+    test::keepRender(image, u"badges-card-shadow"_s);
+    QList<QWidget*> medals;
+    for (QWidget* child : card.findChildren<QWidget*>())
+        if (child->accessibleName().startsWith(u"Badge "_s))
+            medals.append(child);
+    ASSERT_EQ(medals.size(), 2);
+    std::sort(medals.begin(), medals.end(), [&](QWidget* a, QWidget* b) {
+        return a->mapTo(&card, QPoint()).x() < b->mapTo(&card, QPoint()).x();
+    });
+    // Just under the medal, beside the caption's first line: the shadow alone.
+    const auto under = [&](QWidget* medal) {
+        const QPoint origin = medal->mapTo(&card, QPoint());
+        return colourAt(image, QPointF(origin.x() + medal->width() / 2.0 - 18, origin.y() + 50.5));
+    };
+    const QColor earned = under(medals[0]);
+    const QColor locked = under(medals[1]);
+    EXPECT_LT(earned.blue(), 235) << "shadowed: " << earned.name().toStdString();
+    EXPECT_GT(earned.red(), earned.blue() + 10)
+        << "in the family's (orange) colour: " << earned.name().toStdString();
+    EXPECT_GE(locked.blue(), 240) << "a locked medal casts none: " << locked.name().toStdString();
+}
+
+// The review card as assistive technologies read it: the marked option is the selected one, and the
+// progress strip is decoration.
+TEST(ReviewCardView, TheMarkedOptionIsSelectedAndTheStripIsHidden) {
+    Progress p;
+    auto session = std::make_shared<ReviewSessionModel>(
+        QList<ReviewCard>{card(now.addDays(-3))}, LearningRecorder(p.store, p.calendar, [] { return now; }));
+    ReviewCardView view(session, []() -> QCoro::Task<> { co_return; });
+    view.resize(430, 400);
+    view.show();
+    view.answer(u"allé"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->picked().has_value(); }));
+    QCoreApplication::processEvents();
+    int selected = 0;
+    int options = 0;
+    for (QAbstractButton* button : view.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&view) || (button->text() != u"allé"_s && button->text() != u"allée"_s))
+            continue;
+        ++options;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(bool(face->state().selected), button->text() == u"allé"_s) << button->text().toStdString();
+        selected += face->state().selected;
+    }
+    EXPECT_EQ(options, 2);
+    EXPECT_EQ(selected, 1);
+    int strips = 0;
+    for (QWidget* child : view.findChildren<QWidget*>())
+        if (child->isVisibleTo(&view) && child->height() == 4 && child->width() > 100) {
+            ++strips;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(child);
+            EXPECT_TRUE(face->state().invisible) << "the progress strip";
+            EXPECT_EQ(face->childCount(), 0);
+        }
+    EXPECT_EQ(strips, 1);
 }
