@@ -17,6 +17,7 @@
 
 #include <QAccessible>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTimer>
 #include <cmath>
 
@@ -150,11 +151,19 @@ void ChoiceButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = contentsRect();
     const QColor shadow = blend(off.shadow, on.shadow, t);
-    // The glow stays within the width it is given (the row's spacing is narrower than its blur).
-    if (shadow.alpha() > 0)
+    const QPainterPath card = continuousRoundedRect(shape, m_radius);
+    // The glow stays within the width it is given (the row's spacing is narrower than its blur), and only
+    // outside the card: under its translucent fill the narrower glow would draw a second panel.
+    if (shadow.alpha() > 0) {
+        painter.save();
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        painter.setClipPath(outside.subtracted(card));
         GaussianShadow::paint(painter, shape.adjusted(12, 0, -12, 0),
-                              {m_radius, 12, QPointF(0, 10), shadow, true});
-    painter.fillPath(continuousRoundedRect(shape, m_radius), blend(off.fill, on.fill, t));
+                              {m_radius, 12, QPointF(0, 10), shadow, false});
+        painter.restore();
+    }
+    painter.fillPath(card, blend(off.fill, on.fill, t));
     strokeInside(painter, shape, m_radius, blend(off.stroke, on.stroke, t),
                  off.strokeWidth + (on.strokeWidth - off.strokeWidth) * t);
     if (m_onAmount.isAnimating(now))

@@ -551,6 +551,37 @@ TEST(OnboardingViews, TheLastButtonFollowsTheDownloadBecomingReady) {
     EXPECT_EQ(run.finishes, 1);
 }
 
+// A chosen card is drawn once: its fill is even from edge to edge, its glow only outside it.
+TEST(OnboardingViews, AChosenCardIsOnePanel) {
+    QWidget holder;
+    holder.resize(300, 200);
+    setThemeEnvironment(&holder, environmentFor(CorvaneOnboardingPalette::look()));
+    auto* card = new ChoiceButton(18, true, QBoxLayout::TopToBottom, &holder);
+    card->setGeometry(40, 30, 220, 130);
+    card->setOn(true);
+    holder.show();
+    QCoreApplication::processEvents();
+    QImage image(holder.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    holder.render(&image, {}, {}, QWidget::DrawChildren);
+    corvane::test::keepRender(image, QStringLiteral("onboarding-choice-on"));
+    const auto at = [&](double x, double y) { return QColor::fromRgba(image.pixel(int(x * 2), int(y * 2))); };
+    const QRectF shape = QRectF(card->contentsRect()).translated(card->pos());
+    const QColor middle = at(shape.center().x(), shape.center().y());
+    for (const QPointF p :
+         {QPointF(shape.left() + 6, shape.center().y()), QPointF(shape.right() - 6, shape.center().y()),
+          QPointF(shape.center().x(), shape.bottom() - 6), QPointF(shape.left() + 20, shape.bottom() - 10)}) {
+        const QColor c = at(p.x(), p.y());
+        EXPECT_LE(std::abs(c.red() - middle.red()) + std::abs(c.green() - middle.green()) +
+                      std::abs(c.blue() - middle.blue()),
+                  6)
+            << "at " << p.x() << "," << p.y() << ": " << c.name().toStdString() << " vs "
+            << middle.name().toStdString();
+    }
+    EXPECT_NE(at(shape.center().x(), shape.bottom() + 6), QColor(Qt::white)) << "the glow under the card";
+}
+
 TEST(OnboardingViews, DownloadHintOnTheOtherSteps) {
     Flow run;
     run.provisioner->current = ModelInstallState::downloading(0.42);
