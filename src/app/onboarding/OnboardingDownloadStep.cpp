@@ -8,6 +8,7 @@
 #include "designsystem/PopIn.h"
 #include "designsystem/SectionLabel.h"
 #include "designsystem/TabularText.h"
+#include "designsystem/ThemedWidget.h"
 #include "kit/onboarding/OnboardingModel.h"
 #include "kit/onboarding/OnboardingSteps.h"
 #include "menubar/GaugeWidgets.h"
@@ -19,10 +20,26 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <functional>
 
 namespace corvane {
 
 namespace {
+
+// Hears the environment handed down to the step, so that a picture never shown draws with it too.
+class EnvironmentFollower : public ThemedWidget {
+public:
+    EnvironmentFollower(std::function<void(const ThemeEnvironment&)> onChange, QWidget* parent)
+        : ThemedWidget(parent), m_onChange(std::move(onChange)) {
+        hide();
+    }
+
+protected:
+    void environmentChanged(const ThemeEnvironment&) override { m_onChange(environment()); }
+
+private:
+    std::function<void(const ThemeEnvironment&)> m_onChange;
+};
 
 // A recap tile: its caption over its content, on a soft card, the three sharing the row.
 QWidget* summaryTile(const QString& caption, QWidget* content) {
@@ -136,7 +153,13 @@ OnboardingDownloadStep::OnboardingDownloadStep(OnboardingModel& model, std::opti
     popIn(m_sharing, 2);
     stack->addStretch(1);
 
-    connect(&model, &OnboardingModel::catalogChanged, this, &OnboardingDownloadStep::refresh);
+    connect(&model, &OnboardingModel::catalogChanged, this, [this] { refresh(); });
+    new EnvironmentFollower(
+        [this](const ThemeEnvironment& environment) {
+            m_shownReady.reset();
+            refresh(environment);
+        },
+        this);
     refresh();
 }
 
@@ -148,8 +171,11 @@ void OnboardingDownloadStep::showEvent(QShowEvent* event) {
 }
 
 void OnboardingDownloadStep::refresh() {
+    refresh(ResultBody::themeOf(this));
+}
+
+void OnboardingDownloadStep::refresh(const ThemeEnvironment& environment) {
     const OnboardingDownload d = m_model.download();
-    const ThemeEnvironment& environment = ResultBody::themeOf(this);
     // The switch to ready cross-fades what it changes: pictures of the old look fade out as the new fades in.
     const bool switches = m_shownReady && *m_shownReady != d.isReady;
     const auto fade = switches ? OnboardingLook::readySwitchTiming(environment.reducesMotion,

@@ -11,6 +11,7 @@ namespace corvane {
 
 class OnboardingModel;
 class ProgressBar;
+struct ThemeEnvironment;
 class RunText;
 class TabularText;
 
@@ -33,6 +34,7 @@ protected:
 
 private:
     void refresh();
+    void refresh(const ThemeEnvironment& environment);
 
     OnboardingModel& m_model;
     RunText* m_headline;

@@ -582,6 +582,36 @@ TEST(OnboardingViews, AChosenCardIsOnePanel) {
     EXPECT_NE(at(shape.center().x(), shape.bottom() + 6), QColor(Qt::white)) << "the glow under the card";
 }
 
+// A picture of the last step, never shown on screen, draws its bar: 42 % while downloading, full once
+// ready. The bar takes the environment handed down to the step, not only the one of its first showing.
+TEST(OnboardingViews, TheDownloadBarIsDrawnInAPictureNeverShown) {
+    for (const bool ready : {false, true}) {
+        Flow run;
+        if (!ready) {
+            run.provisioner->current = ModelInstallState::notInstalled();
+            run.provisioner->gate = std::make_shared<AsyncEvent>();
+            run.catalog->refresh();
+            run.catalog->startInstall();
+            QCoreApplication::processEvents();
+        }
+        run.goTo(OnboardingStep::download);
+        OnboardingView::Inputs inputs;
+        inputs.shortcuts = {[&run] { return run.correct; }, [&run] { return run.translate; }};
+        inputs.reminderTitle = QStringLiteral("9:00");
+        inputs.environment = environmentFor(CorvaneOnboardingPalette::look());
+        OnboardingView view(run.model, std::move(inputs));
+        view.resize(880, 700);
+        auto* bar = view.findChild<ProgressBar*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_DOUBLE_EQ(bar->drawnFraction(), ready ? 1.0 : 0.42) << (ready ? "ready" : "downloading");
+        corvane::test::keepRender(render(view), ready
+                                                    ? QStringLiteral("onboarding-download-ready-unshown")
+                                                    : QStringLiteral("onboarding-download-running-unshown"));
+        if (!ready)
+            run.provisioner->gate->set();
+    }
+}
+
 TEST(OnboardingViews, DownloadHintOnTheOtherSteps) {
     Flow run;
     run.provisioner->current = ModelInstallState::downloading(0.42);
