@@ -6,6 +6,7 @@
 #include "progress/ProgressWindowView.h"
 #include "quickmenu/QuickMenuView.h"
 #include "settings/SettingsView.h"
+#include "snapshot/PopoverBackdrop.h"
 #include "snapshot/ReplacementDemo.h"
 #include "snapshot/RoundedClip.h"
 #include "snapshot/SnapshotDemos.h"
@@ -37,7 +38,7 @@ std::unique_ptr<QWidget> menuPopover(SnapshotFixtures& fixtures, std::optional<Q
     view->setUpdateReminder(updateVersion);
     environment.palette = CorvanePalette::givre();
     view->setEnvironment(environment);
-    return view;
+    return std::make_unique<PopoverBackdrop>(std::move(view));
 }
 
 // What one settings picture's view reads besides the shared settings and catalog; lives with the picture.

@@ -2,6 +2,7 @@
 
 #include "design/CorvaneWindowPalette.h"
 #include "kit/app/CorvaneError.h"
+#include "snapshot/PopoverBackdrop.h"
 #include "snapshot/SnapshotRun.h"
 #include "support/RenderOutput.h"
 
@@ -118,4 +119,25 @@ TEST(SnapshotRun, AFileInPlaceOfTheFolderFails) {
     EXPECT_TRUE(report.standardOutput.isEmpty());
     EXPECT_TRUE(report.standardError.startsWith(QStringLiteral("✗ Snapshot failed: ").toUtf8()));
     EXPECT_TRUE(report.standardError.endsWith('\n'));
+}
+
+// The popover's pictures lie on the pale surface of radius 22 that stands for the desktop's popover,
+// the size of the view and under it.
+TEST(PopoverBackdrop, LiesUnderTheViewAtItsSize) {
+    auto view = std::make_unique<QWidget>();
+    view->resize(300, 200);
+    QWidget* shown = view.get();
+    corvane::PopoverBackdrop picture(std::move(view));
+    EXPECT_EQ(picture.size(), QSize(300, 200));
+    EXPECT_EQ(shown->geometry(), picture.rect());
+    QImage image(picture.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    picture.render(&image, {}, {}, QWidget::DrawChildren);
+    const QColor middle = image.pixelColor(150, 100);
+    EXPECT_NEAR(middle.alphaF(), 0.86, 0.01);
+    EXPECT_NEAR(middle.red(), 246, 1); // within the rounding of an 86 % alpha
+    EXPECT_NEAR(middle.green(), 246, 1);
+    EXPECT_NEAR(middle.blue(), 252, 1);
+    EXPECT_EQ(image.pixelColor(2, 2).alpha(), 0) << "rounded with a radius of 22";
+    EXPECT_EQ(image.pixelColor(150, 1).alpha(), image.pixelColor(150, 100).alpha()) << "edge to edge";
 }
