@@ -235,6 +235,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+class LaunchNulReply : public ::testing::TestWithParam<WriteBackCase> {};
+
+} // namespace
+
+// The model's reply holds a NUL, raw and as a JSON escape: Return writes the corrected words whole without
+// it, and never leaves the selection deleted with nothing in its place.
+TEST_P(LaunchNulReply, ReturnWritesTheCorrectionWithoutTheNul) {
+    const WriteBackCase& c = GetParam();
+    LaunchedApp app(false, true);
+    app.services.scripted->add(ScriptedReply::withText(QStringLiteral("{\"corrected\": \"I have\\u0000 a") +
+                                                       QChar(u'\0') + QStringLiteral(" cat.\"}")));
+    FieldApp host(QString::fromUtf8(c.field));
+    FakeInput input;
+    requestOnHost(app, host, input, c.road);
+    if (HasFatalFailure())
+        return;
+    input.tap(XK_Return);
+    EXPECT_TRUE(processUntil([&] { return host.text() == QStringLiteral("Bonjour. I have a cat. Merci."); }))
+        << qPrintable(host.text());
+    EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LaunchNulReply,
+    ::testing::Values(WriteBackCase{"Gtk3", CORVANE_GTK_FIELD, Road::shortcut},
+                      WriteBackCase{"Gtk4", CORVANE_GTK4_VIEW, Road::shortcut},
+                      WriteBackCase{"Qt", CORVANE_QT_FIELD, Road::shortcut}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
 class LaunchAgain : public ::testing::TestWithParam<WriteBackCase> {};
 
 } // namespace
