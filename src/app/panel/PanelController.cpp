@@ -132,7 +132,8 @@ PanelController::PanelController(AssistSession& session, AppSettings& settings, 
                                  Shell shell, Platform platform, QObject* parent)
     : QObject(parent), m_session(session), m_settings(settings), m_isDrivenRemotely(isDrivenRemotely),
       m_shell(std::move(shell)), m_timer(std::move(platform.timer)),
-      m_compositor(std::move(platform.compositor)), m_playRewardSound(std::move(platform.playRewardSound)) {
+      m_compositor(std::move(platform.compositor)), m_fixedPlace(platform.fixedPlace),
+      m_playRewardSound(std::move(platform.playRewardSound)) {
     QPointer<PanelController> self(this);
     m_panel =
         std::make_unique<FloatingPanel>([self](QKeyEvent* event) { return self && self->handleKey(event); });
@@ -477,6 +478,7 @@ void PanelController::contentSizeChanged(QSizeF size) {
         request.anchor = desk.toDesk(RawInputMonitor::toLogical(*m_session.selection()->anchor));
     }
     request.position = m_settings.panelPosition();
+    request.fixedPlace = m_fixedPlace;
     if (!m_placementCursor)
         m_placementCursor = desk.toDesk(QPointF(QCursor::pos()));
     request.cursor = *m_placementCursor;

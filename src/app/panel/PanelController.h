@@ -81,6 +81,9 @@ public:
         SpeechEngine* speech = nullptr;
         std::unique_ptr<Announcer> announcer;  // built on the panel when absent
         std::function<void()> playRewardSound; // absent: the desktop's "complete" sound
+        // The desktop tells neither where the selection nor where the pointer is (GNOME on Wayland): a
+        // panel without an anchor goes to the top centre of the screen.
+        bool fixedPlace = false;
     };
 
     // The settings section of the model, passed to openSettings.
@@ -130,6 +133,7 @@ private:
     Shell m_shell;
     std::shared_ptr<SessionTimer> m_timer;
     std::shared_ptr<Compositor> m_compositor;
+    bool m_fixedPlace = false;
     std::function<void()> m_playRewardSound;
     std::unique_ptr<CanberraSound> m_sound;
 

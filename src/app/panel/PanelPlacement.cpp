@@ -58,10 +58,12 @@ QRectF anchorToDesk(const QRectF& anchor, double primaryHeight) {
 }
 
 QPointF glassOrigin(PanelPosition position, const std::optional<QRectF>& anchor, QSizeF glass, QPointF cursor,
-                    const QRectF& visibleFrame) {
+                    const QRectF& visibleFrame, bool fixedPlace) {
     const double w = glass.width(), h = glass.height();
     if (position == PanelPosition::screenCenter)
         return {visibleFrame.center().x() - w / 2, visibleFrame.center().y() - h / 2};
+    if (!anchor && fixedPlace)
+        return {visibleFrame.center().x() - w / 2, maxY(visibleFrame) - fixedPlaceTop - h};
     if (!anchor)
         return {cursor.x() + 12, cursor.y() - 16 - h};
 
@@ -102,8 +104,8 @@ Decision place(const Request& request) {
         return {inset(kept, -glassMargin), false};
     }
     const QSizeF glass(request.size.width() - 2 * glassMargin, request.size.height() - 2 * glassMargin);
-    const QPointF origin =
-        glassOrigin(request.position, request.anchor, glass, request.cursor, request.visibleFrame);
+    const QPointF origin = glassOrigin(request.position, request.anchor, glass, request.cursor,
+                                       request.visibleFrame, request.fixedPlace);
     return {inset(clamped(QRectF(origin, glass), request.visibleFrame), -glassMargin), true};
 }
 

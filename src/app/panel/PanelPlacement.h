@@ -56,8 +56,12 @@ QRectF anchorToDesk(const QRectF& anchor, double primaryHeight);
 
 // The glass origin of a full placement: next to the anchor in the order the position asks, at the pointer
 // without an anchor, or centred. glass is the glass size (window size less the margins).
+// With `fixedPlace` (a desktop that tells neither where windows are nor where the pointer is), a placement
+// without an anchor goes to the top centre of the visible frame instead of the pointer.
 QPointF glassOrigin(PanelPosition position, const std::optional<QRectF>& anchor, QSizeF glass, QPointF cursor,
-                    const QRectF& visibleFrame);
+                    const QRectF& visibleFrame, bool fixedPlace = false);
+// The distance from the visible frame's top edge to the glass at the fixed place.
+inline constexpr double fixedPlaceTop = 64;
 
 // What one size report does to a placed or unplaced window.
 struct Request {
@@ -69,6 +73,7 @@ struct Request {
     PanelPosition position{};
     QRectF visibleFrame;
     QPointF cursor; // the pointer of the showing's first placement
+    bool fixedPlace = false;
 };
 struct Decision {
     QRectF frame;

@@ -1,6 +1,7 @@
 #include "shell/LiveShellWindows.h"
 
 #include "access/AccessibilityPermission.h"
+#include "kit/app/Log.h"
 #include "menubar/StatusItemController.h"
 #include "onboarding/OnboardingController.h"
 #include "onboarding/OnboardingShortcutStep.h"
@@ -90,6 +91,7 @@ void LiveShellWindows::createPanel(AppEnvironment& environment, PanelHooks hooks
     platform.timer = environment.timer;
     platform.compositor = systemCompositor();
     platform.speech = m_speech.get();
+    platform.fixedPlace = m_backends.geometry == GeometryBackend::fixedPlace;
     m_panel = std::make_unique<PanelController>(*environment.session, *environment.settings, false,
                                                 std::move(shell), std::move(platform));
 }
@@ -163,7 +165,11 @@ void LiveShellWindows::startQuickMenu(AppEnvironment& environment,
             return selections->peek(point, settings->ignoresSecureFields());
         },
         [session] { return session->isActive(); }, std::move(onCommand), &shortcuts(), m_appearance.get());
-    m_quickMenu->start();
+    // XInput2 sees no click on a native Wayland window: the right-click watch would never fire there.
+    if (m_backends.rightClickWatch)
+        m_quickMenu->start();
+    else
+        qCInfo(lcApp, "Quick menu off: the right-click watch cannot see native Wayland windows");
 }
 
 void LiveShellWindows::hideQuickMenu() {

@@ -91,6 +91,17 @@ TEST(PanelPlacement, CandidatesInOrderWithTheirFallbacks) {
         << "centre ignores the selection";
 }
 
+// Where nothing tells where the person works (GNOME on Wayland): the top centre of the visible frame
+// without an anchor, whatever the pointer says; an anchor still wins.
+TEST(PanelPlacement, TheFixedPlaceIsTheTopCentreOfTheScreen) {
+    const QSizeF glass(400, 200);
+    const QPointF top(visible.center().x() - 200, visible.y() + visible.height() - fixedPlaceTop - 200);
+    for (const PanelPosition position : {PanelPosition::belowSelection, PanelPosition::besideSelection})
+        EXPECT_EQ(glassOrigin(position, std::nullopt, glass, QPointF(50, 50), visible, true), top);
+    EXPECT_EQ(glassOrigin(PanelPosition::belowSelection, QRectF(300, 600, 200, 20), glass, {}, visible, true),
+              QPointF(290, 386));
+}
+
 TEST(PanelPlacement, FirstReportPlacesFullyAndNoCandidateMeansClampedBelow) {
     Request r = request(QSizeF(472, 272), QRectF(300, 600, 200, 20));
     const Decision first = place(r);
