@@ -12,7 +12,7 @@ class QPainter;
 
 namespace corvane {
 
-// A keyboard key with its label ("esc", "⌘C", "↵"), shown as the shortcut hint of a button or section.
+// A keyboard key with its label ("esc", "Ctrl+C", "↵"), shown as the shortcut hint of a button or section.
 // Only a picture: the control it belongs to binds the key and carries the meaning, so the key cap is
 // hidden from accessibility.
 //

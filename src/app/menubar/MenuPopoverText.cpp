@@ -32,11 +32,11 @@ std::vector<Language> targetChoices(Language native) {
 
 const std::vector<CommandRow>& commandRows() {
     static const std::vector<CommandRow> rows{
-        {QStringLiteral("Progression"), QStringLiteral("\u2318P"), QKeySequence(Qt::CTRL | Qt::Key_P), false,
+        {QStringLiteral("Progression"), QStringLiteral("Ctrl+P"), QKeySequence(Qt::CTRL | Qt::Key_P), false,
          CommandRow::Action::openProgress},
-        {QStringLiteral("Réglages\u2026"), QStringLiteral("\u2318,"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+        {QStringLiteral("Réglages\u2026"), QStringLiteral("Ctrl+,"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
          false, CommandRow::Action::openSettings},
-        {QStringLiteral("Quitter Corvane"), QStringLiteral("\u2318Q"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+        {QStringLiteral("Quitter Corvane"), QStringLiteral("Ctrl+Q"), QKeySequence(Qt::CTRL | Qt::Key_Q),
          true, CommandRow::Action::quit},
     };
     return rows;

@@ -50,7 +50,7 @@ struct CommandRow {
     bool isMuted = false;
     Action action;
 };
-// "Progression" ⌘P, "Réglages…" ⌘, and "Quitter Corvane" ⌘Q (muted), acting on Ctrl+P, Ctrl+, and Ctrl+Q.
+// "Progression" Ctrl+P, "Réglages…" Ctrl+, and "Quitter Corvane" Ctrl+Q (muted), acting on those keys.
 const std::vector<CommandRow>& commandRows();
 
 } // namespace MenuPopoverText

@@ -24,9 +24,9 @@ class ProgressRing;
 //   │ [Mise à jour disponible (Installer…)] update banner, only with a pending reminder
 //   │ ─────────────────────────────────  │  divider
 //   │ Langue cible             Anglais ⇕ │  language row
-//   │ Progression                    ⌘P  │  command rows
-//   │ Réglages…                      ⌘,  │
-//   │ Quitter Corvane                ⌘Q  │
+//   │ Progression                Ctrl+P  │  command rows
+//   │ Réglages…                  Ctrl+,  │
+//   │ Quitter Corvane            Ctrl+Q  │
 //   └────────────────────────────────────┘
 //
 // It shows what it is given (the progress snapshot, the pending update) and reports choices through

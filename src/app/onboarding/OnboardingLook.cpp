@@ -119,7 +119,7 @@ QString practiceTitle(const std::optional<ShortcutKeys>& keys) {
 QString practiceAccessibleName(const std::optional<ShortcutKeys>& keys) {
     if (!keys)
         return QStringLiteral("Voir la correction");
-    return QStringLiteral("Essayer le raccourci ") + allKeys(*keys).join(QLatin1Char(' '));
+    return QStringLiteral("Essayer le raccourci ") + allKeys(*keys).join(QLatin1Char('+'));
 }
 
 StyledText correctedSentence() {
@@ -160,7 +160,7 @@ QList<RGBA> barGradient(const CorvanePalette& palette, bool isReady) {
 }
 
 QString shortcutRecap(const std::optional<ShortcutKeys>& keys) {
-    return keys ? allKeys(*keys).join(QLatin1Char(' ')) : QStringLiteral("Aucun");
+    return keys ? allKeys(*keys).join(QLatin1Char('+')) : QStringLiteral("Aucun");
 }
 
 StyledText tipMessage(const std::optional<ShortcutKeys>& keys) {
@@ -168,7 +168,7 @@ StyledText tipMessage(const std::optional<ShortcutKeys>& keys) {
         return {
             StyledRun::plain(QStringLiteral("Aucun raccourci n'est défini : choisis-en un dans les réglages, "
                                             "depuis cette icône. Tu y trouveras aussi ta progression."))};
-    StyledRun shortcut = StyledRun::plain(allKeys(*keys).join(QLatin1Char(' ')), Ink::textPrimary);
+    StyledRun shortcut = StyledRun::plain(allKeys(*keys).join(QLatin1Char('+')), Ink::textPrimary);
     shortcut.bold = true;
     return {StyledRun::plain(QStringLiteral("Sélectionne du texte n'importe où et appuie sur ")), shortcut,
             StyledRun::plain(QStringLiteral(". Clique sur l'icône pour ta progression et les réglages."))};

@@ -107,7 +107,7 @@ QString reminderRowText(const QString& reminderTitle);
 // The download step's bar: the fraction as drawn, and its colours.
 double barFraction(double raw);
 QList<RGBA> barGradient(const CorvanePalette& palette, bool isReady);
-// The recap's shortcut: its keys joined by single spaces ("⌥ Space"), or "Aucun".
+// The recap's shortcut: its keys joined by "+" ("Ctrl+Alt+Space"), or "Aucun".
 QString shortcutRecap(const std::optional<ShortcutKeys>& keys);
 
 // The tip under the tray icon.

@@ -9,7 +9,7 @@ template <class... F> Overloaded(F...) -> Overloaded<F...>;
 using Button = PanelFooterContent::Button;
 using Action = PanelFooterContent::Action;
 
-const QString copyKey = QStringLiteral("⌘C");
+const QString copyKey = QStringLiteral("Ctrl+C");
 const QString returnKey = QStringLiteral("↵");
 } // namespace
 
@@ -60,7 +60,7 @@ PanelFooterContent PanelFooterContent::make(const PanelFooterKind& kind, const s
                 } else {
                     const bool showsKey = review.isComplete || review.progress;
                     content.buttons = {
-                        {QStringLiteral("Tout accepter"), QStringLiteral("⌘↵"), Action::acceptAllChanges},
+                        {QStringLiteral("Tout accepter"), QStringLiteral("Ctrl+↵"), Action::acceptAllChanges},
                         {QStringLiteral("Remplacer le texte"), showsKey ? returnKey : QString(),
                          Action::accept, true, review.isComplete}};
                 }

@@ -1,21 +1,26 @@
 #include "quickmenu/ShortcutLabel.h"
 
-#include "kit/text/TextRules.h"
-
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace corvane::ShortcutLabel {
 
 namespace {
 
-bool isModifier(QStringView grapheme) {
-    // Emoji and text presentation of the same glyph are one modifier.
-    if (grapheme.endsWith(u'\uFE0E') || grapheme.endsWith(u'\uFE0F'))
-        grapheme.chop(1);
-    static const QStringList modifiers{QStringLiteral("\u2303"), QStringLiteral("\u2325"),
-                                       QStringLiteral("\u21E7"), QStringLiteral("\u2318"),
-                                       QStringLiteral("\U0001F310")};
-    return modifiers.contains(grapheme);
+// The French desktop name of a modifier word, or none.
+QString modifierName(const QString& word) {
+    const QString w = word.toLower();
+    if (w == u"ctrl" || w == u"control" || w == u"primary")
+        return QStringLiteral("Ctrl");
+    if (w == u"alt" || w == u"mod1")
+        return QStringLiteral("Alt");
+    if (w == u"maj" || w == u"shift")
+        return QStringLiteral("Maj");
+    if (w == u"super" || w == u"meta" || w == u"logo" || w == u"mod4")
+        return QStringLiteral("Super");
+    if (w == u"fn")
+        return QStringLiteral("Fn");
+    return {};
 }
 
 bool isSpaceBar(const QString& key) {
@@ -42,25 +47,28 @@ QString capitalised(const QString& key) {
 
 } // namespace
 
-QString pretty(const QString& displayText) {
-    const auto boundaries = text::graphemeBoundaries(displayText);
-    qsizetype split = 0;
-    qsizetype index = 0;
-    while (
-        index + 1 < boundaries.size() &&
-        isModifier(
-            QStringView(displayText).sliced(boundaries[index], boundaries[index + 1] - boundaries[index]))) {
-        ++index;
-        split = boundaries[index];
+QString pretty(const QString& keys) {
+    // "<Control><Alt>r" and "Ctrl+Alt+R" alike: modifier words first, then the key.
+    QString rest = keys;
+    QStringList modifiers;
+    static const QRegularExpression leading(QStringLiteral("^(?:<([A-Za-z0-9]+)>|([A-Za-z0-9]+)\\+)"));
+    for (;;) {
+        const QRegularExpressionMatch m = leading.match(rest);
+        if (!m.hasMatch())
+            break;
+        const QString name = modifierName(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+        if (name.isEmpty())
+            break;
+        if (!modifiers.contains(name))
+            modifiers << name;
+        rest = rest.mid(m.capturedLength());
     }
-    const QString modifiers = displayText.left(split);
-    const QString key = displayText.mid(split);
-    if (modifiers.isEmpty() || key.isEmpty())
-        return displayText;
-    if (isSpaceBar(key))
-        return modifiers + QStringLiteral(" Space");
-    const bool single = boundaries.size() - 1 - index == 1;
-    return modifiers + QLatin1Char(' ') + (single ? key : capitalised(key));
+    if (modifiers.isEmpty() || rest.isEmpty())
+        return keys;
+    const QString key = isSpaceBar(rest)   ? QStringLiteral("Space")
+                        : rest.size() == 1 ? rest.toUpper()
+                                           : capitalised(rest);
+    return (modifiers << key).join(QLatin1Char('+'));
 }
 
 } // namespace corvane::ShortcutLabel

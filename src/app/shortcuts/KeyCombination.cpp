@@ -9,19 +9,36 @@ namespace corvane {
 
 namespace {
 
-struct ModifierGlyph {
+struct ModifierName {
     ShortcutModifier modifier;
-    const char16_t* glyph;
+    const char16_t* name;
     Qt::KeyboardModifier qt;
 };
 
-// The fixed display order.
-constexpr std::array<ModifierGlyph, 5> glyphs{{
-    {ShortcutModifier::control, u"\u2303", Qt::MetaModifier},
-    {ShortcutModifier::option, u"\u2325", Qt::AltModifier},
-    {ShortcutModifier::shift, u"\u21E7", Qt::ShiftModifier},
-    {ShortcutModifier::command, u"\u2318", Qt::ControlModifier},
-    {ShortcutModifier::function, u"\U0001F310\uFE0E", Qt::NoModifier},
+// The fixed display order, as the Linux desktops name the keys in French.
+constexpr std::array<ModifierName, 5> names{{
+    {ShortcutModifier::command, u"Ctrl", Qt::ControlModifier},
+    {ShortcutModifier::option, u"Alt", Qt::AltModifier},
+    {ShortcutModifier::shift, u"Maj", Qt::ShiftModifier},
+    {ShortcutModifier::control, u"Super", Qt::MetaModifier},
+    {ShortcutModifier::function, u"Fn", Qt::NoModifier},
+}};
+
+// Keys drawn by a symbol rather than a word.
+struct KeySymbol {
+    int key;
+    const char16_t* text;
+};
+constexpr std::array<KeySymbol, 9> keySymbols{{
+    {Qt::Key_Space, u"Space"},
+    {Qt::Key_Return, u"\u21B5"},
+    {Qt::Key_Enter, u"\u21B5"},
+    {Qt::Key_Tab, u"\u21E5"},
+    {Qt::Key_Backspace, u"\u232B"},
+    {Qt::Key_Left, u"\u2190"},
+    {Qt::Key_Right, u"\u2192"},
+    {Qt::Key_Up, u"\u2191"},
+    {Qt::Key_Down, u"\u2193"},
 }};
 
 // Qt's portable text for Function: Qt has no such modifier, so the stored form names it itself.
@@ -31,17 +48,17 @@ const QString functionPrefix = QStringLiteral("Fn+");
 
 KeyCombination KeyCombination::fromQt(int key, Qt::KeyboardModifiers modifiers) {
     KeyCombination combination{key, {}};
-    for (const auto& g : glyphs)
-        if (g.qt != Qt::NoModifier && modifiers.testFlag(g.qt))
-            combination.modifiers |= g.modifier;
+    for (const auto& n : names)
+        if (n.qt != Qt::NoModifier && modifiers.testFlag(n.qt))
+            combination.modifiers |= n.modifier;
     return combination;
 }
 
 QString KeyCombination::storageText() const {
     Qt::KeyboardModifiers qt;
-    for (const auto& g : glyphs)
-        if (modifiers.testFlag(g.modifier))
-            qt |= g.qt;
+    for (const auto& n : names)
+        if (modifiers.testFlag(n.modifier))
+            qt |= n.qt;
     const QString text =
         QKeySequence(QKeyCombination(qt, static_cast<Qt::Key>(key))).toString(QKeySequence::PortableText);
     return modifiers.testFlag(ShortcutModifier::function) ? functionPrefix + text : text;
@@ -72,6 +89,9 @@ bool KeyCombination::isSpace() const {
 }
 
 QString KeyCombination::keyText() const {
+    for (const auto& symbol : keySymbols)
+        if (symbol.key == key)
+            return QString::fromUtf16(symbol.text);
     // Keys with a printable character show it upper-cased; Qt's key codes for them are the
     // character's own code (Latin-1 and beyond), letters already in upper case.
     const bool printable = key > 0x20 && key < 0x01000000 && QChar::isPrint(static_cast<char32_t>(key));
@@ -84,14 +104,14 @@ QString KeyCombination::keyText() const {
 }
 
 QString KeyCombination::displayText() const {
-    return modifierGlyphs(modifiers).join(QString()) + keyText();
+    return (modifierNames(modifiers) << keyText()).join(QLatin1Char('+'));
 }
 
-QStringList modifierGlyphs(ShortcutModifiers modifiers) {
+QStringList modifierNames(ShortcutModifiers modifiers) {
     QStringList out;
-    for (const auto& g : glyphs)
-        if (modifiers.testFlag(g.modifier))
-            out << QString::fromUtf16(g.glyph);
+    for (const auto& n : names)
+        if (modifiers.testFlag(n.modifier))
+            out << QString::fromUtf16(n.name);
     return out;
 }
 

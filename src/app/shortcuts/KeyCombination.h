@@ -6,9 +6,9 @@
 
 namespace corvane {
 
-// The modifier keys of a global shortcut, named after the glyphs they are shown with. On this desktop
-// Option is Alt, Command is Ctrl and Control is the Super key; no X11 modifier stands for Function, so
-// only a stored combination can carry it.
+// The modifier keys of a global shortcut. The enumerators keep the names under which combinations are
+// stored: Command is Ctrl, Option is Alt and Control is the Super key; no X11 modifier stands for
+// Function, so only a stored combination can carry it.
 enum class ShortcutModifier {
     control = 0x1,
     option = 0x2,
@@ -25,7 +25,7 @@ struct KeyCombination {
     ShortcutModifiers modifiers;
 
     // From what a recorder saw: the Qt key and the Qt modifiers of a key event (Ctrl = Command,
-    // Alt = Option, Meta = Control).
+    // Alt = Option, Meta = Control, the Super key).
     static KeyCombination fromQt(int key, Qt::KeyboardModifiers modifiers);
 
     // The stored form: "Alt+Shift+Space", "Ctrl+F12", "Meta+R" (Qt's portable key text), and back.
@@ -33,9 +33,10 @@ struct KeyCombination {
     QString storageText() const;
     static std::optional<KeyCombination> fromStorageText(const QString& text);
 
-    // The modifier glyphs in their fixed order (⌃ ⌥ ⇧ ⌘ 🌐︎) followed by the key's text: the
-    // upper-cased character, the key's name for keys without one ("F12", "Return"), U+FFFD when
-    // neither is known. Option + R gives "⌥R".
+    // The modifier names in their fixed order (Ctrl, Alt, Maj, Super, Fn) and the key's text, joined by
+    // "+": "Ctrl+Alt+R", "Ctrl+Alt+Maj+Space". The key's text is "Space", a symbol for Return, Tab,
+    // Backspace and the arrows (↵ ⇥ ⌫ ← → ↑ ↓), the upper-cased character, the key's name for other keys
+    // ("F12"), U+FFFD when none is known.
     QString displayText() const;
     // The key's part of displayText().
     QString keyText() const;
@@ -45,8 +46,7 @@ struct KeyCombination {
     bool operator==(const KeyCombination&) const = default;
 };
 
-// One glyph per modifier, in the fixed order. The Function glyph is the globe U+1F310 followed by the
-// text-style selector U+FE0E.
-QStringList modifierGlyphs(ShortcutModifiers modifiers);
+// One name per modifier, in the fixed order.
+QStringList modifierNames(ShortcutModifiers modifiers);
 
 } // namespace corvane

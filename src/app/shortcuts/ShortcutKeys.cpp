@@ -1,23 +1,9 @@
 #include "shortcuts/ShortcutKeys.h"
 
-#include "kit/text/TextRules.h"
-
 namespace corvane {
 
 ShortcutKeys ShortcutKeys::from(const KeyCombination& combination) {
-    ShortcutKeys keys;
-    keys.modifiers = modifierGlyphs(combination.modifiers);
-    if (combination.isSpace()) {
-        keys.key = QStringLiteral("Space");
-        return keys;
-    }
-    // The display text starts with one user-perceived character per modifier (the globe and its
-    // selector make one).
-    const QString display = combination.displayText();
-    const auto boundaries = text::graphemeBoundaries(display);
-    const qsizetype skip = std::min<qsizetype>(keys.modifiers.size(), boundaries.size() - 1);
-    keys.key = display.mid(boundaries[skip]);
-    return keys;
+    return {modifierNames(combination.modifiers), combination.keyText()};
 }
 
 std::optional<ShortcutKeys> ShortcutKeys::ofBound(const ShortcutBinding& binding) {
@@ -30,9 +16,9 @@ std::optional<QString> ShortcutKeys::modifierAdded(const ShortcutKeys& other) co
     if (key != other.key)
         return std::nullopt;
     QStringList extra;
-    for (const QString& glyph : other.modifiers)
-        if (!modifiers.contains(glyph))
-            extra << glyph;
+    for (const QString& name : other.modifiers)
+        if (!modifiers.contains(name))
+            extra << name;
     if (extra.size() == 1 && other.modifiers.size() == modifiers.size() + 1)
         return extra.first();
     return std::nullopt;

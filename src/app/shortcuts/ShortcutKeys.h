@@ -9,8 +9,9 @@
 namespace corvane {
 
 // The display form of a recorded combination, drawn as key caps by the onboarding, its tip and the
-// snapshots: one glyph per modifier in the fixed order ⌃ ⌥ ⇧ ⌘ 🌐︎, and the main key's name
-// ("Space" for the space bar, else the upper-cased character or the key's name). Plain value, any thread.
+// snapshots: one name per modifier in the fixed order Ctrl, Alt, Maj, Super, Fn, and the main key's text
+// (KeyCombination::keyText(): "Space", a symbol, the upper-cased character or the key's name). Plain
+// value, any thread.
 struct ShortcutKeys {
     QStringList modifiers;
     QString key;
@@ -19,8 +20,8 @@ struct ShortcutKeys {
     // The keys of a binding that works; none for one that is not bound.
     static std::optional<ShortcutKeys> ofBound(const ShortcutBinding& binding);
 
-    // The one modifier glyph that turns this combination into `other` (⌥ Space → ⌥⇧ Space gives
-    // "⇧"): none when the keys differ, or when `other` does not hold exactly one modifier more.
+    // The one modifier that turns this combination into `other` (Ctrl Alt Space → Ctrl Alt Maj Space
+    // gives "Maj"): none when the keys differ, or when `other` does not hold exactly one modifier more.
     std::optional<QString> modifierAdded(const ShortcutKeys& other) const;
 
     bool operator==(const ShortcutKeys&) const = default;

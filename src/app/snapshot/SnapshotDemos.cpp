@@ -4,9 +4,9 @@ namespace corvane::SnapshotDemos {
 
 const QHash<QuickCommand, QString>& defaultShortcuts() {
     static const QHash<QuickCommand, QString> labels{
-        {QuickCommand::correct(), QString::fromUtf8("⌥ Space")},
-        {QuickCommand::translate(), QString::fromUtf8("⌥⇧ Space")},
-        {QuickCommand::rephrase(), QString::fromUtf8("⌥ R")},
+        {QuickCommand::correct(), QStringLiteral("Ctrl+Alt+Space")},
+        {QuickCommand::translate(), QStringLiteral("Ctrl+Alt+Maj+Space")},
+        {QuickCommand::rephrase(), QStringLiteral("Ctrl+Alt+R")},
     };
     return labels;
 }

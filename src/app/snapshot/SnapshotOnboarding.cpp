@@ -9,6 +9,7 @@
 #include "kit/onboarding/OnboardingSteps.h"
 #include "onboarding/OnboardingTipView.h"
 #include "onboarding/OnboardingView.h"
+#include "shortcuts/ShortcutName.h"
 #include "snapshot/SnapshotFixtures.h"
 #include "snapshot/SnapshotWriter.h"
 
@@ -77,7 +78,7 @@ void renderOnboarding(SnapshotFixtures& fixtures, SnapshotWriter& writer) {
                     auto glass = std::make_unique<GlassCard>(tipGlass);
                     setThemeEnvironment(glass.get(), onboardingEnvironment(environment));
                     glass->setContent(new OnboardingTipView(
-                        ShortcutKeys{{QString::fromUtf8("⌥")}, QStringLiteral("Space")}, [] {},
+                        ShortcutKeys::from(defaultCombination(ShortcutName::correct)), [] {},
                         CorvaneOnboardingPalette::look()));
                     setThemeEnvironment(glass.get(), onboardingEnvironment(environment));
                     return glass;

@@ -91,7 +91,7 @@ TEST(MenuPopoverText, LanguagesLeaveOutTheNativeOneAndRowsActOnCtrl) {
     EXPECT_EQ(rows[0].title, QStringLiteral("Progression"));
     EXPECT_EQ(rows[1].title, QStringLiteral("Réglages\u2026"));
     EXPECT_EQ(rows[2].title, QStringLiteral("Quitter Corvane"));
-    EXPECT_EQ(rows[1].shortcutLabel, QStringLiteral("\u2318,"));
+    EXPECT_EQ(rows[1].shortcutLabel, QStringLiteral("Ctrl+,"));
     EXPECT_EQ(rows[1].keys, QKeySequence(QStringLiteral("Ctrl+,")));
     EXPECT_TRUE(rows[2].isMuted);
     EXPECT_FALSE(rows[0].isMuted);

@@ -12,8 +12,8 @@ using namespace corvane::OnboardingLook;
 
 namespace {
 
-const ShortcutKeys optionSpace{{QStringLiteral("⌥")}, QStringLiteral("Space")};
-const ShortcutKeys optionShiftSpace{{QStringLiteral("⌥"), QStringLiteral("⇧")}, QStringLiteral("Space")};
+const ShortcutKeys optionSpace{{QStringLiteral("Alt")}, QStringLiteral("Space")};
+const ShortcutKeys optionShiftSpace{{QStringLiteral("Alt"), QStringLiteral("Maj")}, QStringLiteral("Space")};
 
 } // namespace
 
@@ -125,8 +125,8 @@ TEST(OnboardingLook, KeyPressCycle) {
 }
 
 TEST(OnboardingLook, TranslateHint) {
-    const ShortcutKeys optionR{{QStringLiteral("⌥")}, QStringLiteral("R")};
-    const ShortcutKeys threeModifiers{{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("⇧")},
+    const ShortcutKeys optionR{{QStringLiteral("Alt")}, QStringLiteral("R")};
+    const ShortcutKeys threeModifiers{{QStringLiteral("Super"), QStringLiteral("Alt"), QStringLiteral("Maj")},
                                       QStringLiteral("Space")};
     struct Case {
         std::optional<ShortcutKeys> correct;
@@ -134,10 +134,10 @@ TEST(OnboardingLook, TranslateHint) {
         std::optional<TranslateHint> hint;
     };
     for (const Case& c : {
-             Case{optionSpace, optionShiftSpace, TranslateHint{true, {"⇧"}}},
-             Case{optionSpace, optionR, TranslateHint{false, {"⌥", "R"}}},
-             Case{optionSpace, threeModifiers, TranslateHint{false, {"⌃", "⌥", "⇧", "Space"}}},
-             Case{std::nullopt, optionShiftSpace, TranslateHint{false, {"⌥", "⇧", "Space"}}},
+             Case{optionSpace, optionShiftSpace, TranslateHint{true, {"Maj"}}},
+             Case{optionSpace, optionR, TranslateHint{false, {"Alt", "R"}}},
+             Case{optionSpace, threeModifiers, TranslateHint{false, {"Super", "Alt", "Maj", "Space"}}},
+             Case{std::nullopt, optionShiftSpace, TranslateHint{false, {"Alt", "Maj", "Space"}}},
              Case{optionSpace, std::nullopt, std::nullopt},
          })
         EXPECT_EQ(translateHint(c.correct, c.translate), c.hint)
@@ -146,10 +146,10 @@ TEST(OnboardingLook, TranslateHint) {
 
 TEST(OnboardingLook, ShortcutTexts) {
     EXPECT_EQ(practiceTitle(optionSpace), QStringLiteral("Appuyer sur"));
-    EXPECT_EQ(practiceAccessibleName(optionSpace), QStringLiteral("Essayer le raccourci ⌥ Space"));
+    EXPECT_EQ(practiceAccessibleName(optionSpace), QStringLiteral("Essayer le raccourci Alt+Space"));
     EXPECT_EQ(practiceTitle(std::nullopt), QStringLiteral("Voir la correction"));
     EXPECT_EQ(practiceAccessibleName(std::nullopt), QStringLiteral("Voir la correction"));
-    EXPECT_EQ(shortcutRecap(optionShiftSpace), QStringLiteral("⌥ ⇧ Space"));
+    EXPECT_EQ(shortcutRecap(optionShiftSpace), QStringLiteral("Alt+Maj+Space"));
     EXPECT_EQ(shortcutRecap(std::nullopt), QStringLiteral("Aucun"));
     // One user-perceived character is narrow, whatever its code units.
     EXPECT_TRUE(isWideKey(QStringLiteral("Space")));
@@ -192,10 +192,10 @@ TEST(OnboardingLook, TipMessage) {
         plainText(tipMessage(std::nullopt)),
         QStringLiteral("Aucun raccourci n'est défini : choisis-en un dans les réglages, depuis cette icône. "
                        "Tu y trouveras aussi ta progression."));
-    const ShortcutKeys optionShiftR{{QStringLiteral("⌥"), QStringLiteral("⇧")}, QStringLiteral("R")};
+    const ShortcutKeys optionShiftR{{QStringLiteral("Alt"), QStringLiteral("Maj")}, QStringLiteral("R")};
     const StyledText withKeys = tipMessage(optionShiftR);
     EXPECT_EQ(plainText(withKeys),
-              QStringLiteral("Sélectionne du texte n'importe où et appuie sur ⌥ ⇧ R. Clique sur "
+              QStringLiteral("Sélectionne du texte n'importe où et appuie sur Alt+Maj+R. Clique sur "
                              "l'icône pour ta progression et les réglages."));
     ASSERT_EQ(withKeys.size(), 3);
     EXPECT_TRUE(withKeys[1].bold);

@@ -69,7 +69,7 @@ LLMModel fixtureModel() {
     return model;
 }
 
-const ShortcutKeys optionSpace{{QStringLiteral("⌥")}, QStringLiteral("Space")};
+const ShortcutKeys optionSpace{{QStringLiteral("Alt")}, QStringLiteral("Space")};
 
 ShortcutBinding boundTo(KeyCombination keys) {
     return {ShortcutBinding::State::bound, keys, ShortcutBinding::Reason::none, {}};
@@ -715,7 +715,7 @@ TEST(OnboardingViews, PracticeStep) {
     QCoreApplication::processEvents();
     EXPECT_EQ(step->keys(), optionSpace);
     ASSERT_NE(step->okLink(), nullptr);
-    EXPECT_EQ(step->practiceButton()->accessibleName(), QStringLiteral("Essayer le raccourci ⌥ Space"));
+    EXPECT_EQ(step->practiceButton()->accessibleName(), QStringLiteral("Essayer le raccourci Alt+Space"));
     click(step->okLink());
     EXPECT_FALSE(step->isRecording());
     EXPECT_NE(step->modifyLink(), nullptr);
@@ -763,9 +763,9 @@ TEST(OnboardingTip, MessageWidthAndReplay) {
         std::optional<ShortcutKeys> shortcut;
     };
     std::vector<int> heights;
-    for (const Case& c :
-         {Case{"tip-shortcut", optionSpace}, Case{"tip-no-shortcut", std::nullopt},
-          Case{"tip-long-shortcut", ShortcutKeys{{"⌃", "⌥", "⇧", "⌘"}, "Page précédente du document"}}}) {
+    for (const Case& c : {Case{"tip-shortcut", optionSpace}, Case{"tip-no-shortcut", std::nullopt},
+                          Case{"tip-long-shortcut", ShortcutKeys{{"Super", "Alt", "Maj", "Ctrl"},
+                                                                 "Page précédente du document"}}}) {
         std::unique_ptr<QWidget> tip(OnboardingTipView::make(c.shortcut, [&] { ++replays; }));
         tip->show();
         QCoreApplication::processEvents();

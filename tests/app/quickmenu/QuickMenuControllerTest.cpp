@@ -68,9 +68,9 @@ TEST(QuickMenuController, AContextClickShowsTheMenuAfterTheProbeWithTheSettingsO
     EXPECT_EQ(m.controller.model().target(), Language::spanish);
     EXPECT_EQ(m.controller.model().rows(), QuickMenu::rows(Language::spanish));
     EXPECT_EQ(m.controller.model().shortcuts().value(QuickCommand::correct()),
-              QStringLiteral("\u2325\u2318 Space"));
+              QStringLiteral("Ctrl+Alt+Space"));
     EXPECT_EQ(m.controller.model().shortcuts().value(QuickCommand::translate()),
-              QStringLiteral("\u2325\u21E7\u2318 Space"));
+              QStringLiteral("Ctrl+Alt+Maj+Space"));
     EXPECT_FALSE(m.controller.model().shortcuts().contains(QuickCommand::rephrase()));
     EXPECT_FALSE(m.controller.model().shortcuts().contains(QuickCommand::explainMistakes()));
     // The panel is the card grown by 28 on every side.

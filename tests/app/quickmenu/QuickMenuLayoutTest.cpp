@@ -120,33 +120,32 @@ TEST(QuickMenuPlacement, ScreenSpaceFlipsAroundThePrimaryHeight) {
 }
 
 TEST(ShortcutLabel, PrettyLabels) {
-    const QString option = QStringLiteral("\u2325");
-    const QString shift = QStringLiteral("\u21E7");
-    const QString command = QStringLiteral("\u2318");
-    const QString globe = QStringLiteral("\U0001F310");
     struct Case {
         QString in;
         QString out;
     };
     const Case cases[] = {
-        {option + "Space", option + " Space"},
-        {option + "space", option + " Space"},
-        {option + QStringLiteral("\u2423"), option + " Space"},
-        {option + QStringLiteral("\u23B5"), option + " Space"},
-        {option + " ", option + " Space"},
-        {option + shift + "r", option + shift + " r"},
-        {command + "F12", command + " F12"},
-        {option + "RETURN", option + " Return"},
-        {option + "PAGE DOWN", option + " Page Down"},
-        {option + QStringLiteral("\u00C9"), option + QStringLiteral(" \u00C9")},
+        {"Ctrl+Alt+Space", "Ctrl+Alt+Space"},
+        {"Alt+space", "Alt+Space"},
+        {QStringLiteral("Alt+\u2423"), "Alt+Space"},
+        {QStringLiteral("Alt+\u23B5"), "Alt+Space"},
+        {"Alt+ ", "Alt+Space"},
+        {"Ctrl+Alt+Maj+r", "Ctrl+Alt+Maj+R"},
+        {"Ctrl+F12", "Ctrl+F12"},
+        {"Alt+RETURN", "Alt+Return"},
+        {"Alt+PAGE DOWN", "Alt+Page Down"},
+        {QStringLiteral("Alt+\u00C9"), QStringLiteral("Alt+\u00C9")},
+        {QStringLiteral("Ctrl+Alt+\u21B5"), QStringLiteral("Ctrl+Alt+\u21B5")},
+        // As desktops spell the keys they chose.
+        {"CTRL+ALT+space", "Ctrl+Alt+Space"},
+        {"<Control><Alt>r", "Ctrl+Alt+R"},
+        {"Shift+Meta+k", "Maj+Super+K"},
+        {"Fn+F1", "Fn+F1"},
         {"r", "r"},
-        {option, option},
+        {"Alt", "Alt"},
         {"", ""},
         {"Space", "Space"},
-        // The globe with its text-style selector is still one modifier.
-        {globe + QStringLiteral("\uFE0E") + "A", globe + QStringLiteral("\uFE0E A")},
-        {shift + globe + QStringLiteral("\uFE0E") + "SPACE", shift + globe + QStringLiteral("\uFE0E Space")},
-        {globe + "F1", globe + " F1"},
+        {"Hyper+R", "Hyper+R"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShortcutLabel::pretty(c.in), c.out) << c.in.toStdString();

@@ -222,7 +222,8 @@ TEST(SettingsPanesTest, ShortcutsPaneTogglesAndTranslateHint) {
     for (ShortcutCaps* caps : pane.findChildren<ShortcutCaps*>())
         capRows.append(caps->keys().join(QLatin1Char('+')));
     EXPECT_TRUE(capRows.contains(QStringLiteral("\u2190+\u2192")));
-    EXPECT_TRUE(capRows.contains(QStringLiteral("⌥+⇧+⌘+Space"))) << "without a recorder, the default keys";
+    EXPECT_TRUE(capRows.contains(QStringLiteral("Ctrl+Alt+Maj+Space")))
+        << "without a recorder, the default keys";
 }
 
 TEST(SettingsPanesTest, LanguagesPaneEditsTheLearnedList) {

@@ -36,7 +36,7 @@ TEST(ShortcutRecorderTest, RecordsClearsAndShowsAFailedGrabAsNotSet) {
     shortcuts.declare(ShortcutName::rephrase);
     ShortcutRecorder recorder(shortcuts, ShortcutName::rephrase);
     EXPECT_EQ(recorder.width(), 200);
-    EXPECT_EQ(recorder.shownText(), QStringLiteral("⌥⌘R"));
+    EXPECT_EQ(recorder.shownText(), QStringLiteral("Ctrl+Alt+R"));
 
     recorder.startRecording();
     EXPECT_EQ(recorder.shownText(), QStringLiteral("Tape un raccourci…"));

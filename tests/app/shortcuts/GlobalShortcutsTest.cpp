@@ -324,8 +324,8 @@ TEST(OnboardingShortcuts, DefaultsShowTheDefaultKeysAsBound) {
     const auto d = OnboardingShortcuts::defaults();
     EXPECT_TRUE(d.correct().isBound());
     EXPECT_EQ(OnboardingShortcuts::workingKeys(d.correct),
-              (ShortcutKeys{{QStringLiteral("\u2325"), QStringLiteral("\u2318")}, QStringLiteral("Space")}));
+              (ShortcutKeys{{QStringLiteral("Ctrl"), QStringLiteral("Alt")}, QStringLiteral("Space")}));
     EXPECT_EQ(OnboardingShortcuts::workingKeys(d.translate),
-              (ShortcutKeys{{QStringLiteral("\u2325"), QStringLiteral("\u21E7"), QStringLiteral("\u2318")},
+              (ShortcutKeys{{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("Maj")},
                             QStringLiteral("Space")}));
 }

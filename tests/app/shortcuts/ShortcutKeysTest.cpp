@@ -3,24 +3,26 @@
 #include "shortcuts/KeyCombination.h"
 #include "shortcuts/ShortcutName.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace corvane;
 using M = ShortcutModifier;
 
 namespace {
-const QString kControl = QStringLiteral("\u2303");
-const QString kOption = QStringLiteral("\u2325");
-const QString kShift = QStringLiteral("\u21E7");
-const QString kCommand = QStringLiteral("\u2318");
-const QString kGlobe = QStringLiteral("\U0001F310\uFE0E");
+// The names of the Super (control), Alt (option), Shift (shift), Ctrl (command) and Fn (function) keys.
+const QString kControl = QStringLiteral("Super");
+const QString kOption = QStringLiteral("Alt");
+const QString kShift = QStringLiteral("Maj");
+const QString kCommand = QStringLiteral("Ctrl");
+const QString kGlobe = QStringLiteral("Fn");
 
 ShortcutKeys keys(QStringList modifiers, const char* key) {
     return {modifiers, QString::fromUtf8(key)};
 }
 } // namespace
 
-TEST(ShortcutKeys, GlyphsFollowTheFixedOrderAndKeysTheirNames) {
+TEST(ShortcutKeys, NamesFollowTheFixedOrderAndKeysTheirNames) {
     struct Case {
         KeyCombination combination;
         QStringList modifiers;
@@ -28,10 +30,14 @@ TEST(ShortcutKeys, GlyphsFollowTheFixedOrderAndKeysTheirNames) {
     };
     const Case cases[] = {
         {{Qt::Key_R, M::option | M::shift}, {kOption, kShift}, "R"},
-        {{Qt::Key_K, M::command | M::option | M::control}, {kControl, kOption, kCommand}, "K"},
+        {{Qt::Key_K, M::command | M::option | M::control}, {kCommand, kOption, kControl}, "K"},
         {{Qt::Key_Space, M::option}, {kOption}, "Space"},
         {{Qt::Key_F12, M::command}, {kCommand}, "F12"},
-        {{Qt::Key_Return, M::option}, {kOption}, "Return"},
+        {{Qt::Key_Return, M::option}, {kOption}, QStringLiteral("\u21B5")},
+        {{Qt::Key_Tab, M::command}, {kCommand}, QStringLiteral("\u21E5")},
+        {{Qt::Key_Backspace, M::command}, {kCommand}, QStringLiteral("\u232B")},
+        {{Qt::Key_Left, M::command | M::option}, {kCommand, kOption}, QStringLiteral("\u2190")},
+        {{Qt::Key_Down, M::command | M::option}, {kCommand, kOption}, QStringLiteral("\u2193")},
         {{Qt::Key_7, M::function | M::shift}, {kShift, kGlobe}, "7"},
         {{Qt::Key_Eacute, M::option}, {kOption}, QStringLiteral("\u00C9")},
     };
@@ -42,9 +48,29 @@ TEST(ShortcutKeys, GlyphsFollowTheFixedOrderAndKeysTheirNames) {
     }
 }
 
+// Every key name of the interface is the Linux desktop's: no Mac modifier glyph is left in any of them.
+TEST(ShortcutKeys, TheKeyNameTableHasNoMacGlyph) {
+    const QRegularExpression mac(QStringLiteral("[\u2318\u2325\u2303\u21E7]"));
+    QStringList shown;
+    for (int bits = 0; bits < 0x20; ++bits)
+        shown << modifierNames(ShortcutModifiers::fromInt(bits));
+    for (const int key : {int(Qt::Key_Space), int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Tab),
+                          int(Qt::Key_Backspace), int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_Up),
+                          int(Qt::Key_Down), int(Qt::Key_Escape), int(Qt::Key_F1), int(Qt::Key_Delete),
+                          int(Qt::Key_Home), int(Qt::Key_PageUp), int('A'), int('7')})
+        shown << KeyCombination{key, M::command | M::option | M::shift | M::control}.displayText();
+    for (const QString& text : shown)
+        EXPECT_FALSE(mac.match(text).hasMatch()) << text.toStdString();
+    EXPECT_EQ(KeyCombination({Qt::Key_K, M::command | M::option | M::shift | M::control | M::function})
+                  .displayText(),
+              QStringLiteral("Ctrl+Alt+Maj+Super+Fn+K"));
+}
+
 TEST(ShortcutKeys, LetterKeysFromALowerCaseRecordingShowUpperCase) {
     // A recorder may hand over the character's own code; the display stays upper case.
-    EXPECT_EQ(KeyCombination({'r', M::option}).displayText(), kOption + QStringLiteral("R"));
+    EXPECT_EQ(KeyCombination({'r', M::option}).displayText(), QStringLiteral("Alt+R"));
+    EXPECT_EQ(defaultCombination(ShortcutName::translate).displayText(),
+              QStringLiteral("Ctrl+Alt+Maj+Space"));
 }
 
 TEST(ShortcutKeys, ModifierAddedNamesTheOneExtraGlyph) {
