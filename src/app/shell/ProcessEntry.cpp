@@ -6,6 +6,7 @@
 #include "kit/settings/JsonSettingsStore.h"
 #include "platform/DesktopNotifier.h"
 #include "platform/LoginItem.h"
+#include "platform/QuitSignals.h"
 #include "platform/SessionBus.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommandLine.h"
@@ -64,6 +65,8 @@ int launch(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Read by the event loop: a signal that comes while launching quits once the loop runs.
+    const QuitSignals quitSignals([] { QCoreApplication::quit(); });
     // Reading the system's fonts takes longer than building the services; the first widget would wait
     // for it on this thread. The font database may be filled from any thread.
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
@@ -106,6 +109,8 @@ int launch(int argc, char** argv) {
         .quit = [] { QCoreApplication::quit(); },
         .desktopActionsCapture = backends.wayland,
     });
+    if (quitSignals.wasReceived())
+        return 0;
     return QApplication::exec();
 }
 
