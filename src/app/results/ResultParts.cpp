@@ -15,6 +15,7 @@
 #include "results/SkeletonPulse.h"
 
 #include <QDataStream>
+#include <QFontMetricsF>
 #include <QIODevice>
 #include <QPainter>
 #include <cmath>
@@ -154,8 +155,12 @@ void keepFromMouse(QWidget* widget) {
 
 } // namespace
 
-Card::Look Card::result(Role fill) {
-    return Look{fill, &CorvanePalette::cardStroke, 1, 16, {16, 14, 16, 14}};
+Card::Look Card::result(std::optional<Role> fill) {
+    return Look{fill.value_or(&CorvanePalette::cardFill),
+                fill ? std::nullopt : std::optional<Role>(&CorvanePalette::cardStroke),
+                1,
+                16,
+                {16, 14, 16, 14}};
 }
 
 Card::Look Card::soft(Role fill) {
@@ -314,8 +319,10 @@ QWidget* sectionHeader(const QString& title, const QString& key, const QString& 
     row->addWidget(sectionLabel(title));
     row->addStretch(1);
     if (!key.isEmpty()) {
-        row->addWidget(keyCap(key));
-        row->addWidget(textView(hint, 12, FontWeight::regular, &CorvanePalette::textMuted));
+        auto* keyHint = hbox(5);
+        keyHint->addWidget(keyCap(key));
+        keyHint->addWidget(textView(hint, 12, FontWeight::regular, &CorvanePalette::textMuted));
+        row->addLayout(keyHint);
     }
     return header;
 }
@@ -342,10 +349,21 @@ QWidget* reviewStatusLink(RuleStatus::Review review, std::function<void()> onAdd
     const std::optional<QString> text = ResultWording::reviewLinkText(review);
     if (!text)
         return nullptr;
-    if (review != RuleStatus::Review::available)
-        return textView(*text, 12, FontWeight::semibold, &CorvanePalette::accentTintText);
+    constexpr qreal size = 11.5;
+    if (review == RuleStatus::Review::inReviews) {
+        RunText* in = textView(*text, size, FontWeight::semibold, &CorvanePalette::successText);
+        in->setSingleLine(true);
+        return in;
+    }
+    if (review == RuleStatus::Review::joinsWhenUsed) {
+        RunText* joins = textView(*text, size, FontWeight::semibold, &CorvanePalette::accentTintText);
+        joins->setSingleLine(true);
+        joins->setToolTip(
+            QStringLiteral("Faute répétée : sa carte est créée quand tu utilises cette correction."));
+        return joins;
+    }
     auto* button = new ShapeButton({std::nullopt, std::nullopt, 1, 8, {0, 0, 0, 0}, 0});
-    auto* label = textView(*text, 12, FontWeight::semibold, &CorvanePalette::accentTintText);
+    auto* label = textView(*text, size, FontWeight::semibold, &CorvanePalette::accentTintText);
     label->setSingleLine(true);
     button->row()->addWidget(label);
     button->adopt(label);
@@ -374,8 +392,8 @@ ShapeButton* inkButton(const QString& title, int height, const QString& keyHint)
     label->setSingleLine(true);
     button->row()->addWidget(label, 0, Qt::AlignVCenter);
     if (!keyHint.isEmpty()) {
-        auto* key = textView(keyHint, 12, FontWeight::semibold, &CorvanePalette::inkButtonText);
-        key->setSingleLine(true);
+        button->row()->setSpacing(8);
+        auto* key = new InkKeyBadge(keyHint);
         button->row()->addWidget(key, 0, Qt::AlignVCenter);
         button->adopt(key);
     }
@@ -383,6 +401,29 @@ ShapeButton* inkButton(const QString& title, int height, const QString& keyHint)
     button->setFixedHeight(height);
     button->setAccessibleName(title);
     return button;
+}
+
+InkKeyBadge::InkKeyBadge(const QString& key, QWidget* parent) : QWidget(parent), key_(key) {
+    hideFromAccessibility(this);
+    const QFontMetricsF metrics(font());
+    setFixedSize(int(std::ceil(std::max(20.0, metrics.horizontalAdvance(key_) + 8))),
+                 int(std::ceil(std::max(20.0, metrics.height()))));
+}
+
+QFont InkKeyBadge::font() const {
+    return CorvaneType::font(11, FontWeight::semibold);
+}
+
+void InkKeyBadge::paintEvent(QPaintEvent*) {
+    const CorvanePalette& palette = paletteOf(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor plate = toQColor(palette.inkButtonText);
+    plate.setAlphaF(plate.alphaF() * 0.22);
+    painter.fillPath(continuousRoundedRect(QRectF(rect()), 6), plate);
+    painter.setFont(font());
+    painter.setPen(toQColor(palette.inkButtonText));
+    painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, key_);
 }
 
 void addFlexibleSpace(QBoxLayout* layout, int minimum) {

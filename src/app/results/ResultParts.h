@@ -31,7 +31,8 @@ public:
         qreal radius = 16;
         QMargins padding{16, 14, 16, 14};
     };
-    static Look result(Role fill = &CorvanePalette::cardFill);
+    // The result card: the card fill with its border, or a fill of its own and no border.
+    static Look result(std::optional<Role> fill = std::nullopt);
     static Look soft(Role fill = &CorvanePalette::softCardFill);
 
     Card(Look look, int spacing, QWidget* parent = nullptr);
@@ -179,6 +180,21 @@ QAbstractButton* secondaryButton(const QString& title, int height, qreal radius,
                                  int horizontalPadding);
 // The solid, high-contrast action button with an optional key cap beside its title.
 ShapeButton* inkButton(const QString& title, int height, const QString& keyHint = {});
+
+// The key of an ink button: 11 pt semibold on a plate of the button's ink at 0.22, at least 20 x 20,
+// radius 6. Hidden from accessibility: the button reads its title.
+class InkKeyBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit InkKeyBadge(const QString& key, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont font() const;
+    QString key_;
+};
 // A row that takes the whole width: a stretch of at least `minimum` between its leading and trailing parts.
 void addFlexibleSpace(QBoxLayout* layout, int minimum = 8);
 } // namespace corvane
