@@ -1,7 +1,9 @@
 #include "panel/RewardToast.h"
 
+#include "design/CorvaneMotion.h"
 #include "design/CorvaneType.h"
 #include "design/SymbolIcon.h"
+#include "designsystem/PopIn.h"
 #include "designsystem/WindowTimeline.h"
 #include "panel/PanelPlacement.h"
 
@@ -90,7 +92,7 @@ void RewardToastView::paintEvent(QPaintEvent* event) {
             m_shownAt = env.now();
         const double elapsed = env.usesStaticBackdrop ? 0 : env.now() - m_shownAt;
         const double p = std::clamp((elapsed - burstDelay) / burstLength, 0.0, 1.0);
-        const double eased = 1 - (1 - p) * (1 - p);
+        const double eased = CorvaneMotion::easeOut.value(p);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -148,6 +150,7 @@ void ToastController::present(const Reward& reward, const std::optional<QRect>& 
     }
     auto* view = new RewardToastView(reward, m_window.get());
     setThemeEnvironment(view, environment);
+    popIn(view, 0); // the first element of its entrance
     m_window->layout()->addWidget(view);
     const QSize size = view->wholeSize();
 

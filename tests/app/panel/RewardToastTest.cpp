@@ -1,6 +1,11 @@
+#include "panel/RewardToast.h"
+
+#include "design/AnimationClock.h"
+#include "designsystem/PopIn.h"
 #include "kit/session/ManualSessionTimer.h"
 #include "panel/RewardToastTiming.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -81,4 +86,25 @@ TEST(RewardToast, LivesOnePointSixSecondsFadesAQuarterAndANewToastRestartsItsLif
               (QStringList{QStringLiteral("show 10"), QStringLiteral("fade"), QStringLiteral("show 20")}));
     t.timer->advance(0.01 + 0.25);
     EXPECT_EQ(t.events.mid(3), (QStringList{QStringLiteral("fade"), QStringLiteral("hide")}));
+}
+
+// The toast makes the entrance of the first element of a group: hidden when it comes, in place once the
+// entrance has played; under reduce motion it only fades in.
+TEST(RewardToast, EntersAsTheFirstElementOfItsGroup) {
+    for (const bool reduced : {false, true}) {
+        auto clock = std::make_shared<ManualAnimationClock>(1000);
+        ThemeEnvironment environment;
+        environment.clock = clock;
+        environment.reducesMotion = reduced;
+        ToastController toasts(std::make_shared<ManualSessionTimer>());
+        toasts.present(reward(12), std::nullopt, environment);
+        auto* view = toasts.window()->findChild<RewardToastView*>();
+        ASSERT_TRUE(view);
+        auto* entrance = qobject_cast<PopInEffect*>(view->graphicsEffect());
+        ASSERT_TRUE(entrance) << "no entrance, reduced " << reduced;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entrance->hasStarted(); }));
+        EXPECT_EQ(entrance->look(clock->now()), PopIn::hidden(reduced, false)) << reduced;
+        clock->advance(2);
+        EXPECT_TRUE(entrance->isFinished(clock->now())) << reduced;
+    }
 }
