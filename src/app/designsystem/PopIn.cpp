@@ -40,11 +40,7 @@ MotionTiming timing(int index, bool reducesMotion) {
 
 namespace {
 const ThemeEnvironment& environmentOf(const QWidget* widget) {
-    static const ThemeEnvironment fallback;
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (auto* themed = dynamic_cast<const ThemeReceiver*>(w))
-            return themed->environment();
-    return fallback;
+    return nearestEnvironment(widget);
 }
 } // namespace
 

@@ -35,6 +35,14 @@ void ThemeReceiver::inheritEnvironment() {
         setThemeEnvironment(m_self, up->environment());
 }
 
+const ThemeEnvironment& nearestEnvironment(const QWidget* widget) {
+    static const ThemeEnvironment fallback;
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* themed = dynamic_cast<const ThemeReceiver*>(w))
+            return themed->environment();
+    return fallback;
+}
+
 void setThemeEnvironment(QWidget* root, const ThemeEnvironment& environment) {
     if (!root)
         return;

@@ -32,6 +32,9 @@ private:
     ThemeEnvironment m_environment;
 };
 
+// The environment of `widget` when it is themed, else of its nearest themed ancestor, else the default.
+const ThemeEnvironment& nearestEnvironment(const QWidget* widget);
+
 // Hands `environment` down to `root` and every themed widget inside it.
 void setThemeEnvironment(QWidget* root, const ThemeEnvironment& environment);
 

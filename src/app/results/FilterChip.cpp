@@ -1,6 +1,7 @@
 #include "results/FilterChip.h"
 
 #include "design/CorvaneType.h"
+#include "designsystem/PressEffect.h"
 #include "results/ResultBody.h"
 #include "results/ResultParts.h"
 
@@ -26,6 +27,7 @@ FilterChip::FilterChip(const QString& text, bool isOn, ShapedLineCache& lines, Q
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    PressEffect::install(this);
 }
 
 RGBA CorvanePalette::*FilterChip::ink() const {
@@ -41,13 +43,9 @@ void FilterChip::paintEvent(QPaintEvent*) {
     if (!(palette == label_->palette())) // painted elsewhere than its list said: the label follows
         label_ = std::make_shared<const ShapedLine>(runs_, labelFont(), ink(), palette);
     QPainter painter(this);
-    painter.save();
-    if (isDown())
-        painter.setOpacity(0.9); // the capsule only: the label stays as it is
     paintShape(painter, rect(), -1,
                toQColor(palette.*(isOn_ ? &CorvanePalette::inkButtonFill : &CorvanePalette::trackFill)),
                std::nullopt, 1);
-    painter.restore();
     painter.setRenderHint(QPainter::TextAntialiasing);
     label_->draw(painter, rect().marginsRemoved(padding));
 }

@@ -35,11 +35,7 @@ void ResultBody::showContent(QWidget* content) {
 }
 
 const ThemeEnvironment& ResultBody::themeOf(const QWidget* widget) {
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (const auto* themed = dynamic_cast<const ThemeReceiver*>(w))
-            return themed->environment();
-    static const ThemeEnvironment fallback;
-    return fallback;
+    return nearestEnvironment(widget);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "designsystem/ActionButtons.h"
 #include "designsystem/DevicePixelRatio.h"
 #include "designsystem/PixelGrid.h"
+#include "designsystem/PressEffect.h"
 #include "designsystem/RowBands.h"
 #include "designsystem/ShapeImages.h"
 #include "designsystem/WindowTimeline.h"
@@ -219,6 +220,7 @@ ShapeButton::ShapeButton(Look look, QWidget* parent)
     row_->setSpacing(6);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
+    PressEffect::install(this);
 }
 
 void ShapeButton::adopt(QWidget* child) {
@@ -234,8 +236,6 @@ QSize ShapeButton::sizeHint() const {
 void ShapeButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const CorvanePalette& palette = paletteOf(this);
-    if (isDown())
-        painter.setOpacity(0.9);
     paintShape(painter, rect(), look_.radius,
                look_.fill ? std::optional(toQColor(palette.**look_.fill)) : std::nullopt,
                look_.stroke ? std::optional(toQColor(palette.**look_.stroke)) : std::nullopt,
