@@ -49,6 +49,11 @@ QCoro::Task<GenerationOutput> ActiveModelEngine::generate(GenerationRequest requ
     co_return co_await engine->generate(std::move(request), stop, std::move(onPartial));
 }
 
+QCoro::Task<> ActiveModelEngine::preparePrefix(GenerationRequest request, std::stop_token stop) {
+    const std::shared_ptr<TextGenerationEngine> engine = co_await resolved();
+    co_await engine->preparePrefix(std::move(request), stop);
+}
+
 QCoro::Task<> ActiveModelEngine::unload() {
     std::shared_ptr<TextGenerationEngine> engine;
     {

@@ -27,6 +27,7 @@ public:
     QCoro::Task<> prepare() override;
     QCoro::Task<GenerationOutput> generate(GenerationRequest request, std::stop_token stop,
                                            PartialCallback onPartial = {}) override;
+    QCoro::Task<> preparePrefix(GenerationRequest request, std::stop_token stop) override;
     // Unloads the real engine and keeps it (it loads again on the next request).
     QCoro::Task<> unload() override;
 

@@ -263,6 +263,37 @@ QCoro::Task<GenerationOutput> CpuTextEngine::generate(GenerationRequest request,
     co_return output;
 }
 
+QCoro::Task<> CpuTextEngine::preparePrefix(GenerationRequest request, std::stop_token stop) {
+    const std::shared_ptr<LoadedModel> model = co_await loadedModel();
+    std::shared_ptr<PromptPrefixStore> prefixes;
+    {
+        std::lock_guard lock(m_state->mutex);
+        prefixes = m_state->prefixes;
+    }
+    const auto started = Clock::now();
+    QFuture<int64_t> job = QtConcurrent::run(&m_workers, [model, request, prefixes, stop] {
+        try {
+            int64_t stored = 0;
+            model->exclusive([&] {
+                if (stop.stop_requested()) {
+                    throw Cancelled();
+                }
+                const std::vector<int32_t> tokens =
+                    model->chatTokens(request.system.toStdString(), request.user.toStdString());
+                const StartingPoint start = startingPoint(tokens, request, prefixes.get(), *model, stop);
+                stored = start.reused == 0 ? start.read : 0;
+            });
+            return stored;
+        } catch (...) {
+            throwAsGenerationFailure(std::current_exception());
+        }
+    });
+    if (const int64_t stored = co_await job; stored > 0) {
+        qCInfo(lcEngine, "Model %s: system prefix of %lld tok stored in %.2f s", qUtf8Printable(m_modelID),
+               static_cast<long long>(stored), std::chrono::duration<double>(Clock::now() - started).count());
+    }
+}
+
 QCoro::Task<> CpuTextEngine::unload() {
     std::shared_ptr<LoadedModel> model;
     std::shared_ptr<PromptPrefixStore> prefixes = std::make_shared<PromptPrefixStore>();

@@ -40,6 +40,9 @@ public:
     QCoro::Task<> prepare() override;
     QCoro::Task<GenerationOutput> generate(GenerationRequest request, std::stop_token stop,
                                            PartialCallback onPartial = {}) override;
+    // Stores the prefix an interactive request with this system prompt would share with its probe, in
+    // chunks, stopping before the next chunk once `stop` is requested; nothing when it is stored already.
+    QCoro::Task<> preparePrefix(GenerationRequest request, std::stop_token stop) override;
     // Drops the loaded model and every stored prefix. A load in progress is left alone.
     QCoro::Task<> unload() override;
 

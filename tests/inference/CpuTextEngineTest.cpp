@@ -3,9 +3,11 @@
 #include "FakeModelRuntime.h"
 #include "LogCapture.h"
 #include "kit/app/CorvaneError.h"
+#include "kit/engine/PrioritizingEngine.h"
 #include "support/RunTask.h"
 
 #include <QCoreApplication>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -263,6 +265,60 @@ TEST_F(LocalEngine, AStoredPrefixThatNoLongerStartsThePromptIsReadAgain) {
     const GenerationOutput output = generate(request(correctionSystem, "deux", GenerationPriority::interactive));
     EXPECT_EQ(output.metrics->reusedPromptTokens, 0);
     EXPECT_EQ(lastGeneration().cachedBefore, chunks().front()); // read from the first token
+}
+
+TEST_F(LocalEngine, APreparedPrefixIsWhatTheFirstInteractiveRequestWithItsSystemPromptStartsFrom) {
+    runTask(engine->prepare());
+    const auto prefix = int64_t(FakeModelRuntime::tokens(correctionSystem.toStdString(), "~").size()) - 2;
+    forget();
+    LogCapture log("org.corvane.Corvane.engine");
+    const auto preparation = request(correctionSystem, "<text>\n~\n</text>", GenerationPriority::background);
+    runTask(engine->preparePrefix(preparation, {}));
+    EXPECT_EQ(chunks(), std::vector<size_t>{size_t(prefix)});
+    EXPECT_TRUE(runtime->generations.empty()); // nothing sampled
+    EXPECT_EQ(log.count(QStringLiteral("info Model fixture: system prefix of %1 tok stored in ").arg(prefix)),
+              1);
+    runTask(engine->preparePrefix(preparation, {})); // stored already
+    EXPECT_EQ(chunks().size(), 1u);
+
+    const GenerationOutput first =
+        generate(request(correctionSystem, "<text>\nJe suis allé\n</text>", GenerationPriority::interactive));
+    EXPECT_EQ(first.metrics->reusedPromptTokens, prefix);
+    EXPECT_EQ(lastGeneration().cachedBefore, size_t(prefix));
+    EXPECT_EQ(first.text, "Bonjour");
+}
+
+TEST_F(LocalEngine, AnInteractiveRequestArrivingDuringAPreparedPrefixRunsAfterItsCurrentChunk) {
+    runTask(engine->prepare());
+    forget();
+    // Several chunks of system prompt, so that the preparation is caught between two of them.
+    const QString longSystem = correctionSystem + QString(160, u'.');
+    const auto prefix = size_t(longSystem.size()) + 2;
+    auto reading = std::make_shared<Gate>();
+    auto resume = std::make_shared<Gate>();
+    std::atomic<bool> held = false;
+    runtime->onForward = [&](size_t) {
+        if (!held.exchange(true)) {
+            reading->open();
+            resume->wait();
+        }
+    };
+    PrioritizingEngine scheduler(engine);
+    auto preparation = start(completion(scheduler.preparePrefix(
+        request(longSystem, "<text>\n~\n</text>", GenerationPriority::background), {})));
+    reading->wait();
+    auto interactive = start(scheduler.generate(
+        request(longSystem, "<text>\nIl a mangé\n</text>", GenerationPriority::interactive), {}));
+    resume->open();
+    spinUntil([&] { return preparation->done && interactive->done; });
+    EXPECT_FALSE(preparation->error || interactive->error);
+    EXPECT_EQ(interactive->value->text, "Bonjour");
+    // One chunk of the preparation, then the interactive request's own prefix; the preparation, run again
+    // after it, finds that prefix stored and reads nothing.
+    EXPECT_EQ(chunks(), (std::vector<size_t>{64, 64, 64, 64, prefix - 192}));
+    EXPECT_EQ(generate(request(longSystem, "<text>\nNous\n</text>", GenerationPriority::interactive))
+                  .metrics->reusedPromptTokens,
+              int64_t(prefix));
 }
 
 } // namespace

@@ -189,8 +189,15 @@ QCoro::Task<> AppDelegate::backgroundWork() {
 
 QCoro::Task<> AppDelegate::preloadModel() {
     auto engine = m_environment->engine;
+    auto assistant = m_environment->assistant;
+    // The first correction after launch starts from its stored system prompt; a request meanwhile goes first.
+    std::vector<Language> languages;
+    for (const LearnedLanguage& learned : m_environment->settings->learnedLanguages())
+        languages.push_back(learned.language);
+    const AssistContext context = m_environment->settings->assistContext();
     try {
         co_await engine->prepare();
+        co_await assistant->prepareCorrections(std::move(languages), context, {});
     } catch (...) {
         qCInfo(lcEngine, "Model not preloaded: %s", qUtf8Printable(describeError(std::current_exception())));
     }

@@ -92,8 +92,9 @@ AppEnvironment::AppEnvironment(CorvanePaths paths_, std::shared_ptr<SettingsStor
     selections = parts.selections();
     timer = parts.timer();
     auto detector = std::make_shared<SwitchableDetector>(parts.detector(), settingsStore);
-    session = std::make_unique<AssistSession>(WritingAssistant::prioritizing(engine, detector), selections,
-                                              *recorder, *progressService, settings.get(), timer, telemetry);
+    assistant = WritingAssistant::prioritizing(engine, detector);
+    session = std::make_unique<AssistSession>(assistant, selections, *recorder, *progressService,
+                                              settings.get(), timer, telemetry);
     updater = std::make_unique<UpdaterModel>(parts.bundle);
 }
 

@@ -4,6 +4,7 @@
 #include "inference/ActiveModelEngine.h"
 #include "kit/app/CorvanePaths.h"
 #include "kit/engine/LanguageDetecting.h"
+#include "kit/engine/WritingAssistant.h"
 #include "kit/learning/Calendar.h"
 #include "kit/learning/LearningRecorder.h"
 #include "kit/learning/LearningStore.h"
@@ -85,6 +86,8 @@ public:
     std::shared_ptr<SelectionService> selections;
     // The session's timer, shared with the panel so that both follow one clock.
     std::shared_ptr<SessionTimer> timer;
+    // The session's assistant, over the scheduler in front of `engine`.
+    std::shared_ptr<WritingAssistant> assistant;
     std::unique_ptr<AssistSession> session;
     std::unique_ptr<UpdaterModel> updater;
 

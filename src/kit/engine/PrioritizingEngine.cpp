@@ -7,6 +7,17 @@
 
 namespace corvane {
 
+namespace {
+
+// A prefix preparation in the shape of a generation, so that it queues and yields like one.
+QCoro::Task<GenerationOutput> preparedPrefix(std::shared_ptr<TextGenerationEngine> base,
+                                             GenerationRequest request, std::stop_token stop) {
+    co_await base->preparePrefix(std::move(request), std::move(stop));
+    co_return GenerationOutput{};
+}
+
+} // namespace
+
 void PrioritizingEngine::Effects::run() {
     for (const auto& source : stop)
         source->request_stop();
@@ -42,7 +53,21 @@ QCoro::Task<GenerationOutput> PrioritizingEngine::generate(GenerationRequest req
                                                            PartialCallback onPartial) {
     if (request.priority == GenerationPriority::interactive)
         return generateInteractive(std::move(request), std::move(stop), std::move(onPartial));
-    return generateWhenFree(std::move(request), std::move(stop), std::move(onPartial));
+    auto base = m_base;
+    return runWhenFree(
+        [base, request = std::move(request), onPartial = std::move(onPartial)](std::stop_token runStop) {
+            return base->generate(request, std::move(runStop), onPartial);
+        },
+        std::move(stop));
+}
+
+QCoro::Task<> PrioritizingEngine::preparePrefix(GenerationRequest request, std::stop_token stop) {
+    auto base = m_base;
+    co_await runWhenFree(
+        [base, request = std::move(request)](std::stop_token runStop) {
+            return preparedPrefix(base, request, std::move(runStop));
+        },
+        std::move(stop));
 }
 
 QCoro::Task<GenerationOutput> PrioritizingEngine::generateInteractive(GenerationRequest request,
@@ -78,9 +103,7 @@ QCoro::Task<GenerationOutput> PrioritizingEngine::generateInteractive(Generation
     co_return std::move(*output);
 }
 
-QCoro::Task<GenerationOutput> PrioritizingEngine::generateWhenFree(GenerationRequest request,
-                                                                   std::stop_token stop,
-                                                                   PartialCallback onPartial) {
+QCoro::Task<GenerationOutput> PrioritizingEngine::runWhenFree(Run run, std::stop_token stop) {
     qint64 order;
     {
         std::lock_guard lock(m_mutex);
@@ -117,7 +140,7 @@ QCoro::Task<GenerationOutput> PrioritizingEngine::generateWhenFree(GenerationReq
         {
             std::stop_callback forward(stop, [runStop] { runStop->request_stop(); });
             try {
-                output = co_await m_base->generate(request, runStop->get_token(), onPartial);
+                output = co_await run(runStop->get_token());
             } catch (...) {
                 error = std::current_exception();
             }

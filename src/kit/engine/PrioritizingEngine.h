@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,8 @@ public:
     QCoro::Task<> prepare() override;
     QCoro::Task<GenerationOutput> generate(GenerationRequest request, std::stop_token stop,
                                            PartialCallback onPartial = {}) override;
+    // Waits for the model and yields it like a background request: an interactive request stops it.
+    QCoro::Task<> preparePrefix(GenerationRequest request, std::stop_token stop) override;
     QCoro::Task<> unload() override;
 
 private:
@@ -52,8 +55,9 @@ private:
 
     QCoro::Task<GenerationOutput> generateInteractive(GenerationRequest request, std::stop_token stop,
                                                       PartialCallback onPartial);
-    QCoro::Task<GenerationOutput> generateWhenFree(GenerationRequest request, std::stop_token stop,
-                                                   PartialCallback onPartial);
+    using Run = std::function<QCoro::Task<GenerationOutput>(std::stop_token)>;
+    // Runs `run` as background work (its token is the scheduler's and the caller's stop in one).
+    QCoro::Task<GenerationOutput> runWhenFree(Run run, std::stop_token stop);
     QCoro::Task<> waitForModel(qint64 order, std::stop_token stop);
     // The three below run with m_mutex held.
     void stopRunningBackground(Effects& effects);

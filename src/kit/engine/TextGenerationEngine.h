@@ -25,6 +25,14 @@ public:
     // Overrides repeat the same default.
     virtual QCoro::Task<GenerationOutput> generate(GenerationRequest request, std::stop_token stop,
                                                    PartialCallback onPartial = {}) = 0;
+    // Reads the request's system prompt into the engine's stored prefixes, so that a later request with
+    // the same system prompt starts from there; generates nothing. Engines that store none do nothing.
+    // Throws Cancelled once `stop` is requested.
+    virtual QCoro::Task<> preparePrefix(GenerationRequest request, std::stop_token stop) {
+        (void)request;
+        (void)stop;
+        co_return;
+    }
     // Releases the model; the next request loads it again.
     virtual QCoro::Task<> unload() = 0;
 };

@@ -95,6 +95,17 @@ QCoro::Task<std::optional<Language>> WritingAssistant::detect(const QString& tex
     co_return co_await offThread([detector = m_detector, text] { return detector->detect(text); });
 }
 
+QCoro::Task<> WritingAssistant::prepareCorrections(std::vector<Language> languages, AssistContext context,
+                                                   std::stop_token stop) {
+    auto engine = m_engine;
+    for (const Language language : languages) {
+        // The text is left out of the stored prefix, so any stands for the user's.
+        GenerationRequest request = PromptBuilder::correction(QStringLiteral("~"), language, context);
+        request.priority = GenerationPriority::background;
+        co_await engine->preparePrefix(std::move(request), stop);
+    }
+}
+
 QCoro::Task<CorrectionResult> WritingAssistant::correct(QString text, AssistContext context,
                                                         std::stop_token stop,
                                                         DraftCallback<CorrectionResult> onDraft) {

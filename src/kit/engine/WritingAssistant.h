@@ -5,6 +5,7 @@
 #include "kit/engine/WritingAssisting.h"
 
 #include <memory>
+#include <vector>
 
 namespace corvane {
 
@@ -44,6 +45,11 @@ public:
                                            std::stop_token stop) override;
     QCoro::Task<QList<LearningNote>> notes(RephraseResult result, AssistContext context,
                                            std::stop_token stop) override;
+
+    // Reads the system prompt of a correction of a text in each language into the engine's stored
+    // prefixes, one language after the other, as background work.
+    QCoro::Task<> prepareCorrections(std::vector<Language> languages, AssistContext context,
+                                     std::stop_token stop);
 
 private:
     QCoro::Task<std::optional<Language>> detect(const QString& text) const;
