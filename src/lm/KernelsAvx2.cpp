@@ -402,21 +402,29 @@ inline void foldBlocks(const uint8_t* const* rows, const int8_t* xq, const float
     }
 }
 
+// Where each of R rows' codes, bf16 scales and bf16 biases start.
+template <int R>
+inline void pointRows(const WeightMatrix& w, const int* rowIndex, const uint8_t** rows, const std::byte** sc,
+                      const std::byte** bi) {
+    const int groups = w.groups();
+    for (int i = 0; i < R; ++i) {
+        rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(rowIndex[i]) * w.rowBytes;
+        sc[i] = w.scales + 2 * size_t(rowIndex[i]) * groups;
+        bi[i] = w.biases + 2 * size_t(rowIndex[i]) * groups;
+    }
+}
+
 // R rows of a 4-bit matrix of group 64 with bf16 scales against one token, side by side, each read from
 // start to end. Per chunk of 8 blocks the rows' factors are widened once and their centring and bias terms
 // join the accumulators as one vector: no transposition, and one horizontal sum a row.
 template <int R, typename Fetch>
 void foldRows(const WeightMatrix& w, const int* rowIndex, const QuantizedActivations& qx, Fetch& fetch,
               float* y, int count) {
-    const int blocks = w.cols / 64, groups = w.groups();
+    const int blocks = w.cols / 64;
     const uint8_t* rows[R];
     const std::byte* sc[R];
     const std::byte* bi[R];
-    for (int i = 0; i < R; ++i) {
-        rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(rowIndex[i]) * w.rowBytes;
-        sc[i] = w.scales + 2 * size_t(rowIndex[i]) * groups;
-        bi[i] = w.biases + 2 * size_t(rowIndex[i]) * groups;
-    }
+    pointRows<R>(w, rowIndex, rows, sc, bi);
     __m256 acc[R];
     for (int i = 0; i < R; ++i)
         acc[i] = _mm256_setzero_ps();
@@ -503,7 +511,7 @@ void q4RowStream(const WeightMatrix& w, const QuantizedActivations& qx, float* y
 // pass: a decode step, a verified batch of drafts and a prefill agree bit for bit.
 void q4BatchRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
     constexpr int R = 4;
-    const int blocks = w.cols / 64, groups = w.groups(), cols = qx.cols;
+    const int blocks = w.cols / 64, cols = qx.cols;
     const __m256i mask = _mm256_set1_epi8(0x0F), ones = _mm256_set1_epi16(1);
     alignas(32) int8_t unpacked[8][R][64]; // a chunk's codes, low nibbles then high ones
     alignas(32) float acc[kBatchTokens][R][8];
@@ -512,11 +520,7 @@ void q4BatchRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, f
         const uint8_t* rows[R];
         const std::byte* sc[R];
         const std::byte* bi[R];
-        for (int i = 0; i < R; ++i) {
-            rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(rowIndex[i]) * w.rowBytes;
-            sc[i] = w.scales + 2 * size_t(rowIndex[i]) * groups;
-            bi[i] = w.biases + 2 * size_t(rowIndex[i]) * groups;
-        }
+        pointRows<R>(w, rowIndex, rows, sc, bi);
         for (int t = 0; t < n; ++t)
             for (int i = 0; i < R; ++i)
                 _mm256_store_ps(acc[t][i], _mm256_setzero_ps());
