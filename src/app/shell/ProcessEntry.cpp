@@ -65,8 +65,11 @@ int launch(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // exit, not quit: Qt's quit first closes every window and gives up when one refuses, as the onboarding
+    // does (closing it cancels it), so a logout or "Quitter" during the onboarding would leave Corvane running.
+    const auto quitNow = [] { QCoreApplication::exit(0); };
     // Read by the event loop: a signal that comes while launching quits once the loop runs.
-    const QuitSignals quitSignals([] { QCoreApplication::quit(); });
+    const QuitSignals quitSignals(quitNow);
     // Reading the system's fonts takes longer than building the services; the first widget would wait
     // for it on this thread. The font database may be filled from any thread.
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
@@ -106,7 +109,7 @@ int launch(int argc, char** argv) {
                 if (claim == SessionBus::Claim::owned)
                     SessionBus::publish(services);
             },
-        .quit = [] { QCoreApplication::quit(); },
+        .quit = quitNow,
         .desktopActionsCapture = backends.wayland,
     });
     if (quitSignals.wasReceived())
