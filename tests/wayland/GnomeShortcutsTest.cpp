@@ -1,4 +1,5 @@
 #include "ActionReceiver.h"
+#include "ShellKeyboard.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "platform/GnomeKeybindingGrabber.h"
 #include "shortcuts/DesktopShortcutAction.h"
@@ -16,6 +17,8 @@
 
 using namespace corvane;
 using corvane::test::ActionReceiver;
+using corvane::test::ShellKeyboard;
+using namespace corvane::test::keysym;
 using M = ShortcutModifier;
 
 // gnome-shell 43 in a headless session of its own (gnome-session), with gsd-media-keys running the custom
@@ -24,48 +27,7 @@ using M = ShortcutModifier;
 // this process over the session bus as they would reach Corvane.
 namespace {
 
-constexpr unsigned keyControl = 0xffe3, keyAlt = 0xffe9, keyEscape = 0xff1b;
-
 const KeyCombination ctrlAltK{Qt::Key_K, M::command | M::option};
-
-// A keyboard on the shell, through Mutter's remote-desktop session.
-class ShellKeyboard {
-public:
-    ShellKeyboard() {
-        const QDBusMessage created =
-            call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
-                 QStringLiteral("org.gnome.Mutter.RemoteDesktop"), QStringLiteral("CreateSession"), {});
-        if (!created.arguments().isEmpty())
-            m_session = created.arguments().first().value<QDBusObjectPath>().path();
-        session(QStringLiteral("Start"), {});
-        // The shell starts in the overview, which would take the keys.
-        tap({keyEscape});
-    }
-    ~ShellKeyboard() { session(QStringLiteral("Stop"), {}); }
-
-    bool isOpen() const { return !m_session.isEmpty(); }
-    // Presses the keysyms in order and releases them in reverse order.
-    void tap(std::initializer_list<unsigned> keysyms) {
-        for (unsigned keysym : keysyms)
-            session(QStringLiteral("NotifyKeyboardKeysym"), {keysym, true});
-        for (auto it = std::rbegin(keysyms); it != std::rend(keysyms); ++it)
-            session(QStringLiteral("NotifyKeyboardKeysym"), {*it, false});
-    }
-
-private:
-    static QDBusMessage call(const QString& path, const QString& interface, const QString& method,
-                             const QVariantList& arguments) {
-        QDBusMessage message = QDBusMessage::createMethodCall(
-            QStringLiteral("org.gnome.Mutter.RemoteDesktop"), path, interface, method);
-        message.setArguments(arguments);
-        return QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
-    }
-    void session(const QString& method, const QVariantList& arguments) {
-        if (!m_session.isEmpty())
-            call(m_session, QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), method, arguments);
-    }
-    QString m_session;
-};
 
 // The person's own custom keybinding, which Corvane must leave alone.
 struct ForeignEntry {
@@ -130,7 +92,7 @@ TEST(GnomeShortcuts, TheKeybindingIsWrittenBesideThePersonsOwnFiresOnTheKeyAndGo
     QElapsedTimer sincePress;
     for (int attempt = 0; attempt < 10 && activated.isEmpty(); ++attempt) {
         sincePress.start();
-        keyboard.tap({keyControl, keyAlt, 'k'});
+        keyboard.tap({control, alt, 'k'});
         activated.wait(1000);
     }
     ASSERT_FALSE(activated.isEmpty()) << "the keybinding never ran its command";

@@ -1,6 +1,6 @@
 #include "DesktopSession.h"
 #include "FieldApp.h"
-#include "ShellFixtures.h"
+#include "LaunchedApp.h"
 #include "access/AccessibilityPermission.h"
 #include "access/SystemFocusAccess.h"
 #include "access/AtspiBus.h"
@@ -8,19 +8,12 @@
 #include "onboarding/OnboardingController.h"
 #include "onboarding/OnboardingWindow.h"
 #include "panel/PanelController.h"
-#include "platform/DesktopNotifier.h"
-#include "platform/SessionBus.h"
-#include "shell/AppDelegate.h"
 #include "shell/LiveShellWindows.h"
-#include "shell/ReviewReminder.h"
 #include "shortcuts/GlobalShortcuts.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 // After gtest: X11 defines macros (None, Bool) that clash with its names.
@@ -34,64 +27,7 @@ using namespace corvane::test;
 
 namespace {
 
-const QString busName = QStringLiteral("org.corvane.Corvane");
-const QString objectPath = QStringLiteral("/org/corvane/Corvane");
-
-// The application launched in this process as the executable launches it (live windows, panel, tray,
-// shortcuts and Services on the bus), over a scripted engine, in-memory settings and store. The selection
-// service is the live one with `liveSelections`, else an in-memory one that holds nothing.
-class LaunchedApp {
-public:
-    LaunchedApp(bool firstRun, bool liveSelections) {
-        services.provisioner->isInstalled = true;
-        services.settingsStore->set(QStringLiteral("hasSeenWelcome"), !firstRun);
-        delegate.launch(AppDelegate::Platform{
-            .environment = {},
-            .migrate = {},
-            .paths = [this] { return services.paths(); },
-            .settingsStore = [this] { return services.settingsStore; },
-            .build =
-                [this, liveSelections](const CorvanePaths& paths, std::shared_ptr<SettingsStore> store) {
-                    AppEnvironment::Parts parts = services.parts();
-                    if (liveSelections)
-                        parts.selections = AppEnvironment::Parts::live({}, paths, true).selections;
-                    return std::make_unique<AppEnvironment>(paths, std::move(store), std::move(parts));
-                },
-            .windows = [](AppEnvironment& env) { return std::make_unique<LiveShellWindows>(env); },
-            .applyLoginItem = {},
-            .publishServices =
-                [](ServicesProvider& provider) {
-                    if (SessionBus::claimName() == SessionBus::Claim::owned)
-                        SessionBus::publish(provider);
-                },
-            .quit = {},
-        });
-        settings().setExplainsCorrections(false);
-        settings().setChallengeMode(ChallengeMode::never);
-    }
-    ~LaunchedApp() {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.unregisterObject(objectPath);
-        bus.unregisterService(busName);
-    }
-
-    LiveShellWindows& windows() { return static_cast<LiveShellWindows&>(*delegate.windows()); }
-    AssistSession& session() { return *delegate.environment()->session; }
-    AppSettings& settings() { return *delegate.environment()->settings; }
-    QWidget& panel() { return *windows().panel()->panel(); }
-    bool panelHasKeyboard() { return panel().isVisible() && panel().isActiveWindow(); }
-
-    // A method call from another client of the bus, answered by this process while the test waits.
-    void call(const QString& interface, const QString& method, const QVariantList& arguments) {
-        QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "client");
-        QDBusMessage message = QDBusMessage::createMethodCall(busName, objectPath, interface, method);
-        message.setArguments(arguments);
-        client.asyncCall(message);
-    }
-
-    corvane::testing::FakeServices services;
-    AppDelegate delegate{std::make_shared<ReviewReminder>(std::make_shared<DesktopNotifier>())};
-};
+const QString busName = LaunchedApp::busName;
 
 std::string describe(const SessionPhase& phase) {
     if (const auto* failed = std::get_if<SessionPhase::Failed>(&phase.value))

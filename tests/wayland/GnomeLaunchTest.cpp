@@ -1,0 +1,125 @@
+#include "LaunchedApp.h"
+#include "ShellKeyboard.h"
+#include "access/AtspiBus.h"
+#include "access/desktop/DesktopAccessibility.h"
+#include "access/desktop/FieldApp.h"
+#include "kit/async/AsyncEvent.h"
+#include "panel/PanelPlacement.h"
+#include "shortcuts/GlobalShortcuts.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace corvane::test::keysym;
+
+// The application launched as the executable launches it in GNOME 43 on Wayland (gnome-session: the shell,
+// gsd-media-keys running the custom keybindings), over the scripted engine, with a native GTK 3 window in
+// front. Keys reach the shell through Mutter's remote-desktop interface, as a person's would.
+namespace {
+
+struct Desktop {
+    DesktopBackends backends = chooseBackends(DesktopFacts::gather(QProcessEnvironment::systemEnvironment()));
+};
+
+std::optional<qint32> activeProcess() {
+    const auto active = AtspiBus::shared()->activeApplication();
+    return active ? std::optional(active->processID) : std::nullopt;
+}
+
+// The host's field holds `text` with `selected` selected, and the host is the application in front.
+void selectInHost(FieldApp& host, const QString& text, const QString& selected) {
+    host.send(QStringLiteral("text ") + text);
+    ASSERT_EQ(host.send(QStringLiteral("focus field")), QStringLiteral("done"));
+    ASSERT_EQ(host.send(QStringLiteral("select ") + selected), QStringLiteral("done"));
+    ASSERT_TRUE(processUntil([&] { return activeProcess() == host.pid(); }))
+        << "the host never came in front";
+}
+
+// A reply that stays loading until its gate opens.
+std::shared_ptr<AsyncEvent> holdReply(LaunchedApp& app, const QString& corrected) {
+    auto gate = std::make_shared<AsyncEvent>();
+    app.services.scripted->add(
+        ScriptedReply::gated(gate, QStringLiteral(R"({"corrected": "%1"})").arg(corrected)));
+    return gate;
+}
+
+bool panelShown(LaunchedApp& app) {
+    return app.panel().isVisible() && app.panel().windowHandle() && app.panel().windowHandle()->isExposed();
+}
+
+// Presses Ctrl+Alt+Space, the correct shortcut, until the panel shows: gsd-media-keys follows the settings
+// through dconf, so the first presses may come before it has. Answers the time from the last press to the
+// panel on screen.
+std::optional<qint64> pressUntilShown(LaunchedApp& app, ShellKeyboard& keyboard, int attempts) {
+    QElapsedTimer sincePress;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        sincePress.start();
+        keyboard.tap({control, alt, space});
+        if (processUntil([&] { return panelShown(app); }, 1500))
+            return sincePress.elapsed();
+    }
+    return std::nullopt;
+}
+
+// The panel's glass at the top centre of the screen, as on a desktop that tells neither where the
+// selection nor where the pointer is.
+void expectAtTopCentre(LaunchedApp& app) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = app.panel().geometry();
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << frame.x() << " " << frame.width();
+    EXPECT_EQ(frame.top(), screen.top() + int(PanelPlacement::fixedPlaceTop - PanelPlacement::glassMargin));
+}
+
+} // namespace
+
+// Shortcut, capture of the native selection, the panel at its fixed place leaving the host in front while
+// the reply loads, the result taking the keyboard, and Return writing the correction into the host; three
+// more rounds print the time from the key press to the panel on screen.
+TEST(GnomeLaunch, TheShortcutCorrectsTheNativeSelectionThroughThePanelAtTheTopCentre) {
+    ASSERT_TRUE(turnDesktopAccessibilityOn());
+    const Desktop desktop;
+    ASSERT_EQ(desktop.backends.shortcuts, ShortcutBackend::gnomeKeybinding)
+        << qPrintable(describe(desktop.backends));
+    ShellKeyboard keyboard;
+    ASSERT_TRUE(keyboard.isOpen());
+    LaunchedApp app(false, true, desktop.backends);
+    ASSERT_EQ(app.windows().shortcuts().binding(ShortcutName::correct).state, ShortcutBinding::State::bound);
+    FieldApp host(QStringLiteral(CORVANE_GTK_FIELD), FieldApp::Display::wayland);
+    ASSERT_TRUE(host.isReady());
+
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const QString wrong = QStringLiteral("I has %1 cats.").arg(round + 2);
+        const QString right = QStringLiteral("I have %1 cats.").arg(round + 2);
+        selectInHost(host, QStringLiteral("Bonjour. %1 Merci.").arg(wrong), wrong);
+        if (HasFatalFailure())
+            return;
+        const auto gate = holdReply(app, right);
+        const auto shownAfter = pressUntilShown(app, keyboard, round == 0 ? 10 : 1);
+        ASSERT_TRUE(shownAfter) << "the shortcut never showed the panel";
+        if (round > 0)
+            std::printf("key press to panel shown: %lld ms\n", static_cast<long long>(*shownAfter));
+
+        ASSERT_TRUE(app.session().selection());
+        EXPECT_EQ(app.session().selection()->text, wrong);
+        expectAtTopCentre(app);
+        EXPECT_FALSE(processUntil([&] { return app.panel().isActiveWindow(); }, 300))
+            << "the panel took the keyboard while loading";
+        EXPECT_EQ(activeProcess(), host.pid()) << "the host left the front";
+
+        gate->set();
+        ASSERT_TRUE(processUntil([&] { return app.session().phase().isResult() && app.panelHasKeyboard(); }))
+            << "the result never took the keyboard";
+        keyboard.tap({returnKey});
+        EXPECT_TRUE(processUntil([&] {
+            return host.text() == QStringLiteral("Bonjour. %1 Merci.").arg(right);
+        })) << qPrintable(host.text());
+        ASSERT_TRUE(processUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+    }
+}
