@@ -11,8 +11,8 @@ namespace corvane::ResultPanelBody {
 namespace {
 
 auto fields(const LongRewriteBody::Input& i) {
-    return std::tie(i.source, i.sourceTitle, i.result, i.resultTitle, i.stage, i.canRead, i.isPlaying,
-                    i.options);
+    return std::tie(i.source, i.sourceTitle, i.result, i.resultTitle, i.stage, i.readsAloud, i.canRead,
+                    i.isPlaying, i.options);
 }
 auto fields(const ReviewInput& i) {
     return std::tie(i.review, i.correction, i.statuses, i.isEnriching);
@@ -129,6 +129,7 @@ Arguments make(const AssistSession& session, const AppSettings& settings, const 
         input.stage = layout.stage;
         if (const auto* translation = shown<TranslationResult>(in)) {
             input.result = translation->translation;
+            input.readsAloud = player != nullptr;
             input.canRead = player && layout.language && player->canRead(*layout.language);
             input.isPlaying = input.canRead && player->isPlaying();
         } else if (const auto* rephrase = shown<RephraseResult>(in)) {

@@ -114,7 +114,7 @@ void LongRewriteBody::setOrbMaker(OrbMaker makeOrb) {
 
 void LongRewriteBody::paragraphEntered(qsizetype index, bool isResult) {
     hover_.enter(index);
-    if (plan_.hoverFocuses(isResult))
+    if (input_.readsAloud && plan_.hoverFocuses(isResult))
         emit focusParagraph(int(index));
     refreshHighlight();
 }

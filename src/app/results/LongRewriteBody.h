@@ -20,9 +20,11 @@ class ParagraphView;
 //   │ paragraph 1                  │ │ paragraph 1                                       │
 //   │ paragraph 2 (hovered: both)  │ │ paragraph 2▏ / placeholder blocks                 │
 //
-// Hover is the body's only state. Hovering a result paragraph (or, when the columns pair up, any paragraph)
-// emits focusParagraph(i), the paragraph the listening link reads; a new run (another source, or a request
-// starting again) clears it with focusParagraph(-1), so a new text never shows an old paragraph as read.
+// Hover is the body's only state. When the result can be read aloud, hovering a result paragraph (or, when
+// the columns pair up, any paragraph) emits focusParagraph(i), the paragraph the listening link reads; a
+// new run (another source, or a request starting again) clears it with focusParagraph(-1), so a new text
+// never shows an old paragraph as read. A rephrasing or a correction being written is never read aloud,
+// so hovering it moves nothing.
 // Threads: GUI thread.
 class LongRewriteBody : public ResultBody {
     Q_OBJECT
@@ -33,8 +35,9 @@ public:
         QString result;
         QString resultTitle;
         ResultStage stage = ResultStage::pending;
-        bool canRead = false;   // a player and a voice for the result's language
-        bool isPlaying = false; // the player is playing, whatever it reads
+        bool readsAloud = false; // a player is given (a translation): hovering moves what it reads
+        bool canRead = false;    // a player and a voice for the result's language
+        bool isPlaying = false;  // the player is playing, whatever it reads
         // The control at the left of the header: the tones of a translation, the styles of a rephrasing,
         // nothing for a correction being written.
         std::variant<std::monostate, Tone, RephraseStyle> options;

@@ -305,6 +305,38 @@ TEST(ResultPanelHosting, ATranslationReadAloudShowsThePanelsButtonAndKaraokeFoll
     EXPECT_FALSE(scene.body()->findChild<ListenButton*>()->isPlaying());
 }
 
+// Hovering the wide layout's paragraphs moves the paragraph the player reads only in a translation: a
+// rephrasing is never read aloud, so it leaves the player's focused paragraph alone.
+TEST(ResultPanelHosting, OnlyAWideTranslationSetsTheParagraphThePlayerReads) {
+    const QString text = paragraphs(8);
+    struct Row {
+        WritingMode mode;
+        QString reply;
+        std::optional<int> focused;
+    };
+    const Row rows[] = {
+        {WritingMode::translate, translationReply(text), 2},
+        {WritingMode::rephrase, rephraseReply(text), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.mode));
+        HostScene scene;
+        test::FrenchSpeech voice;
+        SpeechPlayer player{&voice};
+        scene.root.setPlayer(&player);
+        scene.h.select(text);
+        scene.h.reply(row.reply);
+        runTask(scene.h.session.start(row.mode));
+        settle();
+        auto* wide = qobject_cast<LongRewriteBody*>(scene.body());
+        ASSERT_TRUE(wide) << "the wide layout";
+        ASSERT_TRUE(wide->plan().pairs);
+        wide->paragraphEntered(1, false); // a source paragraph, paired
+        wide->paragraphEntered(2, true);  // a result paragraph
+        EXPECT_EQ(player.focusedParagraph(), row.focused);
+    }
+}
+
 TEST(ResultPanelHosting, AWideCorrectionWhileLoadingHasNoOptionsInItsHeader) {
     HostScene scene;
     const QString text = paragraphs(7);

@@ -206,6 +206,7 @@ TEST_P(RewriteRender, WideColumnsWritingAndReady) {
     input.result = "First paragraph of the letter.\nSecond paragraph, a little";
     input.resultTitle = "Traduction · anglais";
     input.stage = ResultStage::writing;
+    input.readsAloud = true;
     input.canRead = true;
     body.setState(input);
     renderBody(body, 1120, "rewrite-wide-writing" + suffix);
