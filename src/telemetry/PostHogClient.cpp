@@ -48,6 +48,9 @@ public:
         abortInFlight();
         m_config.reset();
         m_queue.clear();
+        if (!m_restored && !m_queuePath.isEmpty() && QFile::exists(m_queuePath))
+            qCInfo(lcApp,
+                   "Sharing is off: the telemetry events an earlier run left waiting are dropped unsent");
         m_restored = true; // what waited goes with the consent that let it out
         save();
         if (m_retry)

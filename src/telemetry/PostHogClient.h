@@ -19,7 +19,8 @@ class PostHogWorker;
 // again with the next event or after a growing delay. An event the service refuses for good (a 4xx
 // other than 408 and 429) is dropped. The queue is kept in a file, so that what waits when the
 // application quits goes at the next set-up, through the hook again (the consent of that moment).
-// Closing drops the queue and its file.
+// Closing drops the queue and its file, and with them what an earlier run left waiting when no set-up
+// came first.
 class PostHogClient final : public QObject, public AnalyticsClient {
     Q_OBJECT
 public:

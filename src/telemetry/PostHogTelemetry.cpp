@@ -43,14 +43,19 @@ void PostHogTelemetry::apply(const TelemetryConsent& consent) {
     if (!m_configuration)
         return;
     TelemetryTransition transition;
+    bool first = false;
     {
         QMutexLocker locker(&m_guarded->lock);
+        first = !std::exchange(m_guarded->applied, true);
         m_guarded->consent = consent;
         transition = TelemetryTransition::from(m_guarded->state, consent);
         m_guarded->state = transition.appliedTo(m_guarded->state);
     }
     switch (transition.kind) {
     case TelemetryTransition::Kind::none:
+        // A launch with nothing shared: what an earlier run left waiting goes unsent, with its consent.
+        if (first)
+            m_client->close();
         break;
     case TelemetryTransition::Kind::start:
         m_client->setUp(makeConfig(transition.capturesCrashes));

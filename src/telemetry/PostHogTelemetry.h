@@ -15,8 +15,9 @@ namespace corvane {
 // The live reporter. It follows the user's consent (sets the analytics client up, restarts it with a
 // crash handler, or closes it), records product events only while the client runs and usage statistics
 // are on, and installs the before-send hook through which every outgoing event passes the filter; an
-// event is written to the journal once the service accepted it. Without a configuration it stays inert
-// for the life of the process.
+// event is written to the journal once the service accepted it. A launch whose consent starts nothing
+// closes the client at once, so the events an earlier run left waiting are dropped, never kept for a
+// later consent. Without a configuration it stays inert for the life of the process.
 //
 // apply() and record() come from the GUI thread; the hook comes from the client's thread. One mutex
 // guards the consent and the state, held only for a few field reads and writes, never while calling the
@@ -45,6 +46,7 @@ private:
         QMutex lock;
         TelemetryConsent consent;
         TelemetryTransition::State state;
+        bool applied = false; // a consent was applied in this process
     };
 
     AnalyticsConfig makeConfig(bool capturesCrashes) const;

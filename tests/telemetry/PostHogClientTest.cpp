@@ -1,6 +1,7 @@
 #include "telemetry/PostHogClient.h"
 
 #include "LoopbackHttpsServer.h"
+#include "support/LogCapture.h"
 #include "telemetry/PostHogBuildInfo.h"
 #include "telemetry/PostHogTelemetry.h"
 
@@ -176,19 +177,37 @@ TEST(PostHogClientEndToEnd, AnEventWaitingAtTheQuitLeavesAtTheNextLaunch) {
         EXPECT_FALSE(QFile::exists(folder.filePath("queue.json"))) << "nothing waits any more";
     }
 
-    // A launch whose consent no longer lets the event out drops it unsent.
-    {
-        Live offline(down, folder.path());
-        QSignalSpy failed(offline.client.get(), &PostHogClient::deliveryFailed);
-        offline.telemetry.apply(usage);
-        offline.telemetry.record(started);
-        ASSERT_TRUE(failed.wait(10'000));
-    }
-    {
-        Live later(server.url(), folder.path());
-        later.telemetry.apply({true, false, QDateTime::currentDateTimeUtc()}); // crash reports only
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(folder.filePath("queue.json")); }));
+    // A launch whose consent no longer lets the event out drops it unsent, so no later consent sends it:
+    // crash reports only (the hook refuses a usage event), or nothing shared at all.
+    const struct {
+        const char* name;
+        TelemetryConsent consent;
+        QString log;
+    } launches[] = {
+        {"crash reports only", {true, false, QDateTime::currentDateTimeUtc()}, {}},
+        {"nothing shared",
+         {},
+         "app/info: Sharing is off: the telemetry events an earlier run left waiting are dropped unsent"},
+    };
+    for (const auto& launch : launches) {
+        SCOPED_TRACE(launch.name);
+        {
+            Live offline(down, folder.path());
+            QSignalSpy failed(offline.client.get(), &PostHogClient::deliveryFailed);
+            offline.telemetry.apply(usage);
+            offline.telemetry.record(started);
+            ASSERT_TRUE(failed.wait(10'000));
+        }
+        ASSERT_TRUE(QFile::exists(folder.filePath("queue.json")));
+        corvane::testing::LogCapture log;
+        {
+            Live later(server.url(), folder.path());
+            later.telemetry.apply(launch.consent);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(folder.filePath("queue.json")); }));
+        }
         EXPECT_EQ(server.requests().size(), 1);
+        if (!launch.log.isEmpty())
+            EXPECT_TRUE(log.lines().contains(launch.log)) << log.lines().join('\n').toStdString();
     }
 }
 

@@ -73,7 +73,8 @@ TEST_F(PostHogTelemetryTest, ConsentTransitionsDriveTheClientAndTheLog) {
         bool running;
     };
     const Step steps[] = {
-        {off, {}, {}, false}, // stopped, no handler: nothing to do
+        {off, {"close"}, {}, false}, // a launch sharing nothing: what an earlier run left goes
+        {off, {}, {}, false},        // stopped, no handler: nothing to do
         {usage, {"setUp"}, "Telemetry started (crash reports: false, statistics: true)", true},
         {usage, {}, {}, true}, // the same consent twice
         {both, {"close", "setUp+crashHandler"}, "Telemetry restarted with its crash handler", true},
