@@ -472,7 +472,16 @@ QSize MenuPopoverView::sizeHint() const {
     return {fixedWidth, height};
 }
 
+void MenuPopoverView::setPaintsSurface(bool paints) {
+    if (paints == m_paintsSurface)
+        return;
+    m_paintsSurface = paints;
+    update();
+}
+
 void MenuPopoverView::paintEvent(QPaintEvent*) {
+    if (!m_paintsSurface)
+        return;
     // The popover's own surface; the window around it decides whether it may be translucent.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -45,6 +45,9 @@ public:
     void setUpdateReminder(const std::optional<QString>& version);
     void setEnvironment(const ThemeEnvironment& environment);
     const ThemeEnvironment& environment() const { return m_environment; }
+    // Whether the view paints the popover's surface (its window's own); off where a surface already lies
+    // under it, as in a still picture of the popover on the desktop's.
+    void setPaintsSurface(bool paints);
 
     // What a test or the status item may look at.
     bool showsStartButton() const;
@@ -69,6 +72,7 @@ private:
     ThemeEnvironment m_environment;
     ProgressSnapshot m_snapshot;
     std::optional<QString> m_updateVersion;
+    bool m_paintsSurface = true;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_content = nullptr;
 };

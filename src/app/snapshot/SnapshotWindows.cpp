@@ -31,16 +31,6 @@ std::unique_ptr<QWidget> quickMenuView(bool languagesOpen, const CorvanePalette&
     return view;
 }
 
-std::unique_ptr<QWidget> menuPopover(SnapshotFixtures& fixtures, std::optional<QString> updateVersion,
-                                     ThemeEnvironment environment) {
-    auto view = std::make_unique<MenuPopoverView>(*fixtures.settings, MenuActions{});
-    view->setSnapshot(fixtures.progress->snapshot());
-    view->setUpdateReminder(updateVersion);
-    environment.palette = CorvanePalette::givre();
-    view->setEnvironment(environment);
-    return std::make_unique<PopoverBackdrop>(std::move(view));
-}
-
 // What one settings picture's view reads besides the shared settings and catalog; lives with the picture.
 struct SettingsInputs : QObject {
     SettingsRoute route;
@@ -67,6 +57,17 @@ std::unique_ptr<QWidget> settingsWindow(SnapshotFixtures& fixtures, ModelCatalog
 }
 
 } // namespace
+
+std::unique_ptr<QWidget> menuPopover(SnapshotFixtures& fixtures, std::optional<QString> updateVersion,
+                                     ThemeEnvironment environment) {
+    auto view = std::make_unique<MenuPopoverView>(*fixtures.settings, MenuActions{});
+    view->setSnapshot(fixtures.progress->snapshot());
+    view->setUpdateReminder(updateVersion);
+    environment.palette = CorvanePalette::givre();
+    view->setEnvironment(environment);
+    view->setPaintsSurface(false); // the backdrop stands for the desktop's popover surface
+    return std::make_unique<PopoverBackdrop>(std::move(view));
+}
 
 void renderMenuAndWindows(SnapshotFixtures& fixtures, SnapshotWriter& writer) {
     const struct {

@@ -1,5 +1,12 @@
 #pragma once
 
+#include "design/ThemeEnvironment.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
 namespace corvane {
 
 class SnapshotFixtures;
@@ -10,5 +17,10 @@ class SnapshotWriter;
 // and the general one with a running updater, and the progress window with a review started. Throws the
 // first failure; the files written before it stay. GUI thread.
 void renderMenuAndWindows(SnapshotFixtures& fixtures, SnapshotWriter& writer);
+
+// The popover's picture over the fixtures: the view, with an update reminder when a version is given, on
+// the pale surface that stands for the desktop's popover.
+std::unique_ptr<QWidget> menuPopover(SnapshotFixtures& fixtures, std::optional<QString> updateVersion,
+                                     ThemeEnvironment environment);
 
 } // namespace corvane

@@ -3,6 +3,8 @@
 #include "kit/demo/DemoData.h"
 #include "snapshot/ChallengeAnswers.h"
 #include "snapshot/ReplacementDemo.h"
+#include "snapshot/SnapshotWindows.h"
+#include "snapshot/SnapshotWriter.h"
 #include "support/RunTask.h"
 
 #include <QFontMetricsF>
@@ -133,4 +135,25 @@ TEST(ReplacementDemo, FramesLieOnTheTextLineInsideItsPadding) {
     EXPECT_EQ(went->x(), 22 + metrics.horizontalAdvance(QStringLiteral("Yesterday I ")));
     EXPECT_EQ(went->y(), 30);
     EXPECT_EQ(went->height(), line);
+}
+
+// The popover's picture lies on the pale surface standing for the desktop's: between and around its
+// tiles that surface shows, not one the view paints over it.
+TEST(MenuPicture, ThePaleSurfaceShowsAroundTheTiles) {
+    Fixtures f;
+    const std::unique_ptr<QWidget> picture =
+        menuPopover(*f.fixtures, std::nullopt, SnapshotWriter::environment());
+    picture->ensurePolished();
+    picture->resize(picture->sizeHint());
+    QImage image(picture->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    picture->render(&image, {}, {}, QWidget::DrawChildren);
+    for (const QPoint at : {QPoint(3, picture->height() / 2), QPoint(picture->width() / 2, 3),
+                            QPoint(picture->width() - 4, picture->height() / 2)}) {
+        const QColor seen = image.pixelColor(at);
+        EXPECT_NEAR(seen.alphaF(), 0.86, 0.01) << at.x() << "," << at.y();
+        EXPECT_NEAR(seen.red(), 246, 1);
+        EXPECT_NEAR(seen.blue(), 252, 1);
+    }
+    EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0) << "the surface's rounded corner";
 }
