@@ -485,7 +485,7 @@ void MenuPopoverView::paintEvent(QPaintEvent*) {
     // The popover's own surface; the window around it decides whether it may be translucent.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const GlassStyle style{14, 0, 0, std::nullopt};
+    const GlassStyle style{cornerRadius, 0, 0, std::nullopt};
     const auto backdrop = GlassSurface::backdrop(m_environment, testAttribute(Qt::WA_TranslucentBackground));
     GlassSurface::paintBackground(p, rect(), style, m_environment.palette, backdrop);
     GlassSurface::paintBorder(p, rect(), style, m_environment.palette);

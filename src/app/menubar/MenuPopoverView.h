@@ -37,6 +37,7 @@ class MenuPopoverView : public QWidget {
 
 public:
     static constexpr int fixedWidth = 340;
+    static constexpr double cornerRadius = 14;
 
     MenuPopoverView(AppSettings& settings, MenuActions actions, QWidget* parent = nullptr);
 

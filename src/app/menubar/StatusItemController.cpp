@@ -1,6 +1,8 @@
 #include "menubar/StatusItemController.h"
 
+#include "design/ContinuousCorners.h"
 #include "design/CorvaneMark.h"
+#include "designsystem/WindowCut.h"
 #include "kit/app/Log.h"
 #include "kit/progress/ProgressModel.h"
 #include "menubar/StatusItemPlacement.h"
@@ -22,17 +24,19 @@ namespace {
 // report is the same click and must not open the popup again.
 constexpr qint64 reopenGuardMs = 250;
 
-// A frameless popup that tells its owner when it closes.
+// A frameless popup that tells its owner when it closes, cut to its rounded card without a compositor.
 class PopupWindow : public QWidget {
 public:
     explicit PopupWindow(std::function<void()> onHide)
         : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
           m_onHide(std::move(onHide)) {
-        if (systemCompositor()->isRunning())
-            setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TranslucentBackground);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        new WindowCut(this, systemCompositor(), [this] {
+            return continuousRoundedRect(QRectF(rect()), MenuPopoverView::cornerRadius);
+        });
     }
 
 protected:

@@ -3,6 +3,7 @@
 #include "access/AccessibilityPermission.h"
 #include "design/CorvaneOnboardingPalette.h"
 #include "design/ThemeEnvironment.h"
+#include "designsystem/WindowCut.h"
 #include "kit/app/Log.h"
 #include "kit/settings/AppSettings.h"
 #include "onboarding/FlightOverlay.h"
@@ -96,6 +97,10 @@ void OnboardingController::refreshAccess() {
 void OnboardingController::makeWindow() {
     m_window = std::make_unique<OnboardingWindow>();
     m_window->setOnCancel([this] { cancel(); });
+    new WindowCut(m_window.get(), m_desktop.compositor, {}, [this] {
+        if (OnboardingView* shown = view())
+            shown->setCompositorRunning(m_desktop.compositor->isRunning());
+    });
     // However the window goes (hide(), a cancel, the desktop), the bus is no longer read.
     m_window->installEventFilter(this);
 }

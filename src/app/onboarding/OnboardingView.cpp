@@ -161,6 +161,7 @@ OnboardingView::OnboardingView(OnboardingModel& model, Inputs inputs, QWidget* p
 
     const GlassStyle glass{CorvaneMetrics::onboardingRadius, 36, 26, {}};
     auto* surface = new GlassCard(glass, this);
+    m_surface = surface;
     surface->setCompositorRunning(m_inputs.compositorRunning);
     const QMarginsF room = GlassSurface::outset(glass);
     surface->setGeometry(cardRect.marginsAdded(room).toRect());
@@ -313,6 +314,11 @@ void OnboardingView::refreshFooter() {
         dim->setOpacity(0.5);
         m_primaryHolder->setGraphicsEffect(dim);
     }
+}
+
+void OnboardingView::setCompositorRunning(bool running) {
+    m_inputs.compositorRunning = running;
+    m_surface->setCompositorRunning(running);
 }
 
 QAbstractButton* OnboardingView::defaultButton() const {

@@ -105,6 +105,8 @@ public:
     QWidget* downloadHintRow() const { return m_hintRow; }
     // Return's button on the current step: the welcome's own start, else the primary while enabled.
     QAbstractButton* defaultButton() const;
+    // A compositor started or stopped: the card's glass follows.
+    void setCompositorRunning(bool running);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -116,6 +118,7 @@ private:
 
     OnboardingModel& m_model;
     Inputs m_inputs;
+    GlassCard* m_surface;
     QVBoxLayout* m_stepArea;
     QPointer<QWidget> m_stepView;
     QPointer<QAbstractButton> m_welcomeStart;

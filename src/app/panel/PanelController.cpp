@@ -1,6 +1,7 @@
 #include "panel/PanelController.h"
 
 #include "access/AccessibilityPermission.h"
+#include "designsystem/WindowCut.h"
 #include "kit/app/Log.h"
 #include "kit/models/Paragraphs.h"
 #include "kit/session/AssistSession.h"
@@ -139,7 +140,7 @@ PanelController::PanelController(AssistSession& session, AppSettings& settings, 
         std::make_unique<FloatingPanel>([self](QKeyEvent* event) { return self && self->handleKey(event); });
     m_viewport = std::make_unique<PanelViewport>();
     m_player = std::make_unique<SpeechPlayer>(platform.speech);
-    m_toast = std::make_unique<ToastController>(m_timer);
+    m_toast = std::make_unique<ToastController>(m_timer, m_compositor);
     m_overlay = std::make_unique<ReplacementOverlayController>(m_timer, m_compositor);
     m_lastRewardSerial = session.rewardSerial();
     m_lastReplacementSerial = session.replacementSerial();
@@ -157,6 +158,8 @@ PanelController::PanelController(AssistSession& session, AppSettings& settings, 
     m_root = new PanelRootView(session, settings, *m_viewport, m_timer, m_actions, m_panel.get());
     m_root->setPlayer(m_player.get());
     layout->addWidget(m_root);
+    // Without a compositor the margins, shadow and halo would be black: the window keeps its card only.
+    new WindowCut(m_panel.get(), m_compositor);
     m_root->setSizeCallback([self](QSizeF size) {
         if (self)
             self->contentSizeChanged(size);

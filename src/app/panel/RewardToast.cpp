@@ -4,6 +4,7 @@
 #include "design/CorvaneType.h"
 #include "design/SymbolIcon.h"
 #include "designsystem/PopIn.h"
+#include "designsystem/WindowCut.h"
 #include "designsystem/WindowTimeline.h"
 #include "panel/PanelPlacement.h"
 
@@ -109,7 +110,8 @@ void RewardToastView::paintEvent(QPaintEvent* event) {
     GlassCard::paintEvent(event);
 }
 
-ToastController::ToastController(std::shared_ptr<SessionTimer> timer, QObject* parent)
+ToastController::ToastController(std::shared_ptr<SessionTimer> timer, std::shared_ptr<Compositor> compositor,
+                                 QObject* parent)
     : QObject(parent),
       m_window(new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                         Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus)),
@@ -119,6 +121,7 @@ ToastController::ToastController(std::shared_ptr<SessionTimer> timer, QObject* p
     m_window->setObjectName(QStringLiteral("rewardToast"));
     new QVBoxLayout(m_window.get());
     m_window->layout()->setContentsMargins(0, 0, 0, 0);
+    new WindowCut(m_window.get(), std::move(compositor));
     m_fade->setDuration(int(RewardToastTiming::fade * 1000));
     m_fade->setStartValue(1.0);
     m_fade->setEndValue(0.0);

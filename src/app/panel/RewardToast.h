@@ -12,6 +12,8 @@ class QVariantAnimation;
 
 namespace corvane {
 
+class Compositor;
+
 // The toast's picture: a gold star and the reward's label, a second line when it applies, on small glass,
 // with four sparks bursting from behind it (not under reduced motion), inside a transparent margin of 44.
 class RewardToastView : public GlassCard {
@@ -36,7 +38,9 @@ class ToastController : public QObject {
     Q_OBJECT
 
 public:
-    explicit ToastController(std::shared_ptr<SessionTimer> timer, QObject* parent = nullptr);
+    // Without a running compositor the window is cut to the toast's card (WindowCut).
+    explicit ToastController(std::shared_ptr<SessionTimer> timer, std::shared_ptr<Compositor> compositor = {},
+                             QObject* parent = nullptr);
     ~ToastController() override;
 
     // Shows the reward after a delay (0: on the timer's next turn) through showNow, which plays the sound

@@ -1,5 +1,6 @@
 #include "quickmenu/QuickMenuPanel.h"
 
+#include "designsystem/WindowCut.h"
 #include "platform/Compositor.h"
 
 #include <QCursor>
@@ -14,7 +15,7 @@ QuickMenuPanel::QuickMenuPanel(QuickMenuModel& model, std::function<void(QPointF
                            Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint),
       m_onMove(std::move(onMove)), m_onPress(std::move(onPress)) {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground, systemCompositor()->isRunning());
+    setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("Corvane"));
     auto* layout = new QVBoxLayout(this);
@@ -22,8 +23,11 @@ QuickMenuPanel::QuickMenuPanel(QuickMenuModel& model, std::function<void(QPointF
     m_view = new QuickMenuView(model, this);
     m_view->setMouseTracking(true);
     m_view->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_view->setAttribute(Qt::WA_TranslucentBackground, testAttribute(Qt::WA_TranslucentBackground));
     layout->addWidget(m_view);
+    auto* cut = new WindowCut(
+        this, systemCompositor(), [this] { return m_view->cardShape().translated(m_view->pos()); },
+        [this] { m_view->setCompositorRunning(systemCompositor()->isRunning()); });
+    m_view->setCompositorRunning(cut->compositorRunning());
 }
 
 void QuickMenuPanel::mouseMoveEvent(QMouseEvent* event) {

@@ -28,7 +28,6 @@ QuickMenuView::QuickMenuView(QuickMenuModel& model, QWidget* parent) : QWidget(p
         return true;
     }();
     Q_UNUSED(accessibilityInstalled);
-    setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(QStringLiteral("Corvane"));
     m_frame.setInterval(16);
     connect(&m_frame, &QTimer::timeout, this, [this] {
@@ -55,6 +54,18 @@ void QuickMenuView::setEnvironment(const ThemeEnvironment& environment) {
     update();
 }
 
+void QuickMenuView::setCompositorRunning(bool running) {
+    if (running == m_compositorRunning)
+        return;
+    m_compositorRunning = running;
+    update();
+}
+
+QPainterPath QuickMenuView::cardShape() const {
+    const QSizeF size = m_model.layout().size();
+    return continuousRoundedRect(QRectF(margin, margin, size.width(), size.height()), cornerRadius);
+}
+
 QSize QuickMenuView::sizeHint() const {
     const QSizeF card = m_model.layout().size();
     return QSize(qCeil(card.width()) + 2 * margin, qCeil(card.height()) + 2 * margin);
@@ -72,11 +83,13 @@ void QuickMenuView::restartEntrance() {
 }
 
 double QuickMenuView::entranceOpacity() const {
+    if (!m_compositorRunning)
+        return 1;
     return std::clamp(m_shown.value(m_environment.now()), 0.0, 1.0);
 }
 
 double QuickMenuView::entranceScale() const {
-    if (m_environment.reducesMotion || m_environment.usesStaticBackdrop)
+    if (m_environment.reducesMotion || m_environment.usesStaticBackdrop || !m_compositorRunning)
         return 1;
     const double shown = m_shown.value(m_environment.now());
     return CorvaneMotion::menuInScale + (1 - CorvaneMotion::menuInScale) * shown;
@@ -96,9 +109,9 @@ void QuickMenuView::paintEvent(QPaintEvent*) {
         p.scale(scale, scale);
         p.translate(-pivot);
     }
-    // The panel is translucent only where a compositor runs; the glass decides its backdrop from that.
+    // The glass shows what lies behind only where a compositor runs.
     const GlassStyle style{cornerRadius, shadowRadius, shadowY, std::nullopt};
-    const auto backdrop = GlassSurface::backdrop(m_environment, testAttribute(Qt::WA_TranslucentBackground));
+    const auto backdrop = GlassSurface::backdrop(m_environment, m_compositorRunning);
     GlassSurface::paintBackground(p, card, style, palette, backdrop);
     GlassSurface::paintBorder(p, card, style, palette);
     paintRows(p, card);

@@ -4,6 +4,7 @@
 #include "design/ThemeEnvironment.h"
 #include "quickmenu/QuickMenuModel.h"
 
+#include <QPainterPath>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -13,7 +14,8 @@ namespace corvane {
 // The quick menu's card: a glass card of the layout's slots, grown by a 28 pt margin for its shadow.
 // Passive: the controller routes the pointer (the panel never takes focus), so the card only reflects
 // the model and replays its entrance at every showing (fade, 0.94 scale about the top centre; a
-// 0.12 s fade under reduced motion; none with a static backdrop).
+// 0.12 s fade under reduced motion; none with a static backdrop, nor without a compositor, where the
+// window is cut to the card and a fading or smaller card would show black around it).
 //
 //   ┌─ 28 ─────────────────────────────┐
 //   │  ╭ card 256 × layout height ───╮  │
@@ -34,6 +36,11 @@ public:
     explicit QuickMenuView(QuickMenuModel& model, QWidget* parent = nullptr);
 
     void setEnvironment(const ThemeEnvironment& environment);
+    // Whether a compositor shows the window's alpha (the default): the glass is then translucent; else
+    // it is opaque and the card makes no entrance.
+    void setCompositorRunning(bool running);
+    // The card's shape, in the view's coordinates.
+    QPainterPath cardShape() const;
     const ThemeEnvironment& environment() const { return m_environment; }
     QSize sizeHint() const override;
     // The entrance's opacity and scale at the environment clock's now.
@@ -68,6 +75,7 @@ private:
     QTimer m_frame;
     std::function<void(const QuickMenuLayout::Target&)> m_onActivate;
     int m_accessibilityStamp = 0;
+    bool m_compositorRunning = true; // the window says otherwise
 };
 
 } // namespace corvane

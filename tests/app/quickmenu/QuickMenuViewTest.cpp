@@ -108,7 +108,7 @@ TEST(QuickMenuRowLook, TitlesSymbolsShortcutsAndTheOneHighlight) {
               palette.primaryButtonText.opacity(palette.primaryButtonText.alpha * 0.85));
 }
 
-TEST(QuickMenuView, EntranceFadesAndScalesOrOnlyFadesUnderReducedMotion) {
+TEST(QuickMenuView, EntranceFadesAndScalesOrOnlyFadesUnderReducedMotionAndNeitherWithoutACompositor) {
     QuickMenuModel model;
     fill(model, false, std::nullopt, false);
     auto clock = std::make_shared<ManualAnimationClock>(5);
@@ -134,6 +134,14 @@ TEST(QuickMenuView, EntranceFadesAndScalesOrOnlyFadesUnderReducedMotion) {
     e.reducesMotion = false;
     e.usesStaticBackdrop = true;
     view.setEnvironment(e);
+    model.nextShowing();
+    EXPECT_EQ(view.entranceOpacity(), 1);
+    EXPECT_EQ(view.entranceScale(), 1);
+
+    // Cut to its card, the window would show black around a smaller or fading card.
+    e.usesStaticBackdrop = false;
+    view.setEnvironment(e);
+    view.setCompositorRunning(false);
     model.nextShowing();
     EXPECT_EQ(view.entranceOpacity(), 1);
     EXPECT_EQ(view.entranceScale(), 1);

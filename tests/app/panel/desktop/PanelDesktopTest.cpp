@@ -1,15 +1,21 @@
 #include "DesktopSession.h"
+#include "designsystem/WindowCut.h"
 #include "panel/PanelController.h"
+#include "panel/PanelRootView.h"
 #include "platform/Compositor.h"
 #include "platform/RawInputMonitor.h"
 #include "session/SessionHarness.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 // After gtest: X11 defines macros (None, Bool) that clash with its names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 using namespace corvane;
@@ -100,6 +106,20 @@ struct Panel {
         test::pump(100);
     }
 };
+
+// What the X server shows in `area` of the screen, composited or not, as a person would see it.
+QImage screenshot(Display* display, const QRect& area) {
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(), unsigned(area.width()),
+                             unsigned(area.height()), AllPlanes, ZPixmap);
+    if (!shot)
+        return {};
+    QImage image(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            image.setPixel(x, y, 0xff000000u | QRgb(XGetPixel(shot, x, y)));
+    XDestroyImage(shot);
+    return image;
+}
 
 } // namespace
 
@@ -201,6 +221,80 @@ TEST(PanelDesktop, DraggingTheGlassMovesThePanelAndItStaysThere) {
         << "the panel went back to the selection: " << window->frameGeometry().x() << ","
         << window->frameGeometry().y() << " " << window->width() << "x" << window->height() << " from "
         << moved.x() << "," << moved.y() << " " << size.width() << "x" << size.height();
+}
+
+// Without a compositor a translucent window's transparent pixels are drawn black: the panel is cut to its
+// card. A compositor starting shows its shadow again, and the cut comes back when it stops.
+TEST(PanelDesktop, OverAWhiteWindowNothingButTheCardShowsWithoutACompositorAndTheShadowWithOne) {
+    test::FakeInput input;
+    QWidget white(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    white.setPalette(QPalette(Qt::white));
+    white.setAutoFillBackground(true);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    white.setGeometry(screen);
+    white.show();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return screenshot(input.display(), QRect(screen.center(), QSize(1, 1))).pixel(0, 0) == 0xffffffffu;
+    })) << "the white window is on screen";
+
+    Panel panel;
+    ASSERT_FALSE(systemCompositor()->isRunning()) << "the test desktop starts without a compositor";
+    panel.startLoading();
+    panel.finish();
+    QWidget* window = panel.controller->panel();
+    ASSERT_EQ(panel.controller->rootView()->content(), PanelRootView::Content::result);
+    const auto onScreen = [&] { return window->geometry().intersected(screen); };
+    const auto card = [&] {
+        return WindowCut::region(WindowCut::glassCards(window)).translated(window->pos());
+    };
+    const auto cardCentre = [&] { return card().boundingRect().center(); };
+    // Pixels of the window's area outside its card that are not the white window's, and how many are black.
+    const auto strays = [&](int* black) {
+        const QRect area = onScreen();
+        const QImage shot = screenshot(input.display(), area);
+        const QRegion inside = card();
+        int count = 0;
+        *black = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb pixel = shot.pixel(x, y);
+                if (pixel == 0xffffffffu || inside.contains(area.topLeft() + QPoint(x, y)))
+                    continue;
+                ++count;
+                *black += qGray(pixel) < 16;
+            }
+        return count;
+    };
+    const auto painted = [&] {
+        return screenshot(input.display(), QRect(cardCentre(), QSize(1, 1))).pixel(0, 0) != 0xffffffffu;
+    };
+    ASSERT_TRUE(test::waitUntil(painted)) << "the card is on screen";
+    ASSERT_FALSE(card().isEmpty());
+    int black = 0;
+    EXPECT_EQ(strays(&black), 0) << black << " of them black";
+
+    // Just below the card, where its shadow falls.
+    const auto belowCard = [&] {
+        const QRect bounds = card().boundingRect();
+        const QRgb pixel =
+            screenshot(input.display(), QRect(QPoint(bounds.center().x(), bounds.bottom() + 6), QSize(1, 1)))
+                .pixel(0, 0);
+        return qGray(pixel);
+    };
+    {
+        test::ScopedProcess compositor(u"xcompmgr"_s, {});
+        ASSERT_TRUE(test::waitUntil([] { return systemCompositor()->isRunning(); }, 10000));
+        EXPECT_TRUE(test::waitUntil([&] { return window->mask().isEmpty(); })) << "the cut follows";
+        EXPECT_TRUE(test::waitUntil([&] {
+            const int shade = belowCard();
+            return shade < 250 && shade > 60;
+        })) << "a shadow, neither white nor black, below the card: "
+            << belowCard();
+    }
+    ASSERT_TRUE(test::waitUntil([] { return !systemCompositor()->isRunning(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !window->mask().isEmpty(); })) << "the cut is back";
+    EXPECT_TRUE(test::waitUntil([&] { return painted() && strays(&black) == 0; }))
+        << strays(&black) << " pixels outside the card after the compositor stopped, " << black << " black";
 }
 
 // Last: run before the panel tests, its session leaves the next panel without keys (to be understood).
