@@ -66,7 +66,7 @@ enum class ShortcutBackend {
 
 enum class ClipboardBackend {
     x11,         // QClipboard on X11 or XWayland (XWayland on Mutter sees the native clipboard)
-    dataControl, // wlr data-control (wl-copy / wl-paste): KWin and sway, where XWayland's view lags
+    dataControl, // wlr data-control on a Wayland connection of Corvane's: KWin and sway, where XWayland's view lags
     none,
 };
 

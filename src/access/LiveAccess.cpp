@@ -22,7 +22,8 @@ std::shared_ptr<ClipboardAccess> clipboardFor(const DesktopBackends& backends) {
     case ClipboardBackend::dataControl:
         if (auto clipboard = DataControlClipboard::open())
             return clipboard;
-        qCWarning(lcAccess, "wl-clipboard is missing: native applications' copies may not be seen");
+        qCWarning(lcAccess, "The compositor offers no data-control clipboard: native applications' copies may "
+                            "not be seen");
         break;
     case ClipboardBackend::x11:
     case ClipboardBackend::none:

@@ -1,3 +1,4 @@
+#include "DataControlRoundTrip.h"
 #include "access/DataControlClipboard.h"
 #include "access/RemoteDesktopKeyboard.h"
 #include "access/desktop/FieldApp.h"
@@ -39,6 +40,10 @@ TEST(KdeClipboard, ThePasteRouteTypesIntoTheNativeFieldAndGivesTheClipboardBack)
         << field.text().toStdString();
     clipboard->restore(kept);
     EXPECT_EQ(clipboard->string(), QStringLiteral("monde"));
+}
+
+TEST(KdeClipboard, CopiesOfOtherClientsAreReadWholeAndEveryFormatIsGivenBack) {
+    test::expectEveryFormatReadAndGivenBack();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "DataControlRoundTrip.h"
 #include "access/AtspiSelectionService.h"
 #include "access/AtspiTextElement.h"
 #include "access/DataControlClipboard.h"
@@ -58,6 +59,10 @@ TEST(SwayCapture, TheFocusedNativeSelectionIsCapturedPlacedAndWrittenBack) {
         << qPrintable(field.text());
     keyboard.kill();
     keyboard.waitForFinished();
+}
+
+TEST(SwayClipboard, CopiesOfOtherClientsAreReadWholeAndEveryFormatIsGivenBack) {
+    test::expectEveryFormatReadAndGivenBack();
 }
 
 } // namespace
