@@ -5,9 +5,10 @@
 #include "designsystem/WindowCut.h"
 #include "kit/app/Log.h"
 #include "kit/progress/ProgressModel.h"
+#include "kit/settings/AppSettings.h"
 #include "menubar/StatusItemPlacement.h"
 #include "platform/Compositor.h"
-#include "platform/DesktopAppearance.h"
+#include "shell/DesktopAppearance.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -63,6 +64,17 @@ StatusItemController::StatusItemController(AppSettings& settings, MenuActions ac
     m_popover->layout()->addWidget(m_view);
     if (m_appearance)
         connect(m_appearance, &DesktopAppearance::changed, this, &StatusItemController::updateIcon);
+    // The popover moves as little as the app's own level and the desktop ask.
+    const auto followMotion = [this] {
+        ThemeEnvironment environment = m_view->environment();
+        environment.reducesMotion = reducesMotion(m_settings, m_appearance);
+        if (!(environment == m_view->environment()))
+            m_view->setEnvironment(environment);
+    };
+    connect(&m_settings, &AppSettings::animationLevelChanged, this, followMotion);
+    if (m_appearance)
+        connect(m_appearance, &DesktopAppearance::changed, this, followMotion);
+    followMotion();
 }
 
 StatusItemController::~StatusItemController() {

@@ -12,6 +12,7 @@
 #include "onboarding/OnboardingWindow.h"
 #include "platform/Compositor.h"
 #include "platform/WindowActivation.h"
+#include "shell/DesktopAppearance.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -46,7 +47,7 @@ OnboardingController::~OnboardingController() {
 }
 
 bool OnboardingController::reducesMotion() const {
-    return resolveReducesMotion(false, m_settings.animationLevel() == AnimationLevel::reduced);
+    return corvane::reducesMotion(m_settings, m_desktop.appearance);
 }
 
 void OnboardingController::setShortcuts(OnboardingShortcuts shortcuts, OnboardingRecorderFactory recorder) {

@@ -16,6 +16,7 @@ namespace corvane {
 
 class AppSettings;
 class Compositor;
+class DesktopAppearance;
 class FlightOverlay;
 class ModelCatalogModel;
 class OnboardingView;
@@ -38,6 +39,8 @@ public:
         std::function<void()> requestAccess;             // turns it on or opens its settings; on click only
         std::function<std::optional<QRect>()> iconFrame; // the tray icon in global coordinates, if any
         std::shared_ptr<Compositor> compositor;
+        // The desktop's motion setting, read at each opening and at the flight; none: never reduced.
+        const DesktopAppearance* appearance = nullptr;
         static Desktop live(std::function<std::optional<QRect>()> iconFrame);
     };
 

@@ -18,7 +18,7 @@
 #include "platform/CanberraSound.h"
 #include "platform/RawInputMonitor.h"
 #include "results/RunText.h"
-#include "shell/PanelPalette.h"
+#include "shell/DesktopAppearance.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -133,8 +133,8 @@ PanelController::PanelController(AssistSession& session, AppSettings& settings, 
                                  Shell shell, Platform platform, QObject* parent)
     : QObject(parent), m_session(session), m_settings(settings), m_isDrivenRemotely(isDrivenRemotely),
       m_shell(std::move(shell)), m_timer(std::move(platform.timer)),
-      m_compositor(std::move(platform.compositor)), m_fixedPlace(platform.fixedPlace),
-      m_playRewardSound(std::move(platform.playRewardSound)) {
+      m_compositor(std::move(platform.compositor)), m_appearance(platform.appearance),
+      m_fixedPlace(platform.fixedPlace), m_playRewardSound(std::move(platform.playRewardSound)) {
     QPointer<PanelController> self(this);
     m_panel =
         std::make_unique<FloatingPanel>([self](QKeyEvent* event) { return self && self->handleKey(event); });
@@ -155,7 +155,8 @@ PanelController::PanelController(AssistSession& session, AppSettings& settings, 
     auto* layout = new QVBoxLayout(m_panel.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    m_root = new PanelRootView(session, settings, *m_viewport, m_timer, m_actions, m_panel.get());
+    m_root =
+        new PanelRootView(session, settings, *m_viewport, m_timer, m_actions, m_appearance, m_panel.get());
     m_root->setPlayer(m_player.get());
     layout->addWidget(m_root);
     // Without a compositor the margins, shadow and halo would be black: the window keeps its card only.
@@ -165,6 +166,15 @@ PanelController::PanelController(AssistSession& session, AppSettings& settings, 
             self->contentSizeChanged(size);
     });
     connect(&session, &AssistSession::changed, this, &PanelController::sync);
+    // A toast on screen takes a new colour scheme or theme at once, as the panel does.
+    const auto restyleToast = [self] {
+        if (self)
+            self->m_toast->restyle(self->toastEnvironment());
+    };
+    connect(&settings, &AppSettings::panelThemeChanged, this, restyleToast);
+    connect(&settings, &AppSettings::animationLevelChanged, this, restyleToast);
+    if (m_appearance)
+        connect(m_appearance, &DesktopAppearance::changed, this, restyleToast);
 }
 
 PanelController::~PanelController() {
@@ -275,7 +285,14 @@ PanelActions PanelController::makeActions() {
 }
 
 bool PanelController::reducesMotion() const {
-    return resolveReducesMotion(false, m_settings.animationLevel() == AnimationLevel::reduced);
+    return corvane::reducesMotion(m_settings, m_appearance);
+}
+
+ThemeEnvironment PanelController::toastEnvironment() const {
+    ThemeEnvironment env;
+    env.palette = surfacePalette(m_settings, m_appearance);
+    env.reducesMotion = reducesMotion();
+    return env;
 }
 
 void PanelController::sync() {
@@ -335,11 +352,7 @@ void PanelController::rewardEarned(const Reward& reward) {
             return;
         if (self->m_settings.soundsEnabled() && self->m_playRewardSound)
             self->m_playRewardSound();
-        ThemeEnvironment env;
-        env.palette = panelPalette(self->m_settings.panelTheme(),
-                                   desktopIsDark(std::nullopt, QGuiApplication::palette()));
-        env.reducesMotion = self->reducesMotion();
-        self->m_toast->present(r, anchor, env);
+        self->m_toast->present(r, anchor, self->toastEnvironment());
     });
 }
 

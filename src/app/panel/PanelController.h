@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/ThemeEnvironment.h"
 #include "kit/models/QuickCommand.h"
 #include "kit/session/AssistSessionState.h"
 #include "kit/settings/SettingChoices.h"
@@ -20,6 +21,7 @@ class AppSettings;
 class AssistSession;
 class CanberraSound;
 class Compositor;
+class DesktopAppearance;
 class PanelRootView;
 class PanelViewport;
 class RawInputMonitor;
@@ -84,6 +86,9 @@ public:
         // The desktop tells neither where the selection nor where the pointer is (GNOME on Wayland): a
         // panel without an anchor goes to the top centre of the screen.
         bool fixedPlace = false;
+        // The desktop's colour scheme and motion setting, followed live; none: the application palette
+        // decides the "system" theme and the desktop never reduces motion.
+        DesktopAppearance* appearance = nullptr;
     };
 
     // The settings section of the model, passed to openSettings.
@@ -125,6 +130,7 @@ private:
     void rewardEarned(const Reward& reward);
     void stopReadingWhatIsGone();
     bool reducesMotion() const;
+    ThemeEnvironment toastEnvironment() const;
     void clickedAt(int button, QPoint devicePosition);
 
     AssistSession& m_session;
@@ -133,6 +139,7 @@ private:
     Shell m_shell;
     std::shared_ptr<SessionTimer> m_timer;
     std::shared_ptr<Compositor> m_compositor;
+    QPointer<DesktopAppearance> m_appearance;
     bool m_fixedPlace = false;
     std::function<void()> m_playRewardSound;
     std::unique_ptr<CanberraSound> m_sound;

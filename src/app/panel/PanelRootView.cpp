@@ -10,7 +10,7 @@
 #include "panel/PanelViewport.h"
 #include "panel/ResultPanel.h"
 #include "panel/SpeechPlayer.h"
-#include "shell/PanelPalette.h"
+#include "shell/DesktopAppearance.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -23,9 +23,9 @@ constexpr double margin = CorvaneMetrics::panelGlowMargin;
 
 PanelRootView::PanelRootView(AssistSession& session, AppSettings& settings, PanelViewport& viewport,
                              std::shared_ptr<SessionTimer> timer, const PanelActions& actions,
-                             QWidget* parent)
+                             DesktopAppearance* appearance, QWidget* parent)
     : ThemedWidget(parent), m_session(session), m_settings(settings), m_viewport(viewport),
-      m_timer(std::move(timer)), m_actions(actions) {
+      m_timer(std::move(timer)), m_actions(actions), m_appearance(appearance) {
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&session, &AssistSession::changed, this, [this] {
         selectionMayHaveChanged();
@@ -34,6 +34,8 @@ PanelRootView::PanelRootView(AssistSession& session, AppSettings& settings, Pane
     connect(&settings, &AppSettings::panelThemeChanged, this, &PanelRootView::refresh);
     connect(&settings, &AppSettings::animationLevelChanged, this, &PanelRootView::refresh);
     connect(&viewport, &PanelViewport::changed, this, &PanelRootView::refresh);
+    if (appearance)
+        connect(appearance, &DesktopAppearance::changed, this, &PanelRootView::refresh);
     selectionMayHaveChanged();
     refresh();
 }
@@ -66,9 +68,8 @@ ThemeEnvironment PanelRootView::derivedEnvironment() const {
         return fixed;
     }
     ThemeEnvironment env = environment();
-    env.palette =
-        panelPalette(m_settings.panelTheme(), desktopIsDark(std::nullopt, QGuiApplication::palette()));
-    env.reducesMotion = resolveReducesMotion(false, m_settings.animationLevel() == AnimationLevel::reduced);
+    env.palette = surfacePalette(m_settings, m_appearance);
+    env.reducesMotion = reducesMotion(m_settings, m_appearance);
     env.maxGlassHeight = m_viewport.maxGlassHeight();
     return env;
 }

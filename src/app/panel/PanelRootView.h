@@ -13,6 +13,7 @@ namespace corvane {
 
 class AppSettings;
 class AssistSession;
+class DesktopAppearance;
 class GlowHaloView;
 class LoadingPill;
 class PanelViewport;
@@ -24,7 +25,10 @@ class SpeechPlayer;
 // every side where the halo and the shadow draw. It reports its whole size (glass plus margins) each
 // time it changes; the controller sizes and places the window from it.
 //
-// Threads: GUI thread. Follows the session's coalesced change signal, the settings and the viewport.
+// Its palette (for the "system" theme) and its reduce-motion state follow the desktop's appearance live.
+//
+// Threads: GUI thread. Follows the session's coalesced change signal, the settings, the viewport and the
+// desktop's appearance.
 class PanelRootView : public ThemedWidget {
     Q_OBJECT
 
@@ -33,7 +37,7 @@ public:
 
     PanelRootView(AssistSession& session, AppSettings& settings, PanelViewport& viewport,
                   std::shared_ptr<SessionTimer> timer, const PanelActions& actions,
-                  QWidget* parent = nullptr);
+                  DesktopAppearance* appearance = nullptr, QWidget* parent = nullptr);
     ~PanelRootView() override;
 
     // Where sizes are reported (margins included).
@@ -64,6 +68,7 @@ private:
     PanelViewport& m_viewport;
     std::shared_ptr<SessionTimer> m_timer;
     PanelActions m_actions;
+    QPointer<DesktopAppearance> m_appearance;
     std::function<void(QSizeF)> m_onSize;
     std::optional<ThemeEnvironment> m_fixedEnvironment;
     QPointer<SpeechPlayer> m_player;

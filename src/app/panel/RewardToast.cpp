@@ -144,6 +144,18 @@ void ToastController::schedule(const Reward& reward, double delay,
     m_timing->schedule(reward, delay);
 }
 
+RewardToastView* ToastController::view() const {
+    if (!m_window->isVisible())
+        return nullptr;
+    QLayoutItem* item = m_window->layout()->itemAt(0);
+    return item ? qobject_cast<RewardToastView*>(item->widget()) : nullptr;
+}
+
+void ToastController::restyle(const ThemeEnvironment& environment) {
+    if (RewardToastView* shown = view())
+        setThemeEnvironment(shown, environment);
+}
+
 void ToastController::present(const Reward& reward, const std::optional<QRect>& panelFrame,
                               const ThemeEnvironment& environment) {
     m_fade->stop();

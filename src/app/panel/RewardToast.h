@@ -50,7 +50,11 @@ public:
     // panel is on screen or placed.
     void present(const Reward& reward, const std::optional<QRect>& panelFrame,
                  const ThemeEnvironment& environment);
+    // Hands a new environment (a colour scheme or theme switched) to the toast on screen; none: nothing.
+    void restyle(const ThemeEnvironment& environment);
     QWidget* window() const { return m_window.get(); }
+    // The toast's picture while one is on screen or fading.
+    RewardToastView* view() const;
 
 private:
     std::unique_ptr<QWidget> m_window;

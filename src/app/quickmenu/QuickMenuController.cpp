@@ -2,13 +2,12 @@
 
 #include "kit/app/Log.h"
 #include "kit/settings/AppSettings.h"
-#include "platform/DesktopAppearance.h"
 #include "platform/RawInputMonitor.h"
 #include "platform/X11PopupMenus.h"
 #include "quickmenu/QuickMenuPanel.h"
 #include "quickmenu/QuickMenuPlacement.h"
 #include "quickmenu/ShortcutLabel.h"
-#include "shell/PanelPalette.h"
+#include "shell/DesktopAppearance.h"
 #include "shortcuts/GlobalShortcuts.h"
 
 #include <QCursor>
@@ -48,6 +47,12 @@ QuickMenuController::QuickMenuController(AppSettings& settings, Peek peek, std::
     connect(&m_lifetime, &QTimer::timeout, this, &QuickMenuController::hide);
     m_hostMenuWatch.setInterval(hostMenuPollMs);
     connect(&m_hostMenuWatch, &QTimer::timeout, this, &QuickMenuController::watchHostMenu);
+    // A menu on screen takes a new colour scheme at once, as the panel and the toast do.
+    if (m_appearance)
+        connect(m_appearance, &DesktopAppearance::changed, this, [this] {
+            if (isShown())
+                m_panel->view().setEnvironment(environment());
+        });
 }
 
 QuickMenuController::~QuickMenuController() = default;
@@ -179,12 +184,7 @@ void QuickMenuController::show(QPointF point) {
     m_model.setHovered(std::nullopt);
     m_model.setShortcuts(currentShortcuts());
 
-    ThemeEnvironment environment;
-    const bool desktopDark = m_appearance && m_appearance->isDark();
-    environment.palette = panelPalette(m_settings.panelTheme(), desktopDark);
-    environment.reducesMotion =
-        resolveReducesMotion(false, m_settings.animationLevel() == AnimationLevel::reduced);
-    m_panel->view().setEnvironment(environment);
+    m_panel->view().setEnvironment(environment());
     m_model.nextShowing();
 
     const QRectF visible = QuickMenuPlacement::toBottomLeft(QRectF(screen->availableGeometry()), h);
@@ -197,6 +197,13 @@ void QuickMenuController::show(QPointF point) {
     m_sawHostMenu = false;
     m_activeAtShow = X11PopupMenus::activeWindow();
     m_hostMenuWatch.start();
+}
+
+ThemeEnvironment QuickMenuController::environment() const {
+    ThemeEnvironment environment;
+    environment.palette = surfacePalette(m_settings, m_appearance);
+    environment.reducesMotion = reducesMotion(m_settings, m_appearance);
+    return environment;
 }
 
 void QuickMenuController::placePanel() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/ThemeEnvironment.h"
 #include "kit/models/QuickCommand.h"
 #include "kit/session/CapturedSelection.h"
 #include "quickmenu/QuickMenuModel.h"
@@ -48,7 +49,7 @@ public:
     static constexpr int hostMenuPollMs = 250;
 
     // `shortcuts` (may be null) gives the rows' shortcut labels; `appearance` (may be null) the
-    // desktop's dark preference for the system panel theme.
+    // desktop's colour scheme for the system panel theme and its motion setting.
     QuickMenuController(AppSettings& settings, Peek peek, std::function<bool()> isBusy,
                         std::function<void(QuickCommand)> onCommand,
                         const GlobalShortcuts* shortcuts = nullptr, DesktopAppearance* appearance = nullptr,
@@ -87,6 +88,7 @@ private:
     void probe();
     void watchHostMenu();
     void placePanel();
+    ThemeEnvironment environment() const;
     QList<quint64> ownWindows() const;
 
     AppSettings& m_settings;

@@ -16,6 +16,7 @@
 #include "settings/SettingsControls.h"
 #include "settings/SettingsSearch.h"
 #include "settings/ShortcutsPane.h"
+#include "shell/DesktopAppearance.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -29,10 +30,6 @@ namespace {
 
 const CorvanePalette& light() {
     return CorvanePalette::givre();
-}
-
-bool reducesMotion(const AppSettings& settings) {
-    return resolveReducesMotion(false, settings.animationLevel() == AnimationLevel::reduced);
 }
 
 // The sidebar's card: translucent white, a soft shadow below, a bright inner edge.
@@ -158,7 +155,7 @@ SettingsView::SettingsView(Inputs inputs, bool usesStaticBackdrop, QWidget* pare
     ThemeEnvironment environment;
     environment.palette = light();
     environment.usesStaticBackdrop = usesStaticBackdrop;
-    environment.reducesMotion = reducesMotion(m_inputs.settings);
+    environment.reducesMotion = reducesMotion(m_inputs.settings, m_inputs.appearance);
     setEnvironment(environment);
     if (!m_inputs.confirmRemoval)
         m_inputs.confirmRemoval = [this](const QString& size) { return confirmModelRemoval(size, this); };
@@ -190,11 +187,14 @@ SettingsView::SettingsView(Inputs inputs, bool usesStaticBackdrop, QWidget* pare
         refreshSidebar();
         showSection();
     });
-    connect(&m_inputs.settings, &AppSettings::animationLevelChanged, this, [this] {
+    const auto followMotion = [this] {
         ThemeEnvironment changed = this->environment();
-        changed.reducesMotion = reducesMotion(m_inputs.settings);
+        changed.reducesMotion = reducesMotion(m_inputs.settings, m_inputs.appearance);
         setThemeEnvironment(this, changed);
-    });
+    };
+    connect(&m_inputs.settings, &AppSettings::animationLevelChanged, this, followMotion);
+    if (m_inputs.appearance)
+        connect(m_inputs.appearance, &DesktopAppearance::changed, this, followMotion);
     refreshSidebar();
     showSection();
     setThemeEnvironment(this, environment);

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace corvane {
 
+class DesktopAppearance;
 class GlobalShortcuts;
 
 // A sidebar button: the section's tinted symbol tile and title; filled while selected, lighter under
@@ -63,6 +64,8 @@ public:
         QString version;
         GlobalShortcuts* shortcuts = nullptr; // none: the recorders show their default keys
         RemovalConfirmation confirmRemoval;
+        // The desktop's motion setting, followed live; none: never reduced by the desktop.
+        const DesktopAppearance* appearance = nullptr;
     };
 
     static constexpr QSize size{920, 620};

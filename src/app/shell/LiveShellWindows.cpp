@@ -9,14 +9,15 @@
 #include "onboarding/OnboardingWindow.h"
 #include "panel/PanelController.h"
 #include "platform/Compositor.h"
-#include "platform/DesktopAppearance.h"
 #include "platform/EspeakSpeechEngine.h"
+#include "platform/PortalSettings.h"
 #include "platform/ShortcutBackends.h"
 #include "progress/ProgressWindowView.h"
 #include "quickmenu/QuickMenuController.h"
 #include "settings/ModelPane.h"
 #include "settings/SettingsView.h"
 #include "shell/AppEnvironment.h"
+#include "shell/DesktopAppearance.h"
 #include "shell/LazySpeechEngine.h"
 #include "shell/LiveSettingsActions.h"
 #include "shortcuts/GlobalShortcuts.h"
@@ -41,6 +42,14 @@ GlobalShortcuts& LiveShellWindows::shortcuts() {
     return *m_shortcuts;
 }
 
+DesktopAppearance& LiveShellWindows::appearance() {
+    if (!m_appearance) {
+        m_appearance = std::make_unique<DesktopAppearance>();
+        m_portalSettings = std::make_unique<PortalSettings>(*m_appearance);
+    }
+    return *m_appearance;
+}
+
 void LiveShellWindows::createWindows(AppEnvironment& environment) {
     const auto makeSettings = [this, &environment]() -> QWidget* {
         SettingsView::Inputs inputs{
@@ -52,13 +61,23 @@ void LiveShellWindows::createWindows(AppEnvironment& environment) {
             LiveSettingsActions::make(environment),
             BundleInfo::main().version,
             &shortcuts(),
-            [](const QString& sizeLabel) { return confirmModelRemoval(sizeLabel, nullptr); }};
+            [](const QString& sizeLabel) { return confirmModelRemoval(sizeLabel, nullptr); },
+            &appearance()};
         return new SettingsView(std::move(inputs));
     };
-    const auto makeProgress = [&environment]() -> QWidget* {
+    const auto makeProgress = [this, &environment]() -> QWidget* {
         if (!environment.progressModel)
             return new QWidget;
-        return new ProgressWindowView(*environment.progressModel);
+        auto* view = new ProgressWindowView(*environment.progressModel);
+        const auto followMotion = [view, settings = environment.settings.get(), desktop = &appearance()] {
+            ThemeEnvironment motion;
+            motion.reducesMotion = reducesMotion(*settings, desktop);
+            view->setEnvironment(motion);
+        };
+        QObject::connect(environment.settings.get(), &AppSettings::animationLevelChanged, view, followMotion);
+        QObject::connect(&appearance(), &DesktopAppearance::changed, view, followMotion);
+        followMotion();
+        return view;
     };
     m_windows = std::make_unique<WindowCoordinator>(makeSettings, makeProgress);
 }
@@ -92,15 +111,15 @@ void LiveShellWindows::createPanel(AppEnvironment& environment, PanelHooks hooks
     platform.compositor = systemCompositor();
     platform.speech = m_speech.get();
     platform.fixedPlace = m_backends.geometry == GeometryBackend::fixedPlace;
+    platform.appearance = &appearance();
     m_panel = std::make_unique<PanelController>(*environment.session, *environment.settings, false,
                                                 std::move(shell), std::move(platform));
 }
 
 void LiveShellWindows::createStatusItem(AppEnvironment& environment, MenuActions actions) {
-    m_appearance = std::make_unique<DesktopAppearance>();
     auto progress = environment.progress;
     m_statusItem = std::make_unique<StatusItemController>(
-        *environment.settings, std::move(actions), [progress] { progress->refresh(); }, m_appearance.get());
+        *environment.settings, std::move(actions), [progress] { progress->refresh(); }, &appearance());
     if (environment.progressModel)
         m_statusItem->showProgressOf(*environment.progressModel);
     m_statusItem->setOnNoTrayHost([this] { showSettings(); });
@@ -128,9 +147,10 @@ std::optional<QRect> LiveShellWindows::iconFrame() const {
 void LiveShellWindows::createOnboarding(
     AppEnvironment& environment, std::function<void(const TelemetryEvent::OnboardingSummary&)> onEnded) {
     // Finished and dismissed runs reach the same handler; the summary tells them apart.
-    m_onboarding = std::make_unique<OnboardingController>(
-        *environment.settings, environment.catalog,
-        OnboardingController::Desktop::live([this] { return iconFrame(); }), onEnded, onEnded);
+    auto desktop = OnboardingController::Desktop::live([this] { return iconFrame(); });
+    desktop.appearance = &appearance();
+    m_onboarding = std::make_unique<OnboardingController>(*environment.settings, environment.catalog,
+                                                          std::move(desktop), onEnded, onEnded);
     m_onboarding->setShortcuts(OnboardingShortcuts::live(shortcuts()), liveOnboardingRecorder(shortcuts()));
 }
 
@@ -164,7 +184,7 @@ void LiveShellWindows::startQuickMenu(AppEnvironment& environment,
         [selections, settings](QPointF point) {
             return selections->peek(point, settings->ignoresSecureFields());
         },
-        [session] { return session->isActive(); }, std::move(onCommand), &shortcuts(), m_appearance.get());
+        [session] { return session->isActive(); }, std::move(onCommand), &shortcuts(), &appearance());
     // XInput2 sees no click on a native Wayland window: the right-click watch would never fire there.
     if (m_backends.rightClickWatch)
         m_quickMenu->start();

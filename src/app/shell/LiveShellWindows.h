@@ -18,6 +18,7 @@ class KeyGrabber;
 class LazySpeechEngine;
 class OnboardingController;
 class PanelController;
+class PortalSettings;
 class QuickMenuController;
 class StatusItemController;
 
@@ -63,18 +64,21 @@ public:
     WindowCoordinator* coordinator() const { return m_windows.get(); }
     // The recorded shortcuts, made on first use (the quick menu's labels, the settings and the bindings).
     GlobalShortcuts& shortcuts();
+    // The desktop's colour scheme and motion setting, followed from the settings portal from first use on.
+    DesktopAppearance& appearance();
 
 private:
     AppEnvironment& m_environment;
     AssistSession& m_session;
     const DesktopBackends m_backends;
-    // First: the windows and the quick menu keep pointers to the shortcuts.
+    // First: the windows and the quick menu keep pointers to the shortcuts and the appearance.
     std::unique_ptr<KeyGrabber> m_grabber;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    std::unique_ptr<DesktopAppearance> m_appearance;
+    std::unique_ptr<PortalSettings> m_portalSettings;
     std::unique_ptr<WindowCoordinator> m_windows;
     std::unique_ptr<LazySpeechEngine> m_speech;
     std::unique_ptr<PanelController> m_panel;
-    std::unique_ptr<DesktopAppearance> m_appearance;
     std::unique_ptr<StatusItemController> m_statusItem;
     std::unique_ptr<OnboardingController> m_onboarding;
     std::unique_ptr<QuickMenuController> m_quickMenu;

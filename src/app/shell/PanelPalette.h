@@ -8,9 +8,9 @@
 
 namespace corvane {
 
-// The palette of the surfaces drawn over other applications (the quick menu, the reward toast), from
-// the user's panel theme and the desktop's appearance. Read each time such a surface is built; nothing
-// already on screen changes colour.
+// The palette of the surfaces drawn over other applications (the panel, the quick menu, the reward
+// toast), from the user's panel theme and the desktop's appearance (surfacePalette in DesktopAppearance
+// puts the two together for the views).
 
 // Graphite for the graphite theme, givre for givre; for system, graphite when the desktop is dark.
 const CorvanePalette& panelPalette(PanelTheme theme, bool desktopIsDark);

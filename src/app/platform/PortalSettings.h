@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QHash>
+#include <QObject>
+
+namespace corvane {
+
+class DesktopAppearance;
+
+// Feeds a DesktopAppearance from the desktop's settings portal (org.freedesktop.portal.Settings on the
+// session bus): reads each of DesktopPreferences::keys() at creation, and again whenever the portal's
+// service appears (it may start after Corvane), with ReadOne, or with Read on a portal older than
+// version 2; follows SettingChanged from then on. Nothing blocks: answers arrive on the event loop, and
+// an answer older than a change already signalled for its key is dropped. Without a session bus or a
+// portal nothing is fed.
+// Threads: GUI thread.
+class PortalSettings : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PortalSettings(DesktopAppearance& appearance, QObject* parent = nullptr);
+
+private Q_SLOTS:
+    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
+private:
+    void readAll();
+    void read(const QString& group, const QString& key, bool legacy);
+
+    DesktopAppearance& m_appearance;
+    QDBusServiceWatcher m_watcher;
+    QHash<QString, quint64> m_changes; // "group key" -> signals seen
+};
+
+} // namespace corvane
