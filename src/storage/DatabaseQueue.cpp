@@ -17,7 +17,7 @@ DatabaseQueue::DatabaseQueue(const QString& path, Prepare prepare) {
     }
 }
 
-DatabaseQueue::~DatabaseQueue() {
+void DatabaseQueue::close() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -27,12 +27,23 @@ DatabaseQueue::~DatabaseQueue() {
         m_worker.join();
 }
 
-void DatabaseQueue::enqueue(std::function<void(SQLite::Database&)> job) {
+DatabaseQueue::~DatabaseQueue() {
+    close();
+}
+
+bool DatabaseQueue::enqueue(std::function<void(SQLite::Database&)> job) {
     {
         std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return false;
         m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
+    return true;
+}
+
+CorvaneError DatabaseQueue::closedError() {
+    return CorvaneError::storageFailed(QStringLiteral("The database is closed"));
 }
 
 void DatabaseQueue::run(QString path, Prepare prepare, std::shared_ptr<QPromise<void>> opened) {

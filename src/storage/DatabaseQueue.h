@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/app/CorvaneError.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QString>
@@ -30,7 +32,10 @@ public:
     // Opens the database at `path` (":memory:" for an unnamed in-memory one) on the worker thread and runs
     // `prepare` there, waiting for both; rethrows what they throw.
     DatabaseQueue(const QString& path, Prepare prepare);
-    // Runs the jobs already queued, then ends the worker and closes the connection.
+    // Runs the jobs already queued, then ends the worker and closes the connection; a job submitted
+    // after it fails with storageFailed. Called from the thread that owns the queue.
+    void close();
+    // Closes it.
     ~DatabaseQueue();
 
     DatabaseQueue(const DatabaseQueue&) = delete;
@@ -40,7 +45,7 @@ public:
         auto promise = std::make_shared<QPromise<T>>();
         QFuture<T> future = promise->future();
         promise->start();
-        enqueue([promise, job = std::move(job)](SQLite::Database& db) mutable {
+        const bool queued = enqueue([promise, job = std::move(job)](SQLite::Database& db) mutable {
             try {
                 if constexpr (std::is_void_v<T>)
                     job(db);
@@ -53,11 +58,17 @@ public:
             }
             promise->finish();
         });
+        if (!queued) {
+            promise->setException(closedError());
+            promise->finish();
+        }
         return future;
     }
 
 private:
-    void enqueue(std::function<void(SQLite::Database&)> job);
+    // False once the queue is closed: the job is dropped.
+    bool enqueue(std::function<void(SQLite::Database&)> job);
+    static CorvaneError closedError();
     void run(QString path, Prepare prepare, std::shared_ptr<QPromise<void>> opened);
 
     std::mutex m_mutex;

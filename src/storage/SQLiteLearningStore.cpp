@@ -507,6 +507,10 @@ std::shared_ptr<SQLiteLearningStore> SQLiteLearningStore::inMemory() {
 
 SQLiteLearningStore::~SQLiteLearningStore() = default;
 
+void SQLiteLearningStore::close() {
+    m_queue->close();
+}
+
 namespace {
 
 // The cards were chosen from an earlier read: one whose key another addition stored since is left out.

@@ -28,6 +28,8 @@ public:
     static std::shared_ptr<SQLiteLearningStore> inMemory();
     ~SQLiteLearningStore() override;
 
+    void close() override;
+
     QCoro::Task<void> save(CompletionRecord completion, QList<MistakeRecord> mistakes,
                            QList<ReviewCard> cards) override;
     QCoro::Task<void> append(QList<MistakeRecord> mistakes, QList<ReviewCard> cards) override;

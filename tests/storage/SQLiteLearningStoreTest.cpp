@@ -406,3 +406,23 @@ TEST(SQLiteLearningStore, OverlappingReviewAdditionsStoreOneCard) {
     EXPECT_EQ(added, 1);
     EXPECT_EQ(runTask(store->cards()).size(), 1);
 }
+
+// The application's end closes the store while a request suspended at the event loop's stop may still
+// hold it: the write asked before is in the file, the file is closed, and what is asked after fails.
+TEST(SQLiteLearningStore, ClosingRunsWhatWasAskedClosesTheFileAndRefusesWhatComesAfter) {
+    QTemporaryDir dir;
+    const QString path = databasePath(dir);
+    auto store = std::make_shared<SQLiteLearningStore>(path);
+    const CompletionRecord saved = completion(t0);
+    auto write = store->save(saved, {}, {card(t0)}); // asked, not awaited yet
+    store->close();
+    EXPECT_EQ(companionFiles(path), QStringList{}) << "the connection is still open";
+    EXPECT_NO_THROW(runTask(std::move(write)));
+    expectStorageFailed([&] { runTask(store->cards()); });
+
+    SQLiteLearningStore reopened(path);
+    const QList<CompletionRecord> completions = runTask(reopened.completions(std::nullopt, std::nullopt));
+    ASSERT_EQ(completions.size(), 1);
+    EXPECT_EQ(completions[0].id, saved.id);
+    EXPECT_EQ(runTask(reopened.cards()).size(), 1);
+}

@@ -98,7 +98,10 @@ AppEnvironment::AppEnvironment(CorvanePaths paths_, std::shared_ptr<SettingsStor
     updater = std::make_unique<UpdaterModel>(parts.bundle);
 }
 
-AppEnvironment::~AppEnvironment() = default;
+AppEnvironment::~AppEnvironment() {
+    // A request suspended when the event loop stopped still holds the store: its writes end here anyway.
+    store->close();
+}
 
 QCoro::Task<> AppEnvironment::applyRetention(QDateTime now) {
     const auto before = cutoff(settings->historyRetention(), now);

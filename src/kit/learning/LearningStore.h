@@ -19,6 +19,11 @@ class LearningStore {
 public:
     virtual ~LearningStore() = default;
 
+    // Ends the store before its last holder lets it go: what was asked of it runs to its end, the file is
+    // closed, and what is asked after fails. The application's end calls it, because a request whose
+    // coroutine was suspended when the event loop stopped is never resumed and keeps the store alive.
+    virtual void close() {}
+
     // A new use: the completion, its mistakes and the cards made from it, all new ids.
     virtual QCoro::Task<void> save(CompletionRecord completion, QList<MistakeRecord> mistakes,
                                    QList<ReviewCard> cards) = 0;
