@@ -57,7 +57,7 @@ std::unique_ptr<GnomeKeybindingGrabber> GnomeKeybindingGrabber::open(QObject* pa
 }
 
 GnomeKeybindingGrabber::GnomeKeybindingGrabber(QObject* parent)
-    : KeyGrabber(parent), m_mediaKeys(g_settings_new(mediaKeysSchema)) {}
+    : DesktopShortcutService(parent), m_mediaKeys(g_settings_new(mediaKeysSchema)) {}
 
 GnomeKeybindingGrabber::~GnomeKeybindingGrabber() {
     g_settings_sync();

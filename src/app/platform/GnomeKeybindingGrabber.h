@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shortcuts/KeyGrabber.h"
+#include "shortcuts/DesktopShortcutService.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +20,7 @@ namespace corvane {
 // shortcut is cleared.
 //
 // Threads: GUI thread (GSettings writes go through dconf on the main context).
-class GnomeKeybindingGrabber final : public KeyGrabber {
+class GnomeKeybindingGrabber final : public DesktopShortcutService {
     Q_OBJECT
 
 public:
@@ -34,13 +34,9 @@ public:
     static std::unique_ptr<GnomeKeybindingGrabber> open(QObject* parent = nullptr);
     ~GnomeKeybindingGrabber() override;
 
-    bool bindsPerName() const override { return true; }
     bool isPressOnly() const override { return true; }
     Result bind(ShortcutName name, const KeyCombination& combination) override;
     void unbind(ShortcutName name, const KeyCombination& combination) override;
-    // Custom keybindings run commands: a bare combination has none.
-    Result grab(const KeyCombination&) override { return Result::unsupported; }
-    void ungrab(const KeyCombination&) override {}
 
     static QString entryPath(ShortcutName name);
 

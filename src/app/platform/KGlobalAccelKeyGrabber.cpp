@@ -42,7 +42,7 @@ std::unique_ptr<KGlobalAccelKeyGrabber> KGlobalAccelKeyGrabber::open(QDBusConnec
 }
 
 KGlobalAccelKeyGrabber::KGlobalAccelKeyGrabber(QDBusConnection bus, QObject* parent)
-    : KeyGrabber(parent), m_bus(std::move(bus)) {}
+    : DesktopShortcutService(parent), m_bus(std::move(bus)) {}
 
 KGlobalAccelKeyGrabber::~KGlobalAccelKeyGrabber() = default;
 

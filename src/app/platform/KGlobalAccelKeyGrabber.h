@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shortcuts/KeyGrabber.h"
+#include "shortcuts/DesktopShortcutService.h"
 
 #include <QDBusConnection>
 #include <QHash>
@@ -19,7 +19,7 @@ namespace corvane {
 //
 // Threads: GUI thread. grab() and ungrab() wait for the service's answer (a local bus call, bounded by
 // a short timeout).
-class KGlobalAccelKeyGrabber final : public KeyGrabber {
+class KGlobalAccelKeyGrabber final : public DesktopShortcutService {
     Q_OBJECT
 
 public:
@@ -29,7 +29,6 @@ public:
     ~KGlobalAccelKeyGrabber() override;
 
     // Per name: the action is the name's identifier.
-    bool bindsPerName() const override { return true; }
     Result bind(ShortcutName name, const KeyCombination& combination) override;
     void unbind(ShortcutName name, const KeyCombination& combination) override;
     // Without a name, the action is the combination's stored text.

@@ -90,7 +90,7 @@ std::unique_ptr<PortalKeyGrabber> PortalKeyGrabber::open(QDBusConnection bus, QO
 }
 
 PortalKeyGrabber::PortalKeyGrabber(QDBusConnection bus, uint version, QObject* parent)
-    : KeyGrabber(parent), m_portal(bus), m_version(version) {
+    : DesktopShortcutService(parent), m_portal(bus), m_version(version) {
     for (const char* signal : {"Activated", "Deactivated", "ShortcutsChanged"}) {
         const QByteArray slot = signal == QByteArrayView("Activated")     ? SLOT(activated(QDBusMessage))
                                 : signal == QByteArrayView("Deactivated") ? SLOT(deactivated(QDBusMessage))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "access/DesktopPortal.h"
-#include "shortcuts/KeyGrabber.h"
+#include "shortcuts/DesktopShortcutService.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -23,7 +23,7 @@ namespace corvane {
 // name's press and release.
 //
 // Threads: GUI thread.
-class PortalKeyGrabber final : public KeyGrabber {
+class PortalKeyGrabber final : public DesktopShortcutService {
     Q_OBJECT
 
 public:
@@ -36,11 +36,8 @@ public:
                                                   QObject* parent = nullptr);
     ~PortalKeyGrabber() override;
 
-    bool bindsPerName() const override { return true; }
     Result bind(ShortcutName name, const KeyCombination& combination) override;
     void unbind(ShortcutName name, const KeyCombination& combination) override;
-    Result grab(const KeyCombination&) override { return Result::unsupported; }
-    void ungrab(const KeyCombination&) override {}
     QString boundKeysText(ShortcutName name) const override;
 
     // The desktop's own text for the keys bound to the name; empty when it holds none.

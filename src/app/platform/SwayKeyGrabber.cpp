@@ -54,7 +54,7 @@ std::unique_ptr<SwayKeyGrabber> SwayKeyGrabber::open(const QString& socket, QObj
     return std::unique_ptr<SwayKeyGrabber>(new SwayKeyGrabber(socket, parent));
 }
 
-SwayKeyGrabber::SwayKeyGrabber(QString socket, QObject* parent) : KeyGrabber(parent), m_socket(std::move(socket)) {
+SwayKeyGrabber::SwayKeyGrabber(QString socket, QObject* parent) : DesktopShortcutService(parent), m_socket(std::move(socket)) {
     connect(&m_events, &QLocalSocket::readyRead, this, &SwayKeyGrabber::readEvents);
     m_events.connectToServer(m_socket);
     if (m_events.waitForConnected(2000)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shortcuts/KeyGrabber.h"
+#include "shortcuts/DesktopShortcutService.h"
 
 #include <QLocalSocket>
 #include <map>
@@ -15,7 +15,7 @@ namespace corvane {
 // sway's configuration already binds is the person's own: it is reported held elsewhere, never replaced.
 //
 // Threads: GUI thread. bind() and unbind() wait for sway's answer (a local socket, short timeout).
-class SwayKeyGrabber final : public KeyGrabber {
+class SwayKeyGrabber final : public DesktopShortcutService {
     Q_OBJECT
 
 public:
@@ -23,13 +23,9 @@ public:
     static std::unique_ptr<SwayKeyGrabber> open(const QString& socket, QObject* parent = nullptr);
     ~SwayKeyGrabber() override;
 
-    bool bindsPerName() const override { return true; }
     bool isPressOnly() const override { return true; }
     Result bind(ShortcutName name, const KeyCombination& combination) override;
     void unbind(ShortcutName name, const KeyCombination& combination) override;
-    // sway binds names only: a bare combination has no command to run.
-    Result grab(const KeyCombination&) override { return Result::unsupported; }
-    void ungrab(const KeyCombination&) override {}
 
 Q_SIGNALS:
     // After a configuration reload, once every binding was added again.

@@ -2,6 +2,7 @@
 
 #include "FakeKeyGrabber.h"
 #include "kit/settings/InMemorySettingsStore.h"
+#include "shortcuts/DesktopShortcutService.h"
 #include "shortcuts/HotkeyBinder.h"
 #include "shortcuts/OnboardingShortcuts.h"
 
@@ -132,14 +133,11 @@ TEST(GlobalShortcuts, TwoNamesSharingACombinationKeepTheGrabUntilBothLeave) {
 }
 
 // A desktop service that binds one action per name, as GNOME's keybindings and the portal do.
-class FakeDesktopService final : public KeyGrabber {
+class FakeDesktopService final : public DesktopShortcutService {
 public:
     std::map<ShortcutName, KeyCombination> bound;
     std::optional<ShortcutName> refused;
 
-    Result grab(const KeyCombination&) override { return Result::unsupported; }
-    void ungrab(const KeyCombination&) override {}
-    bool bindsPerName() const override { return true; }
     Result bind(ShortcutName name, const KeyCombination& c) override {
         if (name == refused)
             return Result::heldElsewhere;
