@@ -1,5 +1,7 @@
 #include "menubar/MenuPopoverText.h"
 
+#include "shortcuts/KeyCombination.h"
+
 #include <algorithm>
 
 namespace corvane::MenuPopoverText {
@@ -31,13 +33,15 @@ std::vector<Language> targetChoices(Language native) {
 }
 
 const std::vector<CommandRow>& commandRows() {
+    // The label is spelt from the keys that act, so the two never part.
+    const auto row = [](const char16_t* title, QKeyCombination keys, bool isMuted, CommandRow::Action action) {
+        const QString label = KeyCombination::fromQt(keys.key(), keys.keyboardModifiers()).displayText();
+        return CommandRow{QString::fromUtf16(title), label, QKeySequence(keys), isMuted, action};
+    };
     static const std::vector<CommandRow> rows{
-        {QStringLiteral("Progression"), QStringLiteral("Ctrl+P"), QKeySequence(Qt::CTRL | Qt::Key_P), false,
-         CommandRow::Action::openProgress},
-        {QStringLiteral("Réglages\u2026"), QStringLiteral("Ctrl+,"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
-         false, CommandRow::Action::openSettings},
-        {QStringLiteral("Quitter Corvane"), QStringLiteral("Ctrl+Q"), QKeySequence(Qt::CTRL | Qt::Key_Q),
-         true, CommandRow::Action::quit},
+        row(u"Progression", QKeyCombination(Qt::ControlModifier, Qt::Key_P), false, CommandRow::Action::openProgress),
+        row(u"Réglages\u2026", QKeyCombination(Qt::ControlModifier, Qt::Key_Comma), false, CommandRow::Action::openSettings),
+        row(u"Quitter Corvane", QKeyCombination(Qt::ControlModifier, Qt::Key_Q), true, CommandRow::Action::quit),
     };
     return rows;
 }

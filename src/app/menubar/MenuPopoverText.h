@@ -45,7 +45,7 @@ std::vector<Language> targetChoices(Language native);
 struct CommandRow {
     enum class Action { openProgress, openSettings, quit };
     QString title;
-    QString shortcutLabel; // as designed: the command glyph and the key
+    QString shortcutLabel; // the keys that act, in the desktop's key names: "Ctrl+P"
     QKeySequence keys;     // what acts on this desktop: Ctrl and the key
     bool isMuted = false;
     Action action;

@@ -2,7 +2,7 @@
 
 #include "menubar/MenuActions.h"
 #include "menubar/MenuPopoverView.h"
-#include "shortcuts/ShortcutKeys.h"
+#include "shortcuts/ShortcutBinding.h"
 
 #include <QElapsedTimer>
 #include <QIcon>
@@ -32,9 +32,8 @@ class StatusItemController : public QObject {
     Q_OBJECT
 
 public:
-    // Builds the tip's content for the keys of the correct shortcut and a replay action.
-    using TipFactory =
-        std::function<QWidget*(const std::optional<ShortcutKeys>&, std::function<void()> replay)>;
+    // Builds the tip's content for the correct shortcut's binding and a replay action.
+    using TipFactory = std::function<QWidget*(const ShortcutBinding&, std::function<void()> replay)>;
 
     // `appearance` (may be null: a light tray is assumed) chooses the light or dark mark.
     StatusItemController(AppSettings& settings, MenuActions actions, std::function<void()> refreshProgress,
@@ -46,7 +45,7 @@ public:
     bool isVisible() const { return m_tray != nullptr; }
     // The icon's action: closes the tip, then closes the popover when it is open, else opens it.
     void toggle();
-    void showOnboardingTip(const std::optional<ShortcutKeys>& shortcut, std::function<void()> onReplay);
+    void showOnboardingTip(const ShortcutBinding& shortcut, std::function<void()> onReplay);
 
     void setTipFactory(TipFactory factory) { m_tipFactory = std::move(factory); }
     void setOnNoTrayHost(std::function<void()> hook) { m_onNoTrayHost = std::move(hook); }

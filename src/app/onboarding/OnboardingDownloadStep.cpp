@@ -42,11 +42,15 @@ private:
 };
 
 // A recap tile: its caption over its content, on a soft card, the three sharing the row.
-QWidget* summaryTile(const QString& caption, QWidget* content) {
+QWidget* summaryTile(const QString& caption, QWidget* content, QWidget* note = nullptr) {
     auto* tile = new Card(Card::soft(), 6);
     tile->stack()->setContentsMargins(16, 14, 16, 14);
     tile->stack()->addWidget(new SectionLabel(caption), 0, Qt::AlignLeft);
     tile->stack()->addWidget(content);
+    if (note) {
+        tile->stack()->addSpacing(-6); // the value above keeps room under its line
+        tile->stack()->addWidget(note);
+    }
     tile->stack()->addStretch(1);
     tile->setMinimumHeight(44);
     return tile;
@@ -56,13 +60,17 @@ RunText* value(const QString& text) {
     return onboardingText(text, 15, QFont::Bold, &CorvanePalette::textPrimary);
 }
 
-QWidget* shortcutContent(const std::optional<ShortcutKeys>& shortcut) {
-    if (!shortcut)
+QWidget* shortcutContent(const ShortcutBinding& shortcut, RunText** note) {
+    const auto keys = ShortcutKeys::ofBound(shortcut);
+    if (!keys) {
+        *note = onboardingText(OnboardingLook::shortcutRecapNote(shortcut), 11.5, QFont::Normal,
+                               &CorvanePalette::textSecondary);
         return value(OnboardingLook::shortcutRecap(shortcut));
+    }
     auto* caps = new QWidget;
     auto* row = hbox(4);
     caps->setLayout(row);
-    for (const QString& key : OnboardingLook::allKeys(*shortcut))
+    for (const QString& key : OnboardingLook::allKeys(*keys))
         row->addWidget(new KeyCapView({key, false, 20, 20, 11}), 0, Qt::AlignVCenter);
     row->addStretch(1);
     speakAs(caps, OnboardingLook::shortcutRecap(shortcut));
@@ -71,7 +79,7 @@ QWidget* shortcutContent(const std::optional<ShortcutKeys>& shortcut) {
 
 } // namespace
 
-OnboardingDownloadStep::OnboardingDownloadStep(OnboardingModel& model, std::optional<ShortcutKeys> shortcut,
+OnboardingDownloadStep::OnboardingDownloadStep(OnboardingModel& model, const ShortcutBinding& shortcut,
                                                QWidget* parent)
     : QWidget(parent), m_model(model) {
     auto* stack = vbox(0);
@@ -142,9 +150,12 @@ OnboardingDownloadStep::OnboardingDownloadStep(OnboardingModel& model, std::opti
     recap->setLayout(recapRow);
     m_languages = value({});
     m_goal = value({});
-    recapRow->addWidget(summaryTile(QStringLiteral("Langues"), m_languages), 1);
-    recapRow->addWidget(summaryTile(QStringLiteral("Raccourci"), shortcutContent(shortcut)), 1);
-    recapRow->addWidget(summaryTile(QStringLiteral("Objectif"), m_goal), 1);
+    // A shortcut that does not work says why and what to do: its tile takes more of the row for it.
+    const int shortcutShare = shortcut.isBound() ? 2 : 3;
+    recapRow->addWidget(summaryTile(QStringLiteral("Langues"), m_languages), 2);
+    QWidget* shortcutValue = shortcutContent(shortcut, &m_shortcutNote);
+    recapRow->addWidget(summaryTile(QStringLiteral("Raccourci"), shortcutValue, m_shortcutNote), shortcutShare);
+    recapRow->addWidget(summaryTile(QStringLiteral("Objectif"), m_goal), 2);
     addWithTopPadding(stack, recap, 12);
     popIn(recap, 2);
 

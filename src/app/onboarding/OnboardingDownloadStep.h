@@ -21,10 +21,12 @@ class TabularText;
 class OnboardingDownloadStep : public QWidget {
     Q_OBJECT
 public:
-    OnboardingDownloadStep(OnboardingModel& model, std::optional<ShortcutKeys> shortcut,
-                           QWidget* parent = nullptr);
+    // `shortcut`: the correct shortcut's binding, recapped by the keys that work or as "Non défini" and why.
+    OnboardingDownloadStep(OnboardingModel& model, const ShortcutBinding& shortcut, QWidget* parent = nullptr);
     RunText* headline() const { return m_headline; }
     RunText* note() const { return m_note; }
+    // Under the recap's "Non défini": why, and where to choose another; null when the shortcut works.
+    RunText* shortcutNote() const { return m_shortcutNote; }
     TabularText* trailing() const { return m_trailing; }
     QWidget* retryButton() const { return m_retry; }
     ProgressBar* bar() const { return m_bar; }
@@ -38,6 +40,7 @@ private:
 
     OnboardingModel& m_model;
     RunText* m_headline;
+    RunText* m_shortcutNote = nullptr;
     RunText* m_message;
     QBoxLayout* m_titleGroup;
     QWidget* m_icon = nullptr;

@@ -112,6 +112,14 @@ std::optional<TranslateHint> translateHint(const std::optional<ShortcutKeys>& co
     return TranslateHint{false, allKeys(*translate)};
 }
 
+PracticeHeading practiceHeading(const ShortcutBinding& correct) {
+    if (correct.isBound())
+        return {QStringLiteral("Corriger la sélection"), {}, {}};
+    const bool none = correct.state == ShortcutBinding::State::unset || !correct.keys;
+    return {ShortcutBindingText::notSet(), ShortcutBindingText::reasonSentence(correct),
+            none ? QStringLiteral("Enregistre-en un :") : QStringLiteral("Enregistre-en un autre :")};
+}
+
 QString practiceTitle(const std::optional<ShortcutKeys>& keys) {
     return keys ? QStringLiteral("Appuyer sur") : QStringLiteral("Voir la correction");
 }
@@ -159,19 +167,36 @@ QList<RGBA> barGradient(const CorvanePalette& palette, bool isReady) {
     return {CorvaneWindowPalette::levelGradient.begin(), CorvaneWindowPalette::levelGradient.end()};
 }
 
-QString shortcutRecap(const std::optional<ShortcutKeys>& keys) {
-    return keys ? allKeys(*keys).join(QLatin1Char('+')) : QStringLiteral("Aucun");
+QString shortcutRecap(const ShortcutBinding& correct) {
+    const auto keys = ShortcutKeys::ofBound(correct);
+    return keys ? allKeys(*keys).join(QLatin1Char('+')) : ShortcutBindingText::notSet();
 }
 
-StyledText tipMessage(const std::optional<ShortcutKeys>& keys) {
-    if (!keys)
-        return {
-            StyledRun::plain(QStringLiteral("Aucun raccourci n'est défini : choisis-en un dans les réglages, "
-                                            "depuis cette icône. Tu y trouveras aussi ta progression."))};
-    StyledRun shortcut = StyledRun::plain(allKeys(*keys).join(QLatin1Char('+')), Ink::textPrimary);
-    shortcut.bold = true;
-    return {StyledRun::plain(QStringLiteral("Sélectionne du texte n'importe où et appuie sur ")), shortcut,
-            StyledRun::plain(QStringLiteral(". Clique sur l'icône pour ta progression et les réglages."))};
+QString shortcutRecapNote(const ShortcutBinding& correct) {
+    if (correct.isBound())
+        return {};
+    const QString why = ShortcutBindingText::reasonSentence(correct);
+    const QString remedy = ShortcutBindingText::remedy(correct);
+    return why.isEmpty() ? remedy : why + u' ' + remedy;
+}
+
+StyledText tipMessage(const ShortcutBinding& correct) {
+    const auto bold = [](const QString& text) {
+        StyledRun run = StyledRun::plain(text, Ink::textPrimary);
+        run.bold = true;
+        return run;
+    };
+    if (const auto keys = ShortcutKeys::ofBound(correct))
+        return {StyledRun::plain(QStringLiteral("Sélectionne du texte n'importe où et appuie sur ")),
+                bold(allKeys(*keys).join(QLatin1Char('+'))),
+                StyledRun::plain(QStringLiteral(". Clique sur l'icône pour ta progression et les réglages."))};
+    // As the settings row and its recorder say it: "Corriger", then "Non défini" and why.
+    const QString why = ShortcutBindingText::reasonSentence(correct);
+    QString remedy = ShortcutBindingText::remedy(correct);
+    remedy.chop(1); // the sentence goes on
+    return {StyledRun::plain(QStringLiteral("Corriger : ")), bold(ShortcutBindingText::notSet()),
+            StyledRun::plain((why.isEmpty() ? QStringLiteral(". ") : QStringLiteral(". ") + why + u' ') + remedy +
+                             QStringLiteral(", depuis cette icône. Tu y trouveras aussi ta progression."))};
 }
 
 } // namespace corvane::OnboardingLook

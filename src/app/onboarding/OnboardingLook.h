@@ -92,6 +92,16 @@ struct TranslateHint {
 };
 std::optional<TranslateHint> translateHint(const std::optional<ShortcutKeys>& correct,
                                            const std::optional<ShortcutKeys>& translate);
+// The head of the practice step's text column: "Corriger la sélection" when the correct shortcut works;
+// otherwise "Non défini", the reason as a sentence, and what leads to the recorder ("Enregistre-en un :",
+// "Enregistre-en un autre :"). The recorder's own wording, so both say the same.
+struct PracticeHeading {
+    QString title;
+    QString reason; // empty when the shortcut works
+    QString invite; // empty when the shortcut works
+    bool operator==(const PracticeHeading&) const = default;
+};
+PracticeHeading practiceHeading(const ShortcutBinding& correct);
 // The practice button's title and accessible name.
 QString practiceTitle(const std::optional<ShortcutKeys>& keys);
 QString practiceAccessibleName(const std::optional<ShortcutKeys>& keys);
@@ -107,11 +117,14 @@ QString reminderRowText(const QString& reminderTitle);
 // The download step's bar: the fraction as drawn, and its colours.
 double barFraction(double raw);
 QList<RGBA> barGradient(const CorvanePalette& palette, bool isReady);
-// The recap's shortcut: its keys joined by "+" ("Ctrl+Alt+Space"), or "Aucun".
-QString shortcutRecap(const std::optional<ShortcutKeys>& keys);
+// The recap's shortcut: the keys that work, joined by "+" ("Ctrl+Alt+Space"), or "Non défini".
+QString shortcutRecap(const ShortcutBinding& correct);
+// Under a recap that says "Non défini": why, and where to choose another. Empty when the shortcut works.
+QString shortcutRecapNote(const ShortcutBinding& correct);
 
-// The tip under the tray icon.
-StyledText tipMessage(const std::optional<ShortcutKeys>& keys);
+// The tip under the tray icon: the keys that work in bold, or "Non défini" in bold, why, and where to
+// choose another.
+StyledText tipMessage(const ShortcutBinding& correct);
 
 } // namespace OnboardingLook
 } // namespace corvane

@@ -99,11 +99,14 @@ OnboardingRecorderFactory liveOnboardingRecorder(GlobalShortcuts& shortcuts) {
         if (!live)
             return nullptr;
         auto* recorder = new ShortcutRecorder(*live, ShortcutName::correct);
-        QObject::connect(live, &GlobalShortcuts::combinationChanged, recorder,
-                         [onChanged = std::move(onChanged)](ShortcutName name) {
-                             if (name == ShortcutName::correct)
-                                 onChanged();
-                         });
+        // The step beside it says why the shortcut does not work.
+        recorder->setShowsReason(false);
+        const auto changed = [onChanged = std::move(onChanged)](ShortcutName name) {
+            if (name == ShortcutName::correct)
+                onChanged();
+        };
+        QObject::connect(live, &GlobalShortcuts::combinationChanged, recorder, changed);
+        QObject::connect(live, &GlobalShortcuts::bindingChanged, recorder, changed);
         return recorder;
     };
 }
@@ -164,16 +167,29 @@ OnboardingShortcutStep::OnboardingShortcutStep(OnboardingModel& model, Onboardin
     m_cardHolder = card->stack();
     frame->add(card, 26);
 
-    // Entering the step: the keys as recorded, and the recorder at once when there are none.
-    m_keys = OnboardingShortcuts::workingKeys(m_shortcuts.correct);
+    // Entering the step: the keys that work, and the recorder at once when there are none.
+    m_binding = m_shortcuts.correct ? m_shortcuts.correct() : ShortcutBinding{};
+    m_keys = ShortcutKeys::ofBound(m_binding);
     m_isRecording = !m_keys;
     rebuildKeys();
     rebuildCard();
     connect(&model, &OnboardingModel::hasTriedShortcutChanged, this, &OnboardingShortcutStep::rebuildCard);
+    // A desktop may answer later, or change the keys in its own settings.
+    if (m_shortcuts.watch)
+        m_shortcuts.watch(this, [this] { reread(); });
+}
+
+QString OnboardingShortcutStep::title() const {
+    return m_title ? m_title->text() : QString();
+}
+
+QString OnboardingShortcutStep::reason() const {
+    return m_reason ? m_reason->text() : QString();
 }
 
 void OnboardingShortcutStep::reread() {
-    m_keys = OnboardingShortcuts::workingKeys(m_shortcuts.correct);
+    m_binding = m_shortcuts.correct ? m_shortcuts.correct() : ShortcutBinding{};
+    m_keys = ShortcutKeys::ofBound(m_binding);
     rebuildKeys();
     rebuildCard();
 }
@@ -184,7 +200,12 @@ void OnboardingShortcutStep::setRecording(bool recording) {
 }
 
 void OnboardingShortcutStep::rebuildKeys() {
-    delete m_keysRow.data();
+    // The recorder in the old row may be the one whose change brought us here, still in its own event:
+    // it goes once that event is over.
+    if (m_keysRow) {
+        m_keysRow->hide();
+        m_keysRow->deleteLater();
+    }
     auto* row = new QWidget;
     auto* layout = hbox(14);
     row->setLayout(layout);
@@ -194,20 +215,31 @@ void OnboardingShortcutStep::rebuildKeys() {
         for (const QString& modifier : m_keys->modifiers)
             modifiers->addWidget(new BigKey(modifier, false));
         layout->addLayout(modifiers);
-        auto* plus = onboardingText(QStringLiteral("+"), 22, QFont::Normal, &CorvanePalette::textLabel);
-        plus->setSingleLine(true);
-        hideFromAccessibility(plus);
-        layout->addWidget(plus, 0, Qt::AlignVCenter);
+        // The desktop's own words for its keys come as one cap, with nothing to join.
+        if (!m_keys->modifiers.isEmpty()) {
+            auto* plus = onboardingText(QStringLiteral("+"), 22, QFont::Normal, &CorvanePalette::textLabel);
+            plus->setSingleLine(true);
+            hideFromAccessibility(plus);
+            layout->addWidget(plus, 0, Qt::AlignVCenter);
+        }
         layout->addWidget(new BigKey(m_keys->key, OnboardingLook::isWideKey(m_keys->key)));
     }
 
     auto* column = vbox(2);
     column->setContentsMargins(m_keys ? 12 : 0, 0, 0, 0);
-    auto* title = onboardingText(m_keys ? QStringLiteral("Corriger la sélection")
-                                        : QStringLiteral("Aucun raccourci défini"),
-                                 15, QFont::DemiBold, &CorvanePalette::textPrimary);
+    const OnboardingLook::PracticeHeading heading = OnboardingLook::practiceHeading(m_binding);
+    auto* title = onboardingText(heading.title, 15, QFont::DemiBold, &CorvanePalette::textPrimary);
     title->setSingleLine(true);
     column->addWidget(title);
+    m_title = title;
+    m_reason = nullptr;
+    if (!heading.reason.isEmpty()) {
+        // A long reason wraps: it is read whole.
+        auto* reason = onboardingText(heading.reason, 13, QFont::Normal, &CorvanePalette::textSecondary);
+        column->addWidget(reason);
+        column->addSpacing(4);
+        m_reason = reason;
+    }
     auto* hint = hbox(5);
     m_modify = nullptr;
     m_ok = nullptr;
@@ -215,7 +247,7 @@ void OnboardingShortcutStep::rebuildKeys() {
     if (m_isRecording && !still) {
         hint->setSpacing(8);
         if (!m_keys)
-            hint->addWidget(hintText(QStringLiteral("Enregistre-en un :")), 0, Qt::AlignVCenter);
+            hint->addWidget(hintText(heading.invite), 0, Qt::AlignVCenter);
         if (m_recorder)
             if (QWidget* recorder = m_recorder([this] { reread(); }))
                 hint->addWidget(recorder, 0, Qt::AlignVCenter);

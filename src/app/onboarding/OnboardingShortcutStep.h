@@ -13,9 +13,10 @@ namespace corvane {
 
 class GlobalShortcuts;
 class OnboardingModel;
+class RunText;
 
 // Makes the recorder of the correct shortcut for the practice step; `onChanged` runs after each change
-// it makes (recorded or cleared). None: the step shows no recorder.
+// of the shortcut or of what the desktop made of it. None: the step shows no recorder.
 using OnboardingRecorderFactory = std::function<QWidget*(std::function<void()> onChanged)>;
 // The settings' recorder of the correct shortcut, reporting every change of it.
 OnboardingRecorderFactory liveOnboardingRecorder(GlobalShortcuts& shortcuts);
@@ -38,8 +39,9 @@ private:
     bool m_isWide;
 };
 
-// The practice of the correct shortcut: its keys as big caps, how the translate shortcut relates to it,
-// a recorder to change it, and a practice card whose staged correction shows once the shortcut is tried
+// The practice of the correct shortcut: its keys as big caps when they really work (else "Non défini",
+// why, and the recorder at once), how the translate shortcut relates to it, a recorder to change it, and a
+// practice card whose staged correction shows once the shortcut is tried
 // (by the button or by the real shortcut, which the shell hands to the model).
 class OnboardingShortcutStep : public QWidget {
     Q_OBJECT
@@ -47,7 +49,11 @@ public:
     OnboardingShortcutStep(OnboardingModel& model, OnboardingShortcuts shortcuts,
                            OnboardingRecorderFactory recorder, QWidget* parent = nullptr);
     bool isRecording() const { return m_isRecording; }
+    // The keys shown: those of a binding that works, none otherwise.
     const std::optional<ShortcutKeys>& keys() const { return m_keys; }
+    // The title, and under it why the shortcut does not work (empty when it does).
+    QString title() const;
+    QString reason() const;
     QWidget* practiceButton() const { return m_practice; }
     QWidget* triedCard() const { return m_tried; }
     // The links of the hint, when shown.
@@ -63,6 +69,7 @@ private:
     OnboardingModel& m_model;
     OnboardingShortcuts m_shortcuts;
     OnboardingRecorderFactory m_recorder;
+    ShortcutBinding m_binding;
     std::optional<ShortcutKeys> m_keys;
     bool m_isRecording = false;
     QVBoxLayout* m_keysHolder;
@@ -73,6 +80,8 @@ private:
     QPointer<QWidget> m_tried;
     QPointer<QWidget> m_modify;
     QPointer<QWidget> m_ok;
+    QPointer<RunText> m_title;
+    QPointer<RunText> m_reason;
 };
 
 } // namespace corvane

@@ -42,7 +42,7 @@ protected:
 
 } // namespace
 
-OnboardingTipView::OnboardingTipView(std::optional<ShortcutKeys> shortcut, std::function<void()> onReplay,
+OnboardingTipView::OnboardingTipView(const ShortcutBinding& shortcut, std::function<void()> onReplay,
                                      const CorvanePalette& palette, QWidget* parent)
     : ThemedWidget(parent) {
     ThemeEnvironment environment;
@@ -75,8 +75,7 @@ OnboardingTipView::OnboardingTipView(std::optional<ShortcutKeys> shortcut, std::
     setFixedHeight(stack->heightForWidth(width()));
 }
 
-QWidget* OnboardingTipView::make(const std::optional<ShortcutKeys>& shortcut,
-                                 std::function<void()> onReplay) {
+QWidget* OnboardingTipView::make(const ShortcutBinding& shortcut, std::function<void()> onReplay) {
     return new OnboardingTipView(shortcut, std::move(onReplay), CorvaneOnboardingPalette::look());
 }
 

@@ -43,6 +43,7 @@ namespace {
 constexpr double sessionSeconds = 5;
 // How long the person may take over the desktop's dialog.
 constexpr double dialogSeconds = 300;
+constexpr int configureTimeoutMs = 5000;
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 
 void registerTypes() {
@@ -166,6 +167,15 @@ QString PortalKeyGrabber::boundKeysText(ShortcutName name) const {
     return triggerDescription(name);
 }
 
+KeyGrabber::KeysOwner PortalKeyGrabber::keysOwner() const {
+    return m_version >= 2 ? KeysOwner::desktopDialog : KeysOwner::desktopSettings;
+}
+
+void PortalKeyGrabber::openKeysDialog() {
+    if (!configure())
+        qCWarning(lcShortcuts, "The desktop did not open its dialog for Corvane's shortcuts");
+}
+
 QCoro::Task<void> PortalKeyGrabber::bindMissing() {
     QList<PortalShortcut> shortcuts;
     for (auto it = m_missing.cbegin(); it != m_missing.cend(); ++it) {
@@ -210,12 +220,15 @@ QCoro::Task<void> PortalKeyGrabber::bindMissing() {
     }
 }
 
-QCoro::Task<bool> PortalKeyGrabber::configure() {
+bool PortalKeyGrabber::configure() {
     if (m_version < 2)
-        co_return false;
-    const QDBusMessage answer = m_portal.call(interface, QStringLiteral("ConfigureShortcuts"),
-                                              {QVariant::fromValue(m_session), QString(), QVariantMap()});
-    co_return answer.type() == QDBusMessage::ReplyMessage;
+        return false;
+    // The call answers at once; the dialog is the desktop's, and what the person changes there comes as
+    // ShortcutsChanged.
+    const QDBusMessage answer =
+        m_portal.call(interface, QStringLiteral("ConfigureShortcuts"),
+                      {QVariant::fromValue(m_session), QString(), QVariantMap()}, configureTimeoutMs);
+    return answer.type() == QDBusMessage::ReplyMessage;
 }
 
 void PortalKeyGrabber::activated(const QDBusMessage& message) {

@@ -39,12 +39,16 @@ public:
     Result bind(ShortcutName name, const KeyCombination& combination) override;
     void unbind(ShortcutName name, const KeyCombination& combination) override;
     QString boundKeysText(ShortcutName name) const override;
+    // Version 2 has the desktop's dialog; version 1 leaves the keys to the desktop's settings.
+    KeysOwner keysOwner() const override;
+    void openKeysDialog() override;
 
     // The desktop's own text for the keys bound to the name; empty when it holds none.
     QString triggerDescription(ShortcutName name) const { return m_bound.value(rawValue(name)); }
     uint version() const { return m_version; }
-    // Version 2: opens the desktop's dialog where the person changes Corvane's keys.
-    QCoro::Task<bool> configure();
+    // Version 2: opens the desktop's dialog where the person changes Corvane's keys; false when the
+    // portal has none or refused.
+    bool configure();
 
 private Q_SLOTS:
     void activated(const QDBusMessage& message);

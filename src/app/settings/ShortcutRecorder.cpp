@@ -52,7 +52,48 @@ QString idleText(const ShortcutBinding& binding) {
     return ShortcutBindingText::notSetWithReason(binding);
 }
 
+Face face(const ShortcutBinding& binding, KeyGrabber::KeysOwner owner, bool showsReason) {
+    using S = ShortcutBinding::State;
+    using O = KeyGrabber::KeysOwner;
+    const bool works = binding.state == S::bound || binding.state == S::idle;
+    Face out;
+    out.text = showsReason || works || !binding.keys ? idleText(binding) : ShortcutBindingText::notSet();
+    if (owner == O::corvane) {
+        out.clears = binding.keys.has_value();
+        return out;
+    }
+    if (binding.state == S::pending) {
+        out.click = Click::nothing;
+    } else if (binding.state == S::bound && owner == O::desktopDialog) {
+        out.link = QStringLiteral("Modifier");
+        out.click = Click::openDesktopDialog;
+    } else if (binding.state == S::bound) {
+        out.note = QStringLiteral("À changer dans les réglages de raccourcis du bureau.");
+        out.click = Click::nothing;
+    }
+    return out;
+}
+
+QString recordingText(KeyGrabber::KeysOwner owner) {
+    return owner == KeyGrabber::KeysOwner::corvane ? QStringLiteral("Tape un raccourci…")
+                                                   : QStringLiteral("Tape le raccourci à proposer au bureau…");
+}
+
 } // namespace ShortcutRecording
+
+namespace {
+
+constexpr double linkGap = 8;
+
+QFont noteFont() {
+    return CorvaneType::font(10.5);
+}
+
+QFont linkFont() {
+    return CorvaneType::font(12, QFont::DemiBold);
+}
+
+} // namespace
 
 ShortcutRecorder::ShortcutRecorder(GlobalShortcuts& shortcuts, ShortcutName name, QWidget* parent)
     : QWidget(parent), m_shortcuts(&shortcuts), m_name(name) {
@@ -70,7 +111,22 @@ ShortcutRecorder::ShortcutRecorder(GlobalShortcuts& shortcuts, ShortcutName name
     refresh();
 }
 
+void ShortcutRecorder::setShowsReason(bool shows) {
+    m_showsReason = shows;
+    refresh();
+}
+
+ShortcutRecording::Face ShortcutRecorder::face() const {
+    if (!m_shortcuts)
+        return {{}, {}, {}, false, ShortcutRecording::Click::nothing};
+    return ShortcutRecording::face(m_shortcuts->binding(m_name), m_shortcuts->keysOwner(), m_showsReason);
+}
+
 void ShortcutRecorder::refresh() {
+    const ShortcutRecording::Face now = face();
+    setCursor(now.click == ShortcutRecording::Click::nothing && !m_recording ? Qt::ArrowCursor
+                                                                             : Qt::PointingHandCursor);
+    setAccessibleDescription(now.note.isEmpty() ? now.text : now.text + u' ' + now.note);
     setFixedSize(sizeHint());
     update();
 }
@@ -83,9 +139,37 @@ QFont ShortcutRecorder::textFont() const {
     return CorvaneType::font(12, m_recording || unset ? QFont::Normal : QFont::DemiBold);
 }
 
+double ShortcutRecorder::noteHeight() const {
+    const QString note = m_recording ? QString() : face().note;
+    if (note.isEmpty())
+        return 0;
+    return std::ceil(QFontMetricsF(noteFont())
+                         .boundingRect(QRectF(0, 0, fixedWidth - 16, 1000), Qt::AlignCenter | Qt::TextWordWrap,
+                                       note)
+                         .height());
+}
+
+QRectF ShortcutRecorder::linkRect() const {
+    const QString link = m_recording ? QString() : face().link;
+    if (link.isEmpty())
+        return {};
+    const double width = std::ceil(QFontMetricsF(linkFont()).horizontalAdvance(link));
+    return QRectF(fixedWidth - 8 - width, 0, width, height());
+}
+
 QRectF ShortcutRecorder::textRect() const {
-    const bool clears = !m_recording && m_shortcuts && m_shortcuts->combination(m_name);
-    return QRectF(8, 0, fixedWidth - 8 - (clears ? 28 : 8), height());
+    const bool clears = !m_recording && face().clears;
+    const QRectF link = linkRect();
+    const double right = clears ? 28 : link.isEmpty() ? 8 : fixedWidth - link.left() + linkGap;
+    const double note = noteHeight();
+    return QRectF(8, note > 0 ? 4 : 0, fixedWidth - 8 - right, height() - (note > 0 ? note + 8 : 0));
+}
+
+QRectF ShortcutRecorder::noteRect() const {
+    const double note = noteHeight();
+    if (note <= 0)
+        return {};
+    return QRectF(8, height() - 5 - note, fixedWidth - 16, note);
 }
 
 QSize ShortcutRecorder::sizeHint() const {
@@ -93,19 +177,19 @@ QSize ShortcutRecorder::sizeHint() const {
     const QRectF text =
         QFontMetricsF(textFont())
             .boundingRect(QRectF(0, 0, room.width(), 1000), Qt::AlignCenter | Qt::TextWordWrap, shownText());
-    return {fixedWidth, std::max(28, int(std::ceil(text.height())) + 10)};
+    const double note = noteHeight();
+    return {fixedWidth, std::max(28, int(std::ceil(text.height())) + 10 + (note > 0 ? int(note) + 4 : 0))};
 }
 
 QString ShortcutRecorder::shownText() const {
     if (m_recording)
-        return QStringLiteral("Tape un raccourci…");
-    if (!m_shortcuts)
-        return {};
-    return ShortcutRecording::idleText(m_shortcuts->binding(m_name));
+        return ShortcutRecording::recordingText(m_shortcuts ? m_shortcuts->keysOwner()
+                                                            : KeyGrabber::KeysOwner::corvane);
+    return face().text;
 }
 
 QRectF ShortcutRecorder::clearRect() const {
-    if (m_recording || !m_shortcuts || !m_shortcuts->combination(m_name))
+    if (m_recording || !face().clears)
         return {};
     return QRectF(fixedWidth - 26, (height() - 24) / 2.0, 24, 24);
 }
@@ -125,6 +209,24 @@ void ShortcutRecorder::stopRecording() {
     refresh();
 }
 
+void ShortcutRecorder::activate() {
+    if (m_recording) {
+        stopRecording();
+        return;
+    }
+    switch (face().click) {
+    case ShortcutRecording::Click::record:
+        startRecording();
+        break;
+    case ShortcutRecording::Click::openDesktopDialog:
+        if (m_shortcuts)
+            m_shortcuts->openKeysDialog();
+        break;
+    case ShortcutRecording::Click::nothing:
+        break;
+    }
+}
+
 void ShortcutRecorder::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
@@ -132,16 +234,13 @@ void ShortcutRecorder::mousePressEvent(QMouseEvent* event) {
         m_shortcuts->setCombination(m_name, std::nullopt);
         return;
     }
-    if (m_recording)
-        stopRecording();
-    else
-        startRecording();
+    activate();
 }
 
 void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
     if (!m_recording) {
         if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) {
-            startRecording();
+            activate();
             return;
         }
         QWidget::keyPressEvent(event);
@@ -185,6 +284,19 @@ void ShortcutRecorder::paintEvent(QPaintEvent*) {
     painter.drawText(textRect(), Qt::AlignCenter | Qt::TextWordWrap, shownText());
     if (!clear.isEmpty())
         SymbolIcon::paint(painter, u"xmark", clear.center(), 9, QFont::Bold, toQColor(palette.textLabel));
+    if (m_recording)
+        return;
+    const ShortcutRecording::Face shown = this->face();
+    if (const QRectF link = linkRect(); !link.isEmpty()) {
+        painter.setFont(linkFont());
+        painter.setPen(toQColor(palette.accent));
+        painter.drawText(link, Qt::AlignVCenter | Qt::AlignRight, shown.link);
+    }
+    if (const QRectF note = noteRect(); !note.isEmpty()) {
+        painter.setFont(noteFont());
+        painter.setPen(toQColor(palette.textLabel));
+        painter.drawText(note, Qt::AlignCenter | Qt::TextWordWrap, shown.note);
+    }
 }
 
 } // namespace corvane

@@ -157,8 +157,7 @@ void LiveShellWindows::createOnboarding(
 void LiveShellWindows::showOnboardingTip() {
     if (!m_statusItem || !m_statusItem->isVisible())
         return;
-    m_statusItem->showOnboardingTip(ShortcutKeys::ofBound(shortcuts().binding(ShortcutName::correct)),
-                                    [this] { showOnboarding(); });
+    m_statusItem->showOnboardingTip(shortcuts().binding(ShortcutName::correct), [this] { showOnboarding(); });
 }
 
 bool LiveShellWindows::isOnboardingVisible() const {

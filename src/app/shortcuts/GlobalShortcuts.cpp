@@ -92,6 +92,15 @@ ShortcutBinding GlobalShortcuts::binding(ShortcutName name) const {
     return {keys ? State::idle : State::unset, keys, Reason::none, {}};
 }
 
+KeyGrabber::KeysOwner GlobalShortcuts::keysOwner() const {
+    return m_grabber ? m_grabber->keysOwner() : KeyGrabber::KeysOwner::corvane;
+}
+
+void GlobalShortcuts::openKeysDialog() {
+    if (m_grabber && m_grabber->keysOwner() == KeyGrabber::KeysOwner::desktopDialog)
+        m_grabber->openKeysDialog();
+}
+
 bool GlobalShortcuts::migrateFormerDefault(ShortcutName name, const KeyCombination& refused) {
     if (refused != formerDefaultCombination(name) || refused == defaultCombination(name))
         return false;

@@ -45,6 +45,10 @@ public:
     void onKeyUp(ShortcutName name, std::function<void()> handler);
     // What the desktop made of the name's combination: the one truth every view shows.
     ShortcutBinding binding(ShortcutName name) const;
+    // Who chooses the keys on this desktop (see KeyGrabber::KeysOwner); Corvane without a backend.
+    KeyGrabber::KeysOwner keysOwner() const;
+    // Where the desktop owns the keys and has a dialog for them: shows it.
+    void openKeysDialog();
 
     static QString storageKey(ShortcutName name);
 

@@ -29,6 +29,12 @@ public:
         pending,       // bind() only: the answer comes later through settled()
     };
 
+    // Who chooses the keys. `corvane`: the recorded combination is what gets bound. Otherwise the desktop
+    // owns them: a recorded combination is only the preferred one for a name the desktop does not hold
+    // yet, and the keys of a bound name change in the desktop's own dialog (`desktopDialog`, opened by
+    // openKeysDialog()) or only in its settings (`desktopSettings`).
+    enum class KeysOwner { corvane, desktopDialog, desktopSettings };
+
     using QObject::QObject;
 
     virtual Result grab(const KeyCombination& combination) = 0;
@@ -50,6 +56,10 @@ public:
         Q_UNUSED(name);
         return {};
     }
+    virtual KeysOwner keysOwner() const { return KeysOwner::corvane; }
+    // desktopDialog: shows the desktop's dialog where the person changes Corvane's keys; a change made
+    // there comes as bindingsChanged().
+    virtual void openKeysDialog() {}
 
 Q_SIGNALS:
     // Every press of a grabbed combination, auto-repeats included.

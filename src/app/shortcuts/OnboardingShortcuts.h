@@ -12,6 +12,9 @@ namespace corvane {
 struct OnboardingShortcuts {
     std::function<ShortcutBinding()> correct;
     std::function<ShortcutBinding()> translate;
+    // Calls `changed` each time either binding changes, for as long as `context` lives; none when they
+    // never change.
+    std::function<void(QObject* context, std::function<void()> changed)> watch;
 
     // The keys to present as working for a binding: none unless it is bound.
     static std::optional<ShortcutKeys> workingKeys(const std::function<ShortcutBinding()>& read);

@@ -50,7 +50,27 @@ QString notSetWithReason(const ShortcutBinding& binding) {
     return why.isEmpty() ? notSet() : notSet() + QStringLiteral(" : ") + why;
 }
 
-QString remedy() {
+QString reasonSentence(const ShortcutBinding& binding) {
+    const QString why = reason(binding);
+    if (why.isEmpty())
+        return {};
+    return why.front().toUpper() + why.mid(1) + u'.';
+}
+
+QString remedy(const ShortcutBinding& binding) {
+    using S = ShortcutBinding::State;
+    switch (binding.state) {
+    case S::bound:
+    case S::idle:
+        return {};
+    case S::unset:
+        return QStringLiteral("Choisis-en un dans Réglages › Raccourcis.");
+    case S::pending:
+        return QStringLiteral("Réponds à la demande du bureau, ou choisis-en un autre dans Réglages › "
+                              "Raccourcis.");
+    case S::notBound:
+        break;
+    }
     return QStringLiteral("Choisis-en un autre dans Réglages › Raccourcis.");
 }
 

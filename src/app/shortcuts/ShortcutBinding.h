@@ -52,8 +52,12 @@ QString notSet();
 QString reason(const ShortcutBinding& binding);
 // "Non défini : <reason>", or "Non défini" alone when there is no reason to give.
 QString notSetWithReason(const ShortcutBinding& binding);
-// What the person can do about it, as the recorder and the settings say it.
-QString remedy();
+// The reason as a sentence of its own: "Ctrl+Alt+Space est déjà pris par un autre programme." Empty when
+// there is no reason to give.
+QString reasonSentence(const ShortcutBinding& binding);
+// What the person can do about a shortcut that does not work, where the recorder is not at hand: "Choisis-en
+// un autre dans Réglages › Raccourcis." ("un" alone when none is recorded). Empty for a bound shortcut.
+QString remedy(const ShortcutBinding& binding);
 
 } // namespace ShortcutBindingText
 

@@ -7,7 +7,11 @@ ShortcutKeys ShortcutKeys::from(const KeyCombination& combination) {
 }
 
 std::optional<ShortcutKeys> ShortcutKeys::ofBound(const ShortcutBinding& binding) {
-    if (!binding.isBound() || !binding.keys)
+    if (!binding.isBound())
+        return std::nullopt;
+    if (!binding.detail.isEmpty())
+        return ShortcutKeys{{}, binding.detail};
+    if (!binding.keys)
         return std::nullopt;
     return from(*binding.keys);
 }

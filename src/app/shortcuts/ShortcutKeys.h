@@ -17,7 +17,8 @@ struct ShortcutKeys {
     QString key;
 
     static ShortcutKeys from(const KeyCombination& combination);
-    // The keys of a binding that works; none for one that is not bound.
+    // The keys of a binding that works; none for one that is not bound. Keys a desktop chose itself come as
+    // its own words in `key`, with no modifier: they are drawn as they are, never re-spelt.
     static std::optional<ShortcutKeys> ofBound(const ShortcutBinding& binding);
 
     // The one modifier that turns this combination into `other` (Ctrl Alt Space → Ctrl Alt Maj Space

@@ -98,8 +98,8 @@ struct Item {
                         record("openSettings"), record("quit")},
             [this] { ++refreshes; });
         controller->setOnNoTrayHost([this] { ++noTrayHost; });
-        controller->setTipFactory([](const std::optional<ShortcutKeys>& keys, std::function<void()> replay) {
-            auto* button = new QPushButton(keys ? keys->key : QStringLiteral("—"));
+        controller->setTipFactory([](const ShortcutBinding& binding, std::function<void()> replay) {
+            auto* button = new QPushButton(ShortcutBindingText::boundKeys(binding));
             QObject::connect(button, &QPushButton::clicked, replay);
             return button;
         });
@@ -143,11 +143,12 @@ TEST(StatusItemController, WrappedActionsCloseThePopoverFirstAndQuitDoesNot) {
 TEST(StatusItemController, TheTipShowsOnlyWithAnItemAndClosesBeforeItsReplay) {
     Item item;
     int replays = 0;
-    item.controller->showOnboardingTip(std::nullopt, [&] { ++replays; });
+    item.controller->showOnboardingTip({}, [&] { ++replays; });
     EXPECT_FALSE(item.controller->isTipShown());
     item.controller->setVisible(true);
     bool tipOpenDuringReplay = true;
-    item.controller->showOnboardingTip(ShortcutKeys{{QStringLiteral("\u2325")}, QStringLiteral("Space")},
+    item.controller->showOnboardingTip({ShortcutBinding::State::bound, KeyCombination{Qt::Key_Space, ShortcutModifier::option},
+                                        ShortcutBinding::Reason::none, {}},
                                        [&] {
                                            ++replays;
                                            tipOpenDuringReplay = item.controller->isTipShown();
@@ -159,7 +160,7 @@ TEST(StatusItemController, TheTipShowsOnlyWithAnItemAndClosesBeforeItsReplay) {
     EXPECT_TRUE(item.controller->isPopoverShown());
     item.controller->toggle();
 
-    item.controller->showOnboardingTip(std::nullopt, [&] {
+    item.controller->showOnboardingTip({}, [&] {
         ++replays;
         tipOpenDuringReplay = item.controller->isTipShown();
     });

@@ -149,8 +149,6 @@ TEST(OnboardingLook, ShortcutTexts) {
     EXPECT_EQ(practiceAccessibleName(optionSpace), QStringLiteral("Essayer le raccourci Alt+Space"));
     EXPECT_EQ(practiceTitle(std::nullopt), QStringLiteral("Voir la correction"));
     EXPECT_EQ(practiceAccessibleName(std::nullopt), QStringLiteral("Voir la correction"));
-    EXPECT_EQ(shortcutRecap(optionShiftSpace), QStringLiteral("Alt+Maj+Space"));
-    EXPECT_EQ(shortcutRecap(std::nullopt), QStringLiteral("Aucun"));
     // One user-perceived character is narrow, whatever its code units.
     EXPECT_TRUE(isWideKey(QStringLiteral("Space")));
     EXPECT_FALSE(isWideKey(QStringLiteral("R")));
@@ -187,20 +185,89 @@ TEST(OnboardingLook, DownloadBar) {
               (QList<RGBA>{CorvaneWindowPalette::levelGradient[0], CorvaneWindowPalette::levelGradient[1]}));
 }
 
-TEST(OnboardingLook, TipMessage) {
-    EXPECT_EQ(
-        plainText(tipMessage(std::nullopt)),
-        QStringLiteral("Aucun raccourci n'est défini : choisis-en un dans les réglages, depuis cette icône. "
-                       "Tu y trouveras aussi ta progression."));
-    const ShortcutKeys optionShiftR{{QStringLiteral("Alt"), QStringLiteral("Maj")}, QStringLiteral("R")};
-    const StyledText withKeys = tipMessage(optionShiftR);
-    EXPECT_EQ(plainText(withKeys),
-              QStringLiteral("Sélectionne du texte n'importe où et appuie sur Alt+Maj+R. Clique sur "
-                             "l'icône pour ta progression et les réglages."));
-    ASSERT_EQ(withKeys.size(), 3);
-    EXPECT_TRUE(withKeys[1].bold);
-    EXPECT_EQ(withKeys[1].foreground, Ink::textPrimary);
-    EXPECT_FALSE(withKeys[0].bold);
+// Every onboarding view that names the correct shortcut shows keys only when they really reach Corvane;
+// otherwise "Non défini", why, and where to choose another, in the recorder's words.
+TEST(OnboardingLook, AShortcutThatDoesNotWorkIsNeverShownByItsKeys) {
+    using S = ShortcutBinding::State;
+    using R = ShortcutBinding::Reason;
+    const KeyCombination ctrlAltSpace{Qt::Key_Space, ShortcutModifier::command | ShortcutModifier::option};
+    const KeyCombination altShiftR{Qt::Key_R, ShortcutModifier::option | ShortcutModifier::shift};
+    const QString tipEnd = QStringLiteral(", depuis cette icône. Tu y trouveras aussi ta progression.");
+    struct Case {
+        const char* name;
+        ShortcutBinding binding;
+        std::optional<ShortcutKeys> keys;
+        QString recap;
+        QString recapNote;
+        PracticeHeading heading;
+        QString tip;
+    };
+    const Case cases[] = {
+        {"bound",
+         {S::bound, altShiftR, R::none, {}},
+         ShortcutKeys{{"Alt", "Maj"}, "R"},
+         "Alt+Maj+R",
+         {},
+         {"Corriger la sélection", {}, {}},
+         "Sélectionne du texte n'importe où et appuie sur Alt+Maj+R. Clique sur l'icône pour ta progression "
+         "et les réglages."},
+        {"keys the desktop chose, in its words",
+         {S::bound, ctrlAltSpace, R::none, "Ctrl + Alt + Espace"},
+         ShortcutKeys{{}, "Ctrl + Alt + Espace"},
+         "Ctrl + Alt + Espace",
+         {},
+         {"Corriger la sélection", {}, {}},
+         "Sélectionne du texte n'importe où et appuie sur Ctrl + Alt + Espace. Clique sur l'icône pour ta "
+         "progression et les réglages."},
+        {"held by another program",
+         {S::notBound, ctrlAltSpace, R::heldElsewhere, {}},
+         std::nullopt,
+         "Non défini",
+         "Ctrl+Alt+Space est déjà pris par un autre programme. Choisis-en un autre dans Réglages › Raccourcis.",
+         {"Non défini", "Ctrl+Alt+Space est déjà pris par un autre programme.", "Enregistre-en un autre :"},
+         "Corriger : Non défini. Ctrl+Alt+Space est déjà pris par un autre programme. Choisis-en un autre dans "
+         "Réglages › Raccourcis" + tipEnd},
+        {"none recorded",
+         {},
+         std::nullopt,
+         "Non défini",
+         "Aucun raccourci n'est enregistré. Choisis-en un dans Réglages › Raccourcis.",
+         {"Non défini", "Aucun raccourci n'est enregistré.", "Enregistre-en un :"},
+         "Corriger : Non défini. Aucun raccourci n'est enregistré. Choisis-en un dans Réglages › Raccourcis" +
+             tipEnd},
+        {"the desktop still asking",
+         {S::pending, ctrlAltSpace, R::none, {}},
+         std::nullopt,
+         "Non défini",
+         "Ctrl+Alt+Space attend l'accord du bureau. Réponds à la demande du bureau, ou choisis-en un autre "
+         "dans Réglages › Raccourcis.",
+         {"Non défini", "Ctrl+Alt+Space attend l'accord du bureau.", "Enregistre-en un autre :"},
+         "Corriger : Non défini. Ctrl+Alt+Space attend l'accord du bureau. Réponds à la demande du bureau, ou "
+         "choisis-en un autre dans Réglages › Raccourcis" + tipEnd},
+        {"no backend",
+         {S::notBound, ctrlAltSpace, R::noBackend, {}},
+         std::nullopt,
+         "Non défini",
+         "Ce bureau ne permet pas de raccourci global. Choisis-en un autre dans Réglages › Raccourcis.",
+         {"Non défini", "Ce bureau ne permet pas de raccourci global.", "Enregistre-en un autre :"},
+         "Corriger : Non défini. Ce bureau ne permet pas de raccourci global. Choisis-en un autre dans "
+         "Réglages › Raccourcis" + tipEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ShortcutKeys::ofBound(c.binding), c.keys);
+        EXPECT_EQ(shortcutRecap(c.binding), c.recap);
+        EXPECT_EQ(shortcutRecapNote(c.binding), c.recapNote);
+        EXPECT_EQ(practiceHeading(c.binding), c.heading);
+        const StyledText tip = tipMessage(c.binding);
+        EXPECT_EQ(plainText(tip), c.tip);
+        // The keys, or "Non défini", stand out in bold.
+        ASSERT_EQ(tip.size(), 3);
+        EXPECT_TRUE(tip[1].bold);
+        EXPECT_EQ(tip[1].foreground, Ink::textPrimary);
+        EXPECT_EQ(tip[1].text, c.keys ? c.recap : QStringLiteral("Non défini"));
+        EXPECT_FALSE(tip[0].bold);
+    }
 }
 
 TEST(OnboardingLook, StillWelcomeStage) {

@@ -75,6 +75,11 @@ ShortcutBinding boundTo(KeyCombination keys) {
     return {ShortcutBinding::State::bound, keys, ShortcutBinding::Reason::none, {}};
 }
 const ShortcutBinding optionSpaceBound = boundTo({Qt::Key_Space, ShortcutModifier::option});
+// The default correct shortcut, held by another program.
+const ShortcutBinding heldElsewhere{ShortcutBinding::State::notBound,
+                                    KeyCombination{Qt::Key_Space, ShortcutModifier::command | ShortcutModifier::option},
+                                    ShortcutBinding::Reason::heldElsewhere,
+                                    {}};
 
 ThemeEnvironment environmentFor(const CorvanePalette& palette, bool still = true,
                                 std::shared_ptr<ManualAnimationClock> clock = {}) {
@@ -110,7 +115,7 @@ struct Flow {
 
     OnboardingView& open(const ThemeEnvironment& environment) {
         OnboardingView::Inputs inputs;
-        inputs.shortcuts = {[this] { return correct; }, [this] { return translate; }};
+        inputs.shortcuts = {[this] { return correct; }, [this] { return translate; }, {}};
         inputs.recorder = [this](std::function<void()> onChanged) -> QWidget* {
             recorderChanged = std::move(onChanged);
             auto* recorder = new QWidget;
@@ -233,6 +238,17 @@ TEST(OnboardingViews, EveryStepRenders) {
              EXPECT_EQ(step->okLink(), nullptr);
          },
          false},
+        {"shortcut-held-elsewhere", [](Flow& r) { r.correct = heldElsewhere; },
+         [](Flow& r) {
+             r.goTo(OnboardingStep::shortcut);
+             auto* step = r.step<OnboardingShortcutStep>();
+             EXPECT_TRUE(step->isRecording()) << "keys that do not work: the recorder at once";
+             EXPECT_EQ(step->keys(), std::nullopt);
+             EXPECT_EQ(step->title(), QStringLiteral("Non défini"));
+             EXPECT_EQ(step->reason(), QStringLiteral("Ctrl+Alt+Space est déjà pris par un autre programme."));
+             EXPECT_EQ(step->practiceButton()->accessibleName(), QStringLiteral("Voir la correction"));
+         },
+         false},
         {"shortcut-tried",
          {},
          [](Flow& r) {
@@ -275,6 +291,15 @@ TEST(OnboardingViews, EveryStepRenders) {
              auto* download = r.step<OnboardingDownloadStep>();
              EXPECT_FALSE(download->retryButton()->isVisibleTo(download));
              EXPECT_EQ(r.view->primaryButton()->spec().title, QStringLiteral("Téléchargement… 42 %"));
+         }},
+        {"download-held-elsewhere", [](Flow& r) { r.correct = heldElsewhere; },
+         [](Flow& r) {
+             r.goTo(OnboardingStep::download);
+             auto* download = r.step<OnboardingDownloadStep>();
+             ASSERT_NE(download->shortcutNote(), nullptr) << "the recap says why and what to do";
+             EXPECT_EQ(download->shortcutNote()->text(),
+                       QStringLiteral("Ctrl+Alt+Space est déjà pris par un autre programme. Choisis-en un "
+                                      "autre dans Réglages › Raccourcis."));
          }},
         {"download-ready",
          {},
@@ -596,7 +621,7 @@ TEST(OnboardingViews, TheDownloadBarIsDrawnInAPictureNeverShown) {
         }
         run.goTo(OnboardingStep::download);
         OnboardingView::Inputs inputs;
-        inputs.shortcuts = {[&run] { return run.correct; }, [&run] { return run.translate; }};
+        inputs.shortcuts = {[&run] { return run.correct; }, [&run] { return run.translate; }, {}};
         inputs.reminderTitle = QStringLiteral("9:00");
         inputs.environment = environmentFor(CorvaneOnboardingPalette::look());
         OnboardingView view(run.model, std::move(inputs));
@@ -760,12 +785,14 @@ TEST(OnboardingTip, MessageWidthAndReplay) {
     int replays = 0;
     struct Case {
         const char* name;
-        std::optional<ShortcutKeys> shortcut;
+        ShortcutBinding shortcut;
     };
     std::vector<int> heights;
-    for (const Case& c : {Case{"tip-shortcut", optionSpace}, Case{"tip-no-shortcut", std::nullopt},
-                          Case{"tip-long-shortcut", ShortcutKeys{{"Super", "Alt", "Maj", "Ctrl"},
-                                                                 "Page précédente du document"}}}) {
+    // Keys a desktop chose come in its own words, however long.
+    ShortcutBinding longKeys = optionSpaceBound;
+    longKeys.detail = QStringLiteral("Super + Alt + Maj + Ctrl + Page précédente du document");
+    for (const Case& c : {Case{"tip-shortcut", optionSpaceBound}, Case{"tip-no-shortcut", {}},
+                          Case{"tip-long-shortcut", longKeys}, Case{"tip-held-elsewhere", heldElsewhere}}) {
         std::unique_ptr<QWidget> tip(OnboardingTipView::make(c.shortcut, [&] { ++replays; }));
         tip->show();
         QCoreApplication::processEvents();
@@ -775,6 +802,6 @@ TEST(OnboardingTip, MessageWidthAndReplay) {
         test::keepRender(render(*tip), QString::fromLatin1(c.name));
         click(static_cast<OnboardingTipView*>(tip.get())->replayButton());
     }
-    EXPECT_EQ(replays, 3);
+    EXPECT_EQ(replays, 4);
     EXPECT_GT(heights[2], heights[0]) << "long keys wrap onto more lines";
 }

@@ -31,6 +31,51 @@ TEST(ShortcutRecorderTest, KeysNeedAModifierAndEscapeCancels) {
         EXPECT_EQ(ShortcutRecording::outcome(c.key, c.modifiers), c.outcome) << c.key;
 }
 
+// Where Corvane owns the keys the recorder records and clears; where the desktop owns them it shows the
+// desktop's keys and offers a recording only as the preferred keys of a shortcut the desktop lacks.
+TEST(ShortcutRecorderTest, WhatTheFaceShowsAndAClickDoesFollowsWhoOwnsTheKeys) {
+    using S = ShortcutBinding::State;
+    using R = ShortcutBinding::Reason;
+    using O = KeyGrabber::KeysOwner;
+    using C = ShortcutRecording::Click;
+    const KeyCombination keys{Qt::Key_Space, ShortcutModifier::command | ShortcutModifier::option};
+    const ShortcutBinding bound{S::bound, keys, R::none, {}};
+    const ShortcutBinding desktopBound{S::bound, keys, R::none, QStringLiteral("Ctrl + Alt + Espace")};
+    const ShortcutBinding held{S::notBound, keys, R::heldElsewhere, {}};
+    const ShortcutBinding refused{S::notBound, keys, R::refused, {}};
+    const ShortcutBinding pending{S::pending, keys, R::none, {}};
+    const QString heldText = QStringLiteral("Non défini : Ctrl+Alt+Space est déjà pris par un autre programme");
+    const QString refusedText = QStringLiteral("Non défini : le bureau a refusé Ctrl+Alt+Space");
+    const QString note = QStringLiteral("À changer dans les réglages de raccourcis du bureau.");
+    struct Case {
+        const char* name;
+        ShortcutBinding binding;
+        O owner;
+        bool showsReason;
+        ShortcutRecording::Face face;
+    };
+    const Case cases[] = {
+        {"ours, bound", bound, O::corvane, true, {"Ctrl+Alt+Space", {}, {}, true, C::record}},
+        {"ours, held", held, O::corvane, true, {heldText, {}, {}, true, C::record}},
+        {"ours, held, reason beside", held, O::corvane, false, {"Non défini", {}, {}, true, C::record}},
+        {"ours, none", {}, O::corvane, true, {"Non défini", {}, {}, false, C::record}},
+        {"desktop dialog, bound", desktopBound, O::desktopDialog, true,
+         {"Ctrl + Alt + Espace", {}, "Modifier", false, C::openDesktopDialog}},
+        {"desktop settings, bound", desktopBound, O::desktopSettings, true,
+         {"Ctrl + Alt + Espace", note, {}, false, C::nothing}},
+        {"desktop asking", pending, O::desktopDialog, true,
+         {"Non défini : Ctrl+Alt+Space attend l'accord du bureau", {}, {}, false, C::nothing}},
+        {"desktop refused: offer keys again", refused, O::desktopSettings, true,
+         {refusedText, {}, {}, false, C::record}},
+        {"desktop, none recorded", {}, O::desktopDialog, true, {"Non défini", {}, {}, false, C::record}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShortcutRecording::face(c.binding, c.owner, c.showsReason), c.face) << c.name;
+    EXPECT_EQ(ShortcutRecording::recordingText(O::corvane), QStringLiteral("Tape un raccourci…"));
+    EXPECT_EQ(ShortcutRecording::recordingText(O::desktopDialog),
+              QStringLiteral("Tape le raccourci à proposer au bureau…"));
+}
+
 TEST(ShortcutRecorderTest, RecordsClearsAndShowsAFailedGrabAsNotSet) {
     GlobalShortcuts shortcuts(std::make_shared<InMemorySettingsStore>(), nullptr);
     shortcuts.declare(ShortcutName::rephrase);
