@@ -1,11 +1,13 @@
 #include "kit/settings/InMemorySettingsStore.h"
 #include "platform/PortalKeyGrabber.h"
+#include "settings/ShortcutRecorder.h"
 #include "shortcuts/GlobalShortcuts.h"
 
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include "access/desktop/FieldApp.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +22,10 @@ namespace {
 
 struct StandInPortal {
     QProcess process;
-    StandInPortal() {
+    explicit StandInPortal(uint version = 2) {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(CORVANE_PORTAL_STANDIN)});
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral(CORVANE_PORTAL_STANDIN), QString::number(version)});
         EXPECT_TRUE(process.waitForReadyRead(10000));
         EXPECT_EQ(process.readLine().trimmed(), "ready");
     }
@@ -94,6 +97,42 @@ TEST(PortalShortcuts, TheDesktopBindsOnlyWhatItLacksAndItsKeysAreTheOnesShown) {
     shortcuts.onKeyUp(ShortcutName::correct, [] {});
     EXPECT_EQ(shortcuts.binding(ShortcutName::correct).state, ShortcutBinding::State::bound);
     EXPECT_EQ(portal.calls().filter(QStringLiteral("BindShortcuts")).size(), 1);
+}
+
+// The settings' recorder where the desktop owns the keys: it shows the desktop's keys, never records over
+// them, and its "Modifier" opens the desktop's dialog where the portal has one (version 2); with version 1
+// it says where to change them instead.
+TEST(PortalShortcuts, TheRecorderShowsTheDesktopsKeysAndLeavesTheirChangeToTheDesktop) {
+    for (const uint version : {2u, 1u}) {
+        SCOPED_TRACE(version);
+        StandInPortal portal(version);
+        auto grabber = PortalKeyGrabber::open();
+        ASSERT_TRUE(grabber);
+        GlobalShortcuts shortcuts(std::make_shared<InMemorySettingsStore>(), grabber.get());
+        QSignalSpy settled(grabber.get(), &KeyGrabber::settled);
+        shortcuts.declare(ShortcutName::correct);
+        shortcuts.onKeyUp(ShortcutName::correct, [] {});
+        ShortcutRecorder recorder(shortcuts, ShortcutName::correct);
+        // While the desktop asks, nothing is offered: the answer is the desktop's.
+        EXPECT_EQ(recorder.face().click, ShortcutRecording::Click::nothing);
+        ASSERT_TRUE(processUntil([&] { return settled.size() == 1; }));
+
+        EXPECT_EQ(recorder.shownText(), QStringLiteral("Desktop keys for CTRL+ALT+space"));
+        EXPECT_TRUE(recorder.clearRect().isEmpty()) << "only the desktop takes its keys away";
+        QTest::mouseClick(&recorder, Qt::LeftButton, {}, recorder.rect().center());
+        EXPECT_FALSE(recorder.isRecording()) << "a bound shortcut's keys are the desktop's to change";
+        if (version >= 2) {
+            EXPECT_EQ(recorder.face().link, QStringLiteral("Modifier"));
+            EXPECT_TRUE(recorder.noteRect().isEmpty());
+            ASSERT_TRUE(processUntil([&] { return portal.calls().contains(QStringLiteral("ConfigureShortcuts")); }));
+        } else {
+            EXPECT_TRUE(recorder.linkRect().isEmpty());
+            EXPECT_EQ(recorder.face().note, QStringLiteral("À changer dans les réglages de raccourcis du bureau."));
+            EXPECT_TRUE(QRectF(recorder.rect()).contains(recorder.noteRect()));
+            EXPECT_FALSE(portal.calls().contains(QStringLiteral("ConfigureShortcuts")));
+        }
+        EXPECT_TRUE(QRectF(recorder.rect()).contains(recorder.textRect()));
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 # A stand-in for a desktop portal whose GlobalShortcuts binds (KDE Plasma 6, GNOME 48): Plasma 5.27's binds
 # nothing through the standard calls, and no newer desktop is packaged here. It keeps its shortcuts across
 # sessions of the same token, as desktops do, binds what BindShortcuts asks with keys of its own choosing,
-# and takes orders from the test on org.corvane.test.Portal: Press(id), Release(id), Calls() -> as.
+# and takes orders from the test on org.corvane.test.Portal: Press(id), Release(id), Calls() -> as. Its
+# version is the first argument (2 when none: with ConfigureShortcuts).
 import sys
 from gi.repository import Gio, GLib
 
@@ -85,8 +86,11 @@ def method(connection, sender, path, interface, name, parameters, invocation):
         invocation.return_value(GLib.Variant("(as)", (calls,)))
 
 
+VERSION = int(sys.argv[1]) if len(sys.argv) > 1 else 2
+
+
 def get_property(connection, sender, path, interface, name):
-    return GLib.Variant("u", 2)
+    return GLib.Variant("u", VERSION)
 
 
 for info in node.interfaces:

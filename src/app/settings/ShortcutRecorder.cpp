@@ -162,7 +162,8 @@ QRectF ShortcutRecorder::textRect() const {
     const QRectF link = linkRect();
     const double right = clears ? 28 : link.isEmpty() ? 8 : fixedWidth - link.left() + linkGap;
     const double note = noteHeight();
-    return QRectF(8, note > 0 ? 4 : 0, fixedWidth - 8 - right, height() - (note > 0 ? note + 8 : 0));
+    // Over a note, the text keeps to the top and leaves a line's gap above it.
+    return QRectF(8, note > 0 ? 4 : 0, fixedWidth - 8 - right, height() - (note > 0 ? note + 10 : 0));
 }
 
 QRectF ShortcutRecorder::noteRect() const {

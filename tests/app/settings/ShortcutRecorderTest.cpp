@@ -1,6 +1,7 @@
 #include "settings/ShortcutRecorder.h"
 
 #include "SettingsFixture.h"
+#include "shortcuts/FakeKeyGrabber.h"
 
 #include <QFontMetricsF>
 #include <QTest>
@@ -74,6 +75,42 @@ TEST(ShortcutRecorderTest, WhatTheFaceShowsAndAClickDoesFollowsWhoOwnsTheKeys) {
     EXPECT_EQ(ShortcutRecording::recordingText(O::corvane), QStringLiteral("Tape un raccourci…"));
     EXPECT_EQ(ShortcutRecording::recordingText(O::desktopDialog),
               QStringLiteral("Tape le raccourci à proposer au bureau…"));
+}
+
+// Drawn as a person sees it where the desktop owns the keys: its keys whole, the link or the note whole,
+// inside the 200-wide face; "Modifier" asks for the desktop's dialog, nothing else does.
+TEST(ShortcutRecorderTest, KeysTheDesktopOwnsAreShownWholeAndModifierAsksForItsDialog) {
+    using O = KeyGrabber::KeysOwner;
+    for (const O owner : {O::desktopDialog, O::desktopSettings}) {
+        test::FakeKeyGrabber grabber;
+        grabber.answersLater = true;
+        grabber.owner = owner;
+        grabber.desktopKeys = QStringLiteral("Ctrl + Alt + Espace");
+        GlobalShortcuts shortcuts(std::make_shared<InMemorySettingsStore>(), &grabber);
+        shortcuts.declare(ShortcutName::correct);
+        shortcuts.onKeyUp(ShortcutName::correct, [] {});
+        grabber.answer(ShortcutName::correct, KeyGrabber::Result::grabbed);
+        ShortcutRecorder recorder(shortcuts, ShortcutName::correct);
+        EXPECT_EQ(recorder.shownText(), QStringLiteral("Ctrl + Alt + Espace"));
+        EXPECT_EQ(recorder.width(), 200);
+        const QRectF text = QFontMetricsF(recorder.textFont())
+                                .boundingRect(recorder.textRect(), Qt::AlignCenter | Qt::TextWordWrap,
+                                              recorder.shownText());
+        EXPECT_TRUE(recorder.textRect().contains(text));
+        for (const QRectF& part : {recorder.textRect(), recorder.linkRect(), recorder.noteRect()})
+            EXPECT_TRUE(part.isEmpty() || QRectF(recorder.rect()).contains(part));
+        EXPECT_NE(recorder.linkRect().isEmpty(), owner == O::desktopDialog);
+        EXPECT_NE(recorder.noteRect().isEmpty(), owner == O::desktopSettings);
+        if (owner == O::desktopDialog)
+            EXPECT_FALSE(recorder.textRect().intersects(recorder.linkRect()));
+        else
+            EXPECT_LE(recorder.textRect().bottom(), recorder.noteRect().top());
+        QTest::mouseClick(&recorder, Qt::LeftButton, {}, recorder.rect().center());
+        EXPECT_FALSE(recorder.isRecording());
+        EXPECT_EQ(grabber.dialogs, owner == O::desktopDialog ? 1 : 0);
+        test::renderAt2x(recorder, owner == O::desktopDialog ? QStringLiteral("settings-recorder-desktop-dialog")
+                                                             : QStringLiteral("settings-recorder-desktop-settings"));
+    }
 }
 
 TEST(ShortcutRecorderTest, RecordsClearsAndShowsAFailedGrabAsNotSet) {

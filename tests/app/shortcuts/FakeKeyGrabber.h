@@ -15,8 +15,14 @@ public:
     std::vector<KeyCombination> grabbed;
     bool answersLater = false;
     std::vector<ShortcutName> asked;
+    KeysOwner owner = KeysOwner::corvane;
+    QString desktopKeys; // the desktop's words for the keys it bound, when it chose them
+    int dialogs = 0;
 
     bool bindsPerName() const override { return answersLater; }
+    QString boundKeysText(ShortcutName) const override { return desktopKeys; }
+    KeysOwner keysOwner() const override { return owner; }
+    void openKeysDialog() override { ++dialogs; }
     Result bind(ShortcutName name, const KeyCombination& c) override {
         if (!answersLater)
             return grab(c);
