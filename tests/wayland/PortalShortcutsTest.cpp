@@ -1,3 +1,4 @@
+#include "access/desktop/FieldApp.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "platform/PortalKeyGrabber.h"
 #include "settings/ShortcutRecorder.h"
@@ -8,8 +9,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include "access/desktop/FieldApp.h"
-
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -59,7 +58,8 @@ TEST(PortalShortcuts, TheDesktopBindsOnlyWhatItLacksAndItsKeysAreTheOnesShown) {
         for (const ShortcutName name : {ShortcutName::correct, ShortcutName::translate}) {
             shortcuts.declare(name);
             shortcuts.onKeyUp(name, [&corrections, name] { corrections += name == ShortcutName::correct; });
-            // Waiting for the desktop (and the person in its dialog): never shown as working before it said so.
+            // Waiting for the desktop (and the person in its dialog): never shown as working before it said
+            // so.
             EXPECT_EQ(shortcuts.binding(name).state, ShortcutBinding::State::pending);
         }
         shortcuts.setCombination(ShortcutName::correct, ctrlAltSpace);
@@ -124,10 +124,12 @@ TEST(PortalShortcuts, TheRecorderShowsTheDesktopsKeysAndLeavesTheirChangeToTheDe
         if (version >= 2) {
             EXPECT_EQ(recorder.face().link, QStringLiteral("Modifier"));
             EXPECT_TRUE(recorder.noteRect().isEmpty());
-            ASSERT_TRUE(processUntil([&] { return portal.calls().contains(QStringLiteral("ConfigureShortcuts")); }));
+            ASSERT_TRUE(
+                processUntil([&] { return portal.calls().contains(QStringLiteral("ConfigureShortcuts")); }));
         } else {
             EXPECT_TRUE(recorder.linkRect().isEmpty());
-            EXPECT_EQ(recorder.face().note, QStringLiteral("À changer dans les réglages de raccourcis du bureau."));
+            EXPECT_EQ(recorder.face().note,
+                      QStringLiteral("À changer dans les réglages de raccourcis du bureau."));
             EXPECT_TRUE(QRectF(recorder.rect()).contains(recorder.noteRect()));
             EXPECT_FALSE(portal.calls().contains(QStringLiteral("ConfigureShortcuts")));
         }

@@ -34,14 +34,18 @@ std::vector<Language> targetChoices(Language native) {
 
 const std::vector<CommandRow>& commandRows() {
     // The label is spelt from the keys that act, so the two never part.
-    const auto row = [](const char16_t* title, QKeyCombination keys, bool isMuted, CommandRow::Action action) {
+    const auto row = [](const char16_t* title, QKeyCombination keys, bool isMuted,
+                        CommandRow::Action action) {
         const QString label = KeyCombination::fromQt(keys.key(), keys.keyboardModifiers()).displayText();
         return CommandRow{QString::fromUtf16(title), label, QKeySequence(keys), isMuted, action};
     };
     static const std::vector<CommandRow> rows{
-        row(u"Progression", QKeyCombination(Qt::ControlModifier, Qt::Key_P), false, CommandRow::Action::openProgress),
-        row(u"Réglages\u2026", QKeyCombination(Qt::ControlModifier, Qt::Key_Comma), false, CommandRow::Action::openSettings),
-        row(u"Quitter Corvane", QKeyCombination(Qt::ControlModifier, Qt::Key_Q), true, CommandRow::Action::quit),
+        row(u"Progression", QKeyCombination(Qt::ControlModifier, Qt::Key_P), false,
+            CommandRow::Action::openProgress),
+        row(u"Réglages\u2026", QKeyCombination(Qt::ControlModifier, Qt::Key_Comma), false,
+            CommandRow::Action::openSettings),
+        row(u"Quitter Corvane", QKeyCombination(Qt::ControlModifier, Qt::Key_Q), true,
+            CommandRow::Action::quit),
     };
     return rows;
 }

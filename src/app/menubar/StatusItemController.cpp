@@ -175,7 +175,8 @@ void StatusItemController::place(QWidget& popup) {
     popup.move(StatusItemPlacement::popoverOrigin(icon, popup.sizeHint(), available));
 }
 
-void StatusItemController::showOnboardingTip(const ShortcutBinding& shortcut, std::function<void()> onReplay) {
+void StatusItemController::showOnboardingTip(const ShortcutBinding& shortcut,
+                                             std::function<void()> onReplay) {
     if (!m_tray || !m_tipFactory)
         return;
     closeTip();

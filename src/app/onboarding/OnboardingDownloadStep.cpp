@@ -154,7 +154,8 @@ OnboardingDownloadStep::OnboardingDownloadStep(OnboardingModel& model, const Sho
     const int shortcutShare = shortcut.isBound() ? 2 : 3;
     recapRow->addWidget(summaryTile(QStringLiteral("Langues"), m_languages), 2);
     QWidget* shortcutValue = shortcutContent(shortcut, &m_shortcutNote);
-    recapRow->addWidget(summaryTile(QStringLiteral("Raccourci"), shortcutValue, m_shortcutNote), shortcutShare);
+    recapRow->addWidget(summaryTile(QStringLiteral("Raccourci"), shortcutValue, m_shortcutNote),
+                        shortcutShare);
     recapRow->addWidget(summaryTile(QStringLiteral("Objectif"), m_goal), 2);
     addWithTopPadding(stack, recap, 12);
     popIn(recap, 2);

@@ -22,7 +22,8 @@ class OnboardingDownloadStep : public QWidget {
     Q_OBJECT
 public:
     // `shortcut`: the correct shortcut's binding, recapped by the keys that work or as "Non défini" and why.
-    OnboardingDownloadStep(OnboardingModel& model, const ShortcutBinding& shortcut, QWidget* parent = nullptr);
+    OnboardingDownloadStep(OnboardingModel& model, const ShortcutBinding& shortcut,
+                           QWidget* parent = nullptr);
     RunText* headline() const { return m_headline; }
     RunText* note() const { return m_note; }
     // Under the recap's "Non défini": why, and where to choose another; null when the shortcut works.

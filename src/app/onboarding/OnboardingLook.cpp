@@ -187,15 +187,17 @@ StyledText tipMessage(const ShortcutBinding& correct) {
         return run;
     };
     if (const auto keys = ShortcutKeys::ofBound(correct))
-        return {StyledRun::plain(QStringLiteral("Sélectionne du texte n'importe où et appuie sur ")),
-                bold(allKeys(*keys).join(QLatin1Char('+'))),
-                StyledRun::plain(QStringLiteral(". Clique sur l'icône pour ta progression et les réglages."))};
+        return {
+            StyledRun::plain(QStringLiteral("Sélectionne du texte n'importe où et appuie sur ")),
+            bold(allKeys(*keys).join(QLatin1Char('+'))),
+            StyledRun::plain(QStringLiteral(". Clique sur l'icône pour ta progression et les réglages."))};
     // As the settings row and its recorder say it: "Corriger", then "Non défini" and why.
     const QString why = ShortcutBindingText::reasonSentence(correct);
     QString remedy = ShortcutBindingText::remedy(correct);
     remedy.chop(1); // the sentence goes on
     return {StyledRun::plain(QStringLiteral("Corriger : ")), bold(ShortcutBindingText::notSet()),
-            StyledRun::plain((why.isEmpty() ? QStringLiteral(". ") : QStringLiteral(". ") + why + u' ') + remedy +
+            StyledRun::plain((why.isEmpty() ? QStringLiteral(". ") : QStringLiteral(". ") + why + u' ') +
+                             remedy +
                              QStringLiteral(", depuis cette icône. Tu y trouveras aussi ta progression."))};
 }
 

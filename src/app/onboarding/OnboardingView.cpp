@@ -264,8 +264,8 @@ QWidget* OnboardingView::makeStep(OnboardingStep step) {
     case OnboardingStep::sharing:
         return new OnboardingSharingStep(m_model);
     case OnboardingStep::download:
-        return new OnboardingDownloadStep(
-            m_model, m_inputs.shortcuts.correct ? m_inputs.shortcuts.correct() : ShortcutBinding{});
+        return new OnboardingDownloadStep(m_model, m_inputs.shortcuts.correct ? m_inputs.shortcuts.correct()
+                                                                              : ShortcutBinding{});
     }
     return new QWidget;
 }

@@ -93,27 +93,30 @@ std::unique_ptr<PortalKeyGrabber> PortalKeyGrabber::open(QDBusConnection bus, QO
 PortalKeyGrabber::PortalKeyGrabber(QDBusConnection bus, uint version, QObject* parent)
     : DesktopShortcutService(parent), m_portal(bus), m_version(version) {
     for (const char* signal : {"Activated", "Deactivated", "ShortcutsChanged"}) {
-        const QByteArray slot = signal == QByteArrayView("Activated")     ? SLOT(activated(QDBusMessage))
-                                : signal == QByteArrayView("Deactivated") ? SLOT(deactivated(QDBusMessage))
-                                                                          : SLOT(shortcutsChanged(QDBusMessage));
-        bus.connect(DesktopPortal::service, DesktopPortal::path, interface, QLatin1String(signal), this, slot);
+        const QByteArray slot = signal == QByteArrayView("Activated") ? SLOT(activated(QDBusMessage))
+                                : signal == QByteArrayView("Deactivated")
+                                    ? SLOT(deactivated(QDBusMessage))
+                                    : SLOT(shortcutsChanged(QDBusMessage));
+        bus.connect(DesktopPortal::service, DesktopPortal::path, interface, QLatin1String(signal), this,
+                    slot);
     }
 }
 
 PortalKeyGrabber::~PortalKeyGrabber() {
     if (!m_session.path().isEmpty())
-        m_portal.bus().call(QDBusMessage::createMethodCall(DesktopPortal::service, m_session.path(), sessionInterface,
-                                                           QStringLiteral("Close")),
+        m_portal.bus().call(QDBusMessage::createMethodCall(DesktopPortal::service, m_session.path(),
+                                                           sessionInterface, QStringLiteral("Close")),
                             QDBus::NoBlock);
 }
 
 QCoro::Task<bool> PortalKeyGrabber::createSession() {
-    const PortalResponse created = co_await m_portal.request(
-        interface, QStringLiteral("CreateSession"), {}, {{QStringLiteral("session_handle_token"), sessionToken}},
-        sessionSeconds);
+    const PortalResponse created =
+        co_await m_portal.request(interface, QStringLiteral("CreateSession"), {},
+                                  {{QStringLiteral("session_handle_token"), sessionToken}}, sessionSeconds);
     if (!created.succeeded()) {
-        qCWarning(lcShortcuts, "The desktop portal opened no shortcut session: %s",
-                  qUtf8Printable(created.error.isEmpty() ? QStringLiteral("refused or no answer") : created.error));
+        qCWarning(
+            lcShortcuts, "The desktop portal opened no shortcut session: %s",
+            qUtf8Printable(created.error.isEmpty() ? QStringLiteral("refused or no answer") : created.error));
         co_return false;
     }
     const QVariant handle = created.results.value(QStringLiteral("session_handle"));
@@ -123,8 +126,8 @@ QCoro::Task<bool> PortalKeyGrabber::createSession() {
 }
 
 QCoro::Task<bool> PortalKeyGrabber::list() {
-    const PortalResponse listed = co_await m_portal.request(interface, QStringLiteral("ListShortcuts"),
-                                                            {QVariant::fromValue(m_session)}, {}, sessionSeconds);
+    const PortalResponse listed = co_await m_portal.request(
+        interface, QStringLiteral("ListShortcuts"), {QVariant::fromValue(m_session)}, {}, sessionSeconds);
     if (!listed.succeeded())
         co_return false;
     take(listed.results.value(QStringLiteral("shortcuts")));
@@ -190,10 +193,9 @@ QCoro::Task<void> PortalKeyGrabber::bindMissing() {
         co_return;
     }
     QPointer self(this);
-    const PortalResponse bound =
-        co_await m_portal.request(interface, QStringLiteral("BindShortcuts"),
-                                  {QVariant::fromValue(m_session), QVariant::fromValue(shortcuts), QString()}, {},
-                                  dialogSeconds);
+    const PortalResponse bound = co_await m_portal.request(
+        interface, QStringLiteral("BindShortcuts"),
+        {QVariant::fromValue(m_session), QVariant::fromValue(shortcuts), QString()}, {}, dialogSeconds);
     if (!self)
         co_return;
     m_binding = false;

@@ -75,8 +75,9 @@ Face face(const ShortcutBinding& binding, KeyGrabber::KeysOwner owner, bool show
 }
 
 QString recordingText(KeyGrabber::KeysOwner owner) {
-    return owner == KeyGrabber::KeysOwner::corvane ? QStringLiteral("Tape un raccourci…")
-                                                   : QStringLiteral("Tape le raccourci à proposer au bureau…");
+    return owner == KeyGrabber::KeysOwner::corvane
+               ? QStringLiteral("Tape un raccourci…")
+               : QStringLiteral("Tape le raccourci à proposer au bureau…");
 }
 
 } // namespace ShortcutRecording
@@ -143,10 +144,10 @@ double ShortcutRecorder::noteHeight() const {
     const QString note = m_recording ? QString() : face().note;
     if (note.isEmpty())
         return 0;
-    return std::ceil(QFontMetricsF(noteFont())
-                         .boundingRect(QRectF(0, 0, fixedWidth - 16, 1000), Qt::AlignCenter | Qt::TextWordWrap,
-                                       note)
-                         .height());
+    return std::ceil(
+        QFontMetricsF(noteFont())
+            .boundingRect(QRectF(0, 0, fixedWidth - 16, 1000), Qt::AlignCenter | Qt::TextWordWrap, note)
+            .height());
 }
 
 QRectF ShortcutRecorder::linkRect() const {

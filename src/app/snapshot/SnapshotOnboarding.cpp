@@ -77,8 +77,8 @@ void renderOnboarding(SnapshotFixtures& fixtures, SnapshotWriter& writer) {
                 [](const ThemeEnvironment& environment) {
                     auto glass = std::make_unique<GlassCard>(tipGlass);
                     setThemeEnvironment(glass.get(), onboardingEnvironment(environment));
-                    glass->setContent(new OnboardingTipView(OnboardingShortcuts::defaults().correct(), [] {},
-                                                            CorvaneOnboardingPalette::look()));
+                    glass->setContent(new OnboardingTipView(
+                        OnboardingShortcuts::defaults().correct(), [] {}, CorvaneOnboardingPalette::look()));
                     setThemeEnvironment(glass.get(), onboardingEnvironment(environment));
                     return glass;
                 });

@@ -147,8 +147,10 @@ TEST(StatusItemController, TheTipShowsOnlyWithAnItemAndClosesBeforeItsReplay) {
     EXPECT_FALSE(item.controller->isTipShown());
     item.controller->setVisible(true);
     bool tipOpenDuringReplay = true;
-    item.controller->showOnboardingTip({ShortcutBinding::State::bound, KeyCombination{Qt::Key_Space, ShortcutModifier::option},
-                                        ShortcutBinding::Reason::none, {}},
+    item.controller->showOnboardingTip({ShortcutBinding::State::bound,
+                                        KeyCombination{Qt::Key_Space, ShortcutModifier::option},
+                                        ShortcutBinding::Reason::none,
+                                        {}},
                                        [&] {
                                            ++replays;
                                            tipOpenDuringReplay = item.controller->isTipShown();

@@ -223,10 +223,13 @@ TEST(OnboardingLook, AShortcutThatDoesNotWorkIsNeverShownByItsKeys) {
          {S::notBound, ctrlAltSpace, R::heldElsewhere, {}},
          std::nullopt,
          "Non défini",
-         "Ctrl+Alt+Space est déjà pris par un autre programme. Choisis-en un autre dans Réglages › Raccourcis.",
+         "Ctrl+Alt+Space est déjà pris par un autre programme. Choisis-en un autre dans Réglages › "
+         "Raccourcis.",
          {"Non défini", "Ctrl+Alt+Space est déjà pris par un autre programme.", "Enregistre-en un autre :"},
-         "Corriger : Non défini. Ctrl+Alt+Space est déjà pris par un autre programme. Choisis-en un autre dans "
-         "Réglages › Raccourcis" + tipEnd},
+         "Corriger : Non défini. Ctrl+Alt+Space est déjà pris par un autre programme. Choisis-en un autre "
+         "dans "
+         "Réglages › Raccourcis" +
+             tipEnd},
         {"none recorded",
          {},
          std::nullopt,
@@ -242,8 +245,10 @@ TEST(OnboardingLook, AShortcutThatDoesNotWorkIsNeverShownByItsKeys) {
          "Ctrl+Alt+Space attend l'accord du bureau. Réponds à la demande du bureau, ou choisis-en un autre "
          "dans Réglages › Raccourcis.",
          {"Non défini", "Ctrl+Alt+Space attend l'accord du bureau.", "Enregistre-en un autre :"},
-         "Corriger : Non défini. Ctrl+Alt+Space attend l'accord du bureau. Réponds à la demande du bureau, ou "
-         "choisis-en un autre dans Réglages › Raccourcis" + tipEnd},
+         "Corriger : Non défini. Ctrl+Alt+Space attend l'accord du bureau. Réponds à la demande du bureau, "
+         "ou "
+         "choisis-en un autre dans Réglages › Raccourcis" +
+             tipEnd},
         {"no backend",
          {S::notBound, ctrlAltSpace, R::noBackend, {}},
          std::nullopt,
@@ -251,7 +256,8 @@ TEST(OnboardingLook, AShortcutThatDoesNotWorkIsNeverShownByItsKeys) {
          "Ce bureau ne permet pas de raccourci global. Choisis-en un autre dans Réglages › Raccourcis.",
          {"Non défini", "Ce bureau ne permet pas de raccourci global.", "Enregistre-en un autre :"},
          "Corriger : Non défini. Ce bureau ne permet pas de raccourci global. Choisis-en un autre dans "
-         "Réglages › Raccourcis" + tipEnd},
+         "Réglages › Raccourcis" +
+             tipEnd},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

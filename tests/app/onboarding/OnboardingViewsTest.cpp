@@ -76,10 +76,11 @@ ShortcutBinding boundTo(KeyCombination keys) {
 }
 const ShortcutBinding optionSpaceBound = boundTo({Qt::Key_Space, ShortcutModifier::option});
 // The default correct shortcut, held by another program.
-const ShortcutBinding heldElsewhere{ShortcutBinding::State::notBound,
-                                    KeyCombination{Qt::Key_Space, ShortcutModifier::command | ShortcutModifier::option},
-                                    ShortcutBinding::Reason::heldElsewhere,
-                                    {}};
+const ShortcutBinding heldElsewhere{
+    ShortcutBinding::State::notBound,
+    KeyCombination{Qt::Key_Space, ShortcutModifier::command | ShortcutModifier::option},
+    ShortcutBinding::Reason::heldElsewhere,
+    {}};
 
 ThemeEnvironment environmentFor(const CorvanePalette& palette, bool still = true,
                                 std::shared_ptr<ManualAnimationClock> clock = {}) {
@@ -245,7 +246,8 @@ TEST(OnboardingViews, EveryStepRenders) {
              EXPECT_TRUE(step->isRecording()) << "keys that do not work: the recorder at once";
              EXPECT_EQ(step->keys(), std::nullopt);
              EXPECT_EQ(step->title(), QStringLiteral("Non défini"));
-             EXPECT_EQ(step->reason(), QStringLiteral("Ctrl+Alt+Space est déjà pris par un autre programme."));
+             EXPECT_EQ(step->reason(),
+                       QStringLiteral("Ctrl+Alt+Space est déjà pris par un autre programme."));
              EXPECT_EQ(step->practiceButton()->accessibleName(), QStringLiteral("Voir la correction"));
          },
          false},

@@ -45,7 +45,8 @@ TEST(ShortcutRecorderTest, WhatTheFaceShowsAndAClickDoesFollowsWhoOwnsTheKeys) {
     const ShortcutBinding held{S::notBound, keys, R::heldElsewhere, {}};
     const ShortcutBinding refused{S::notBound, keys, R::refused, {}};
     const ShortcutBinding pending{S::pending, keys, R::none, {}};
-    const QString heldText = QStringLiteral("Non défini : Ctrl+Alt+Space est déjà pris par un autre programme");
+    const QString heldText =
+        QStringLiteral("Non défini : Ctrl+Alt+Space est déjà pris par un autre programme");
     const QString refusedText = QStringLiteral("Non défini : le bureau a refusé Ctrl+Alt+Space");
     const QString note = QStringLiteral("À changer dans les réglages de raccourcis du bureau.");
     struct Case {
@@ -60,13 +61,25 @@ TEST(ShortcutRecorderTest, WhatTheFaceShowsAndAClickDoesFollowsWhoOwnsTheKeys) {
         {"ours, held", held, O::corvane, true, {heldText, {}, {}, true, C::record}},
         {"ours, held, reason beside", held, O::corvane, false, {"Non défini", {}, {}, true, C::record}},
         {"ours, none", {}, O::corvane, true, {"Non défini", {}, {}, false, C::record}},
-        {"desktop dialog, bound", desktopBound, O::desktopDialog, true,
+        {"desktop dialog, bound",
+         desktopBound,
+         O::desktopDialog,
+         true,
          {"Ctrl + Alt + Espace", {}, "Modifier", false, C::openDesktopDialog}},
-        {"desktop settings, bound", desktopBound, O::desktopSettings, true,
+        {"desktop settings, bound",
+         desktopBound,
+         O::desktopSettings,
+         true,
          {"Ctrl + Alt + Espace", note, {}, false, C::nothing}},
-        {"desktop asking", pending, O::desktopDialog, true,
+        {"desktop asking",
+         pending,
+         O::desktopDialog,
+         true,
          {"Non défini : Ctrl+Alt+Space attend l'accord du bureau", {}, {}, false, C::nothing}},
-        {"desktop refused: offer keys again", refused, O::desktopSettings, true,
+        {"desktop refused: offer keys again",
+         refused,
+         O::desktopSettings,
+         true,
          {refusedText, {}, {}, false, C::record}},
         {"desktop, none recorded", {}, O::desktopDialog, true, {"Non défini", {}, {}, false, C::record}},
     };
@@ -93,9 +106,9 @@ TEST(ShortcutRecorderTest, KeysTheDesktopOwnsAreShownWholeAndModifierAsksForItsD
         ShortcutRecorder recorder(shortcuts, ShortcutName::correct);
         EXPECT_EQ(recorder.shownText(), QStringLiteral("Ctrl + Alt + Espace"));
         EXPECT_EQ(recorder.width(), 200);
-        const QRectF text = QFontMetricsF(recorder.textFont())
-                                .boundingRect(recorder.textRect(), Qt::AlignCenter | Qt::TextWordWrap,
-                                              recorder.shownText());
+        const QRectF text =
+            QFontMetricsF(recorder.textFont())
+                .boundingRect(recorder.textRect(), Qt::AlignCenter | Qt::TextWordWrap, recorder.shownText());
         EXPECT_TRUE(recorder.textRect().contains(text));
         for (const QRectF& part : {recorder.textRect(), recorder.linkRect(), recorder.noteRect()})
             EXPECT_TRUE(part.isEmpty() || QRectF(recorder.rect()).contains(part));
@@ -108,8 +121,9 @@ TEST(ShortcutRecorderTest, KeysTheDesktopOwnsAreShownWholeAndModifierAsksForItsD
         QTest::mouseClick(&recorder, Qt::LeftButton, {}, recorder.rect().center());
         EXPECT_FALSE(recorder.isRecording());
         EXPECT_EQ(grabber.dialogs, owner == O::desktopDialog ? 1 : 0);
-        test::renderAt2x(recorder, owner == O::desktopDialog ? QStringLiteral("settings-recorder-desktop-dialog")
-                                                             : QStringLiteral("settings-recorder-desktop-settings"));
+        test::renderAt2x(recorder, owner == O::desktopDialog
+                                       ? QStringLiteral("settings-recorder-desktop-dialog")
+                                       : QStringLiteral("settings-recorder-desktop-settings"));
     }
 }
 
