@@ -4,11 +4,20 @@
 #include "kit/models/ModelCatalogModel.h"
 #include "kit/settings/AppSettings.h"
 #include "kit/settings/InMemorySettingsStore.h"
+#include "onboarding/FadeGhost.h"
 #include "onboarding/OnboardingController.h"
+#include "onboarding/OnboardingPieces.h"
+#include "onboarding/OnboardingShortcutStep.h"
+#include "onboarding/OnboardingTipView.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWelcomeStep.h"
 #include "onboarding/OnboardingWindow.h"
 #include "onboarding/ReadyProvisioner.h"
+#include "platform/X11KeyGrabber.h"
+#include "results/RunText.h"
+#include "settings/ShortcutRecorder.h"
+#include "shortcuts/GlobalShortcuts.h"
+#include "support/RenderOutput.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -185,6 +194,110 @@ TEST(OnboardingDesktop, FinishingWithoutATrayHostLeavesNoOverlay) {
     QTest::qWait(200);
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible()) << top->metaObject()->className();
+}
+
+// Whether every entrance and fade under `window` is over: each removes itself when done.
+bool isStill(QWidget* window) {
+    if (!window->findChildren<FadeGhost*>().isEmpty())
+        return false;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (qobject_cast<StepInEffect*>(widget->graphicsEffect()))
+            return false;
+    return true;
+}
+
+// The screen's own pixels under `widget`, as the X server shows them, kept for a person to look at.
+void keepScreenshot(QWidget* widget, const QString& name) {
+    QCoreApplication::processEvents();
+    const QRect frame(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const QPixmap shot = widget->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    EXPECT_FALSE(shot.isNull());
+    corvane::test::keepRender(shot.toImage(), name);
+}
+
+// Another X client holds Ctrl+Alt+Space, the default correct shortcut, before Corvane starts: the practice
+// step and the tray tip say "Non défini" and why, never the keys; the step offers its recorder at once, and a
+// free combination recorded there is bound and practised with the real keys.
+TEST(OnboardingDesktop, AShortcutAnotherClientHoldsIsNonDefiniAndThePracticeStepRecordsAFreeOne) {
+    corvane::test::ForeignKeyGrab other(XK_space, corvane::test::ForeignKeyGrab::ctrl |
+                                                      corvane::test::ForeignKeyGrab::alt);
+    OnboardingRun run;
+    const auto grabber = X11KeyGrabber::open();
+    ASSERT_TRUE(grabber);
+    GlobalShortcuts shortcuts(run.store, grabber.get());
+    int practised = 0;
+    for (const ShortcutName name : {ShortcutName::correct, ShortcutName::translate})
+        shortcuts.declare(name);
+    // As the shell does: the correct shortcut, pressed while the practice step is in front, is its try.
+    shortcuts.onKeyUp(ShortcutName::correct, [&] { practised += run.controller.takePracticeShortcut(); });
+    shortcuts.onKeyUp(ShortcutName::translate, [] {});
+    ASSERT_EQ(shortcuts.binding(ShortcutName::correct).reason, ShortcutBinding::Reason::heldElsewhere);
+    run.controller.setShortcuts(OnboardingShortcuts::live(shortcuts), liveOnboardingRecorder(shortcuts));
+
+    OnboardingWindow* window = run.showActive();
+    OnboardingModel& model = run.controller.model();
+    model.setSharesCrashReports(false);
+    model.setSharesUsageStatistics(false);
+    while (model.step() != OnboardingStep::shortcut && model.canAdvance())
+        model.advance();
+    ASSERT_EQ(model.step(), OnboardingStep::shortcut);
+    QCoreApplication::processEvents();
+    auto* step = qobject_cast<OnboardingShortcutStep*>(run.controller.view()->stepView());
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->keys(), std::nullopt);
+    EXPECT_EQ(step->title(), QStringLiteral("Non défini"));
+    EXPECT_EQ(step->reason(), QStringLiteral("Ctrl+Alt+Space est déjà pris par un autre programme."));
+    ASSERT_TRUE(step->isRecording()) << "the recorder is offered at once";
+    auto* recorder = step->findChild<ShortcutRecorder*>();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->shownText(), QStringLiteral("Non défini")) << "the step beside it says why";
+    // Every text on screen is whole.
+    for (RunText* text : step->findChildren<RunText*>())
+        if (text->isVisibleTo(step) && text->hasHeightForWidth())
+            EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return isStill(window); }));
+    keepScreenshot(window, QStringLiteral("desktop-practice-held-elsewhere"));
+
+    // The tip under the tray icon says the same.
+    {
+        std::unique_ptr<QWidget> tip(
+            OnboardingTipView::make(shortcuts.binding(ShortcutName::correct), [] {}));
+        auto* view = static_cast<OnboardingTipView*>(tip.get());
+        EXPECT_EQ(
+            view->message()->text(),
+            QStringLiteral("Corriger : Non défini. Ctrl+Alt+Space est déjà pris par un autre programme. "
+                           "Choisis-en un autre dans Réglages › Raccourcis, depuis cette icône. Tu y "
+                           "trouveras aussi ta progression."));
+        tip->setWindowFlag(Qt::FramelessWindowHint);
+        tip->move(40, 40);
+        tip->show();
+        ASSERT_TRUE(waitFor([&] { return tip->isVisible() && tip->windowHandle()->isExposed(); }));
+        EXPECT_GE(view->message()->height(), view->message()->heightForWidth(view->message()->width()));
+        keepScreenshot(tip.get(), QStringLiteral("desktop-tip-held-elsewhere"));
+    }
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+
+    // The offered recorder takes a free combination with the real keys, and the step shows it as working.
+    clickWithThePointer(recorder);
+    ASSERT_TRUE(waitFor([&] { return recorder->isRecording(); }));
+    press({XK_Control_L, XK_Alt_L}, XK_k);
+    ASSERT_TRUE(waitFor([&] { return shortcuts.binding(ShortcutName::correct).isBound(); }));
+    ASSERT_TRUE(waitFor([&] { return step->keys().has_value(); }));
+    EXPECT_EQ(step->keys(),
+              (ShortcutKeys{{QStringLiteral("Ctrl"), QStringLiteral("Alt")}, QStringLiteral("K")}));
+    EXPECT_EQ(step->title(), QStringLiteral("Corriger la sélection"));
+    EXPECT_TRUE(step->reason().isEmpty());
+    EXPECT_NE(step->okLink(), nullptr);
+
+    // Practising: the real keys, from the X server, try the shortcut.
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+    press({XK_Control_L, XK_Alt_L}, XK_k);
+    ASSERT_TRUE(waitFor([&] { return model.hasTriedShortcut(); }));
+    EXPECT_EQ(practised, 1);
+    ASSERT_TRUE(waitFor([&] { return step->triedCard() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return isStill(window); }));
+    keepScreenshot(window, QStringLiteral("desktop-practice-recorded-and-tried"));
+    run.controller.hide();
 }
 
 int main(int argc, char** argv) {
