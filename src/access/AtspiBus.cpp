@@ -276,7 +276,7 @@ void AtspiBus::onWindowEvent(const QDBusMessage& message) {
             QMutexLocker lock(&m_mutex);
             m_active = application;
         }
-        Q_EMIT applicationActivated(application.processID);
+        Q_EMIT applicationActivated(application.processID, application.name);
         return;
     }
     QMutexLocker lock(&m_mutex);
@@ -294,13 +294,16 @@ void AtspiBus::onStateChanged(const QDBusMessage& message) {
         object = objectAt(job, object.service, object.path);
         const ActiveApplication application{object.service, object.processID,
                                             applicationName(object.service, job)};
-        QMutexLocker lock(&m_mutex);
-        m_active = application;
-        if (m_focused && (m_focused->service != object.service || m_focused->path != object.path)) {
-            m_lostFocus = m_focused;
-            m_lostFocusSince.start();
+        {
+            QMutexLocker lock(&m_mutex);
+            m_active = application;
+            if (m_focused && (m_focused->service != object.service || m_focused->path != object.path)) {
+                m_lostFocus = m_focused;
+                m_lostFocusSince.start();
+            }
+            m_focused = object;
         }
-        m_focused = object;
+        Q_EMIT focusGained(application.processID, application.name);
         return;
     }
     QMutexLocker lock(&m_mutex);

@@ -146,8 +146,11 @@ public:
     static AtspiToolkit toolkitOf(const QString& name, const QString& version);
 
 Q_SIGNALS:
-    // Another application's window became active (window:activate), on the bus thread.
-    void applicationActivated(qint32 processID);
+    // Another application's window became active (window:activate), on the bus thread. The name is the
+    // application's on the bus ("gnome-shell" for the shell's own top bar and overview).
+    void applicationActivated(qint32 processID, const QString& name);
+    // An object of an application gained the keyboard focus (state-changed:focused), on the bus thread.
+    void focusGained(qint32 processID, const QString& name);
 
 private Q_SLOTS:
     void onStateChanged(const QDBusMessage& message);

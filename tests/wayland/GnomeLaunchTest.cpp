@@ -1,5 +1,5 @@
 #include "LaunchedApp.h"
-#include "ShellKeyboard.h"
+#include "ShellInput.h"
 #include "access/AtspiBus.h"
 #include "access/desktop/DesktopAccessibility.h"
 #include "access/desktop/FieldApp.h"
@@ -13,6 +13,9 @@
 #include <QWindow>
 #include <cstdio>
 #include <gtest/gtest.h>
+// GIO names a structure member "signals", which Qt defines as a keyword.
+#undef signals
+#include <gio/gio.h>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -56,7 +59,7 @@ bool panelShown(LaunchedApp& app) {
 // Presses Ctrl+Alt+Space, the correct shortcut, until the panel shows: gsd-media-keys follows the settings
 // through dconf, so the first presses may come before it has. Answers the time from the last press to the
 // panel on screen.
-std::optional<qint64> pressUntilShown(LaunchedApp& app, ShellKeyboard& keyboard, int attempts) {
+std::optional<qint64> pressUntilShown(LaunchedApp& app, ShellInput& keyboard, int attempts) {
     QElapsedTimer sincePress;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         sincePress.start();
@@ -86,7 +89,7 @@ TEST(GnomeLaunch, TheShortcutCorrectsTheNativeSelectionThroughThePanelAtTheTopCe
     const Desktop desktop;
     ASSERT_EQ(desktop.backends.shortcuts, ShortcutBackend::gnomeKeybinding)
         << qPrintable(describe(desktop.backends));
-    ShellKeyboard keyboard;
+    ShellInput keyboard;
     ASSERT_TRUE(keyboard.isOpen());
     LaunchedApp app(false, true, desktop.backends);
     ASSERT_EQ(app.windows().shortcuts().binding(ShortcutName::correct).state, ShortcutBinding::State::bound);
@@ -121,5 +124,84 @@ TEST(GnomeLaunch, TheShortcutCorrectsTheNativeSelectionThroughThePanelAtTheTopCe
             return host.text() == QStringLiteral("Bonjour. %1 Merci.").arg(right);
         })) << qPrintable(host.text());
         ASSERT_TRUE(processUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+    }
+}
+
+namespace {
+
+// What takes the panel away: another application opened, the focus moved in the host, a click in the host,
+// or Escape; while the reply is loading (the panel on screen without the keyboard) or once it is shown (the
+// panel holding it).
+enum class Outside { anotherApplication, focusMovedInTheHost, clickInTheHost, escape };
+struct DismissalCase {
+    const char* name;
+    Outside outside;
+    bool whileLoading;
+};
+
+// New windows open in the middle of the screen, where the clicks go.
+void centreNewWindows() {
+    GSettings* mutter = g_settings_new("org.gnome.mutter");
+    g_settings_set_boolean(mutter, "center-new-windows", true);
+    g_object_unref(mutter);
+    g_settings_sync();
+}
+
+} // namespace
+
+// XInput2 sees no click on a native Wayland window: the panel goes when another application comes in front
+// or the focus moves (the accessibility bus tells), and on its own Escape. The host keeps its text.
+TEST(GnomeLaunch, ThePanelGoesWhenAnotherApplicationComesInFrontTheFocusMovesOrOnEscape) {
+    const DismissalCase cases[] = {
+        {"another application, loading", Outside::anotherApplication, true},
+        {"focus moved in the host, loading", Outside::focusMovedInTheHost, true},
+        {"a click in the host, shown", Outside::clickInTheHost, false},
+        {"Escape, shown", Outside::escape, false},
+    };
+    ASSERT_TRUE(turnDesktopAccessibilityOn());
+    centreNewWindows();
+    const Desktop desktop;
+    ShellInput input;
+    LaunchedApp app(false, true, desktop.backends);
+    FieldApp host(QStringLiteral(CORVANE_GTK_FIELD), FieldApp::Display::wayland);
+    ASSERT_TRUE(host.isReady());
+    const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
+    bool first = true;
+    for (const DismissalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QStringLiteral("Bonjour. I has a cat. Merci.");
+        selectInHost(host, text, QStringLiteral("I has a cat."));
+        if (HasFatalFailure())
+            return;
+        const auto gate = holdReply(app, QStringLiteral("I have a cat."));
+        ASSERT_TRUE(pressUntilShown(app, input, first ? 10 : 1)) << "the shortcut never showed the panel";
+        first = false;
+        if (!c.whileLoading) {
+            gate->set();
+            ASSERT_TRUE(
+                processUntil([&] { return app.session().phase().isResult() && app.panelHasKeyboard(); }));
+        }
+
+        std::optional<FieldApp> other;
+        switch (c.outside) {
+        case Outside::anotherApplication:
+            other.emplace(QStringLiteral(CORVANE_GTK_FIELD), FieldApp::Display::wayland);
+            break;
+        case Outside::focusMovedInTheHost:
+            host.send(QStringLiteral("focus password"));
+            break;
+        case Outside::clickInTheHost:
+            input.clickAt(middle, QGuiApplication::primaryScreen()->geometry().bottomRight());
+            break;
+        case Outside::escape:
+            input.tap({escape});
+            break;
+        }
+        EXPECT_TRUE(processUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }))
+            << "the panel stayed";
+        gate->set();
+        EXPECT_EQ(host.text(), text);
+        if (!app.session().phase().isIdle())
+            app.session().dismiss();
     }
 }

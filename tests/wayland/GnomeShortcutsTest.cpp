@@ -1,5 +1,5 @@
 #include "ActionReceiver.h"
-#include "ShellKeyboard.h"
+#include "ShellInput.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "platform/GnomeKeybindingGrabber.h"
 #include "shortcuts/DesktopShortcutAction.h"
@@ -17,7 +17,7 @@
 
 using namespace corvane;
 using corvane::test::ActionReceiver;
-using corvane::test::ShellKeyboard;
+using corvane::test::ShellInput;
 using namespace corvane::test::keysym;
 using M = ShortcutModifier;
 
@@ -86,7 +86,7 @@ TEST(GnomeShortcuts, TheKeybindingIsWrittenBesideThePersonsOwnFiresOnTheKeyAndGo
     EXPECT_EQ(entryKey(ShortcutName::correct, "binding"), QStringLiteral("<Control><Alt>k"));
     EXPECT_EQ(entryKey(ShortcutName::correct, "command"), desktopActionCommand(ShortcutName::correct));
 
-    ShellKeyboard keyboard;
+    ShellInput keyboard;
     ASSERT_TRUE(keyboard.isOpen());
     // gsd-media-keys follows the settings through dconf: the first press may come before it has.
     QElapsedTimer sincePress;

@@ -1,6 +1,7 @@
 #include "panel/PanelController.h"
 
 #include "access/AccessibilityPermission.h"
+#include "access/AtspiBus.h"
 #include "designsystem/WindowCut.h"
 #include "kit/app/Log.h"
 #include "kit/models/Paragraphs.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -129,12 +131,19 @@ void FloatingPanel::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+void FloatingPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_onDeactivated)
+        m_onDeactivated();
+}
+
 PanelController::PanelController(AssistSession& session, AppSettings& settings, bool isDrivenRemotely,
                                  Shell shell, Platform platform, QObject* parent)
     : QObject(parent), m_session(session), m_settings(settings), m_isDrivenRemotely(isDrivenRemotely),
       m_shell(std::move(shell)), m_timer(std::move(platform.timer)),
       m_compositor(std::move(platform.compositor)), m_appearance(platform.appearance),
-      m_fixedPlace(platform.fixedPlace), m_playRewardSound(std::move(platform.playRewardSound)) {
+      m_fixedPlace(platform.fixedPlace), m_playRewardSound(std::move(platform.playRewardSound)),
+      m_outsideActivity(std::move(platform.outsideActivity)) {
     QPointer<PanelController> self(this);
     m_panel =
         std::make_unique<FloatingPanel>([self](QKeyEvent* event) { return self && self->handleKey(event); });
@@ -437,6 +446,35 @@ void PanelController::installMonitors() {
     });
     connect(m_monitor.get(), &RawInputMonitor::buttonPressed, this, &PanelController::clickedAt);
     m_monitor->start();
+    if (!m_outsideActivity)
+        return;
+    // Events of the bus thread, queued to this one; those still queued when the watch goes are dropped. The
+    // shell's own top bar and overview take the focus for a moment as windows come and go: not another
+    // application.
+    m_activityWatch = std::make_unique<QObject>();
+    const auto outside = [self](qint32 processID, const QString& name) {
+        if (self && processID != QCoreApplication::applicationPid() && name != QLatin1String("gnome-shell"))
+            self->dismissFromOutside();
+    };
+    connect(m_outsideActivity.get(), &AtspiBus::applicationActivated, m_activityWatch.get(), outside);
+    connect(m_outsideActivity.get(), &AtspiBus::focusGained, m_activityWatch.get(), outside);
+    // An application off the accessibility bus tells nothing: the keyboard leaving for a window that is not
+    // ours does (the next active window is known once the event loop has run).
+    m_panel->setOnDeactivated([self, watch = QPointer<QObject>(m_activityWatch.get())] {
+        if (!watch)
+            return;
+        QTimer::singleShot(0, watch, [self] {
+            if (self && !QApplication::activeWindow())
+                self->dismissFromOutside();
+        });
+    });
+}
+
+void PanelController::dismissFromOutside() {
+    // Writing back re-activates the host: not the person leaving the panel.
+    if (m_isAccepting || !m_panel->isVisible())
+        return;
+    m_session.dismiss();
 }
 
 void PanelController::clickedAt(int button, QPoint devicePosition) {
@@ -455,6 +493,8 @@ void PanelController::clickedAt(int button, QPoint devicePosition) {
 
 void PanelController::removeMonitors() {
     m_monitor.reset();
+    m_activityWatch.reset();
+    m_panel->setOnDeactivated({});
 }
 
 void PanelController::fitViewportToScreen() {

@@ -19,6 +19,7 @@ namespace corvane {
 
 class AppSettings;
 class AssistSession;
+class AtspiBus;
 class CanberraSound;
 class Compositor;
 class DesktopAppearance;
@@ -45,14 +46,19 @@ public:
     explicit FloatingPanel(std::function<bool(QKeyEvent*)> onKey);
     ~FloatingPanel() override;
 
+    // Called when the panel loses the keyboard.
+    void setOnDeactivated(std::function<void()> onDeactivated) { m_onDeactivated = std::move(onDeactivated); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     std::function<bool(QKeyEvent*)> m_onKey;
+    std::function<void()> m_onDeactivated;
     std::optional<QPoint> m_pressedAt; // global, while a press that may start a move is held
 };
 
@@ -60,7 +66,10 @@ private:
 // window with it (sync): plays the replacement animation, schedules the reward toast, stops speech whose
 // text has gone, announces the phase, and shows, focuses or hides the window. It places the window next
 // to the selection, turns keys into session operations, and dismisses on Escape or a click in another
-// application (watched through XInput2 while the panel is on screen, never when driven remotely).
+// application (watched through XInput2 while the panel is on screen, never when driven remotely). In a
+// Wayland session, where XInput2 sees no click on native windows, it also dismisses when the accessibility
+// bus reports another application activated or focused, and when the panel loses the keyboard to a window
+// not its own.
 //
 // Focus: from the first result or failure on, the panel takes the X input focus (the host keeps its
 // selection: GTK and Qt text fields keep it when their window loses focus); before that typing stays
@@ -89,6 +98,9 @@ public:
         // The desktop's colour scheme and motion setting, followed live; none: the application palette
         // decides the "system" theme and the desktop never reduces motion.
         DesktopAppearance* appearance = nullptr;
+        // The accessibility bus whose activation and focus events tell of activity outside the panel
+        // (Wayland sessions); absent on X11.
+        std::shared_ptr<AtspiBus> outsideActivity;
     };
 
     // The settings section of the model, passed to openSettings.
@@ -132,6 +144,7 @@ private:
     bool reducesMotion() const;
     ThemeEnvironment toastEnvironment() const;
     void clickedAt(int button, QPoint devicePosition);
+    void dismissFromOutside();
 
     AssistSession& m_session;
     AppSettings& m_settings;
@@ -151,6 +164,8 @@ private:
     std::unique_ptr<ReplacementOverlayController> m_overlay;
     std::unique_ptr<Announcer> m_announcer;
     std::unique_ptr<RawInputMonitor> m_monitor;
+    std::shared_ptr<AtspiBus> m_outsideActivity;
+    std::unique_ptr<QObject> m_activityWatch; // receives the bus's events while the panel is on screen
     PanelActions m_actions;
     PanelRootView* m_root = nullptr;
 

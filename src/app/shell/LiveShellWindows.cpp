@@ -1,6 +1,7 @@
 #include "shell/LiveShellWindows.h"
 
 #include "access/AccessibilityPermission.h"
+#include "access/AtspiBus.h"
 #include "kit/app/Log.h"
 #include "menubar/StatusItemController.h"
 #include "onboarding/OnboardingController.h"
@@ -112,6 +113,8 @@ void LiveShellWindows::createPanel(AppEnvironment& environment, PanelHooks hooks
     platform.speech = m_speech.get();
     platform.fixedPlace = m_backends.geometry == GeometryBackend::fixedPlace;
     platform.appearance = &appearance();
+    if (m_backends.dismissal == DismissalBackend::accessibilityEvents)
+        platform.outsideActivity = AtspiBus::shared();
     m_panel = std::make_unique<PanelController>(*environment.session, *environment.settings, false,
                                                 std::move(shell), std::move(platform));
 }

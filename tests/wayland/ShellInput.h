@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QPoint>
 #include <QVariantList>
 #include <initializer_list>
 #include <iterator>
@@ -13,10 +14,10 @@ namespace keysym {
 constexpr unsigned control = 0xffe3, alt = 0xffe9, escape = 0xff1b, returnKey = 0xff0d, space = 0x20;
 }
 
-// A keyboard on the shell, through Mutter's remote-desktop session.
-class ShellKeyboard {
+// A keyboard and a pointer on the shell, through Mutter's remote-desktop session.
+class ShellInput {
 public:
-    ShellKeyboard() {
+    ShellInput() {
         const QDBusMessage created =
             call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
                  QStringLiteral("org.gnome.Mutter.RemoteDesktop"), QStringLiteral("CreateSession"), {});
@@ -26,7 +27,7 @@ public:
         // The shell starts in the overview, which would take the keys.
         tap({keysym::escape});
     }
-    ~ShellKeyboard() { session(QStringLiteral("Stop"), {}); }
+    ~ShellInput() { session(QStringLiteral("Stop"), {}); }
 
     bool isOpen() const { return !m_session.isEmpty(); }
     // Presses the keysyms in order and releases them in reverse order.
@@ -35,6 +36,17 @@ public:
             session(QStringLiteral("NotifyKeyboardKeysym"), {keysym, true});
         for (auto it = std::rbegin(keysyms); it != std::rend(keysyms); ++it)
             session(QStringLiteral("NotifyKeyboardKeysym"), {*it, false});
+    }
+    // Clicks the left button at a point of the screen whose bottom-right corner is `corner`. Without a
+    // screen-cast stream the pointer moves only relative to where it is: first into that corner, where the
+    // screen's edges stop it (the top-left one would open the overview).
+    void clickAt(QPoint point, QPoint corner) {
+        constexpr int leftButton = 0x110; // BTN_LEFT
+        session(QStringLiteral("NotifyPointerMotionRelative"), {100000.0, 100000.0});
+        session(QStringLiteral("NotifyPointerMotionRelative"),
+                {double(point.x() - corner.x()), double(point.y() - corner.y())});
+        session(QStringLiteral("NotifyPointerButton"), {leftButton, true});
+        session(QStringLiteral("NotifyPointerButton"), {leftButton, false});
     }
 
 private:
