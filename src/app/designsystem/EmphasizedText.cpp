@@ -9,7 +9,8 @@
 namespace corvane {
 
 EmphasizedText::EmphasizedText(const QString& text, QWidget* parent) : ThemedWidget(parent) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // At least its height at its width: a fixed policy would cap it at the one-line height of its hint.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_text = QStringLiteral("-"); // differs from any text, so the first setText lays out

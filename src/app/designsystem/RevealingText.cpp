@@ -22,7 +22,8 @@ RevealingText::RevealingText(const QString& text, const QFont& font, const RGBA&
                              QWidget* parent)
     : ThemedWidget(parent), m_text(text), m_font(font), m_colour(colour), m_isStreaming(isStreaming),
       m_timeline(pace) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // At least its height at its width: a fixed policy would cap it at the one-line height of its hint.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setFocusPolicy(Qt::ClickFocus);

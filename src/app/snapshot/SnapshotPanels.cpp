@@ -47,19 +47,23 @@ std::unique_ptr<QWidget> hosted(ThemeEnvironment environment, const CorvanePalet
     return host;
 }
 
-// The result panel of the session as it stands, drawn with no action wired.
 void savePanel(SnapshotWriter& writer, const QString& name, const AssistSession& session,
                const AppSettings& settings, const CorvanePalette& palette = CorvanePalette::givre()) {
     writer.save(name, palette.isDark, std::nullopt, [&](const ThemeEnvironment& environment) {
-        return hosted(environment, palette, [&](QWidget* host) {
-            auto* panel = new ResultPanel(PanelActions{}, host);
-            panel->update(session, settings, maxGlassWidth);
-            return panel;
-        });
+        return panelPicture(session, settings, palette, environment);
     });
 }
 
 } // namespace
+
+std::unique_ptr<QWidget> panelPicture(const AssistSession& session, const AppSettings& settings,
+                                      const CorvanePalette& palette, const ThemeEnvironment& environment) {
+    return hosted(environment, palette, [&](QWidget* host) {
+        auto* panel = new ResultPanel(PanelActions{}, host);
+        panel->update(session, settings, maxGlassWidth);
+        return panel;
+    });
+}
 
 QCoro::Task<> renderPanels(SnapshotFixtures& fixtures, SnapshotWriter& writer) {
     const AppSettings& settings = *fixtures.settings;

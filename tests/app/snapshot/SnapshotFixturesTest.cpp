@@ -1,13 +1,17 @@
 #include "snapshot/SnapshotFixtures.h"
 
 #include "kit/demo/DemoData.h"
+#include "results/ChangeRow.h"
+#include "results/ScrollingText.h"
 #include "snapshot/ChallengeAnswers.h"
 #include "snapshot/ReplacementDemo.h"
+#include "snapshot/SnapshotPanels.h"
 #include "snapshot/SnapshotWindows.h"
 #include "snapshot/SnapshotWriter.h"
 #include "support/RunTask.h"
 
 #include <QFontMetricsF>
+#include <QPointer>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -156,4 +160,58 @@ TEST(MenuPicture, ThePaleSurfaceShowsAroundTheTiles) {
         EXPECT_NEAR(seen.blue(), 252, 1);
     }
     EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0) << "the surface's rounded corner";
+}
+
+// Every text of a panel picture is as tall as its lines at its width (none stops at its first line), and
+// a row of the wide review's list is drawn whole or not at all where the still list is cut.
+TEST(PanelPicture, ShowsEveryTextWholeAndTheListsRowsWhole) {
+    Fixtures f;
+    const QString letter =
+        QStringLiteral("I wanted to ask if maybe you could send me the report when you have time.");
+    struct Row {
+        const char* name;
+        WritingMode mode;
+        QString text;
+        int accepted;
+    };
+    const Row rows[] = {
+        {"rephrase", WritingMode::rephrase, letter, 0},
+        {"translation", WritingMode::translate, DemoData::frenchSentence(), 0},
+        {"correction", WritingMode::correct, DemoData::sentence(), 0},
+        {"paragraph", WritingMode::correct, DemoData::paragraph(), 1},
+        {"long-correction", WritingMode::correct, DemoData::longText(), 3},
+    };
+    for (const Row& row : rows) {
+        AssistSession& session = f.session(row.mode, row.text, false, Moment::done);
+        for (int i = 0; i < row.accepted; ++i)
+            runTask(session.accept());
+        for (const CorvanePalette* palette : {&CorvanePalette::givre(), &CorvanePalette::graphite()}) {
+            SCOPED_TRACE(std::string(row.name) + (palette->isDark ? " graphite" : " givre"));
+            const std::unique_ptr<QWidget> picture =
+                panelPicture(session, *f.fixtures->settings, *palette, SnapshotWriter::environment());
+            ASSERT_FALSE(SnapshotWriter::render(*picture, palette->isDark, std::nullopt).isNull());
+            int rows = 0;
+            for (QWidget* w : picture->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(picture.get()))
+                    continue;
+                if (w->hasHeightForWidth() && !qobject_cast<ScrollingText*>(w->parentWidget()))
+                    EXPECT_GE(w->height(), w->heightForWidth(w->width()))
+                        << w->metaObject()->className() << " " << w->width() << " wide";
+                auto* changeRow = qobject_cast<ChangeRow*>(w);
+                QWidget* list = changeRow ? changeRow->parentWidget() : nullptr;
+                while (list && !qobject_cast<ScrollingText*>(list))
+                    list = list->parentWidget();
+                if (!list)
+                    continue;
+                const QRect shown = list->rect();
+                const QRect place(changeRow->mapTo(list, QPoint()), changeRow->size());
+                EXPECT_TRUE(shown.contains(place) || !shown.intersects(place))
+                    << "row " << rows << " at " << place.top() << ".." << place.bottom() << " in a list of "
+                    << shown.height();
+                ++rows;
+            }
+            if (std::string(row.name) == "long-correction")
+                EXPECT_GT(rows, 4) << "the wide review's list";
+        }
+    }
 }
