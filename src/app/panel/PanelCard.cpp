@@ -5,13 +5,16 @@
 #include "design/CorvaneType.h"
 #include "designsystem/ActionButtons.h"
 #include "designsystem/AfterRepaint.h"
+#include "designsystem/GlowHalo.h"
 #include "designsystem/ScrollIndicator.h"
 #include "designsystem/SegmentedTrack.h"
 #include "designsystem/ShapeImages.h"
 #include "designsystem/TextImages.h"
+#include "designsystem/WindowTimeline.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -115,6 +118,12 @@ PanelCard::PanelCard(const PanelActions& actions, QWidget* parent)
     auto* footerLayout = new QVBoxLayout(m_footerFrame);
     footerLayout->setContentsMargins(16, 20, 16, 16);
     column->addWidget(m_footerFrame);
+
+    // The halo reaches beyond the glass by its spread less its inset: the margins leave it that room too.
+    const int reach = int(std::ceil(GlowHalo::spread(haloStyle()) - CorvaneMetrics::panelGlowInset));
+    const QMargins room = contentsMargins();
+    setContentsMargins(std::max(room.left(), reach), std::max(room.top(), reach),
+                       std::max(room.right(), reach), std::max(room.bottom(), reach));
 
     setContent(m_content);
     setCardWidth(CorvaneMetrics::panelWidth);
@@ -279,6 +288,32 @@ void PanelCard::fitToBody() {
     if (layout())
         layout()->activate();
     adjustSize();
+}
+
+const GlowHaloStyle& PanelCard::haloStyle() {
+    static const GlowHaloStyle style{28, CorvaneMetrics::panelGlowBlur, {}, {}};
+    return style;
+}
+
+QRectF PanelCard::haloRect() const {
+    const double inset = CorvaneMetrics::panelGlowInset;
+    return cardRect().adjusted(inset, inset, -inset, -inset);
+}
+
+void PanelCard::paintEvent(QPaintEvent* event) {
+    {
+        // Behind the glass: where it covers the halo opaquely there is nothing to colour.
+        const QRegion visible = QRegion(rect()) - opaqueRegion();
+        const QRegion exposed = visible & event->region();
+        if (!exposed.isEmpty()) {
+            QPainter painter(this);
+            GlowHalo::paint(painter, haloRect(), haloStyle(), environment(), environment().now(), exposed);
+        }
+        // Its next frame repaints the ring it shows in, not the whole card.
+        if (GlowHalo::turns(haloStyle(), environment()))
+            WindowTimeline::of(this)->requestFrame(this, WindowTimeline::loopInterval, visible);
+    }
+    GlassCard::paintEvent(event);
 }
 
 void PanelCard::environmentChanged(const ThemeEnvironment& previous) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designsystem/GlassSurface.h"
+#include "designsystem/GlowHalo.h"
 #include "kit/models/WritingMode.h"
 #include "panel/PanelActions.h"
 
@@ -23,7 +24,9 @@ double contentLimit(double maxGlassHeight, std::optional<double> header, std::op
 
 // The glass card of a request: header (mode picker or brand, swap, close), the body in a scroll area that
 // takes the body's height up to the limit, and the footer. The card's width is fixed; its height follows
-// the body. On a static backdrop the body is shown whole, without a scroll area.
+// the body. On a static backdrop the body is shown whole, without a scroll area. The card's glow halo lies
+// behind its glass, inset by 8 and blurred outwards into the card's margins, which leave it room; it shows
+// wherever the glass does not cover it opaquely, so a still picture of the card shows it too.
 //
 //   ┌──────────────────────────────────────────┐
 //   │16 [Corriger|Traduire|Reformuler]  ⇄  ✕ 12│ header, 12 above, 2 below
@@ -67,8 +70,13 @@ public:
     double scrollHeight() const;
     bool scrolls() const;
 
+    // The halo's style, and the rectangle its gradient fills, in the card's coordinates.
+    static const GlowHaloStyle& haloStyle();
+    QRectF haloRect() const;
+
 protected:
     void environmentChanged(const ThemeEnvironment& previous) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuildHeader();

@@ -1,7 +1,6 @@
 #include "panel/PanelRootView.h"
 
 #include "design/CorvaneMetrics.h"
-#include "designsystem/GlowHalo.h"
 #include "designsystem/PopIn.h"
 #include "kit/session/AssistSession.h"
 #include "kit/settings/AppSettings.h"
@@ -130,11 +129,6 @@ void PanelRootView::refresh() {
         if (m_widget)
             popIn(m_widget, 0);
     }
-    if (!m_halo) {
-        m_halo = new GlowHaloView(GlowHaloStyle{28, CorvaneMetrics::panelGlowBlur, {}, {}}, this);
-        m_halo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    m_halo->setCover(qobject_cast<GlassCard*>(m_widget));
     setThemeEnvironment(this, env);
     if (auto* pill = qobject_cast<LoadingPill*>(m_widget))
         pill->setWords(m_session.pillWords(), m_session.pillSpokenLabel());
@@ -162,17 +156,6 @@ void PanelRootView::place() {
         const QMargins room = m_widget->contentsMargins();
         m_widget->setGeometry(QRect(int(glass.x()) - room.left(), int(glass.y()) - room.top(),
                                     m_widget->sizeHint().width(), m_widget->sizeHint().height()));
-    }
-    // The halo sits behind cards, inset by 8 from the glass, its blur spreading outwards.
-    const bool hasHalo = m_content == Content::result || m_content == Content::failure;
-    m_halo->setVisible(hasHalo);
-    if (hasHalo) {
-        const double spread = GlowHalo::spread(m_halo->style());
-        const QRectF haloRect =
-            glass.adjusted(CorvaneMetrics::panelGlowInset, CorvaneMetrics::panelGlowInset,
-                           -CorvaneMetrics::panelGlowInset, -CorvaneMetrics::panelGlowInset);
-        m_halo->setGeometry(haloRect.adjusted(-spread, -spread, spread, spread).toAlignedRect());
-        m_halo->lower();
     }
     const QSizeF whole(glass.width() + 2 * margin, glass.height() + 2 * margin);
     setFixedSize(whole.toSize());

@@ -14,7 +14,6 @@ namespace corvane {
 class AppSettings;
 class AssistSession;
 class DesktopAppearance;
-class GlowHaloView;
 class LoadingPill;
 class PanelViewport;
 class ResultPanel;
@@ -22,7 +21,7 @@ class SpeechPlayer;
 
 // What the panel window shows, from the session's phase: nothing, the loading pill (for at most 2.3 s
 // after the selection was captured), the failure card or the result panel; with the margin of 36 on
-// every side where the halo and the shadow draw. It reports its whole size (glass plus margins) each
+// every side where the cards' halo and shadow draw. It reports its whole size (glass plus margins) each
 // time it changes; the controller sizes and places the window from it.
 //
 // Its palette (for the "system" theme) and its reduce-motion state follow the desktop's appearance live.
@@ -75,7 +74,6 @@ private:
 
     Content m_content = Content::placeholder;
     QWidget* m_widget = nullptr;
-    GlowHaloView* m_halo = nullptr;
     std::optional<QUuid> m_selectionId;
     bool m_hasPanelOpened = false;
     std::shared_ptr<SessionTimerToken> m_opening;

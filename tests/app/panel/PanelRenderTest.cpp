@@ -8,6 +8,7 @@
 #include "session/SessionHarness.h"
 
 #include <QAbstractButton>
+#include <QGraphicsEffect>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -118,6 +119,42 @@ TEST(PanelRender, AResultPerMode) {
                 titles << button->accessibleName() + button->text();
             EXPECT_EQ(panel->findChildren<QAbstractButton*>().size() >= 3, true) << row.name;
         }
+    }
+}
+
+// The glow halo is the card's own: the card drawn alone shows around its glass what the panel shows there,
+// so a picture of the card has it too, and the panel draws no second one.
+TEST(PanelRender, TheCardCarriesItsGlowWhereverItIsDrawn) {
+    for (const CorvanePalette* palette : palettes) {
+        SCOPED_TRACE(test::paletteName(*palette));
+        PanelScene scene(*palette);
+        scene.finish(WritingMode::correct, correctionReply(u"I have a cat and he likes fish."_s));
+        auto* card = qobject_cast<ResultPanel*>(scene.root.contentWidget());
+        ASSERT_TRUE(card);
+        const QImage inPanel =
+            scene.render(u"panel-glow-"_s + QString::fromLatin1(test::paletteName(*palette)));
+        // The card's own drawing, without its entrance's effect (which draws only inside its window).
+        if (card->graphicsEffect())
+            card->graphicsEffect()->setEnabled(false);
+        const QImage alone = test::renderWidget(*card, 2, QColor(128, 128, 128));
+        const QRectF glass = scene.root.glassRect();
+        const QPointF centre = glass.center();
+        int coloured = 0;
+        for (const QPointF at :
+             {QPointF(glass.left() - 14, centre.y()), QPointF(centre.x(), glass.top() - 14),
+              QPointF(glass.right() + 14, centre.y()), QPointF(centre.x(), glass.bottom() + 14)}) {
+            const QColor panelPixel = inPanel.pixelColor((at * 2).toPoint());
+            const QColor cardPixel = alone.pixelColor(((at - QPointF(card->pos())) * 2).toPoint());
+            const int apart = std::max({std::abs(panelPixel.red() - cardPixel.red()),
+                                        std::abs(panelPixel.green() - cardPixel.green()),
+                                        std::abs(panelPixel.blue() - cardPixel.blue())});
+            EXPECT_LE(apart, 2) << at.x() << "," << at.y(); // the effect's rounding aside
+            // The glow tints the grey around the card: its channels part.
+            coloured += std::max({cardPixel.red(), cardPixel.green(), cardPixel.blue()}) -
+                            std::min({cardPixel.red(), cardPixel.green(), cardPixel.blue()}) >
+                        2;
+        }
+        EXPECT_GT(coloured, 0) << "the card's glow shows around its glass";
     }
 }
 
