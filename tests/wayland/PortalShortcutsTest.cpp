@@ -4,6 +4,7 @@
 #include "settings/ShortcutRecorder.h"
 #include "shortcuts/GlobalShortcuts.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QProcess>
@@ -31,6 +32,11 @@ struct StandInPortal {
     ~StandInPortal() {
         process.kill();
         process.waitForFinished(3000);
+        // The bus lets the name go on its own time: the next stand-in must find it free.
+        processUntil([] {
+            return !QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                QStringLiteral("org.freedesktop.portal.Desktop"));
+        });
     }
     QDBusMessage call(const QString& method, const QVariantList& arguments = {}) {
         QDBusMessage message =

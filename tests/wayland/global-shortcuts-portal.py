@@ -95,6 +95,8 @@ def get_property(connection, sender, path, interface, name):
 
 for info in node.interfaces:
     bus.register_object(PATH, info, method, get_property, None)
-Gio.bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop", 0, None, None)
+# Owned before "ready": a test that starts right after an earlier stand-in ended finds this one, not no one.
+bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+              GLib.Variant("(su)", ("org.freedesktop.portal.Desktop", 4)), None, Gio.DBusCallFlags.NONE, -1, None)
 print("ready", flush=True)
 GLib.MainLoop().run()
