@@ -4,8 +4,12 @@
 #include "menubar/StatusItemController.h"
 #include "shell/WindowCoordinator.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSystemTrayIcon>
+#include <QWindow>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -62,4 +66,96 @@ TEST(TrayDesktop, TheIconSitsInARealTrayAndAClickOpensThePopoverUnderIt) {
     pump(50);
     input.click(1);
     EXPECT_TRUE(waitUntil([&] { return !shell.item.isPopoverShown(); }));
+}
+
+// Qt's accessibility bridge takes each key event the X server delivers, asks the accessibility registry
+// whether a listener wants it, and only then hands a copy on; a copy it still holds when the process ends
+// is never freed. This tells when every key typed has been handed on.
+class KeysHandedOn : public QObject {
+public:
+    KeysHandedOn() { qApp->installEventFilter(this); }
+    bool settled() const { return !QAccessible::isActive() || m_held.isEmpty(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto id = std::make_tuple(int(event->type()), key->key(), key->nativeScanCode());
+        if (event->spontaneous()) // installed last, this filter sees the event before the bridge
+            m_held.append(id);
+        else
+            m_held.removeOne(id);
+        return false;
+    }
+
+private:
+    QList<std::tuple<int, int, quint32>> m_held;
+};
+
+// Ctrl+P, Ctrl+, and Ctrl+Q act as soon as the popover shows, whichever Corvane window had the keyboard
+// before it opened: the popover takes the keyboard itself.
+TEST(TrayDesktop, ThePopoversKeysWorkAsSoonAsItOpensWhicheverWindowHadTheKeyboard) {
+    ScopedTray tray;
+    ASSERT_TRUE(tray.isAvailable());
+    QStringList done;
+    MenuActions actions;
+    actions.openProgress = [&] { done << "progress"; };
+    actions.openSettings = [&] { done << "settings"; };
+    actions.quit = [&] { done << "quit"; };
+    AppSettings settings{std::make_shared<InMemorySettingsStore>()};
+    WindowCoordinator windows{[] { return new QLabel(QStringLiteral("réglages")); },
+                              [] { return new QLabel(QStringLiteral("progression")); }};
+    StatusItemController item{settings, actions, [] {}};
+    item.setVisible(true);
+    ASSERT_TRUE(waitUntil([&] { return item.trayIcon()->geometry().left() > 640; }, 10000));
+
+    const struct {
+        const char* before; // the Corvane window that had the keyboard
+        unsigned long key;
+        const char* action;
+    } rows[] = {
+        {"none", XK_p, "progress"},         {"settings", XK_p, "progress"},
+        {"progress", XK_comma, "settings"}, {"settings", XK_comma, "settings"},
+        {"progress", XK_q, "quit"},         {"none", XK_q, "quit"},
+    };
+    FakeInput input;
+    KeysHandedOn keys;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.before) + " then " + row.action);
+        done.clear();
+        QWidget* before = nullptr;
+        if (std::string(row.before) == "settings") {
+            windows.showSettings();
+            before = windows.settingsWindow();
+        } else if (std::string(row.before) == "progress") {
+            windows.showProgress();
+            before = windows.progressWindow();
+        }
+        if (before)
+            ASSERT_TRUE(waitUntil([&] { return before->isActiveWindow(); }));
+        // A popover that closed a moment ago is not opened again at once (the tray's own click): ask until
+        // it opens.
+        ASSERT_TRUE(waitUntil([&] {
+            if (!item.isPopoverShown())
+                item.toggle();
+            return item.isPopoverShown();
+        }));
+        QWidget* popover = item.popoverWindow();
+        // On screen, and nothing more waited for: a person presses the keys once they see it.
+        ASSERT_TRUE(
+            waitUntil([&] { return popover->windowHandle() && popover->windowHandle()->isExposed(); }));
+        input.key(XK_Control_L, true);
+        input.tap(row.key);
+        input.key(XK_Control_L, false);
+        EXPECT_TRUE(waitUntil([&] { return done == QStringList{row.action}; }))
+            << done.join(',').toStdString();
+        if (item.isPopoverShown())
+            item.toggle();
+        ASSERT_TRUE(waitUntil([&] { return !item.isPopoverShown(); }));
+        for (QWidget* window : {windows.settingsWindow(), windows.progressWindow()})
+            if (window)
+                window->hide();
+    }
+    EXPECT_TRUE(waitUntil([&] { return keys.settled(); }));
 }
