@@ -3,6 +3,7 @@
 #include "design/CorvaneMotion.h"
 #include "design/GaussianBlur.h"
 #include "designsystem/ThemedWidget.h"
+#include "designsystem/WindowCut.h"
 #include "designsystem/WindowTimeline.h"
 
 #include <QEvent>
@@ -142,6 +143,9 @@ void PopInEffect::draw(QPainter* painter) {
 }
 
 void popIn(QWidget* widget, int index) {
+    // A window cut to its cards shows no alpha: an outer card fading in or growing would show black.
+    if (WindowCut::isCut(widget->window()) && WindowCut::isOuterCard(widget))
+        return;
     widget->setGraphicsEffect(new PopInEffect(widget, index));
 }
 

@@ -32,7 +32,8 @@ MotionTiming timing(int index, bool reducesMotion);
 } // namespace PopIn
 
 // Plays the entrance on `widget` the first time it is shown, reading the environment of its nearest
-// themed ancestor (or itself). The widget's graphics effect is used while it plays and removed after.
+// themed ancestor (or itself). The widget's graphics effect is used while it plays and removed after. An
+// outer card of a window cut to its cards (no compositor) makes no entrance.
 void popIn(QWidget* widget, int index);
 
 // The effect behind popIn(); exposed for tests, which step it with the environment's clock.

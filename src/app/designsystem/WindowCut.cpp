@@ -70,14 +70,17 @@ QRegion WindowCut::region(const QPainterPath& shape) {
     const QRect bounds = shape.boundingRect().toAlignedRect();
     if (bounds.isEmpty())
         return {};
-    // Filled without anti-aliasing, the raster engine sets exactly the pixels whose centres are inside.
+    // A pixel the edge crosses is left out: without a compositor its partial alpha would be drawn as a
+    // darker dot, and a row of them would ring the card in grey.
     QImage coverage(bounds.size(), QImage::Format_Alpha8);
     coverage.fill(0);
     {
         QPainter painter(&coverage);
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(-bounds.topLeft());
         painter.fillPath(shape, Qt::black);
     }
+    constexpr uchar whole = 250; // the flattened curve may leave a covered pixel a step short
     // Rows with the same spans make one band of rectangles, in the y-x order setRects() takes.
     QVector<QRect> rects;
     QVector<std::pair<int, int>> band;
@@ -91,12 +94,12 @@ QRegion WindowCut::region(const QPainterPath& shape) {
         const uchar* row = coverage.constScanLine(y);
         QVector<std::pair<int, int>> spans;
         for (int x = 0; x < coverage.width();) {
-            if (!row[x]) {
+            if (row[x] < whole) {
                 ++x;
                 continue;
             }
             const int left = x;
-            while (x < coverage.width() && row[x])
+            while (x < coverage.width() && row[x] >= whole)
                 ++x;
             spans << std::pair(left, x - 1);
         }
@@ -112,16 +115,25 @@ QRegion WindowCut::region(const QPainterPath& shape) {
     return cut;
 }
 
+bool WindowCut::isCut(const QWidget* window) {
+    const auto* cut = window ? window->findChild<WindowCut*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return cut && !cut->compositorRunning();
+}
+
+bool WindowCut::isOuterCard(const QWidget* widget) {
+    if (!qobject_cast<const GlassCard*>(widget) || widget->isWindow())
+        return false;
+    for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<const GlassCard*>(w))
+            return false;
+    return true;
+}
+
 QPainterPath WindowCut::glassCards(const QWidget* window) {
     QPainterPath shape;
     shape.setFillRule(Qt::WindingFill);
     for (const GlassCard* card : window->findChildren<GlassCard*>()) {
-        if (!card->isVisibleTo(window))
-            continue;
-        bool inner = false;
-        for (const QWidget* w = card->parentWidget(); w && w != window; w = w->parentWidget())
-            inner = inner || qobject_cast<const GlassCard*>(w);
-        if (inner)
+        if (!card->isVisibleTo(window) || !isOuterCard(card))
             continue;
         const QRectF rect = card->cardRect().translated(card->mapTo(window, QPoint()));
         shape.addPath(continuousRoundedRect(rect, card->style().radius));

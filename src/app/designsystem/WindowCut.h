@@ -37,7 +37,11 @@ public:
     // Whether a compositor shows the window's alpha (it is then not cut).
     bool compositorRunning() const;
 
-    // The whole pixels whose centres lie inside `shape`: what a window cut to it keeps.
+    // Whether `window` is cut now: a WindowCut of its own sees no compositor.
+    static bool isCut(const QWidget* window);
+    // Whether `widget` is a glass card inside no other one of its window (part of glassCards' shape).
+    static bool isOuterCard(const QWidget* widget);
+    // The pixels `shape` covers whole: what a window cut to it keeps.
     static QRegion region(const QPainterPath& shape);
     // The continuous rounded shapes of the outermost visible glass cards inside `window`, in its
     // coordinates (a card inside another adds nothing).

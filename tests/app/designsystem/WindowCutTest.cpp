@@ -2,6 +2,7 @@
 
 #include "design/ContinuousCorners.h"
 #include "designsystem/GlassSurface.h"
+#include "designsystem/PopIn.h"
 #include "platform/Compositor.h"
 
 #include <QVBoxLayout>
@@ -11,10 +12,10 @@
 namespace corvane {
 namespace {
 
-// The cut keeps every pixel the shape covers whole and none it leaves untouched (those would show black),
-// whatever the corners, the fractions of the card's edges or how many cards; a pixel the edge crosses
-// goes by its centre.
-TEST(WindowCutTest, KeepsThePixelsInsideTheShapeAndNoneOutside) {
+// The cut keeps the pixels the shape covers whole, whatever the corners, the fractions of the card's edges
+// or how many cards, and none that the edge crosses (a partly covered pixel shows darker without a
+// compositor) or that lies outside (it would show black).
+TEST(WindowCutTest, KeepsThePixelsTheShapeCoversWholeAndNoneOnItsEdgeOrOutside) {
     QPainterPath two = continuousRoundedRect(QRectF(4, 4, 120, 40), 14);
     two.addPath(continuousRoundedRect(QRectF(30, 60, 60, 60), 30));
     struct Case {
@@ -29,23 +30,21 @@ TEST(WindowCutTest, KeepsThePixelsInsideTheShapeAndNoneOutside) {
     for (const Case& c : cases) {
         const QRegion cut = WindowCut::region(c.shape);
         const QRect bounds = c.shape.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);
-        int lost = 0, kept = 0, edge = 0, byCentre = 0;
+        int lost = 0, kept = 0, inside = 0;
         for (int y = bounds.top(); y <= bounds.bottom(); ++y)
             for (int x = bounds.left(); x <= bounds.right(); ++x) {
                 const QRectF pixel(x, y, 1, 1);
                 const bool inCut = cut.contains(QPoint(x, y));
-                if (c.shape.contains(pixel))
+                // An edge along the pixel's side does not cross it.
+                if (c.shape.contains(pixel.adjusted(0.01, 0.01, -0.01, -0.01))) {
+                    ++inside;
                     lost += !inCut;
-                else if (!c.shape.intersects(pixel))
+                } else if (!c.shape.contains(pixel.adjusted(0.2, 0.2, -0.2, -0.2)))
                     kept += inCut;
-                else {
-                    ++edge;
-                    byCentre += inCut == c.shape.contains(pixel.center());
-                }
             }
-        EXPECT_EQ(lost, 0) << c.name;
         EXPECT_EQ(kept, 0) << c.name;
-        EXPECT_GE(byCentre, edge * 98 / 100) << c.name << ": the flattened curve may differ by a pixel";
+        // Along a curve the flattened outline may leave a covered pixel a step short.
+        EXPECT_LE(lost, inside / 500) << c.name;
     }
     EXPECT_TRUE(WindowCut::region(QPainterPath()).isEmpty());
 }
@@ -115,6 +114,24 @@ TEST(WindowCutTest, FollowsTheWindowsSize) {
     window.resize(300, 160);
     const QRect after = window.mask().boundingRect();
     EXPECT_EQ(after.size() - before.size(), QSize(100, 60));
+}
+
+// A cut window shows no alpha: its outer card would fade in from black, so it makes no entrance; a card
+// inside it still does, and so does the outer card once a compositor runs.
+TEST(WindowCutTest, AnOuterCardOfACutWindowMakesNoEntrance) {
+    auto compositor = std::make_shared<FixedCompositor>(false);
+    QWidget window;
+    new WindowCut(&window, compositor);
+    const auto entrance = [&](QWidget* parent) {
+        auto* card = new GlassCard(GlassStyle{10, 0, 0, std::nullopt}, parent);
+        popIn(card, 0);
+        return qobject_cast<PopInEffect*>(card->graphicsEffect()) != nullptr;
+    };
+    auto* outer = new GlassCard(GlassStyle{10, 0, 0, std::nullopt}, &window);
+    EXPECT_FALSE(entrance(&window)) << "outer, cut";
+    EXPECT_TRUE(entrance(outer)) << "inner, cut";
+    compositor->setRunning(true);
+    EXPECT_TRUE(entrance(&window)) << "outer, whole";
 }
 
 } // namespace

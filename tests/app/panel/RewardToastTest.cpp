@@ -4,6 +4,7 @@
 #include "designsystem/PopIn.h"
 #include "kit/session/ManualSessionTimer.h"
 #include "panel/RewardToastTiming.h"
+#include "platform/Compositor.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -96,7 +97,8 @@ TEST(RewardToast, EntersAsTheFirstElementOfItsGroup) {
         ThemeEnvironment environment;
         environment.clock = clock;
         environment.reducesMotion = reduced;
-        ToastController toasts(std::make_shared<ManualSessionTimer>());
+        ToastController toasts(std::make_shared<ManualSessionTimer>(),
+                               std::make_shared<FixedCompositor>(true));
         toasts.present(reward(12), std::nullopt, environment);
         auto* view = toasts.window()->findChild<RewardToastView*>();
         ASSERT_TRUE(view);
@@ -107,4 +109,11 @@ TEST(RewardToast, EntersAsTheFirstElementOfItsGroup) {
         clock->advance(2);
         EXPECT_TRUE(entrance->isFinished(clock->now())) << reduced;
     }
+    // Without a compositor the window is cut to the card, which would fade in from black: it is shown whole.
+    ToastController toasts(std::make_shared<ManualSessionTimer>(), std::make_shared<FixedCompositor>(false));
+    toasts.present(reward(12), std::nullopt, ThemeEnvironment{});
+    auto* view = toasts.window()->findChild<RewardToastView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->graphicsEffect(), nullptr);
+    EXPECT_FALSE(toasts.window()->mask().isEmpty());
 }
