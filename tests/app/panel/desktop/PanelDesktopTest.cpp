@@ -1,7 +1,9 @@
 #include "DesktopSession.h"
 #include "designsystem/WindowCut.h"
+#include "kit/session/ManualSessionTimer.h"
 #include "panel/PanelController.h"
 #include "panel/PanelRootView.h"
+#include "panel/RewardToast.h"
 #include "platform/Compositor.h"
 #include "platform/RawInputMonitor.h"
 #include "session/SessionHarness.h"
@@ -223,63 +225,69 @@ TEST(PanelDesktop, DraggingTheGlassMovesThePanelAndItStaysThere) {
         << moved.x() << "," << moved.y() << " " << size.width() << "x" << size.height();
 }
 
+// A white window over the screen, and what shows of a translucent window over it.
+struct WhiteDesk {
+    test::FakeInput input;
+    QWidget white{nullptr, Qt::Window | Qt::FramelessWindowHint};
+    QRect screen = QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, 0, -1);
+
+    WhiteDesk() {
+        white.setPalette(QPalette(Qt::white));
+        white.setAutoFillBackground(true);
+        // A row short of the screen: the window manager would take a window of its size as full-screen,
+        // and keep it above the windows that never take the focus.
+        white.setGeometry(screen);
+        white.show();
+    }
+    bool isShown() { return pixel(screen.center()) == 0xffffffffu; }
+    QRgb pixel(QPoint at) { return screenshot(input.display(), QRect(at, QSize(1, 1))).pixel(0, 0); }
+    // The window's cards, in screen coordinates.
+    static QRegion cards(const QWidget* window) {
+        return WindowCut::region(WindowCut::glassCards(window)).translated(window->pos());
+    }
+    // Whether the window's cards are on screen: the middle of their bounds is no longer white.
+    bool cardsShown(const QWidget* window) {
+        return pixel(cards(window).boundingRect().center()) != 0xffffffffu;
+    }
+    // The pixels of the window's area outside its cards that are not the white window's; `black` counts
+    // the black ones among them.
+    int strays(const QWidget* window, int* black) {
+        const QRect area = window->geometry().intersected(screen);
+        const QImage shot = screenshot(input.display(), area);
+        const QRegion inside = cards(window);
+        int count = 0;
+        *black = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb at = shot.pixel(x, y);
+                if (at == 0xffffffffu || inside.contains(area.topLeft() + QPoint(x, y)))
+                    continue;
+                ++count;
+                *black += qGray(at) < 16;
+            }
+        return count;
+    }
+};
+
 // Without a compositor a translucent window's transparent pixels are drawn black: the panel is cut to its
 // card. A compositor starting shows its shadow again, and the cut comes back when it stops.
 TEST(PanelDesktop, OverAWhiteWindowNothingButTheCardShowsWithoutACompositorAndTheShadowWithOne) {
-    test::FakeInput input;
-    QWidget white(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    white.setPalette(QPalette(Qt::white));
-    white.setAutoFillBackground(true);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    white.setGeometry(screen);
-    white.show();
-    ASSERT_TRUE(test::waitUntil([&] {
-        return screenshot(input.display(), QRect(screen.center(), QSize(1, 1))).pixel(0, 0) == 0xffffffffu;
-    })) << "the white window is on screen";
-
+    WhiteDesk desk;
+    ASSERT_TRUE(test::waitUntil([&] { return desk.isShown(); })) << "the white window is on screen";
     Panel panel;
     ASSERT_FALSE(systemCompositor()->isRunning()) << "the test desktop starts without a compositor";
     panel.startLoading();
     panel.finish();
     QWidget* window = panel.controller->panel();
     ASSERT_EQ(panel.controller->rootView()->content(), PanelRootView::Content::result);
-    const auto onScreen = [&] { return window->geometry().intersected(screen); };
-    const auto card = [&] {
-        return WindowCut::region(WindowCut::glassCards(window)).translated(window->pos());
-    };
-    const auto cardCentre = [&] { return card().boundingRect().center(); };
-    // Pixels of the window's area outside its card that are not the white window's, and how many are black.
-    const auto strays = [&](int* black) {
-        const QRect area = onScreen();
-        const QImage shot = screenshot(input.display(), area);
-        const QRegion inside = card();
-        int count = 0;
-        *black = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) {
-                const QRgb pixel = shot.pixel(x, y);
-                if (pixel == 0xffffffffu || inside.contains(area.topLeft() + QPoint(x, y)))
-                    continue;
-                ++count;
-                *black += qGray(pixel) < 16;
-            }
-        return count;
-    };
-    const auto painted = [&] {
-        return screenshot(input.display(), QRect(cardCentre(), QSize(1, 1))).pixel(0, 0) != 0xffffffffu;
-    };
-    ASSERT_TRUE(test::waitUntil(painted)) << "the card is on screen";
-    ASSERT_FALSE(card().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return desk.cardsShown(window); })) << "the card is on screen";
     int black = 0;
-    EXPECT_EQ(strays(&black), 0) << black << " of them black";
+    EXPECT_EQ(desk.strays(window, &black), 0) << black << " of them black";
 
     // Just below the card, where its shadow falls.
     const auto belowCard = [&] {
-        const QRect bounds = card().boundingRect();
-        const QRgb pixel =
-            screenshot(input.display(), QRect(QPoint(bounds.center().x(), bounds.bottom() + 6), QSize(1, 1)))
-                .pixel(0, 0);
-        return qGray(pixel);
+        const QRect bounds = WhiteDesk::cards(window).boundingRect();
+        return qGray(desk.pixel(QPoint(bounds.center().x(), bounds.bottom() + 6)));
     };
     {
         test::ScopedProcess compositor(u"xcompmgr"_s, {});
@@ -293,8 +301,25 @@ TEST(PanelDesktop, OverAWhiteWindowNothingButTheCardShowsWithoutACompositorAndTh
     }
     ASSERT_TRUE(test::waitUntil([] { return !systemCompositor()->isRunning(); }));
     EXPECT_TRUE(test::waitUntil([&] { return !window->mask().isEmpty(); })) << "the cut is back";
-    EXPECT_TRUE(test::waitUntil([&] { return painted() && strays(&black) == 0; }))
-        << strays(&black) << " pixels outside the card after the compositor stopped, " << black << " black";
+    EXPECT_TRUE(test::waitUntil([&] { return desk.cardsShown(window) && desk.strays(window, &black) == 0; }))
+        << desk.strays(window, &black) << " pixels outside the card after the compositor stopped, " << black
+        << " black";
+}
+
+TEST(PanelDesktop, OverAWhiteWindowTheRewardToastShowsOnlyItsCardWithoutACompositor) {
+    WhiteDesk desk;
+    ASSERT_TRUE(test::waitUntil([&] { return desk.isShown(); })) << "the white window is on screen";
+    ToastController toasts(std::make_shared<ManualSessionTimer>(), systemCompositor());
+    Reward reward;
+    reward.xp = 12;
+    reward.todayCount = 1;
+    reward.dailyGoal = 5;
+    toasts.present(reward, QRect(500, 300, 300, 200), ThemeEnvironment{});
+    QWidget* window = toasts.window();
+    ASSERT_TRUE(test::waitUntil([&] { return window->isVisible() && desk.cardsShown(window); }))
+        << "the toast is on screen";
+    int black = 0;
+    EXPECT_EQ(desk.strays(window, &black), 0) << black << " of them black";
 }
 
 // Last: run before the panel tests, its session leaves the next panel without keys (to be understood).
