@@ -79,6 +79,11 @@ std::optional<QStringList> settingsCommand() {
     return std::nullopt;
 }
 
+QString restartNote() {
+    return QStringLiteral("Les applications Qt déjà ouvertes doivent être relancées pour que Corvane lise "
+                          "leur texte.");
+}
+
 void openSettingsPane() {
     const std::optional<QStringList> command = settingsCommand();
     if (!command) {

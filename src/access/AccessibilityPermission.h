@@ -28,6 +28,9 @@ void prompt();
 // Turns it on the first time in a run; opens the desktop's accessibility settings after that.
 void request();
 void openSettingsPane();
+// What to tell the person once accessibility was turned on while applications ran: Qt applications read
+// the switch only when they start, so those already open stay unreadable until they are started again.
+QString restartNote();
 // The program and arguments that open the accessibility settings of the current desktop, if one is known.
 std::optional<QStringList> settingsCommand();
 

@@ -1,5 +1,6 @@
 #include "onboarding/OnboardingAccessStep.h"
 
+#include "access/AccessibilityPermission.h"
 #include "design/CorvaneOnboardingPalette.h"
 #include "designsystem/AccessibilityRoles.h"
 #include "designsystem/PopIn.h"
@@ -45,6 +46,12 @@ OnboardingAccessStep::OnboardingAccessStep(OnboardingModel& model, std::function
     m_row->addLayout(texts, 1);
     m_row->addSpacing(16);
     frame->add(card, 22);
+    // Said while the switch is offered, and kept once it was turned on from here; not when it was on.
+    m_note =
+        onboardingText(AccessibilityPermission::restartNote(), 13, QFont::Normal, &CorvanePalette::textMuted);
+    m_note->setMaximumWidth(560);
+    m_note->setVisible(!model.isAccessGranted());
+    frame->add(m_note, 10);
 
     auto* points = new QWidget;
     auto* pointsStack = vbox(12);

@@ -1,5 +1,6 @@
 #include "panel/FailureCard.h"
 
+#include "access/AccessibilityPermission.h"
 #include "design/CorvaneType.h"
 #include "design/SymbolIcon.h"
 #include "designsystem/ThemedLabel.h"
@@ -50,7 +51,8 @@ QLabel* centredText(const QString& text, const QFont& font, RGBA CorvanePalette:
 
 FailureCard::FailureCard(const CorvaneError& error, const PanelActions& actions, QWidget* parent)
     : PanelCard(actions, parent), m_error(error) {
-    const FailureCardContent content = FailureCardContent::make(error);
+    const FailureCardContent content =
+        FailureCardContent::make(error, AccessibilityPermission::hasPromptedThisLaunch());
     setMode(std::nullopt);
     setCardWidth(480);
 

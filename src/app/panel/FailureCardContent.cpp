@@ -1,8 +1,10 @@
 #include "panel/FailureCardContent.h"
 
+#include "access/AccessibilityPermission.h"
+
 namespace corvane {
 
-FailureCardContent FailureCardContent::make(const CorvaneError& error) {
+FailureCardContent FailureCardContent::make(const CorvaneError& error, bool accessibilityTurnedOnThisRun) {
     using Kind = CorvaneError::Kind;
     FailureCardContent content;
     const Kind kind = error.kind();
@@ -21,8 +23,11 @@ FailureCardContent FailureCardContent::make(const CorvaneError& error) {
         content.detail = QStringLiteral("Le modèle tourne sur ton ordinateur : rien ne quitte l'appareil.");
         break;
     case Kind::emptySelection:
-        content.detail = QStringLiteral(
-            "Astuce : sans sélection, Corvane prend la phrase sous le curseur quand l'app le permet.");
+        content.detail =
+            accessibilityTurnedOnThisRun
+                ? AccessibilityPermission::restartNote()
+                : QStringLiteral("Astuce : sans sélection, Corvane prend la phrase sous le curseur "
+                                 "quand l'app le permet.");
         break;
     case Kind::secureField:
         content.detail = QStringLiteral("Champ de mot de passe ou marqué confidentiel. Rien n'a été lu.");

@@ -16,7 +16,10 @@ struct FailureCardContent {
     QString primaryTitle; // empty without a primary button
     Action primary = Action::none;
 
-    static FailureCardContent make(const CorvaneError& error);
+    // `accessibilityTurnedOnThisRun`: Corvane turned the desktop's accessibility on while applications
+    // ran, so a selection that was not found may be in a Qt application that cannot be read until it
+    // starts again: the card says so.
+    static FailureCardContent make(const CorvaneError& error, bool accessibilityTurnedOnThisRun = false);
 };
 
 } // namespace corvane

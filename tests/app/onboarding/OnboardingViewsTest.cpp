@@ -194,6 +194,7 @@ TEST(OnboardingViews, EveryStepRenders) {
              ASSERT_NE(access, nullptr);
              EXPECT_EQ(access->status()->text(), QStringLiteral("Pas encore autorisé"));
              EXPECT_TRUE(access->button() && access->button()->isVisible());
+             EXPECT_TRUE(access->note()->isVisible() && access->note()->text().contains(u"Qt"));
              EXPECT_EQ(r.view->primaryButton()->spec().title, QStringLiteral("Plus tard"));
          }},
         {"access-granted",
@@ -204,6 +205,7 @@ TEST(OnboardingViews, EveryStepRenders) {
              auto* access = r.step<OnboardingAccessStep>();
              EXPECT_EQ(access->status()->text(), QStringLiteral("Autorisé"));
              EXPECT_EQ(access->button(), nullptr);
+             EXPECT_TRUE(access->note()->isVisible()) << "turned on from here: Qt applications open before";
              EXPECT_EQ(r.view->primaryButton()->spec().title, QStringLiteral("Continuer"));
          }},
         {"languages-level",

@@ -53,3 +53,14 @@ TEST(FailureCardContent, EachErrorItsIconTitleDetailAndWayOut) {
     EXPECT_EQ(FailureCardContent::make(CorvaneError::excludedApp(QStringLiteral("Notes"))).detail,
               QStringLiteral("Notes fait partie des apps exclues dans tes réglages. Rien n'a été lu."));
 }
+
+// Once Corvane has turned the desktop's accessibility on, nothing found may mean a Qt application opened
+// before, which stays unreadable until it starts again: only that card says so.
+TEST(FailureCardContent, NothingFoundAfterAccessibilityWasTurnedOnTellsToRestartQtApplications) {
+    const auto turnedOn = FailureCardContent::make(CorvaneError::emptySelection(), true);
+    EXPECT_TRUE(turnedOn.detail && turnedOn.detail->contains(u"Qt") &&
+                turnedOn.detail->contains(u"relancées"))
+        << qPrintable(turnedOn.detail.value_or(QString()));
+    EXPECT_FALSE(FailureCardContent::make(CorvaneError::emptySelection(), false).detail->contains(u"Qt"));
+    EXPECT_FALSE(FailureCardContent::make(CorvaneError::secureField(), true).detail->contains(u"Qt"));
+}

@@ -12,6 +12,7 @@
 #include "shortcuts/GlobalShortcuts.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QGuiApplication>
@@ -101,8 +102,13 @@ TEST(LaunchDesktop, OnlyTheShortcutAsksForAccessibility) {
     pressCorrectShortcut(input);
     EXPECT_TRUE(waitUntil([] { return AccessibilityPermission::isGranted(); }));
     EXPECT_TRUE(waitUntil([&] { return !app.session().phase().isIdle(); })) << "the request starts anyway";
-    // Nothing to capture here: the failure card takes the keyboard, and Escape closes it.
+    // Nothing to capture here: the failure card takes the keyboard, and Escape closes it. Having turned
+    // accessibility on, it says that Qt applications already open must be started again.
     ASSERT_TRUE(waitUntil([&] { return app.session().phase().isFailed() && app.panelHasKeyboard(); }));
+    const QList<QLabel*> labels = app.panel().findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
+        return label->text() == AccessibilityPermission::restartNote();
+    }));
     input.tap(XK_Escape);
     EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible(); }));
 }
