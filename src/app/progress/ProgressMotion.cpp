@@ -35,4 +35,9 @@ double shakeOffset(double value) {
     return 5 * std::sin(4 * std::numbers::pi * value);
 }
 
+RowLook feedbackRow(double share) {
+    const double shown = std::clamp(share, 0.0, 1.0);
+    return {shown, (1 - shown) * feedbackRowOffset};
+}
+
 } // namespace corvane::ProgressMotion

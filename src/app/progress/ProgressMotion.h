@@ -2,8 +2,8 @@
 
 namespace corvane {
 
-// The progress window's movements that need no display: how a heat-map day grows in and how the review
-// options shake after a wrong answer.
+// The progress window's movements that need no display: how a heat-map day grows in, how the review
+// options shake after a wrong answer and how the review's feedback row comes in.
 namespace ProgressMotion {
 
 struct CellLook {
@@ -23,6 +23,18 @@ double heatEntranceDuration();
 double shakeOffset(double value);
 // One shake: the value eases out from n to n + 1 in 0.4 s.
 inline constexpr double shakeDuration = 0.4;
+
+// A feedback row at `share` of its coming in (0: not yet, 1: in place; eased): it fades in as it rises
+// the last 6 pt into its place.
+struct RowLook {
+    double opacity = 1;
+    double offsetY = 0;
+    bool operator==(const RowLook&) const = default;
+};
+RowLook feedbackRow(double share);
+// The coming in eases out over 0.35 s.
+inline constexpr double feedbackRowDuration = 0.35;
+inline constexpr double feedbackRowOffset = 6;
 
 } // namespace ProgressMotion
 } // namespace corvane

@@ -18,6 +18,7 @@
 #include "progress/StyledLabel.h"
 
 #include <QAbstractButton>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -179,7 +180,44 @@ private:
     RGBA m_fill;
 };
 
+// Draws the feedback row at the card's look for it while it comes in, then leaves it alone.
+class FeedbackEntrance : public QGraphicsEffect {
+public:
+    FeedbackEntrance(const ReviewCardView* card, QWidget* row)
+        : QGraphicsEffect(row), m_card(card), m_row(row) {}
+
+    QRectF boundingRectFor(const QRectF& rect) const override {
+        return rect.adjusted(0, 0, 0, ProgressMotion::feedbackRowOffset);
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        const double now = m_card->environment().now();
+        const ProgressMotion::RowLook look = m_card->feedbackLook(now);
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->save();
+        painter->setOpacity(painter->opacity() * look.opacity);
+        painter->translate(0, look.offsetY);
+        painter->drawPixmap(offset, source);
+        painter->restore();
+        if (look != ProgressMotion::RowLook{})
+            WindowTimeline::of(m_row)->requestFrame(m_row);
+        else // in place: the row draws itself again, without the pixmap
+            QMetaObject::invokeMethod(
+                m_row, [row = m_row] { row->setGraphicsEffect(nullptr); }, Qt::QueuedConnection);
+    }
+
+private:
+    const ReviewCardView* m_card;
+    QWidget* m_row;
+};
+
 } // namespace
+
+ProgressMotion::RowLook ReviewCardView::feedbackLook(double now) const {
+    return ProgressMotion::feedbackRow(m_feedbackIn.value(now));
+}
 
 ReviewCardView::ReviewCardView(std::shared_ptr<ReviewSessionModel> session, Answered onAnswered,
                                QWidget* parent)
@@ -272,6 +310,8 @@ void ReviewCardView::rebuild() {
     }
 
     const ReviewCard* card = s.current();
+    if (!card || !s.feedback())
+        m_feedbackShown.reset();
     if (!card) {
         column->addSpacing(14);
         column->addWidget(styledLabel(s.summary(), 16, QFont::Bold, text.textPrimary, m_content));
@@ -328,6 +368,17 @@ void ReviewCardView::rebuild() {
                 line->addWidget(retry);
             }
             column->addWidget(row);
+            // A row that was not there, or was the other one, comes in; one kept across a change stays
+            // where its coming in has got to.
+            const double now = environment().now();
+            if (m_feedbackShown != s.isRight()) {
+                m_feedbackIn.setImmediately(environment().animates() ? 0 : 1);
+                m_feedbackIn.animateTo(
+                    1, now, MotionTiming::curve(CorvaneMotion::easeOut, ProgressMotion::feedbackRowDuration));
+            }
+            m_feedbackShown = s.isRight();
+            if (m_feedbackIn.isAnimating(now))
+                row->setGraphicsEffect(new FeedbackEntrance(this, row));
         }
         if (const auto& error = s.errorMessage()) {
             column->addSpacing(8);

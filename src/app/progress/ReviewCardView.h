@@ -3,6 +3,7 @@
 #include "design/MotionTiming.h"
 #include "designsystem/ThemedWidget.h"
 #include "kit/progress/ReviewSessionModel.h"
+#include "progress/ProgressMotion.h"
 
 #include <QPointer>
 #include <functional>
@@ -16,6 +17,7 @@ namespace corvane {
 // card (sentence with its gap, options, feedback) or the closing message. It follows the session on
 // every change and always draws in the light palette. After the first answer to a card, or the first
 // after "Réessayer", it awaits onAnswered; a wrong answer shakes the options (5 pt, two swings, 0.4 s).
+// A feedback row that comes (or changes from wrong to right) fades in as it rises 6 pt into place.
 // The widget reaches beyond its card by the room of the card's shadow (ProgressTile::room()).
 // Threads: GUI thread; the session is shared with the progress model.
 class ReviewCardView : public ThemedWidget {
@@ -34,6 +36,8 @@ public:
     double shakeOffset(double now) const;
     // Starts the answer flow with an option, as a click does.
     void answer(const QString& option);
+    // The feedback row's look at `now`: a row that came with the last change fades and rises into place.
+    ProgressMotion::RowLook feedbackLook(double now) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +52,8 @@ private:
     AnimatedValue m_shake{0};
     QWidget* m_content = nullptr;
     QPointer<QWidget> m_options;
+    std::optional<bool> m_feedbackShown; // the row shown: after a right answer (true), a wrong one (false)
+    AnimatedValue m_feedbackIn{1};
     QVBoxLayout* m_layout = nullptr;
 };
 

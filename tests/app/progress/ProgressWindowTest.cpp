@@ -171,6 +171,64 @@ TEST(ReviewCardView, AnswersShakeOnWrongAndReportOnlyFirstAnswers) {
     EXPECT_EQ(view.shakes(), 2);
 }
 
+// The feedback row comes in: faded and 6 pt low when the answer arrives, in place 0.35 s later; the right
+// answer's row replacing the wrong one's comes in again; under reduce motion it is in place at once.
+TEST(ReviewCardView, TheFeedbackRowFadesAndRisesIn) {
+    for (const bool reduces : {false, true}) {
+        SCOPED_TRACE(reduces ? "reduced motion" : "motion");
+        Progress p;
+        auto session =
+            std::make_shared<ReviewSessionModel>(QList<ReviewCard>{card(now.addDays(-3))},
+                                                 LearningRecorder(p.store, p.calendar, [] { return now; }));
+        int answered = 0;
+        ReviewCardView view(session, [&]() -> QCoro::Task<> {
+            ++answered;
+            co_return;
+        });
+        auto clock = std::make_shared<ManualAnimationClock>(10);
+        ThemeEnvironment environment = liveEnvironment(clock);
+        environment.reducesMotion = reduces;
+        view.setEnvironment(environment);
+        view.resize(388 + 42, 430 + 42);
+        const ProgressMotion::RowLook arriving =
+            reduces ? ProgressMotion::RowLook{} : ProgressMotion::RowLook{0, 6};
+        EXPECT_EQ(view.feedbackLook(clock->now()), ProgressMotion::RowLook{});
+
+        view.answer(u"allé"_s); // wrong
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 1; }));
+        EXPECT_EQ(view.feedbackLook(clock->now()), arriving);
+        QCoreApplication::processEvents();
+        render(view); // laid out
+        const QLabel* almost = nullptr;
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            if (label->isVisibleTo(&view) && label->text().contains(u"Presque."_s))
+                almost = label;
+        ASSERT_TRUE(almost);
+        const QPointF inRow = QPointF(almost->mapTo(&view, QPoint(2, almost->height() / 2)));
+        const QColor before = colourAt(render(view), inRow);
+        clock->advance(ProgressMotion::feedbackRowDuration / 2);
+        const ProgressMotion::RowLook halfway = view.feedbackLook(clock->now());
+        if (!reduces) {
+            EXPECT_GT(halfway.opacity, 0.5) << "easing out: most of the way at half the time";
+            EXPECT_LT(halfway.opacity, 1);
+            EXPECT_GT(halfway.offsetY, 0);
+            EXPECT_LT(halfway.offsetY, 3);
+        }
+        clock->advance(ProgressMotion::feedbackRowDuration / 2);
+        EXPECT_EQ(view.feedbackLook(clock->now()), ProgressMotion::RowLook{});
+        const QColor settled = colourAt(render(view), inRow);
+        if (!reduces)
+            EXPECT_NE(before.rgba(), settled.rgba()) << "the row is drawn faded as it arrives";
+
+        view.answer(u"allée"_s); // right, while the wrong answer shows
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session->isRight(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.feedbackLook(clock->now()), arriving) << "the right answer's row comes in too";
+        clock->advance(ProgressMotion::feedbackRowDuration);
+        EXPECT_EQ(view.feedbackLook(clock->now()), ProgressMotion::RowLook{});
+    }
+}
+
 // The window's parts are made once: the entrance plays when it is first shown, and a reload after an
 // answer updates the same tiles, heat map and review card (whose shake count stays) without replaying it.
 TEST(ProgressWindowView, EntrancePlaysOnceAndAReloadUpdatesInPlace) {
