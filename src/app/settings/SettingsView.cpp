@@ -300,7 +300,7 @@ QWidget* SettingsView::makePane(SettingsSection section) {
         return new GeneralPane(settings, m_inputs.updates, m_inputs.version,
                                m_inputs.actions.checkForUpdates);
     case SettingsSection::shortcuts:
-        return new ShortcutsPane(settings, m_static ? nullptr : m_inputs.shortcuts);
+        return new ShortcutsPane(settings, m_static ? nullptr : m_inputs.shortcuts, m_inputs.seesRightClicks);
     case SettingsSection::languages:
         return new LanguagesPane(settings);
     case SettingsSection::learning:

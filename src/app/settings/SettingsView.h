@@ -66,6 +66,8 @@ public:
         RemovalConfirmation confirmRemoval;
         // The desktop's motion setting, followed live; none: never reduced by the desktop.
         const DesktopAppearance* appearance = nullptr;
+        // The session lets Corvane see right clicks in other applications (not Wayland): the quick menu works.
+        bool seesRightClicks = true;
     };
 
     static constexpr QSize size{920, 620};

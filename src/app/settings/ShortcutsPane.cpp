@@ -28,7 +28,9 @@ QWidget* recorder(GlobalShortcuts* shortcuts, ShortcutName name) {
 
 } // namespace
 
-ShortcutsPane::ShortcutsPane(AppSettings& s, GlobalShortcuts* shortcuts, QWidget* parent) : QWidget(parent) {
+ShortcutsPane::ShortcutsPane(AppSettings& s, GlobalShortcuts* shortcuts, bool seesRightClicks,
+                             QWidget* parent)
+    : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
@@ -46,12 +48,26 @@ ShortcutsPane::ShortcutsPane(AppSettings& s, GlobalShortcuts* shortcuts, QWidget
                                     recorder(shortcuts, ShortcutName::rephrase)));
     actions->addRow(new SettingsRow(QStringLiteral("Ouvrir la révision du jour"), std::nullopt,
                                     recorder(shortcuts, ShortcutName::dailyReview)));
-    actions->addRow(new SettingsRow(
+    // Shown off where the menu cannot work; the stored choice is kept for the sessions that can show it.
+    CorvaneToggle* contextMenu;
+    if (seesRightClicks) {
+        contextMenu = toggle(s, QStringLiteral("Menu Corvane au clic droit"), &A::showsContextMenu,
+                             &A::setShowsContextMenu, &A::showsContextMenuChanged);
+    } else {
+        contextMenu = new CorvaneToggle(QStringLiteral("Menu Corvane au clic droit"),
+                                        CorvaneWindowPalette::toggleOn, CorvaneWindowPalette::toggleOff);
+        contextMenu->setOn(false);
+        contextMenu->setEnabled(false);
+    }
+    m_contextMenu = new SettingsRow(
         QStringLiteral("Menu Corvane au clic droit"),
-        QStringLiteral(
-            "Avec du texte sélectionné, les actions de Corvane s'affichent à côté du menu de l'app."),
-        toggle(s, QStringLiteral("Menu Corvane au clic droit"), &A::showsContextMenu, &A::setShowsContextMenu,
-               &A::showsContextMenuChanged)));
+        seesRightClicks
+            ? QStringLiteral(
+                  "Avec du texte sélectionné, les actions de Corvane s'affichent à côté du menu de l'app.")
+            : QStringLiteral("Indisponible dans une session Wayland : Corvane n'y voit pas les clics droits "
+                             "faits dans les autres apps. Les raccourcis marchent."),
+        contextMenu);
+    actions->addRow(m_contextMenu);
     layout->addWidget(actions);
 
     const auto updateHint = [this, &s] {

@@ -63,7 +63,8 @@ void LiveShellWindows::createWindows(AppEnvironment& environment) {
             BundleInfo::main().version,
             &shortcuts(),
             [](const QString& sizeLabel) { return confirmModelRemoval(sizeLabel, nullptr); },
-            &appearance()};
+            &appearance(),
+            m_backends.rightClickWatch};
         return new SettingsView(std::move(inputs));
     };
     const auto makeProgress = [this, &environment]() -> QWidget* {

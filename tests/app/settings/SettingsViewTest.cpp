@@ -222,6 +222,18 @@ TEST(SettingsPanesTest, ShortcutsPaneTogglesAndTranslateHint) {
     for (ShortcutCaps* caps : pane.findChildren<ShortcutCaps*>())
         capRows.append(caps->keys().join(QLatin1Char('+')));
     EXPECT_TRUE(capRows.contains(QStringLiteral("\u2190+\u2192")));
+    EXPECT_TRUE(pane.contextMenuRow()->control()->isEnabled());
+
+    // Where no right click in another application reaches Corvane, the switch is off and the row says why.
+    world.settings.setShowsContextMenu(true);
+    ShortcutsPane wayland(world.settings, nullptr, false);
+    const auto* off = qobject_cast<CorvaneToggle*>(wayland.contextMenuRow()->control());
+    ASSERT_NE(off, nullptr);
+    EXPECT_FALSE(off->isEnabled());
+    EXPECT_FALSE(off->isOn());
+    EXPECT_TRUE(wayland.contextMenuRow()->hintLabel()->text().contains(u"Wayland"));
+    EXPECT_TRUE(world.settings.showsContextMenu()) << "the choice is kept for the sessions that can show it";
+    renderAt2x(wayland, QStringLiteral("settings-shortcuts-wayland"));
     EXPECT_TRUE(capRows.contains(QStringLiteral("Ctrl+Alt+Maj+Space")))
         << "without a recorder, the default keys";
 }
