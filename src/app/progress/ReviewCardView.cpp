@@ -213,10 +213,68 @@ private:
     QWidget* m_row;
 };
 
+// The picture of a feedback row leaving, over the card, at the card's look for it; hides once it is gone.
+class FeedbackGhost : public QWidget {
+public:
+    explicit FeedbackGhost(ReviewCardView* card) : QWidget(card), m_card(card) {}
+    void setPicture(const QPixmap& picture, QPoint at) {
+        m_picture = picture;
+        m_at = at;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto look = m_card->leavingLook(m_card->environment().now());
+        if (!look) {
+            QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+            return;
+        }
+        QPainter painter(this);
+        painter.setOpacity(look->opacity);
+        painter.drawPixmap(QPointF(m_at) + QPointF(0, look->offsetY), m_picture);
+        WindowTimeline::of(this)->requestFrame(this);
+    }
+
+private:
+    ReviewCardView* m_card;
+    QPixmap m_picture;
+    QPoint m_at;
+};
+
 } // namespace
 
 ProgressMotion::RowLook ReviewCardView::feedbackLook(double now) const {
     return ProgressMotion::feedbackRow(m_feedbackIn.value(now));
+}
+
+std::optional<ProgressMotion::RowLook> ReviewCardView::leavingLook(double now) const {
+    const double gone = m_leaving.value(now);
+    if (gone >= 1)
+        return std::nullopt;
+    return ProgressMotion::feedbackRow(1 - gone);
+}
+
+// The row the session's change takes away fades out as it sinks 6 pt, drawn from its picture where it
+// stood: the card is laid out for what it shows now at once.
+void ReviewCardView::leaveFeedback() {
+    const ReviewSessionModel& s = *m_session;
+    const std::optional<bool> shown = s.current() && s.feedback() ? std::optional(s.isRight()) : std::nullopt;
+    if (!m_feedbackRow || !m_feedbackShown || shown == m_feedbackShown || !m_feedbackRow->isVisibleTo(this) ||
+        !environment().animates())
+        return;
+    if (!m_ghost) {
+        m_ghost = new FeedbackGhost(this);
+        m_ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    auto* ghost = static_cast<FeedbackGhost*>(m_ghost.data());
+    ghost->setPicture(m_feedbackRow->grab(), m_feedbackRow->mapTo(this, QPoint()));
+    ghost->setGeometry(rect());
+    ghost->raise();
+    ghost->show();
+    m_leaving.setImmediately(0);
+    m_leaving.animateTo(1, environment().now(),
+                        MotionTiming::curve(CorvaneMotion::easeOut, ProgressMotion::feedbackRowDuration));
 }
 
 ReviewCardView::ReviewCardView(std::shared_ptr<ReviewSessionModel> session, Answered onAnswered,
@@ -283,6 +341,7 @@ void ReviewCardView::paintEvent(QPaintEvent*) {
 }
 
 void ReviewCardView::rebuild() {
+    leaveFeedback();
     if (m_content) {
         // Deferred: the rebuild may come from a click inside the old content.
         m_content->hide();
@@ -368,6 +427,7 @@ void ReviewCardView::rebuild() {
                 line->addWidget(retry);
             }
             column->addWidget(row);
+            m_feedbackRow = row;
             // A row that was not there, or was the other one, comes in; one kept across a change stays
             // where its coming in has got to.
             const double now = environment().now();
@@ -387,6 +447,8 @@ void ReviewCardView::rebuild() {
     }
     column->addStretch(1); // content stays at the top of a taller card
     m_layout->addWidget(m_content);
+    if (m_ghost && m_ghost->isVisible())
+        m_ghost->raise(); // over the new content, which it leaves
 }
 
 } // namespace corvane

@@ -17,7 +17,8 @@ namespace corvane {
 // card (sentence with its gap, options, feedback) or the closing message. It follows the session on
 // every change and always draws in the light palette. After the first answer to a card, or the first
 // after "Réessayer", it awaits onAnswered; a wrong answer shakes the options (5 pt, two swings, 0.4 s).
-// A feedback row that comes (or changes from wrong to right) fades in as it rises 6 pt into place.
+// A feedback row that comes (or changes from wrong to right) fades in as it rises 6 pt into place; one that
+// goes fades out as it sinks 6 pt.
 // The widget reaches beyond its card by the room of the card's shadow (ProgressTile::room()).
 // Threads: GUI thread; the session is shared with the progress model.
 class ReviewCardView : public ThemedWidget {
@@ -38,12 +39,15 @@ public:
     void answer(const QString& option);
     // The feedback row's look at `now`: a row that came with the last change fades and rises into place.
     ProgressMotion::RowLook feedbackLook(double now) const;
+    // The look of a feedback row the last change took away, while it fades out (none once it is gone).
+    std::optional<ProgressMotion::RowLook> leavingLook(double now) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();
+    void leaveFeedback();
 
     std::shared_ptr<ReviewSessionModel> m_session;
     QList<QMetaObject::Connection> m_connections;
@@ -54,6 +58,9 @@ private:
     QPointer<QWidget> m_options;
     std::optional<bool> m_feedbackShown; // the row shown: after a right answer (true), a wrong one (false)
     AnimatedValue m_feedbackIn{1};
+    QPointer<QWidget> m_feedbackRow;
+    QPointer<QWidget> m_ghost; // the leaving row's picture
+    AnimatedValue m_leaving{1};
     QVBoxLayout* m_layout = nullptr;
 };
 

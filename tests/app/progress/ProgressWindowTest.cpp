@@ -208,6 +208,8 @@ TEST(ReviewCardView, TheFeedbackRowFadesAndRisesIn) {
         const QColor before = colourAt(render(view), inRow);
         clock->advance(ProgressMotion::feedbackRowDuration / 2);
         const ProgressMotion::RowLook halfway = view.feedbackLook(clock->now());
+        if (!reduces)
+            test::keepRender(render(view), u"review-card-row-coming"_s);
         if (!reduces) {
             EXPECT_GT(halfway.opacity, 0.5) << "easing out: most of the way at half the time";
             EXPECT_LT(halfway.opacity, 1);
@@ -224,8 +226,30 @@ TEST(ReviewCardView, TheFeedbackRowFadesAndRisesIn) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return session->isRight(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(view.feedbackLook(clock->now()), arriving) << "the right answer's row comes in too";
+        const auto leaving = [&]() -> std::optional<ProgressMotion::RowLook> {
+            if (reduces)
+                return std::nullopt;
+            return ProgressMotion::RowLook{};
+        };
+        EXPECT_EQ(view.leavingLook(clock->now()), leaving()) << "as the wrong answer's row goes";
         clock->advance(ProgressMotion::feedbackRowDuration);
         EXPECT_EQ(view.feedbackLook(clock->now()), ProgressMotion::RowLook{});
+        EXPECT_EQ(view.leavingLook(clock->now()), std::nullopt);
+
+        session->next(); // the last card: the closing message takes the row's place, and the row goes
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.leavingLook(clock->now()), leaving());
+        clock->advance(ProgressMotion::feedbackRowDuration / 2);
+        if (const auto half = view.leavingLook(clock->now()); !reduces && half) {
+            EXPECT_LT(half->opacity, 0.5) << "easing out: mostly gone at half the time";
+            EXPECT_GT(half->offsetY, 3) << "sinking";
+        } else {
+            EXPECT_TRUE(reduces) << "a leaving row halfway";
+        }
+        if (!reduces)
+            test::keepRender(render(view), u"review-card-row-leaving"_s);
+        clock->advance(ProgressMotion::feedbackRowDuration / 2);
+        EXPECT_EQ(view.leavingLook(clock->now()), std::nullopt);
     }
 }
 
