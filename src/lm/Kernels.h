@@ -6,9 +6,21 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <vector>
 
 namespace corvane::lm {
+
+// Memory on 64-byte boundaries, so that vector loads of activation blocks never straddle two cache lines.
+template <typename T> struct CacheLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kAlign{64};
+    CacheLineAllocator() = default;
+    template <typename U> CacheLineAllocator(const CacheLineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlign)); }
+    void deallocate(T* p, size_t) { ::operator delete(p, kAlign); }
+    template <typename U> bool operator==(const CacheLineAllocator<U>&) const { return true; }
+};
 
 // Activations of n tokens quantised to int8 per block of 64 values, for the integer kernels.
 // For 4-bit weights each block is stored as its 32 even-indexed values then its 32 odd-indexed ones, the
@@ -17,7 +29,7 @@ struct QuantizedActivations {
     int n = 0;
     int cols = 0;
     bool split4 = false;
-    std::vector<int8_t> q;    // n * cols
+    std::vector<int8_t, CacheLineAllocator<int8_t>> q; // n * cols
     std::vector<float> scale; // n * cols / 64
     std::vector<float> sum;   // n * cols / 64: the sum of the original values of each block
     // n * cols / 64: sum minus scale times the sum of the int8 values. Kernels use it to centre the codes

@@ -12,6 +12,40 @@
 
 namespace corvane::lm::x86 {
 
+inline float hsum(__m256 v) {
+    __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    s = _mm_add_ps(s, _mm_movehl_ps(s, s));
+    s = _mm_add_ss(s, _mm_shuffle_ps(s, s, 1));
+    return _mm_cvtss_f32(s);
+}
+
+// 8 bf16 values as fp32.
+inline __m256 widenBf16x8(__m128i h) {
+    return _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_cvtepu16_epi32(h), 16));
+}
+
+// 8 bf16 values as fp32; for `count` < 8 only that many are read and the rest are zeros. Scales and
+// biases in a checkpoint need not be 2-byte aligned.
+inline __m256 loadBf16x8(const std::byte* p, int count) {
+    __m128i h;
+    if (count == 8) {
+        h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    } else {
+        alignas(16) uint16_t part[8] = {};
+        std::memcpy(part, p, 2 * size_t(count));
+        h = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
+    }
+    return widenBf16x8(h);
+}
+
+// 8 floats; for `count` < 8 only that many are read and the rest are zeros.
+inline __m256 loadFloats8(const float* p, int count) {
+    if (count == 8)
+        return _mm256_loadu_ps(p);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_maskload_ps(p, _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lanes));
+}
+
 inline float scaleAt(const std::byte* base, DType type, size_t i) {
     if (type == DType::BF16) {
         uint16_t h;
@@ -120,7 +154,13 @@ template <int R> inline void runRows(int r0, int span, int j, int* rows) {
         rows[i] = r0 + i * span + j;
 }
 
-// Rows [r0, r1) of a 4-bit matrix for n < 8 tokens, 8 rows at a time with one row per vector lane.
+// The kernels for several tokens (KernelsAvx2Batch.cpp), each for rows [r0, r1) of a 4-bit matrix.
+// 2 to kBatchTokens tokens of a matrix that folds as the one-token kernel does, in its order.
+void q4BatchRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1);
+// More tokens, through the token tiles of QuantizedActivations::tiled.
+void q4TiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1);
+// Fewer than 8 tokens of a matrix the one-token kernel does not take, 8 rows at a time with one row per
+// vector lane.
 void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1);
 // The AVX2 table's matrix rows.
 void avxMatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations* qx, int n, float* y,

@@ -166,6 +166,35 @@ TEST(Kernels, FastFourBitKernelsComputeTheInt8FormulaToFloatRounding) {
     }
 }
 
+TEST(Kernels, EveryBatchSizeGivesEachTokenItsOneTokenBits) {
+    // A token's products come out the same bits alone or beside any number of others: every token-tile
+    // width of the small-batch kernel (1 to 8, as 2 to 16 tokens split), the prefill tiles past 16, full
+    // and partial chunks of blocks, and rows past the one-token kernel's four runs.
+    const KernelTable* k = avx2Kernels();
+    if (!k)
+        GTEST_SKIP() << "this CPU has no AVX2 + FMA";
+    ThreadPool pool(3);
+    struct Shape {
+        int rows, cols;
+    };
+    for (const Shape& shape : {Shape{70, 2560}, Shape{37, 4416}}) {
+        auto m = makeMatrix(shape.rows, shape.cols, 4, 64, 11);
+        const auto x = randomActivations(19, shape.cols, 12, 2.0f);
+        std::vector<float> alone(size_t(19) * shape.rows);
+        for (int t = 0; t < 19; ++t)
+            matmul(*k, m.view, x.data() + size_t(t) * shape.cols, 1, alone.data() + size_t(t) * shape.rows,
+                   pool);
+        for (int n = 2; n <= 19; ++n)
+            for (int from : {0, 19 - n}) {
+                std::vector<float> together(size_t(n) * shape.rows);
+                matmul(*k, m.view, x.data() + size_t(from) * shape.cols, n, together.data(), pool);
+                EXPECT_TRUE(std::equal(together.begin(), together.end(),
+                                       alone.begin() + std::ptrdiff_t(size_t(from) * shape.rows)))
+                    << shape.rows << "x" << shape.cols << ", " << n << " tokens from " << from;
+            }
+    }
+}
+
 TEST(Kernels, Avx512LaneKernelGivesTheAvx2ResultsBitForBit) {
     // For a few tokens the 512-bit table folds each row exactly as the AVX2 one does.
     const KernelTable* avx2 = avx2Kernels();
