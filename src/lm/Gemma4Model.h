@@ -24,7 +24,7 @@ enum class KernelChoice {
 };
 
 struct RuntimeOptions {
-    int threads = 0; // 0: one per hardware thread
+    int threads = 0; // 0: one per CPU the process may run on
     KernelChoice kernels = KernelChoice::Best;
     // Largest number of tokens one pass processes at once; longer inputs are split. Sliding caches hold
     // the window plus this many positions. At most kMaxChunk.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <sched.h>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -16,11 +17,20 @@ inline void cpuRelax() {
     _mm_pause();
 #endif
 }
+
+// The CPUs this process may run on: a process confined to a few cores (taskset, a container's cpuset)
+// would otherwise start a thread per core of the machine and time-share its own passes.
+int usableCpus() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
 } // namespace
 
 ThreadPool::ThreadPool(int threads) {
     if (threads <= 0)
-        threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        threads = usableCpus();
     for (int i = 1; i < threads; ++i)
         workers_.emplace_back([this, i] { workerLoop(i); });
 }

@@ -36,7 +36,7 @@ public:
     // idle(slot, stop): slot is the thread's index, the task it will take first in the next loop.
     using Idle = std::function<void(int slot, const Stop& stop)>;
 
-    // `threads` counts the caller; 0 means one per hardware thread.
+    // `threads` counts the caller; 0 means one per CPU the process may run on.
     explicit ThreadPool(int threads = 0);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
