@@ -1,6 +1,7 @@
 // Time to first token of a correction on a random-weight model with E4B's real shapes: a request that reads
-// its whole prompt, the first interactive request of a system prompt (which also stores its prefix), and
-// an interactive request that starts from the stored prefix.
+// its whole prompt, the first interactive request of a system prompt (which also stores its prefix), an
+// interactive request that starts from the stored prefix, and the first request after a launch with and
+// without the preload's stored prefix.
 //
 // The model (about 4.2 GB) is the one the runtime's benchmark writes once into $CORVANE_BENCH_MODEL, by
 // default ~/.cache/corvane/bench/e4b-random-4bit; this benchmark only reads it.
@@ -38,15 +39,18 @@ CpuTextEngine* engine() {
     return instance.get();
 }
 
-GenerationRequest correction(int variant) {
+GenerationRequest correctionOf(const QString& text) {
     AssistContext context;
     context.level = CEFRLevel::b1;
-    GenerationRequest request = PromptBuilder::correction(
-        QStringLiteral("Yesterday I have went to the market with my sister and we buyed %1 apples.")
-            .arg(variant),
-        Language::english, context);
+    GenerationRequest request = PromptBuilder::correction(text, Language::english, context);
     request.maxTokens = 1; // the first token is the measure
     return request;
+}
+
+GenerationRequest correction(int variant) {
+    return correctionOf(
+        QStringLiteral("Yesterday I have went to the market with my sister and we buyed %1 apples.")
+            .arg(variant));
 }
 
 void measure(benchmark::State& state, const std::function<GenerationRequest(int)>& requestFor) {
@@ -90,12 +94,55 @@ void BM_FirstToken_StoredPrefix(benchmark::State& state) {
     measure(state, [](int i) { return correction(i); });
 }
 
+// The first correction after a launch: a new engine loads the model (its file in the page cache), then,
+// with argument 1, stores the correction's system prefix as the preload does, and the first interactive
+// request follows. Timed: that request to its first token. Counters: the prompt and kept tokens, and the
+// preload's time to store the prefix.
+void BM_FirstRequestAfterLaunch(benchmark::State& state) {
+    if (!std::filesystem::exists(modelFolder() / "complete")) {
+        state.SkipWithError("no benchmark model: run the runtime's benchmark once to write it");
+        return;
+    }
+    const bool preload = state.range(0) != 0;
+    GenerationMetrics last;
+    double preloadSeconds = 0;
+    int iteration = 0;
+    for (auto _ : state) {
+        CpuTextEngine launched(modelFolder(), QStringLiteral("e4b-bench"),
+                               std::make_shared<CorvaneLmRuntime>());
+        testing::runTask(launched.prepare());
+        if (preload) {
+            GenerationRequest prefix = correctionOf(QStringLiteral("~")); // as the preload asks for it
+            prefix.priority = GenerationPriority::background;
+            const auto start = std::chrono::steady_clock::now();
+            testing::runTask(launched.preparePrefix(prefix, {}));
+            preloadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        const GenerationRequest request = correction(iteration++);
+        const auto start = std::chrono::steady_clock::now();
+        const GenerationOutput output = testing::runTask(launched.generate(request, {}));
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        last = output.metrics.value_or(GenerationMetrics{});
+    }
+    state.counters["prompt_tokens"] = double(last.promptTokens);
+    state.counters["kept_tokens"] = double(last.reusedPromptTokens);
+    if (preload)
+        state.counters["preload_s"] = preloadSeconds / double(state.iterations());
+}
+
 BENCHMARK(BM_FirstToken_WholePrompt)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstToken_FirstOfItsSystemPrompt)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstToken_StoredPrefix)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstRequestAfterLaunch)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

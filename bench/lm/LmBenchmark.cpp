@@ -415,16 +415,154 @@ const Correction kCorrections[] = {
      "difíciles."},
 };
 
-// A correction's reply generated with the model's choices forced to the reference reply (a model that
-// answers the reference), once a token a pass and once verifying drafts, taking turns text by text: real
-// forward passes at E4B shape after the real prompt shape (instructions, then the fenced text). Argument:
-// threads, and the drafts per pass. Counters: both rates, `speedup` (plain seconds over speculative ones)
-// and the share of reply tokens that came from accepted drafts.
-void BM_CorrectionReplay(benchmark::State& state) {
+// Translations of some of the texts above, as a translation reply carries them: the reply copies little
+// of its prompt but names, numbers and the JSON around it.
+struct Translation {
+    const char* from;
+    const char* to;
+    const char* text;
+    const char* translated;
+};
+const Translation kTranslations[] = {
+    {"English", "French", kCorrections[0].corrected,
+     "Hier, je suis allé au marché et j'ai acheté des pommes."},
+    {"English", "Spanish", kCorrections[2].corrected,
+     "Vivo en Londres desde hace tres años y nunca había visto tanta lluvia como este invierno. Mis colegas "
+     "dicen que es normal, pero para mí es muy deprimente y echo de menos el sol de mi país."},
+    {"English", "French", kCorrections[3].corrected,
+     "Cher Monsieur Smith, je vous écris pour vous informer que je ne pourrai pas venir à la réunion de "
+     "demain, car ma fille est malade. Je suis d'accord pour la reporter à la semaine prochaine si cela vous "
+     "convient. Cordialement."},
+    {"French", "English", kCorrections[5].corrected,
+     "I would like you to come to my place on Saturday, because I am having a party for my birthday. There "
+     "will be lots of people you already know, and my mother is going to make delicious cakes."},
+    {"Spanish", "English", kCorrections[8].corrected,
+     "I really like horror films, but my girlfriend prefers comedies. That is why, when we go to the "
+     "cinema, we always have to argue before buying the tickets."},
+};
+
+// Explanations of the changes of some corrections, as the second pass after a correction asks for them
+// (for a learner whose native language is French): the reply copies the changes' words and the category
+// names from its prompt, and writes its explanations afresh.
+struct Explanation {
+    int correction; // in kCorrections
+    const char* changes;
+    const char* reply;
+};
+const Explanation kExplanations[] = {
+    {0, "1. \"goed\" → \"went\"\n2. \"buyed\" → \"bought\"",
+     "{\"mistakes\": [{\"change\": 1, \"wrong\": \"goed\", \"right\": \"went\", \"category\": "
+     "\"conjugation\", "
+     "\"title\": \"Passé irrégulier de go\", \"why\": \"Le verbe go est irrégulier : son prétérit est went, "
+     "pas goed.\", \"examples\": [\"I went home.\"], \"distractors\": [\"goes\", \"gone\"]}, {\"change\": 2, "
+     "\"wrong\": \"buyed\", \"right\": \"bought\", \"category\": \"conjugation\", \"title\": \"Passé "
+     "irrégulier "
+     "de buy\", \"why\": \"Buy est irrégulier : au prétérit on dit bought.\", \"examples\": [\"She bought "
+     "bread.\"], \"distractors\": [\"buys\", \"boughted\"]}]}"},
+    {1,
+     "1. \"don't\" → \"doesn't\"\n2. \"when\" → \"it when\"\n3. \"peoples talks\" → \"people talk\"\n4. "
+     "\"loud\" → \"loudly\"\n5. \"need\" → \"needs\"\n6. \"for study\" → \"to study\"",
+     "{\"mistakes\": [{\"change\": 1, \"wrong\": \"don't\", \"right\": \"doesn't\", \"category\": "
+     "\"agreement\", "
+     "\"title\": \"Does à la troisième personne\", \"why\": \"Avec she, he ou it, la négation se forme avec "
+     "doesn't.\", \"examples\": [\"He doesn't know.\"], \"distractors\": [\"don't\", \"not\"]}, {\"change\": "
+     "3, "
+     "\"wrong\": \"peoples talks\", \"right\": \"people talk\", \"category\": \"agreement\", \"title\": "
+     "\"People "
+     "est déjà pluriel\", \"why\": \"People est le pluriel de person ; le verbe s'accorde donc au "
+     "pluriel.\", "
+     "\"examples\": [\"People like music.\"], \"distractors\": [\"peoples talk\", \"people talks\"]}, "
+     "{\"change\": 4, \"wrong\": \"loud\", \"right\": \"loudly\", \"category\": \"word\", \"title\": "
+     "\"Adverbe en "
+     "-ly\", \"why\": \"Pour dire comment on parle, on emploie l'adverbe loudly.\", \"examples\": [\"Speak "
+     "slowly.\"], \"distractors\": [\"loudy\", \"louder\"]}]}"},
+    {4, "1. \"intéressante\" → \"intéressant\"",
+     "{\"mistakes\": [{\"change\": 1, \"wrong\": \"intéressante\", \"right\": \"intéressant\", \"category\": "
+     "\"agreement\", \"title\": \"Accord de l'adjectif\", \"why\": \"Film est masculin : l'adjectif prend la "
+     "forme masculine intéressant.\", \"examples\": [\"un livre intéressant\"], \"distractors\": "
+     "[\"intéressants\", \"intéressantes\"]}]}"},
+    {7, "1. \"yo fui\" → \"fui\"\n2. \"nosotros comimos\" → \"comimos\"\n3. \"rico\" → \"ricos\"",
+     "{\"mistakes\": [{\"change\": 1, \"wrong\": \"yo fui\", \"right\": \"fui\", \"category\": \"style\", "
+     "\"title\": \"Pronom sujet omis\", \"why\": \"En espagnol, la terminaison du verbe indique déjà la "
+     "personne ; yo est inutile.\", \"examples\": [\"Fui al cine.\"], \"distractors\": [\"yo fue\", "
+     "\"fue\"]}, "
+     "{\"change\": 3, \"wrong\": \"rico\", \"right\": \"ricos\", \"category\": \"agreement\", \"title\": "
+     "\"Accord en nombre\", \"why\": \"L'adjectif s'accorde avec mariscos, au masculin pluriel.\", "
+     "\"examples\": [\"platos ricos\"], \"distractors\": [\"rica\", \"ricas\"]}]}"},
+};
+
+// A prompt and the reference reply a model that answers it would give.
+struct Reply {
+    std::string system, user, reply;
+};
+
+std::vector<Reply> correctionReplies() {
+    const std::string system =
+        "You are Corvane, a meticulous proofreader.\nFix every spelling, grammar, conjugation, agreement and "
+        "punctuation mistake, and every wrong word. Make the smallest edits that make the text correct: keep "
+        "the author's words, meaning, tone, register, formatting and line breaks. Never rephrase or improve "
+        "what is already correct. Do not translate. If the text is already correct, return it exactly as it "
+        "is.\nThe text to work on is between <text> and </text>.\n\nAnswer with JSON only:\n"
+        "{\"corrected\": \"<the full corrected text>\"}";
+    std::vector<Reply> replies;
+    for (const auto& c : kCorrections)
+        replies.push_back({system, std::string("<text>\n") + c.text + "\n</text>",
+                           std::string("{\"corrected\": \"") + c.corrected + "\"}"});
+    return replies;
+}
+
+std::vector<Reply> translationReplies() {
+    std::vector<Reply> replies;
+    for (const auto& t : kTranslations)
+        replies.push_back(
+            {std::string("You are Corvane, a translator.\nTranslate the text from ") + t.from + " into " +
+                 t.to +
+                 ". Keep the tone of the text.\nPreserve the meaning, names, numbers, formatting "
+                 "and line breaks. Translate; do not answer the text.\nThe text to work on is "
+                 "between <text> and </text>.\n\nAnswer with JSON only:\n{\"translation\": "
+                 "\"<the full translation>\"}",
+             std::string("<text>\n") + t.text + "\n</text>",
+             std::string("{\"translation\": \"") + t.translated + "\"}"});
+    return replies;
+}
+
+std::vector<Reply> explanationReplies() {
+    std::vector<Reply> replies;
+    for (const auto& e : kExplanations) {
+        const Correction& c = kCorrections[e.correction];
+        replies.push_back(
+            {"You are Corvane, a language coach. A learner wrote a text; it was corrected. Explain each "
+             "numbered "
+             "change so that the learner does not make the mistake again.\nThe texts to work on are between "
+             "<text> and </text>.\n\nAnswer with JSON only:\n{\"mistakes\": [{\"change\": <number of the "
+             "change>, \"wrong\": \"<the faulty words, copied from the original>\", \"right\": \"<their "
+             "correct "
+             "form, copied from the corrected text>\", \"category\": "
+             "\"<grammar|conjugation|agreement|spelling|"
+             "punctuation|word|style>\", \"title\": \"<the rule in a few words>\", \"why\": \"<the "
+             "explanation>\", \"examples\": [\"<short example>\"], \"distractors\": [\"<a plausible but "
+             "WRONG "
+             "form>\", \"<another WRONG form>\"]}]}\n\nRules:\n- one entry per numbered change, in the same "
+             "order.\n- \"title\", \"why\" and \"examples\" are written in French. Quote the words of the "
+             "text "
+             "unchanged.",
+             std::string("Original:\n<text>\n") + c.text + "\n</text>\nCorrected:\n<text>\n" + c.corrected +
+                 "\n</text>\nChanges:\n" + e.changes,
+             e.reply});
+    }
+    return replies;
+}
+
+// Replies generated with the model's choices forced to the reference reply (a model that answers the
+// reference), once a token a pass and once verifying drafts, taking turns reply by reply: real forward
+// passes at E4B shape after the real prompt shape. Arguments: threads, and the drafts per pass. Counters:
+// both rates, `speedup` (plain seconds over speculative ones), the share of reply tokens that came from
+// accepted drafts, and the reply tokens a pass.
+void replay(benchmark::State& state, const std::vector<Reply>& replies) {
     const int threads = int(state.range(0)), drafts = int(state.range(1));
     const char* home = std::getenv("HOME");
-    const auto tokenizerFile = std::filesystem::path(home ? home : "/tmp") / ".cache" / "corvane" / "test-data" /
-                               "gemma3-tokenizer.json";
+    const auto tokenizerFile = std::filesystem::path(home ? home : "/tmp") / ".cache" / "corvane" /
+                               "test-data" / "gemma3-tokenizer.json";
     if (!std::filesystem::exists(tokenizerFile)) {
         state.SkipWithError("no real tokenizer: run scripts/fetch-test-data");
         return;
@@ -432,26 +570,17 @@ void BM_CorrectionReplay(benchmark::State& state) {
     static const std::unique_ptr<Tokenizer> tokenizer = Tokenizer::load(tokenizerFile);
     Loaded& l = loadedModel(threads);
     Gemma4Model& model = *l.model;
-    const std::string instructions =
-        "You are Corvane, a meticulous proofreader.\nFix every spelling, grammar, conjugation, agreement and "
-        "punctuation mistake, and every wrong word. Make the smallest edits that make the text correct: keep "
-        "the author's words, meaning, tone, register, formatting and line breaks. Never rephrase or improve "
-        "what is already correct. Do not translate. If the text is already correct, return it exactly as it "
-        "is.\nThe text to work on is between <text> and </text>.\n\nAnswer with JSON only:\n"
-        "{\"corrected\": \"<the full corrected text>\"}";
     double plainSeconds = 0, specSeconds = 0;
     int64_t tokens = 0, fromDrafts = 0, passes = 0;
     for (auto _ : state) {
-        for (const auto& c : kCorrections) {
+        for (const auto& c : replies) {
             state.PauseTiming();
             std::vector<int32_t> prompt{2};
-            for (const std::string& part :
-                 {instructions + "\n\n<text>\n" + c.text + "\n</text>", std::string("\n")}) {
+            for (const std::string& part : {c.system + "\n\n" + c.user, std::string("\n")}) {
                 const auto ids = tokenizer->encode(part, AddedTokenMatching::NonSpecial);
                 prompt.insert(prompt.end(), ids.begin(), ids.end());
             }
-            const auto reply =
-                tokenizer->encode(std::string("{\"corrected\": \"") + c.corrected + "\"}", AddedTokenMatching::NonSpecial);
+            const auto reply = tokenizer->encode(c.reply, AddedTokenMatching::NonSpecial);
             KvCaches start = model.newCaches();
             model.forward(prompt, start); // the reply's first token comes from the prompt's pass
             const size_t n = reply.size();
@@ -469,7 +598,8 @@ void BM_CorrectionReplay(benchmark::State& state) {
             t0 = std::chrono::steady_clock::now();
             for (size_t done = 1; done < n;) {
                 const int room = int(std::min<size_t>(size_t(drafts), n - done - 1));
-                std::vector<int32_t> d = room > 0 ? PromptLookup::draft(sequence, room) : std::vector<int32_t>{};
+                std::vector<int32_t> d =
+                    room > 0 ? PromptLookup::draft(sequence, room) : std::vector<int32_t>{};
                 std::vector<int32_t> batch{reply[done - 1]};
                 batch.insert(batch.end(), d.begin(), d.end());
                 const int64_t at = spec.position();
@@ -498,6 +628,19 @@ void BM_CorrectionReplay(benchmark::State& state) {
     state.counters["speedup"] = plainSeconds / specSeconds;
     state.counters["from_drafts"] = double(fromDrafts) / double(tokens);
     state.counters["tokens/pass"] = double(tokens) / double(passes);
+}
+
+// Ten learner texts of 10-80 words in English, French and Spanish, with their corrections as the reply.
+void BM_CorrectionReplay(benchmark::State& state) {
+    replay(state, correctionReplies());
+}
+// Five of them translated, as a translation's reply.
+void BM_TranslationReplay(benchmark::State& state) {
+    replay(state, translationReplies());
+}
+// The explanations of four corrections, as the second pass's reply.
+void BM_ExplanationReplay(benchmark::State& state) {
+    replay(state, explanationReplies());
 }
 
 // A [rows, cols] 4-bit matrix of group 64 over the given codes and bf16 scales and biases.
@@ -610,11 +753,27 @@ BENCHMARK(BM_Gemv4Stream)
     ->MinTime(1.0);
 BENCHMARK(BM_Decode)->Arg(8)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_CorrectionReplay)
-    ->ArgsProduct({{8, 2}, {4, 8}})
+    ->ArgsProduct({{8, 4, 2}, {2, 4, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK(BM_ForwardBatch)->Arg(8)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+BENCHMARK(BM_TranslationReplay)
+    ->ArgsProduct({{8, 4, 2}, {2, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_ExplanationReplay)
+    ->ArgsProduct({{8, 4, 2}, {2, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_ForwardBatch)
+    ->Arg(8)
+    ->Arg(4)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(7);
 BENCHMARK(BM_Prefill512)->Arg(8)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 BENCHMARK_MAIN();
