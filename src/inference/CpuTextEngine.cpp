@@ -26,9 +26,9 @@ lm::GenerateParameters parametersFor(const GenerationRequest& request) {
     parameters.repetitionPenalty = 1.05f;
     parameters.repetitionContextSize = 20;
     parameters.prefillStep = 512;
-    // A first pass's reply mostly copies the user's text: each pass verifies tokens copied from the prompt.
-    parameters.draftTokens =
-        request.priority == GenerationPriority::interactive ? int(CpuTextEngine::draftTokens) : 0;
+    // A reply that mostly copies the prompt verifies tokens copied from it with each pass; for others (a
+    // translation, the second passes) drafts are mostly wrong and a pass over several tokens costs more.
+    parameters.draftTokens = request.copiesPrompt ? int(CpuTextEngine::draftTokens) : 0;
     return parameters;
 }
 

@@ -126,6 +126,20 @@ TEST_F(LocalEngine, InteractiveRequestsReuseTheStoredSystemPrefixAndBackgroundOn
     EXPECT_EQ(runtime->loads, 1); // the model stays loaded between requests
 }
 
+TEST_F(LocalEngine, OnlyARequestWhoseReplyCopiesItsPromptVerifiesDrafts) {
+    // Drafts copied from the prompt pay for corrections and rephrasings; for a translation or a second
+    // pass they are mostly wrong and each pass over them costs more than a token's.
+    runTask(engine->prepare());
+    for (const bool copies : {true, false})
+        for (const auto priority : {GenerationPriority::interactive, GenerationPriority::background}) {
+            GenerationRequest r = request(correctionSystem, "Je suis allé", priority);
+            r.copiesPrompt = copies;
+            generate(r);
+            EXPECT_EQ(lastGeneration().draftTokens, copies ? int(CpuTextEngine::draftTokens) : 0)
+                << copies << " " << int(priority);
+        }
+}
+
 TEST_F(LocalEngine, PromptSharingFewerThanSixteenTokensWithItsProbeStoresNothing) {
     const auto shortSystem = request("Be brief.", "Bonjour", GenerationPriority::interactive);
     EXPECT_EQ(generate(shortSystem).metrics->reusedPromptTokens, 0);

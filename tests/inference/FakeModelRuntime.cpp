@@ -44,7 +44,7 @@ public:
             std::lock_guard lock(m_runtime.mutex);
             m_runtime.generations.push_back({parameters.maxTokens,
                                              static_cast<FakeModelRuntime::Caches&>(caches).ids.size(),
-                                             tail.size()});
+                                             tail.size(), parameters.draftTokens});
             if (warmUp && m_runtime.failingWarmUp) {
                 throw std::runtime_error("warm-up broke");
             }

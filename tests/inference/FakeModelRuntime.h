@@ -44,6 +44,7 @@ struct FakeModelRuntime : ModelRuntime {
         int maxTokens = 0;
         size_t cachedBefore = 0; // ids in the caches when the runtime took over
         size_t tail = 0;         // ids left to the runtime
+        int draftTokens = 0;     // drafts the runtime may verify with each token
     };
 
     std::mutex mutex;

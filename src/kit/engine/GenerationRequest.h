@@ -23,6 +23,9 @@ struct GenerationRequest {
     qint64 maxTokens = 0;
     double temperature = 0;
     GenerationPriority priority = GenerationPriority::interactive;
+    // Whether the reply mostly copies text of the prompt (a correction, a rephrasing), so that an engine
+    // may verify tokens drafted from the prompt along with each one it generates.
+    bool copiesPrompt = false;
 
     bool operator==(const GenerationRequest&) const = default;
 };

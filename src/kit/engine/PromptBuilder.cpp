@@ -86,8 +86,8 @@ QString detailSentence(DetailLevel detail) {
 }
 
 GenerationRequest request(const QStringList& systemLines, QString user, qint64 maxTokens, double temperature,
-                          GenerationPriority priority) {
-    return {systemLines.join(u'\n'), std::move(user), maxTokens, temperature, priority};
+                          GenerationPriority priority, bool copiesPrompt = false) {
+    return {systemLines.join(u'\n'), std::move(user), maxTokens, temperature, priority, copiesPrompt};
 }
 
 } // namespace
@@ -135,7 +135,8 @@ GenerationRequest correction(const QString& text, std::optional<Language> langua
             answerLine,
             QStringLiteral("{\"corrected\": \"<the full corrected text>\"}"),
         },
-        fenced(text, tag), budget(text, 48, 1.4), 0.1, GenerationPriority::interactive);
+        fenced(text, tag), budget(text, 48, 1.4), 0.1, GenerationPriority::interactive,
+        /*copiesPrompt=*/true);
 }
 
 GenerationRequest translation(const QString& text, Language from, Language to, Tone tone,
@@ -173,7 +174,8 @@ GenerationRequest rephrase(const QString& text, std::optional<Language> language
             answerLine,
             QStringLiteral("{\"rephrased\": \"<the full rewritten text>\"}"),
         },
-        fenced(text, tag), budget(text, 48, 1.6), 0.5, GenerationPriority::interactive);
+        fenced(text, tag), budget(text, 48, 1.6), 0.5, GenerationPriority::interactive,
+        /*copiesPrompt=*/true);
 }
 
 GenerationRequest explanations(const QString& original, const QString& corrected,

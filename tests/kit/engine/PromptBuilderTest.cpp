@@ -58,6 +58,37 @@ TEST(PromptBuilder, CorrectionOfAShortEnglishTextIsTheWorkedExample) {
     EXPECT_EQ(rephrase.temperature, 0.5);
 }
 
+TEST(PromptBuilder, OnlyCorrectionsAndRephrasingsCopyTheirPrompt) {
+    // Their replies repeat the user's text, so an engine may draft from it; the others write anew.
+    const QString text = QStringLiteral("I has a cat.");
+    const QList<ChangeHunk> hunks{{QStringLiteral("has"), QStringLiteral("have")}};
+    const struct {
+        const char* kind;
+        GenerationRequest request;
+        bool copies;
+    } cases[] = {
+        {"correction", PromptBuilder::correction(text, Language::english, context()), true},
+        {"rephrase", PromptBuilder::rephrase(text, Language::english, RephraseStyle::direct, context()),
+         true},
+        {"translation",
+         PromptBuilder::translation(text, Language::english, Language::french, Tone::natural, context()),
+         false},
+        {"explanations",
+         PromptBuilder::explanations(text, QStringLiteral("I have a cat."), hunks, Language::english,
+                                     context()),
+         false},
+        {"translation notes",
+         PromptBuilder::translationNotes(text, QStringLiteral("J'ai un chat."), Language::english,
+                                         Language::french, context()),
+         false},
+        {"rephrase notes",
+         PromptBuilder::rephraseNotes(text, QStringLiteral("I have a cat."), Language::english, context()),
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.request.copiesPrompt, c.copies) << c.kind;
+}
+
 TEST(PromptBuilder, BudgetsFollowTheTextLengthWithinBounds) {
     struct Case {
         int characters;
