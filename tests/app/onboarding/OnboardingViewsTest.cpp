@@ -26,6 +26,8 @@
 #include "onboarding/OnboardingWelcomeStep.h"
 #include "results/RunText.h"
 #include "settings/SettingsControls.h"
+#include "shortcuts/FakeKeyGrabber.h"
+#include "shortcuts/GlobalShortcuts.h"
 #include "support/RenderOutput.h"
 #include "support/RunTask.h"
 
@@ -752,6 +754,41 @@ TEST(OnboardingViews, PracticeStep) {
     click(step->practiceButton());
     EXPECT_TRUE(run.model.hasTriedShortcut());
     EXPECT_NE(step->triedCard(), nullptr);
+}
+
+// A desktop that asks the person first answers later: the resting step shows the shortcut as not working
+// until the answer, then the keys the desktop bound, without a recording in between.
+TEST(OnboardingViews, ThePracticeStepFollowsABindingTheDesktopSettlesLater) {
+    test::FakeKeyGrabber grabber;
+    grabber.answersLater = true;
+    GlobalShortcuts shortcuts(std::make_shared<InMemorySettingsStore>(), &grabber);
+    for (const ShortcutName name : {ShortcutName::correct, ShortcutName::translate}) {
+        shortcuts.declare(name);
+        shortcuts.onKeyUp(name, [] {});
+    }
+    Flow run;
+    OnboardingView::Inputs inputs;
+    inputs.shortcuts = OnboardingShortcuts::live(shortcuts);
+    inputs.environment = environmentFor(CorvaneOnboardingPalette::look(), false);
+    run.view = std::make_unique<OnboardingView>(run.model, std::move(inputs));
+    run.view->show();
+    run.goTo(OnboardingStep::shortcut);
+    auto* step = run.step<OnboardingShortcutStep>();
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->keys(), std::nullopt) << "never shown as working while the desktop asks";
+    EXPECT_EQ(step->reason(), QStringLiteral("Ctrl+Alt+Space attend l'accord du bureau."));
+
+    grabber.answer(ShortcutName::correct, KeyGrabber::Result::grabbed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(step->keys(),
+              (ShortcutKeys{{QStringLiteral("Ctrl"), QStringLiteral("Alt")}, QStringLiteral("Space")}));
+    EXPECT_EQ(step->title(), QStringLiteral("Corriger la sélection"));
+    EXPECT_TRUE(step->reason().isEmpty());
+
+    grabber.answer(ShortcutName::translate, KeyGrabber::Result::refused);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(step->keys(),
+              (ShortcutKeys{{QStringLiteral("Ctrl"), QStringLiteral("Alt")}, QStringLiteral("Space")}));
 }
 
 TEST(OnboardingViews, RhythmAndSharingWriteIntoTheModelOnly) {
