@@ -35,13 +35,15 @@ public:
                                        const QPoint& iconCentre, const QRect& screen,
                                        std::function<void()> onLanded);
 
+    // Ends the flight now: the overlay goes and `onLanded` runs (once).
+    void land();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     FlightOverlay(const QPixmap& picture, const QRect& windowFrame, const QPoint& iconCentre,
                   const QRect& screen, std::function<void()> onLanded);
-    void land();
 
     QPixmap m_picture;
     QSize m_pictureSize;

@@ -202,6 +202,12 @@ void OnboardingController::finish() {
             if (m_onFinished)
                 m_onFinished(summary);
         });
+    // The overlay covers the screen: a compositor stopping would show its transparent pixels black.
+    if (m_flight)
+        connect(m_desktop.compositor.get(), &Compositor::runningChanged, m_flight, [this] {
+            if (m_flight && !m_desktop.compositor->isRunning())
+                m_flight->land();
+        });
     hide();
 }
 

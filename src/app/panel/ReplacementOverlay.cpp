@@ -96,6 +96,12 @@ ReplacementOverlayController::ReplacementOverlayController(std::shared_ptr<Sessi
     connect(m_fade, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { m_window->setWindowOpacity(v.toDouble()); });
     connect(m_fade, &QVariantAnimation::finished, this, [this] { m_window->hide(); });
+    // A compositor stopping mid-play would leave the overlay's transparent pixels drawn black.
+    if (m_compositor)
+        connect(m_compositor.get(), &Compositor::runningChanged, this, [this] {
+            if (!m_compositor->isRunning())
+                stop();
+        });
 }
 
 ReplacementOverlayController::~ReplacementOverlayController() {

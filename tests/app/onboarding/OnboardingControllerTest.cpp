@@ -25,6 +25,7 @@ struct Fixture {
     explicit Fixture(bool compositorRunning = false) : compositorRunning(compositorRunning) {}
 
     bool compositorRunning;
+    std::shared_ptr<FixedCompositor> compositor = std::make_shared<FixedCompositor>(compositorRunning);
     std::shared_ptr<InMemorySettingsStore> store = std::make_shared<InMemorySettingsStore>();
     AppSettings settings{store};
     std::shared_ptr<ModelCatalogModel> catalog =
@@ -35,13 +36,13 @@ struct Fixture {
     std::vector<OnboardingController::Summary> finished;
     std::vector<OnboardingController::Summary> dismissed;
     std::optional<QRect> icon;
-    OnboardingController controller{
-        settings,
-        catalog,
-        {[this] { return ++accessReads, accessGranted; }, [this] { ++accessRequests, accessGranted = true; },
-         [this] { return icon; }, std::make_shared<FixedCompositor>(compositorRunning)},
-        [this](auto s) { finished.push_back(s); },
-        [this](auto s) { dismissed.push_back(s); }};
+    OnboardingController controller{settings,
+                                    catalog,
+                                    {[this] { return ++accessReads, accessGranted; },
+                                     [this] { ++accessRequests, accessGranted = true; },
+                                     [this] { return icon; }, compositor},
+                                    [this](auto s) { finished.push_back(s); },
+                                    [this](auto s) { dismissed.push_back(s); }};
 
     void finishRun() {
         auto& m = controller.model();
@@ -154,6 +155,29 @@ TEST(OnboardingController, FinishFliesAStillPictureIntoTheIcon) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(f.finished.size(), 1u);
     EXPECT_FALSE(f.controller.isFlying());
+}
+
+// Without a compositor the window is cut to its card and the screen-wide flight would show black: the
+// window follows the compositor, and a compositor stopping mid-flight lands it at once.
+TEST(OnboardingController, TheWindowAndTheFlightFollowTheCompositorStopping) {
+    Fixture f(true);
+    f.controller.show();
+    QWidget* window = f.controller.window();
+    EXPECT_TRUE(window->mask().isEmpty()) << "whole with a compositor";
+    f.compositor->setRunning(false);
+    EXPECT_FALSE(window->mask().isEmpty()) << "cut without";
+    EXPECT_FALSE(window->mask().contains(QPoint(2, 2))) << "the glow margin is cut";
+    EXPECT_TRUE(window->mask().contains(window->rect().center()));
+    f.compositor->setRunning(true);
+    EXPECT_TRUE(window->mask().isEmpty());
+
+    const QRect screen = window->screen()->geometry();
+    f.icon = QRect(screen.right() - 30, screen.top() + 2, 24, 24);
+    f.finishRun();
+    ASSERT_TRUE(f.controller.isFlying());
+    f.compositor->setRunning(false);
+    EXPECT_FALSE(f.controller.isFlying());
+    EXPECT_EQ(f.finished.size(), 1u);
 }
 
 TEST(OnboardingController, PracticeShortcutIsTakenOnlyOnItsStepWhileActive) {
