@@ -50,8 +50,9 @@ OnboardingAccessStep::OnboardingAccessStep(OnboardingModel& model, std::function
     m_note =
         onboardingText(AccessibilityPermission::restartNote(), 13, QFont::Normal, &CorvanePalette::textMuted);
     m_note->setMaximumWidth(560);
-    m_note->setVisible(!model.isAccessGranted());
     frame->add(m_note, 10);
+    // Once it has a parent: shown before, it would open as a window of its own and take the activation.
+    m_note->setVisible(!model.isAccessGranted());
 
     auto* points = new QWidget;
     auto* pointsStack = vbox(12);
