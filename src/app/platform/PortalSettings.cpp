@@ -1,5 +1,6 @@
 #include "platform/PortalSettings.h"
 
+#include "kit/app/Log.h"
 #include "shell/DesktopAppearance.h"
 
 #include <QDBusConnection>
@@ -33,13 +34,48 @@ PortalSettings::PortalSettings(DesktopAppearance& appearance, QObject* parent)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+    // Qt 6.4 refuses a signal connection made while the application is launching, before its event
+    // loop runs: made on the loop's first turn instead.
+    QMetaObject::invokeMethod(this, &PortalSettings::listen, Qt::QueuedConnection);
     m_watcher.setConnection(bus);
+    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
     m_watcher.addWatchedService(service);
-    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForRegistration);
-    connect(&m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &PortalSettings::readAll);
-    readAll();
+    connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& owner) { ownerKnown(owner); });
+    QDBusMessage owner = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    owner << service;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(owner), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answer) {
+        answer->deleteLater();
+        const QDBusPendingReply<QString> reply = *answer;
+        if (reply.isError())
+            readAll(); // not running yet: reading starts it where the bus can; its owner comes once it runs
+        else
+            ownerKnown(reply.value());
+    });
+}
+
+void PortalSettings::listen() {
+    if (m_listening)
+        return;
+    // Any sender's signal reaches the slot, which keeps only those of the portal's owner.
+    m_listening =
+        QDBusConnection::sessionBus().connect(QString(), path, interface, QStringLiteral("SettingChanged"),
+                                              this, SLOT(settingChanged(QString, QString, QDBusVariant)));
+}
+
+void PortalSettings::ownerKnown(const QString& owner) {
+    m_owner = owner;
+    listen();
+    if (!m_listening && !owner.isEmpty())
+        qCWarning(lcApp, "The desktop's colour scheme and motion settings are read, but their changes are "
+                         "not followed: the session bus refused to deliver them");
+    // Read once the owner is known: a change the portal signals after these reads is taken, one before
+    // them is in their answers. A portal that went away is not started again.
+    if (!owner.isEmpty())
+        readAll();
 }
 
 void PortalSettings::readAll() {
@@ -71,6 +107,8 @@ void PortalSettings::read(const QString& group, const QString& key, bool legacy)
 }
 
 void PortalSettings::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
+    if (!calledFromDBus() || m_owner.isEmpty() || message().service() != m_owner)
+        return; // another client's signal of the same name
     ++m_changes[idOf(group, key)];
     m_appearance.take(group, key, unwrap(value.variant()));
 }

@@ -3,6 +3,7 @@
 #include "kit/settings/AppSettings.h"
 #include "kit/settings/InMemorySettingsStore.h"
 #include "quickmenu/QuickMenuPanel.h"
+#include "shell/DesktopAppearance.h"
 #include "shortcuts/FakeKeyGrabber.h"
 #include "shortcuts/GlobalShortcuts.h"
 
@@ -26,13 +27,14 @@ struct Menu {
     std::vector<QPointF> peeked;
     bool busy = false;
     std::vector<QuickCommand> commands;
+    DesktopAppearance desktop;
     QuickMenuController controller{settings,
                                    [this](QPointF p) {
                                        peeked.push_back(p);
                                        return peekAnswer;
                                    },
                                    [this] { return busy; }, [this](QuickCommand c) { commands.push_back(c); },
-                                   &shortcuts};
+                                   &shortcuts, &desktop};
 
     // A point in the middle of the primary screen, bottom-left space.
     static QPointF middle() {
@@ -185,4 +187,18 @@ TEST(QuickMenuController, ThePaletteIsReadAtEachShowing) {
     m.controller.show(Menu::middle());
     EXPECT_EQ(m.controller.panel().view().environment().palette, CorvanePalette::givre());
     EXPECT_TRUE(m.controller.panel().view().environment().reducesMotion);
+}
+
+// The menu on screen takes the desktop's new scheme and motion setting at once, as the panel does.
+TEST(QuickMenuController, TheShownMenuFollowsTheDesktop) {
+    Menu m;
+    m.settings.setPanelTheme(PanelTheme::system);
+    m.desktop.take(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 2u);
+    m.controller.show(Menu::middle());
+    const auto& shown = m.controller.panel().view().environment();
+    EXPECT_EQ(shown.palette, CorvanePalette::givre());
+    m.desktop.take(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1u);
+    EXPECT_EQ(shown.palette, CorvanePalette::graphite());
+    m.desktop.take(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), false);
+    EXPECT_TRUE(shown.reducesMotion);
 }

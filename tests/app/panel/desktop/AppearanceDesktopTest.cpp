@@ -1,4 +1,5 @@
 #include "DesktopSession.h"
+#include "SettingsPortal.h"
 #include "designsystem/ThemedWidget.h"
 #include "kit/settings/AppSettings.h"
 #include "panel/PanelController.h"
@@ -9,10 +10,7 @@
 #include "session/SessionHarness.h"
 #include "shell/DesktopAppearance.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QImage>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -26,32 +24,7 @@ namespace {
 const QString appearance = u"org.freedesktop.appearance"_s;
 const QString gnome = u"org.gnome.desktop.interface"_s;
 const QString kde = u"org.kde.kdeglobals.KDE"_s;
-
-// The stand-in portal, a process of its own on the session bus; `settings` are group/key=GVariant text.
-struct SettingsPortal {
-    QProcess process;
-    explicit SettingsPortal(int version, const QStringList& settings = {}) {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(u"/usr/bin/python3"_s, QStringList{QStringLiteral(CORVANE_SETTINGS_PORTAL),
-                                                         u"--version"_s, QString::number(version)} +
-                                                 settings);
-        EXPECT_TRUE(process.waitForReadyRead(10000));
-        EXPECT_EQ(process.readLine().trimmed(), "ready");
-    }
-    ~SettingsPortal() {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-    // Changes a setting as the desktop does; the portal then signals SettingChanged.
-    void set(const QString& group, const QString& key, const QVariant& value) {
-        QDBusMessage message = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s,
-                                                              u"/org/freedesktop/portal/desktop"_s,
-                                                              u"org.corvane.test.SettingsPortal"_s, u"Set"_s);
-        message << group << key << QVariant::fromValue(QDBusVariant(value));
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(message);
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    }
-};
+using test::SettingsPortal;
 
 struct Panel {
     SessionHarness h;

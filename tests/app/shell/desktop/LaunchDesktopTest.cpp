@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 #include "FieldApp.h"
 #include "LaunchedApp.h"
+#include "SettingsPortal.h"
 #include "access/AccessibilityPermission.h"
 #include "access/SystemFocusAccess.h"
 #include "access/AtspiBus.h"
@@ -8,6 +9,8 @@
 #include "onboarding/OnboardingController.h"
 #include "onboarding/OnboardingWindow.h"
 #include "panel/PanelController.h"
+#include "panel/PanelRootView.h"
+#include "shell/DesktopAppearance.h"
 #include "shell/LiveShellWindows.h"
 #include "shortcuts/GlobalShortcuts.h"
 
@@ -398,4 +401,27 @@ TEST(LaunchDesktop, AFinishedOnboardingFliesIntoTheTrayIcon) {
     EXPECT_TRUE(waitUntil([&] { return !onboarding.isFlying(); }));
     EXPECT_TRUE(app.settings().hasSeenWelcome());
     EXPECT_EQ(app.services.telemetry->events().last().name(), QStringLiteral("onboarding_ended"));
+}
+
+// The launched application takes the desktop's scheme and motion setting from the settings portal at
+// start and follows their changes while its panel shows, as a person switching their desktop sees it.
+TEST(LaunchDesktop, ThePanelFollowsTheDesktopsSchemeAndMotionLive) {
+    qunsetenv("CORVANE_REDUCE_MOTION");
+    SettingsPortal portal(2, {QStringLiteral("org.freedesktop.appearance/color-scheme=uint32 2")});
+    LaunchedApp app(false, false);
+    app.settings().setPanelTheme(PanelTheme::system);
+    DesktopAppearance& desktop = app.windows().appearance();
+    ASSERT_TRUE(waitUntil([&] { return desktop.preferences().colorScheme == 2u; }));
+    app.services.scripted->add(ScriptedReply::withText(R"({"corrected": "I have a cat."})"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("I has a cat."), QClipboard::Selection);
+    app.call(QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"),
+             {QStringLiteral("correct"), QVariant::fromValue(QVariantList{}), QVariantMap{}});
+    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isResult() && app.panel().isVisible(); }, 10000));
+    const auto shown = [&] { return app.windows().panel()->rootView()->environment(); };
+    EXPECT_EQ(shown().palette, CorvanePalette::givre());
+
+    portal.set(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1u);
+    EXPECT_TRUE(waitUntil([&] { return shown().palette == CorvanePalette::graphite(); }));
+    portal.set(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), false);
+    EXPECT_TRUE(waitUntil([&] { return shown().reducesMotion; }));
 }
