@@ -218,15 +218,22 @@ DataControlClipboard::~DataControlClipboard() {
 }
 
 void DataControlClipboard::dispatch() {
+    // A connection the compositor closed stays readable: it is no longer watched, rather than read in a loop.
+    const auto broken = [this] {
+        qCWarning(lcAccess, "The Wayland connection of the clipboard is broken: %s", std::strerror(errno));
+        m_notifier->setEnabled(false);
+    };
     while (wl_display_prepare_read(m_display) != 0)
-        wl_display_dispatch_pending(m_display);
+        if (wl_display_dispatch_pending(m_display) < 0)
+            return broken();
     wl_display_flush(m_display);
     pollfd ready{wl_display_get_fd(m_display), POLLIN, 0};
-    if (::poll(&ready, 1, 0) > 0)
-        wl_display_read_events(m_display);
-    else
+    if (::poll(&ready, 1, 0) <= 0) {
         wl_display_cancel_read(m_display);
-    wl_display_dispatch_pending(m_display);
+        return;
+    }
+    if (wl_display_read_events(m_display) < 0 || wl_display_dispatch_pending(m_display) < 0)
+        broken();
 }
 
 bool DataControlClipboard::roundTrip() {
