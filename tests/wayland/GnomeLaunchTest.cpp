@@ -7,6 +7,8 @@
 #include "panel/PanelPlacement.h"
 #include "shortcuts/GlobalShortcuts.h"
 
+#include <QAbstractButton>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -204,4 +206,67 @@ TEST(GnomeLaunch, ThePanelGoesWhenAnotherApplicationComesInFrontTheFocusMovesOrO
         if (!app.session().phase().isIdle())
             app.session().dismiss();
     }
+}
+
+// Nothing on GNOME tells where the selection is: once the person drags the panel by its glass, the next one
+// opens where they left it.
+TEST(GnomeLaunch, TheNextPanelOpensWhereThePersonLastDraggedIt) {
+    ASSERT_TRUE(turnDesktopAccessibilityOn());
+    const Desktop desktop;
+    ShellInput input;
+    LaunchedApp app(false, true, desktop.backends);
+    FieldApp host(QStringLiteral(CORVANE_GTK_FIELD), FieldApp::Display::wayland);
+    ASSERT_TRUE(host.isReady());
+    const QPoint corner = QGuiApplication::primaryScreen()->geometry().bottomRight();
+    selectInHost(host, QStringLiteral("Bonjour. I has a cat. Merci."), QStringLiteral("I has a cat."));
+    app.services.scripted->add(ScriptedReply::withText(R"({"corrected": "I have a cat."})"));
+    ASSERT_TRUE(pressUntilShown(app, input, 10));
+    ASSERT_TRUE(processUntil([&] { return app.session().phase().isResult() && app.panelHasKeyboard(); }));
+    // The result's size reaches the window system in turn.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(processUntil(
+        [&] { return std::abs(app.panel().geometry().center().x() - screen.center().x()) <= 1; }));
+
+    // The header's free space, left of the close button.
+    QAbstractButton* close = nullptr;
+    for (QAbstractButton* button : app.panel().findChildren<QAbstractButton*>())
+        if (button->accessibleName() == QStringLiteral("Fermer (Échap)"))
+            close = button;
+    ASSERT_TRUE(close);
+    const QPoint grip = close->mapToGlobal(QPoint(-60, close->height() / 2));
+    const QPoint before = app.panel().geometry().topLeft();
+    auto& floating = static_cast<FloatingPanel&>(app.panel());
+    input.moveTo(grip, corner);
+    // The press must find the pointer over the panel.
+    ASSERT_TRUE(processUntil([&] { return QCursor::pos() == grip; }));
+    input.button(true);
+    // Past the drag distance the window manager takes the move; each step is waited for, as a hand moves.
+    for (int step = 0; step < 4 && !floating.wasDragged(); ++step) {
+        input.moveBy(-5, 0);
+        processUntil([&] { return floating.wasDragged(); }, 300);
+    }
+    ASSERT_TRUE(floating.wasDragged());
+    QPoint at = app.panel().geometry().topLeft();
+    for (int step = 0; step < 10; ++step) {
+        input.moveBy(-20, 20);
+        processUntil([&] { return app.panel().geometry().topLeft() != at; }, 1000);
+        at = app.panel().geometry().topLeft();
+    }
+    input.button(false);
+    const QPoint dragged = before + QPoint(-200, 200);
+    EXPECT_TRUE(processUntil([&] {
+        return (app.panel().geometry().topLeft() - dragged).manhattanLength() <= 4;
+    })) << "the panel is at "
+        << app.panel().geometry().x() << "," << app.panel().geometry().y();
+    const QPoint left = app.panel().geometry().topLeft();
+    input.tap({escape});
+    ASSERT_TRUE(processUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+
+    selectInHost(host, QStringLiteral("Bonjour. I has a dog. Merci."), QStringLiteral("I has a dog."));
+    const auto gate = holdReply(app, QStringLiteral("I have a dog."));
+    ASSERT_TRUE(pressUntilShown(app, input, 1));
+    EXPECT_EQ(app.panel().geometry().topLeft(), left);
+    app.session().dismiss();
+    gate->set();
+    EXPECT_TRUE(processUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
 }

@@ -37,16 +37,22 @@ public:
         for (auto it = std::rbegin(keysyms); it != std::rend(keysyms); ++it)
             session(QStringLiteral("NotifyKeyboardKeysym"), {*it, false});
     }
-    // Clicks the left button at a point of the screen whose bottom-right corner is `corner`. Without a
-    // screen-cast stream the pointer moves only relative to where it is: first into that corner, where the
-    // screen's edges stop it (the top-left one would open the overview).
-    void clickAt(QPoint point, QPoint corner) {
+    // Moves the pointer to a point of the screen whose bottom-right corner is `corner`. Without a screen-cast
+    // stream the pointer moves only relative to where it is: first into that corner, where the screen's
+    // edges stop it (the top-left one would open the overview).
+    void moveTo(QPoint point, QPoint corner) {
+        moveBy(100000, 100000);
+        moveBy(point.x() - corner.x(), point.y() - corner.y());
+    }
+    void moveBy(double dx, double dy) { session(QStringLiteral("NotifyPointerMotionRelative"), {dx, dy}); }
+    void button(bool down) {
         constexpr int leftButton = 0x110; // BTN_LEFT
-        session(QStringLiteral("NotifyPointerMotionRelative"), {100000.0, 100000.0});
-        session(QStringLiteral("NotifyPointerMotionRelative"),
-                {double(point.x() - corner.x()), double(point.y() - corner.y())});
-        session(QStringLiteral("NotifyPointerButton"), {leftButton, true});
-        session(QStringLiteral("NotifyPointerButton"), {leftButton, false});
+        session(QStringLiteral("NotifyPointerButton"), {leftButton, down});
+    }
+    void clickAt(QPoint point, QPoint corner) {
+        moveTo(point, corner);
+        button(true);
+        button(false);
     }
 
 private:

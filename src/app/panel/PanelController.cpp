@@ -122,13 +122,18 @@ void FloatingPanel::mouseMoveEvent(QMouseEvent* event) {
         QApplication::startDragDistance())
         return;
     m_pressedAt.reset();
-    if (windowHandle())
-        windowHandle()->startSystemMove();
+    if (windowHandle() && windowHandle()->startSystemMove())
+        m_wasDragged = true;
 }
 
 void FloatingPanel::mouseReleaseEvent(QMouseEvent* event) {
     m_pressedAt.reset();
     QWidget::mouseReleaseEvent(event);
+}
+
+void FloatingPanel::showEvent(QShowEvent* event) {
+    m_wasDragged = false;
+    QWidget::showEvent(event);
 }
 
 void FloatingPanel::changeEvent(QEvent* event) {
@@ -422,6 +427,10 @@ void PanelController::hide() {
     m_player->stop();
     m_player->setFocusedParagraph(std::nullopt);
     if (m_panel->isVisible() || m_isPlaced) {
+        if (m_fixedPlace && m_panel->wasDragged()) {
+            const int margin = int(PanelPlacement::glassMargin);
+            m_draggedCorner = m_panel->geometry().topLeft() + QPoint(margin, margin);
+        }
         m_panel->hide();
         removeMonitors();
         m_isPlaced = false;
@@ -535,6 +544,8 @@ void PanelController::contentSizeChanged(QSizeF size) {
     }
     request.position = m_settings.panelPosition();
     request.fixedPlace = m_fixedPlace;
+    if (m_draggedCorner)
+        request.dragged = desk.toDesk(QPointF(*m_draggedCorner));
     if (!m_placementCursor)
         m_placementCursor = desk.toDesk(QPointF(QCursor::pos()));
     request.cursor = *m_placementCursor;

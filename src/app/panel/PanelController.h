@@ -48,6 +48,8 @@ public:
 
     // Called when the panel loses the keyboard.
     void setOnDeactivated(std::function<void()> onDeactivated) { m_onDeactivated = std::move(onDeactivated); }
+    // The person moved the panel by hand since it was last shown.
+    bool wasDragged() const { return m_wasDragged; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,11 +57,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::function<bool(QKeyEvent*)> m_onKey;
     std::function<void()> m_onDeactivated;
     std::optional<QPoint> m_pressedAt; // global, while a press that may start a move is held
+    bool m_wasDragged = false;
 };
 
 // The spine of the floating panel: follows the assist session and, after each change, reconciles the
@@ -93,7 +97,8 @@ public:
         std::unique_ptr<Announcer> announcer;  // built on the panel when absent
         std::function<void()> playRewardSound; // absent: the desktop's "complete" sound
         // The desktop tells neither where the selection nor where the pointer is (GNOME on Wayland): a
-        // panel without an anchor goes to the top centre of the screen.
+        // panel without an anchor goes where the person last dragged one, or to the top centre of the
+        // screen.
         bool fixedPlace = false;
         // The desktop's colour scheme and motion setting, followed live; none: the application palette
         // decides the "system" theme and the desktop never reduces motion.
@@ -176,6 +181,8 @@ private:
     std::optional<QSizeF> m_lastContentSize;
     std::optional<QRect> m_placedFrame;
     std::optional<QPointF> m_placementCursor; // desk coordinates
+    // Where the person last dragged the panel on a fixed-place desktop: the glass's top-left corner, global.
+    std::optional<QPoint> m_draggedCorner;
     bool m_isAccepting = false;
 };
 

@@ -58,10 +58,12 @@ QRectF anchorToDesk(const QRectF& anchor, double primaryHeight) {
 }
 
 QPointF glassOrigin(PanelPosition position, const std::optional<QRectF>& anchor, QSizeF glass, QPointF cursor,
-                    const QRectF& visibleFrame, bool fixedPlace) {
+                    const QRectF& visibleFrame, bool fixedPlace, const std::optional<QPointF>& dragged) {
     const double w = glass.width(), h = glass.height();
     if (position == PanelPosition::screenCenter)
         return {visibleFrame.center().x() - w / 2, visibleFrame.center().y() - h / 2};
+    if (!anchor && fixedPlace && dragged)
+        return {dragged->x(), dragged->y() - h};
     if (!anchor && fixedPlace)
         return {visibleFrame.center().x() - w / 2, maxY(visibleFrame) - fixedPlaceTop - h};
     if (!anchor)
@@ -105,7 +107,7 @@ Decision place(const Request& request) {
     }
     const QSizeF glass(request.size.width() - 2 * glassMargin, request.size.height() - 2 * glassMargin);
     const QPointF origin = glassOrigin(request.position, request.anchor, glass, request.cursor,
-                                       request.visibleFrame, request.fixedPlace);
+                                       request.visibleFrame, request.fixedPlace, request.dragged);
     return {inset(clamped(QRectF(origin, glass), request.visibleFrame), -glassMargin), true};
 }
 

@@ -57,9 +57,11 @@ QRectF anchorToDesk(const QRectF& anchor, double primaryHeight);
 // The glass origin of a full placement: next to the anchor in the order the position asks, at the pointer
 // without an anchor, or centred. glass is the glass size (window size less the margins).
 // With `fixedPlace` (a desktop that tells neither where windows are nor where the pointer is), a placement
-// without an anchor goes to the top centre of the visible frame instead of the pointer.
+// without an anchor goes where the person last dragged the panel (`dragged`: the glass's top-left corner
+// then) or, never dragged, to the top centre of the visible frame, instead of the pointer.
 QPointF glassOrigin(PanelPosition position, const std::optional<QRectF>& anchor, QSizeF glass, QPointF cursor,
-                    const QRectF& visibleFrame, bool fixedPlace = false);
+                    const QRectF& visibleFrame, bool fixedPlace = false,
+                    const std::optional<QPointF>& dragged = std::nullopt);
 // The distance from the visible frame's top edge to the glass at the fixed place.
 inline constexpr double fixedPlaceTop = 64;
 
@@ -74,6 +76,7 @@ struct Request {
     QRectF visibleFrame;
     QPointF cursor; // the pointer of the showing's first placement
     bool fixedPlace = false;
+    std::optional<QPointF> dragged; // the glass's top-left corner where the person last dragged the panel
 };
 struct Decision {
     QRectF frame;

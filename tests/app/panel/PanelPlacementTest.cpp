@@ -102,6 +102,23 @@ TEST(PanelPlacement, TheFixedPlaceIsTheTopCentreOfTheScreen) {
               QPointF(290, 386));
 }
 
+// Once the person dragged the panel there, the next one without an anchor opens where they left it (its
+// top-left corner; kept on screen), an anchor still winning; elsewhere the dragged place means nothing.
+TEST(PanelPlacement, WithoutAnchorTheFixedPlaceIsWhereThePanelWasLastDragged) {
+    Request r = request(QSizeF(472, 272), std::nullopt);
+    r.fixedPlace = true;
+    r.dragged = QPointF(100, 700);
+    EXPECT_EQ(glassOf(place(r).frame), QRectF(100, 500, 400, 200));
+    r.dragged = QPointF(1400, 700);
+    EXPECT_EQ(glassOf(place(r).frame).right(), visible.right() - screenMargin) << "kept on screen";
+    r.anchor = QRectF(300, 600, 200, 20);
+    EXPECT_EQ(glassOf(place(r).frame), QRectF(290, 386, 400, 200));
+    r.anchor.reset();
+    r.fixedPlace = false;
+    r.dragged = QPointF(100, 700);
+    EXPECT_NE(glassOf(place(r).frame).topLeft(), QPointF(100, 500)) << "the pointer decides off GNOME";
+}
+
 TEST(PanelPlacement, FirstReportPlacesFullyAndNoCandidateMeansClampedBelow) {
     Request r = request(QSizeF(472, 272), QRectF(300, 600, 200, 20));
     const Decision first = place(r);
