@@ -266,7 +266,10 @@ TEST(GnomeLaunch, TheNextPanelOpensWhereThePersonLastDraggedIt) {
     const auto gate = holdReply(app, QStringLiteral("I have a dog."));
     ASSERT_TRUE(pressUntilShown(app, input, 1));
     EXPECT_EQ(app.panel().geometry().topLeft(), left);
-    app.session().dismiss();
+    // The person's press on the panel came after the last event Corvane saw: the result takes the keyboard
+    // all the same.
     gate->set();
+    EXPECT_TRUE(processUntil([&] { return app.session().phase().isResult() && app.panelHasKeyboard(); }));
+    input.tap({escape});
     EXPECT_TRUE(processUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
 }

@@ -18,6 +18,7 @@
 #include "panel/SpeechPlayer.h"
 #include "platform/CanberraSound.h"
 #include "platform/RawInputMonitor.h"
+#include "platform/WindowActivation.h"
 #include "results/RunText.h"
 #include "shell/DesktopAppearance.h"
 
@@ -147,7 +148,8 @@ PanelController::PanelController(AssistSession& session, AppSettings& settings, 
     : QObject(parent), m_session(session), m_settings(settings), m_isDrivenRemotely(isDrivenRemotely),
       m_shell(std::move(shell)), m_timer(std::move(platform.timer)),
       m_compositor(std::move(platform.compositor)), m_appearance(platform.appearance),
-      m_fixedPlace(platform.fixedPlace), m_playRewardSound(std::move(platform.playRewardSound)),
+      m_fixedPlace(platform.fixedPlace), m_activatesAtServerTime(platform.activatesAtServerTime),
+      m_playRewardSound(std::move(platform.playRewardSound)),
       m_outsideActivity(std::move(platform.outsideActivity)) {
     QPointer<PanelController> self(this);
     m_panel =
@@ -349,7 +351,10 @@ void PanelController::sync() {
         installMonitors();
     }
     if (takesFocus && !m_panel->isActiveWindow()) {
-        m_panel->activateWindow();
+        if (m_activatesAtServerTime)
+            WindowActivation::activate(m_panel.get());
+        else
+            m_panel->activateWindow();
         m_panel->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
@@ -408,6 +413,7 @@ void PanelController::accept() {
         return;
     }
     m_isAccepting = true;
+    WindowActivation::cancel(m_panel.get());
     m_panel->hide(); // off screen while the text is written into the host
     QPointer<PanelController> self(this);
     [](QPointer<PanelController> self, AssistSession* session) -> QCoro::Task<> {
@@ -431,6 +437,7 @@ void PanelController::hide() {
             const int margin = int(PanelPlacement::glassMargin);
             m_draggedCorner = m_panel->geometry().topLeft() + QPoint(margin, margin);
         }
+        WindowActivation::cancel(m_panel.get());
         m_panel->hide();
         removeMonitors();
         m_isPlaced = false;

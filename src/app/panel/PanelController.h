@@ -106,6 +106,10 @@ public:
         // The accessibility bus whose activation and focus events tell of activity outside the panel
         // (Wayland sessions); absent on X11.
         std::shared_ptr<AtspiBus> outsideActivity;
+        // Ask for the keyboard with a fresh X server time (XWayland under GNOME): Qt's own request carries
+        // the time of the last event it saw, which is refused once the person clicked in a native window
+        // after it.
+        bool activatesAtServerTime = false;
     };
 
     // The settings section of the model, passed to openSettings.
@@ -159,6 +163,7 @@ private:
     std::shared_ptr<Compositor> m_compositor;
     QPointer<DesktopAppearance> m_appearance;
     bool m_fixedPlace = false;
+    bool m_activatesAtServerTime = false;
     std::function<void()> m_playRewardSound;
     std::unique_ptr<CanberraSound> m_sound;
 

@@ -75,10 +75,14 @@ void activate(QWidget* window) {
         return;
     }
     // A newer request replaces one still waiting.
+    cancel(window);
+    new Activation(window, display);
+}
+
+void cancel(QWidget* window) {
     for (QObject* pending :
          window->findChildren<QObject*>(QLatin1String(Activation::name), Qt::FindDirectChildrenOnly))
         delete pending;
-    new Activation(window, display);
 }
 
 } // namespace corvane::WindowActivation

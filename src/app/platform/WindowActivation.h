@@ -16,6 +16,9 @@ namespace corvane {
 namespace WindowActivation {
 
 void activate(QWidget* window);
+// Drops a request still waiting or repeating, as when the window is hidden before the focus came: shown
+// again later without asking, it must not take the focus then.
+void cancel(QWidget* window);
 
 } // namespace WindowActivation
 } // namespace corvane

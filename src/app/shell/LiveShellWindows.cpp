@@ -116,6 +116,7 @@ void LiveShellWindows::createPanel(AppEnvironment& environment, PanelHooks hooks
     platform.appearance = &appearance();
     if (m_backends.dismissal == DismissalBackend::accessibilityEvents)
         platform.outsideActivity = AtspiBus::shared();
+    platform.activatesAtServerTime = m_backends.desktop == DesktopKind::gnome;
     m_panel = std::make_unique<PanelController>(*environment.session, *environment.settings, false,
                                                 std::move(shell), std::move(platform));
 }
