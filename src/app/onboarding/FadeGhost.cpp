@@ -11,14 +11,6 @@
 
 namespace corvane {
 
-namespace {
-
-// Real time without a paint, past the fade's own length, after which the picture goes anyway: its window
-// stopped painting (hidden, or its clock paused).
-constexpr int safetyMargin = 2000;
-
-} // namespace
-
 FadeGhost* FadeGhost::leave(QWidget* widget, const MotionTiming& timing) {
     QWidget* parent = widget ? widget->parentWidget() : nullptr;
     if (!parent || !widget->isVisible() || widget->size().isEmpty())
@@ -41,10 +33,6 @@ FadeGhost::FadeGhost(QWidget* parent, QPixmap picture, const MotionTiming& timin
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     hideFromAccessibility(this);
-    m_safety.setSingleShot(true);
-    m_safety.setInterval(int(m_timing.totalDuration() * 1000) + safetyMargin);
-    connect(&m_safety, &QTimer::timeout, this, &FadeGhost::finish);
-    m_safety.start();
 }
 
 void FadeGhost::bringIn(QWidget* successor) {
@@ -78,6 +66,13 @@ void FadeGhost::finish() {
     deleteLater();
 }
 
+void FadeGhost::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Its window (or the part holding it) no longer shows: nothing paints the fade to its end, so it ends
+    // here and what it brought in is left fully shown for when the window comes back.
+    finish();
+}
+
 void FadeGhost::paintEvent(QPaintEvent*) {
     if (m_finished)
         return;
@@ -89,7 +84,6 @@ void FadeGhost::paintEvent(QPaintEvent*) {
         QTimer::singleShot(0, this, &FadeGhost::finish);
         return;
     }
-    m_safety.start();
     QPainter painter(this);
     painter.setOpacity(alpha);
     painter.drawPixmap(0, 0, m_picture);

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 namespace corvane {
@@ -13,8 +12,9 @@ namespace corvane {
 // A still picture of a widget as it looked, left in its place while it fades out: the leaving step of the
 // onboarding, or the parts of the download card that change when the model becomes ready. What replaces
 // the widget may be brought in alongside: its opacity is what the picture has lost. The picture takes no
-// clicks, is invisible to screen readers and deletes itself when its fade is over (a safety timer ends it
-// should its window stop painting). Times are read from the clock of the window that shows it.
+// clicks, is invisible to screen readers and deletes itself when its fade is over, or as soon as it is
+// hidden (its window or a part holding it hides), since nothing would paint the rest of the fade. Times are
+// read from the clock of the window that shows it.
 // Threads: GUI thread.
 class FadeGhost : public QWidget {
     Q_OBJECT
@@ -29,6 +29,7 @@ public:
     double opacity() const;
 
 protected:
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -41,7 +42,6 @@ private:
     double m_start;
     QList<QPointer<QWidget>> m_successors;
     bool m_finished = false;
-    QTimer m_safety; // restarted by each paint
 };
 
 } // namespace corvane

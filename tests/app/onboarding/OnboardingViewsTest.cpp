@@ -439,7 +439,8 @@ TEST(OnboardingViews, DownloadSwitchToReadyCrossFades) {
     }
 }
 
-// A picture whose window stops painting mid-fade still goes, and what it brought in is left fully shown.
+// A picture whose window hides mid-fade goes at once, with no paint to wait for, and what it brought in is
+// left fully shown for when the window comes back.
 TEST(OnboardingViews, AFadeThatIsNoLongerPaintedEndsAnyway) {
     auto clock = std::make_shared<ManualAnimationClock>(1000);
     ThemedWidget window;
@@ -454,9 +455,13 @@ TEST(OnboardingViews, AFadeThatIsNoLongerPaintedEndsAnyway) {
     ASSERT_TRUE(ghost);
     ghost->bringIn(text);
     ASSERT_NE(text->graphicsEffect(), nullptr);
+    clock->advance(0.1);
+    paintFades(&window);
+    ASSERT_TRUE(ghost);
     window.hide(); // no more paints, and the clock stands still
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ghost.isNull(); }, 5000));
     EXPECT_EQ(text->graphicsEffect(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ghost.isNull());
 }
 
 // Counts the paints a widget gets.
