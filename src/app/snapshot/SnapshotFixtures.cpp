@@ -24,6 +24,10 @@ SnapshotFixtures::SnapshotFixtures(QDateTime fixed)
 
 SnapshotFixtures::~SnapshotFixtures() = default;
 
+QDateTime SnapshotFixtures::instant() {
+    return QDateTime(QDate(2026, 8, 19), QTime(15, 0));
+}
+
 QCoro::Task<std::unique_ptr<SnapshotFixtures>> SnapshotFixtures::make(QDateTime now) {
     std::unique_ptr<SnapshotFixtures> fixtures(new SnapshotFixtures(std::move(now)));
     co_await DemoData::seed(*fixtures->store, fixtures->now);

@@ -17,7 +17,7 @@
 namespace corvane {
 
 // What every snapshot state is built from: settings and learning history in memory only (the history
-// seeded with the demo data), a clock fixed at the run's start and a progress model loaded from that
+// seeded with the demo data), a clock fixed at `instant()` and a progress model loaded from that
 // history; and the demo sessions of the panel states, each held at the moment its picture shows. Nothing
 // reads or writes the person's own data. GUI thread only; lives for the whole run.
 class SnapshotFixtures {
@@ -34,6 +34,12 @@ public:
     const ProgressService service;
     const std::unique_ptr<ProgressModel> progress;
 
+    // The run's instant: the same on every run, so that the same run gives the same bytes. The demo history
+    // is seeded minutes before it, so an instant taken from the real clock would move seeded uses to the
+    // day before at some hours of the day and change the heat map between two runs. It is local time, at
+    // an hour late enough for no seeded use to leave its day, in a summer free of daylight-saving changes
+    // over the seeded weeks: the pictures are the same in every time zone.
+    static QDateTime instant();
     // Seeds the store and loads the progress; a seeding failure is thrown.
     static QCoro::Task<std::unique_ptr<SnapshotFixtures>> make(QDateTime now);
     ~SnapshotFixtures();

@@ -46,7 +46,7 @@ template <typename T> T await(QCoro::Task<T> task) {
 
 QCoro::Task<int> renderSnapshots(SnapshotWriter& writer) {
     const std::unique_ptr<SnapshotFixtures> fixtures =
-        co_await SnapshotFixtures::make(QDateTime::currentDateTimeUtc());
+        co_await SnapshotFixtures::make(SnapshotFixtures::instant());
     std::exception_ptr failure;
     try {
         co_await renderPanels(*fixtures, writer);
