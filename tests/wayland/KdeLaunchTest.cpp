@@ -1,14 +1,16 @@
 #include "DesktopSession.h"
+#include "LaunchedApp.h"
 #include "access/AtspiBus.h"
 #include "access/AtspiTextElement.h"
 #include "access/KWinWindowOrigin.h"
 #include "access/RemoteDesktopKeyboard.h"
 #include "access/SystemFocusAccess.h"
+#include "access/X11Display.h"
+#include "access/X11Windows.h"
 #include "access/desktop/DesktopAccessibility.h"
 #include "access/desktop/FieldApp.h"
 #include "kit/async/AsyncEvent.h"
 #include "panel/PanelPlacement.h"
-#include "LaunchedApp.h"
 #include "shortcuts/GlobalShortcuts.h"
 
 #include <QCoroTask>
@@ -126,6 +128,74 @@ TEST(KdeLaunch, TheShortcutShowsThePanelNextToTheNativeSelectionWithoutFocusAndR
     EXPECT_TRUE(processUntil([&] { return field.text() == QStringLiteral("Bonjour. I have a cat. Merci."); }))
         << qPrintable(field.text());
     EXPECT_TRUE(processUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+}
+
+// Keys that reach one window.
+class KeyCounter : public QObject {
+public:
+    explicit KeyCounter(QWindow* window) { window->installEventFilter(this); }
+    int presses() const { return m_presses; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            ++m_presses;
+        return false;
+    }
+
+private:
+    int m_presses = 0;
+};
+
+// A window the person asked for (here the settings, as the failure card's "Voir le modèle" opens them)
+// comes in front of the native window that has the keyboard, and takes it: KWin makes it its active window
+// and the next key typed reaches it, not the native field.
+TEST(KdeLaunch, TheSettingsWindowAskedForComesInFrontOfANativeWindowWithTheKeyboard) {
+    const DesktopBackends backends =
+        chooseBackends(DesktopFacts::gather(QProcessEnvironment::systemEnvironment()));
+    ASSERT_EQ(backends.desktop, DesktopKind::plasma) << describe(backends).toStdString();
+    const auto origin = KWinWindowOrigin::start();
+    ASSERT_TRUE(origin);
+    FieldApp field(QStringLiteral(CORVANE_GTK_FIELD), FieldApp::Display::wayland);
+    ASSERT_TRUE(field.isReady());
+    field.send(QStringLiteral("text Bonjour"));
+    ASSERT_EQ(field.send(QStringLiteral("focus field")), QStringLiteral("done"));
+    const auto isActive = [&](qint64 processID) {
+        const auto report = origin->lastReport();
+        return report && report->processID == processID;
+    };
+    ASSERT_TRUE(processUntil([&] { return isActive(field.pid()); }));
+
+    const ScopedTray tray; // else the settings window opens at launch
+    ASSERT_TRUE(tray.isAvailable());
+    LaunchedApp app(false, false, backends);
+    RemoteDesktopKeyboard keys;
+    ASSERT_TRUE(QCoro::waitFor(keys.start()));
+    // Shown the first time, and again after the person closed it and went back to typing in the native
+    // window.
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(processUntil([&] { return isActive(field.pid()); }));
+        ASSERT_TRUE(keys.sendChord({'a'}));
+        ASSERT_TRUE(processUntil([&] { return field.text().count('a') == round; }))
+            << qPrintable(field.text());
+        const QString typed = field.text();
+
+        app.windows().showSettings();
+        QWidget* settings = app.windows().coordinator()->settingsWindow();
+        ASSERT_TRUE(settings && settings->windowHandle());
+        const KeyCounter counter(settings->windowHandle());
+        // KWin's active X11 window, as XWayland's root window reports it.
+        const auto xActive = [] { return X11Windows::activeWindow(x11Display()).value_or(0); };
+        EXPECT_TRUE(processUntil([&] {
+            return xActive() == settings->winId() && settings->isActiveWindow();
+        })) << "active window "
+            << xActive() << ", settings " << settings->winId();
+        ASSERT_TRUE(keys.sendChord({'x'}));
+        EXPECT_TRUE(processUntil([&] { return counter.presses() > 0; })) << "the key went elsewhere";
+        EXPECT_EQ(field.text(), typed);
+        settings->close();
+    }
 }
 
 } // namespace
