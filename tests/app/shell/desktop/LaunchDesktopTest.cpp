@@ -3,8 +3,8 @@
 #include "LaunchedApp.h"
 #include "SettingsPortal.h"
 #include "access/AccessibilityPermission.h"
-#include "access/SystemFocusAccess.h"
 #include "access/AtspiBus.h"
+#include "access/SystemFocusAccess.h"
 #include "access/desktop/DesktopAccessibility.h"
 #include "onboarding/OnboardingController.h"
 #include "onboarding/OnboardingWindow.h"
@@ -15,10 +15,10 @@
 #include "shortcuts/GlobalShortcuts.h"
 
 #include <QClipboard>
-#include <QLabel>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 // After gtest: X11 defines macros (None, Bool) that clash with its names.
 // clang-format off
@@ -153,14 +153,17 @@ void requestOnHost(LaunchedApp& app, FieldApp& host, FakeInput& input, Road road
 // panel's result, Return, and the field holding the corrected words. The shortcut captures through the
 // accessibility bus and writes there; a text handed over by Services has no element to write to and is
 // pasted into the host, which is brought back to the front first.
-TEST_P(LaunchWriteBack, ReturnWritesTheCorrectionIntoTheHostField) {
-    const WriteBackCase& c = GetParam();
+namespace {
+
+// Requests a correction on the host's selection with `reply` as the model's answer, then presses Return:
+// the host's field ends up holding "I have a cat." in place of the selection.
+void expectReturnWritesTheCorrection(const WriteBackCase& c, const QString& reply) {
     LaunchedApp app(false, true);
-    app.services.scripted->add(ScriptedReply::withText(R"({"corrected": "I have a cat."})"));
+    app.services.scripted->add(ScriptedReply::withText(reply));
     FieldApp host(QString::fromUtf8(c.field));
     FakeInput input;
     requestOnHost(app, host, input, c.road);
-    if (HasFatalFailure())
+    if (::testing::Test::HasFatalFailure())
         return;
 
     input.tap(XK_Return);
@@ -168,6 +171,12 @@ TEST_P(LaunchWriteBack, ReturnWritesTheCorrectionIntoTheHostField) {
         << qPrintable(host.text());
     // The write-back ends (the user's clipboard is given back) before the session goes idle.
     EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+}
+
+} // namespace
+
+TEST_P(LaunchWriteBack, ReturnWritesTheCorrectionIntoTheHostField) {
+    expectReturnWritesTheCorrection(GetParam(), QStringLiteral(R"({"corrected": "I have a cat."})"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,27 +196,15 @@ class LaunchNulReply : public ::testing::TestWithParam<WriteBackCase> {};
 // The model's reply holds a NUL, raw and as a JSON escape: Return writes the corrected words whole without
 // it, and never leaves the selection deleted with nothing in its place.
 TEST_P(LaunchNulReply, ReturnWritesTheCorrectionWithoutTheNul) {
-    const WriteBackCase& c = GetParam();
-    LaunchedApp app(false, true);
-    app.services.scripted->add(ScriptedReply::withText(QStringLiteral("{\"corrected\": \"I have\\u0000 a") +
-                                                       QChar(u'\0') + QStringLiteral(" cat.\"}")));
-    FieldApp host(QString::fromUtf8(c.field));
-    FakeInput input;
-    requestOnHost(app, host, input, c.road);
-    if (HasFatalFailure())
-        return;
-    input.tap(XK_Return);
-    EXPECT_TRUE(processUntil([&] { return host.text() == QStringLiteral("Bonjour. I have a cat. Merci."); }))
-        << qPrintable(host.text());
-    EXPECT_TRUE(waitUntil([&] { return !app.panel().isVisible() && app.session().phase().isIdle(); }));
+    expectReturnWritesTheCorrection(GetParam(), QStringLiteral("{\"corrected\": \"I have\\u0000 a") +
+                                                    QChar(u'\0') + QStringLiteral(" cat.\"}"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, LaunchNulReply,
-    ::testing::Values(WriteBackCase{"Gtk3", CORVANE_GTK_FIELD, Road::shortcut},
-                      WriteBackCase{"Gtk4", CORVANE_GTK4_VIEW, Road::shortcut},
-                      WriteBackCase{"Qt", CORVANE_QT_FIELD, Road::shortcut}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fields, LaunchNulReply,
+                         ::testing::Values(WriteBackCase{"Gtk3", CORVANE_GTK_FIELD, Road::shortcut},
+                                           WriteBackCase{"Gtk4", CORVANE_GTK4_VIEW, Road::shortcut},
+                                           WriteBackCase{"Qt", CORVANE_QT_FIELD, Road::shortcut}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -231,16 +228,18 @@ TEST_P(LaunchAgain, ASecondPressWhileAResultIsShownNeverFailsAsNothingToProcess)
         return;
 
     bool failed = false;
-    QObject::connect(&app.session(), &AssistSession::phaseChanged, [&] {
-        failed = failed || app.session().phase().isFailed();
-    });
+    QObject::connect(&app.session(), &AssistSession::phaseChanged,
+                     [&] { failed = failed || app.session().phase().isFailed(); });
     pressCorrectShortcut(input);
     const QString expected =
         c.road == Road::shortcut ? QStringLiteral("I have a cat!") : QStringLiteral("I have a cat.");
-    EXPECT_TRUE(waitUntil([&] {
-        const auto* shown = app.session().phase().correction();
-        return shown && shown->corrected == expected;
-    }, 10000)) << describe(app.session().phase());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto* shown = app.session().phase().correction();
+            return shown && shown->corrected == expected;
+        },
+        10000))
+        << describe(app.session().phase());
     pump(300);
     EXPECT_FALSE(failed) << describe(app.session().phase());
     EXPECT_TRUE(app.session().phase().isResult()) << describe(app.session().phase());
@@ -284,8 +283,8 @@ std::optional<QString> frontText(SystemFocusAccess& focus) {
 // were (the result copied) and lost (neither the old text nor the new one left). Run with
 //   --gtest_also_run_disabled_tests --gtest_filter='*EditorRoundTrips*'
 TEST(LaunchDesktop, DISABLED_EditorRoundTrips) {
-    const Editor editors[] = {{"mousepad", "mousepad"}, {"gedit", "gedit"},
-                              {"gnome-text-editor", "gnome-text-editor"}};
+    const Editor editors[] = {
+        {"mousepad", "mousepad"}, {"gedit", "gedit"}, {"gnome-text-editor", "gnome-text-editor"}};
     constexpr int runs = 20;
     for (const Editor& editor : editors) {
         LaunchedApp app(false, true);
@@ -416,7 +415,8 @@ TEST(LaunchDesktop, ThePanelFollowsTheDesktopsSchemeAndMotionLive) {
     QGuiApplication::clipboard()->setText(QStringLiteral("I has a cat."), QClipboard::Selection);
     app.call(QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"),
              {QStringLiteral("correct"), QVariant::fromValue(QVariantList{}), QVariantMap{}});
-    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isResult() && app.panel().isVisible(); }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return app.session().phase().isResult() && app.panel().isVisible(); }, 10000));
     const auto shown = [&] { return app.windows().panel()->rootView()->environment(); };
     EXPECT_EQ(shown().palette, CorvanePalette::givre());
 
