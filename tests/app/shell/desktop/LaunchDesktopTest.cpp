@@ -3,8 +3,8 @@
 #include "LaunchedApp.h"
 #include "SettingsPortal.h"
 #include "access/AccessibilityPermission.h"
-#include "access/AtspiBus.h"
 #include "access/SystemFocusAccess.h"
+#include "access/AtspiBus.h"
 #include "access/desktop/DesktopAccessibility.h"
 #include "onboarding/OnboardingController.h"
 #include "onboarding/OnboardingWindow.h"
@@ -15,10 +15,10 @@
 #include "shortcuts/GlobalShortcuts.h"
 
 #include <QClipboard>
-#include <QFile>
-#include <QGuiApplication>
 #include <QLabel>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 // After gtest: X11 defines macros (None, Bool) that clash with its names.
 // clang-format off
@@ -200,11 +200,12 @@ TEST_P(LaunchNulReply, ReturnWritesTheCorrectionWithoutTheNul) {
                                                     QChar(u'\0') + QStringLiteral(" cat.\"}"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, LaunchNulReply,
-                         ::testing::Values(WriteBackCase{"Gtk3", CORVANE_GTK_FIELD, Road::shortcut},
-                                           WriteBackCase{"Gtk4", CORVANE_GTK4_VIEW, Road::shortcut},
-                                           WriteBackCase{"Qt", CORVANE_QT_FIELD, Road::shortcut}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fields, LaunchNulReply,
+    ::testing::Values(WriteBackCase{"Gtk3", CORVANE_GTK_FIELD, Road::shortcut},
+                      WriteBackCase{"Gtk4", CORVANE_GTK4_VIEW, Road::shortcut},
+                      WriteBackCase{"Qt", CORVANE_QT_FIELD, Road::shortcut}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -228,18 +229,16 @@ TEST_P(LaunchAgain, ASecondPressWhileAResultIsShownNeverFailsAsNothingToProcess)
         return;
 
     bool failed = false;
-    QObject::connect(&app.session(), &AssistSession::phaseChanged,
-                     [&] { failed = failed || app.session().phase().isFailed(); });
+    QObject::connect(&app.session(), &AssistSession::phaseChanged, [&] {
+        failed = failed || app.session().phase().isFailed();
+    });
     pressCorrectShortcut(input);
     const QString expected =
         c.road == Road::shortcut ? QStringLiteral("I have a cat!") : QStringLiteral("I have a cat.");
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const auto* shown = app.session().phase().correction();
-            return shown && shown->corrected == expected;
-        },
-        10000))
-        << describe(app.session().phase());
+    EXPECT_TRUE(waitUntil([&] {
+        const auto* shown = app.session().phase().correction();
+        return shown && shown->corrected == expected;
+    }, 10000)) << describe(app.session().phase());
     pump(300);
     EXPECT_FALSE(failed) << describe(app.session().phase());
     EXPECT_TRUE(app.session().phase().isResult()) << describe(app.session().phase());
@@ -283,8 +282,8 @@ std::optional<QString> frontText(SystemFocusAccess& focus) {
 // were (the result copied) and lost (neither the old text nor the new one left). Run with
 //   --gtest_also_run_disabled_tests --gtest_filter='*EditorRoundTrips*'
 TEST(LaunchDesktop, DISABLED_EditorRoundTrips) {
-    const Editor editors[] = {
-        {"mousepad", "mousepad"}, {"gedit", "gedit"}, {"gnome-text-editor", "gnome-text-editor"}};
+    const Editor editors[] = {{"mousepad", "mousepad"}, {"gedit", "gedit"},
+                              {"gnome-text-editor", "gnome-text-editor"}};
     constexpr int runs = 20;
     for (const Editor& editor : editors) {
         LaunchedApp app(false, true);
@@ -415,8 +414,7 @@ TEST(LaunchDesktop, ThePanelFollowsTheDesktopsSchemeAndMotionLive) {
     QGuiApplication::clipboard()->setText(QStringLiteral("I has a cat."), QClipboard::Selection);
     app.call(QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"),
              {QStringLiteral("correct"), QVariant::fromValue(QVariantList{}), QVariantMap{}});
-    ASSERT_TRUE(
-        waitUntil([&] { return app.session().phase().isResult() && app.panel().isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return app.session().phase().isResult() && app.panel().isVisible(); }, 10000));
     const auto shown = [&] { return app.windows().panel()->rootView()->environment(); };
     EXPECT_EQ(shown().palette, CorvanePalette::givre());
 
