@@ -350,13 +350,95 @@ void q4TokenTile(const WeightMatrix& w, const QuantizedActivations& qx, int t0, 
         y[size_t(t0 + t) * w.rows + row] = hsum(acc[t]);
 }
 
+// q4TokenTile for two neighbouring rows at once: each token's activations are loaded once for both rows,
+// and each row's results are those q4TokenTile gives it, in the same order.
+template <int T, bool Fetch>
+void q4PairTile(const WeightMatrix& w, const QuantizedActivations& qx, int t0, int row, float* y) {
+    const int blocks = w.cols / 64, cols = qx.cols;
+    const __m256i mask = _mm256_set1_epi8(0x0F), ones = _mm256_set1_epi16(1);
+    const uint8_t* codes[2];
+    const std::byte* sc[2];
+    const std::byte* bi[2];
+    for (int i = 0; i < 2; ++i) {
+        codes[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(row + i) * w.rowBytes;
+        sc[i] = w.scales + 2 * size_t(row + i) * w.groups();
+        bi[i] = w.biases + 2 * size_t(row + i) * w.groups();
+    }
+    const int8_t* xq = qx.q.data() + size_t(t0) * cols;
+    __m256 acc[2][T];
+    for (int i = 0; i < 2; ++i)
+        for (int t = 0; t < T; ++t)
+            acc[i][t] = _mm256_setzero_ps();
+    for (int b0 = 0; b0 < blocks; b0 += 8) {
+        const int nb = std::min(8, blocks - b0);
+        alignas(32) float f[2][T][8];
+        for (int i = 0; i < 2; ++i) {
+            const __m256 scale = loadBf16x8(sc[i] + 2 * b0, nb), bias = loadBf16x8(bi[i] + 2 * b0, nb);
+            for (int t = 0; t < T; ++t) {
+                const size_t at = size_t(t0 + t) * blocks + b0;
+                const __m256 d = loadFloats8(qx.scale.data() + at, nb),
+                             s = loadFloats8(qx.sum.data() + at, nb),
+                             e = _mm256_mul_ps(_mm256_set1_ps(8.0f),
+                                               loadFloats8(qx.residual.data() + at, nb));
+                _mm256_store_ps(f[i][t], _mm256_mul_ps(scale, d));
+                acc[i][t] = _mm256_fmadd_ps(bias, s, _mm256_fmadd_ps(scale, e, acc[i][t]));
+            }
+        }
+        auto fold = [&](auto count) {
+            for (int k = 0; k < count(); ++k) {
+                const size_t b = size_t(b0 + k);
+                if (Fetch && k % 2 == 0)
+                    for (int i = 0; i < 2; ++i) {
+                        const char* line = reinterpret_cast<const char*>(codes[i] + b * 32);
+                        _mm_prefetch(line + kTileAheadBytes, _MM_HINT_T0);
+                        _mm_prefetch(line + kTileFarBytes, _MM_HINT_T1);
+                    }
+                const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes[0] + b * 32));
+                const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes[1] + b * 32));
+                const __m256i lo0 = _mm256_and_si256(c0, mask),
+                              hi0 = _mm256_and_si256(_mm256_srli_epi16(c0, 4), mask);
+                const __m256i lo1 = _mm256_and_si256(c1, mask),
+                              hi1 = _mm256_and_si256(_mm256_srli_epi16(c1, 4), mask);
+                for (int t = 0; t < T; ++t) {
+                    const int8_t* x = xq + size_t(t) * cols + b * 64;
+                    const __m256i xe = _mm256_load_si256(reinterpret_cast<const __m256i*>(x)),
+                                  xo = _mm256_load_si256(reinterpret_cast<const __m256i*>(x + 32));
+                    const __m256i p0 =
+                        _mm256_add_epi16(_mm256_maddubs_epi16(lo0, xe), _mm256_maddubs_epi16(hi0, xo));
+                    const __m256i p1 =
+                        _mm256_add_epi16(_mm256_maddubs_epi16(lo1, xe), _mm256_maddubs_epi16(hi1, xo));
+                    acc[0][t] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(p0, ones)),
+                                                _mm256_broadcast_ss(&f[0][t][k]), acc[0][t]);
+                    acc[1][t] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(p1, ones)),
+                                                _mm256_broadcast_ss(&f[1][t][k]), acc[1][t]);
+                }
+            }
+        };
+        if (nb == 8)
+            fold([] { return 8; });
+        else
+            fold([nb] { return nb; });
+    }
+    for (int i = 0; i < 2; ++i)
+        for (int t = 0; t < T; ++t)
+            y[size_t(t0 + t) * w.rows + row + i] = hsum(acc[i][t]);
+}
+
+// Two rows' accumulators for four tokens, their codes and the constants fill the sixteen vector registers.
+constexpr int kPairTokensMax = 4;
+// q4PairTile for 1 to kPairTokensMax tokens, by count - 1.
+template <bool Fetch, size_t... T> constexpr auto pairTileTable(std::index_sequence<T...>) {
+    return std::array{&q4PairTile<int(T) + 1, Fetch>...};
+}
+
 // q4TokenTile for 1 to kTileTokensMax tokens, by count - 1.
 template <bool Fetch, size_t... T> constexpr auto tokenTiles(std::index_sequence<T...>) {
     return std::array{&q4TokenTile<int(T) + 1, Fetch>...};
 }
 
-// Rows one at a time, each against near-equal tiles of tokens (9 tokens as 5 + 4, not 8 + 1): the first
-// tile reads the row from memory, the others from L1.
+// Rows one at a time, each against near-equal tiles of tokens (8 tokens as one tile; past 8, pairs of rows
+// against tiles of at most 4, 9 tokens as 3 + 3 + 3): the first tile reads the rows from memory, the
+// others from L1.
 void q4TokenTiles(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
     static constexpr auto first = tokenTiles<true>(std::make_index_sequence<kTileTokensMax>());
     static constexpr auto others = tokenTiles<false>(std::make_index_sequence<kTileTokensMax>());
@@ -365,7 +447,21 @@ void q4TokenTiles(const WeightMatrix& w, const QuantizedActivations& qx, int n, 
     const size_t ahead = std::min(size_t(kTileAheadBytes), size_t(r1 - r0) * w.rowBytes);
     for (size_t at = 0; at < ahead; at += 64)
         _mm_prefetch(start + at, _MM_HINT_T0);
-    for (int r = r0; r < r1; ++r)
+    int r = r0;
+    // Past one tile, rows go in pairs: the tiles then reread the activations half as often (9 and 16
+    // tokens about 7 % faster; fewer tokens gain nothing).
+    if (n > kTileTokensMax) {
+        static constexpr auto pairFirst = pairTileTable<true>(std::make_index_sequence<kPairTokensMax>());
+        static constexpr auto pairOthers = pairTileTable<false>(std::make_index_sequence<kPairTokensMax>());
+        const int pairTiles = (n + kPairTokensMax - 1) / kPairTokensMax;
+        for (; r + 2 <= r1; r += 2)
+            for (int i = 0, t0 = 0; i < pairTiles; ++i) {
+                const int count = (n - t0) / (pairTiles - i);
+                (i == 0 ? pairFirst : pairOthers)[size_t(count - 1)](w, qx, t0, r, y);
+                t0 += count;
+            }
+    }
+    for (; r < r1; ++r)
         for (int i = 0, t0 = 0; i < tiles; ++i) {
             const int count = (n - t0) / (tiles - i);
             (i == 0 ? first : others)[size_t(count - 1)](w, qx, t0, r, y);

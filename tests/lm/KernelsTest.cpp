@@ -168,8 +168,9 @@ TEST(Kernels, FastFourBitKernelsComputeTheInt8FormulaToFloatRounding) {
 
 TEST(Kernels, EveryBatchSizeGivesEachTokenItsOneTokenBits) {
     // A token's products come out the same bits alone or beside any number of others: every token-tile
-    // width of the small-batch kernel (1 to 8, as 2 to 16 tokens split), the prefill tiles past 16, full
-    // and partial chunks of blocks, and rows past the one-token kernel's four runs.
+    // width of the small-batch kernel (1 to 8 for a row, 1 to 4 for a pair of rows and the odd row left,
+    // as 2 to 16 tokens split), the prefill tiles past 16, full and partial chunks of blocks, and rows past
+    // the one-token kernel's four runs.
     const KernelTable* k = avx2Kernels();
     if (!k)
         GTEST_SKIP() << "this CPU has no AVX2 + FMA";
