@@ -27,9 +27,9 @@ public:
     static constexpr int64_t chunkSize = 64;
     static constexpr int64_t minimumSharedPrefix = 16;
     // Drafts verified with each token of a reply that copies its prompt. Replaying corrections (the
-    // benchmark, four threads), two decode about 1.4 times as fast as one token a pass, four 1.2 and eight
-    // 1.1 times: a pass costs more with each token, and the further drafts are more often wrong.
-    static constexpr int64_t draftTokens = 2;
+    // benchmark, eight threads), up to two decode about 1.67 times as fast as one token a pass, four 1.74
+    // and eight 1.67 times: a pass costs more with each token, and the further drafts are more often wrong.
+    static constexpr int64_t draftTokens = 4;
 
     CpuTextEngine(const std::filesystem::path& modelDirectory, QString modelID,
                   std::shared_ptr<ModelRuntime> runtime);

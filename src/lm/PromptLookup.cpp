@@ -14,7 +14,8 @@ std::vector<int32_t> PromptLookup::draft(std::span<const int32_t> sequence, int 
         for (size_t at = n - tail; at-- > 0;) {
             if (!std::equal(pattern.begin(), pattern.end(), sequence.begin() + std::ptrdiff_t(at)))
                 continue;
-            const size_t from = at + tail, to = std::min(n, from + size_t(count));
+            const size_t most = tail < size_t(kLongestTail) ? std::min(count, kShortTailDrafts) : count;
+            const size_t from = at + tail, to = std::min(n, from + most);
             return {sequence.begin() + std::ptrdiff_t(from), sequence.begin() + std::ptrdiff_t(to)};
         }
     }

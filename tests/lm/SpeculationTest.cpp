@@ -68,6 +68,8 @@ TEST(PromptLookup, CopiesWhatFollowedTheLongestTailAtItsLatestPlace) {
     };
     const Case cases[] = {
         {"three tokens beat one", {5, 6, 7, 1, 7, 8, 9, 5, 6, 7}, 3, {1, 7, 8}},
+        {"a three-token tail drafts the whole count", {1, 2, 3, 4, 5, 6, 7, 1, 2, 3}, 4, {4, 5, 6, 7}},
+        {"a shorter tail drafts at most two", {1, 2, 3, 4, 5, 6, 9, 2, 3}, 4, {4, 5}},
         {"latest place of the same tail", {4, 7, 1, 9, 7, 2, 3, 7}, 2, {2, 3}},
         {"a one-token tail", {1, 2, 3, 9, 3}, 4, {9, 3}},
         {"cut to the count", {1, 2, 3, 4, 5, 6, 1, 2}, 2, {3, 4}},
