@@ -484,8 +484,8 @@ void Gemma4Model::attention(const Layer& l, const float* q, int rows, int64_t p0
     };
     auto query = [&](int r, int h, float* scores) {
         const int64_t p = p0 + r;
-        return Query{q + (size_t(r) * nh + h) * D, out + (size_t(r) * nh + h) * D, scores, firstVisible(l, p), p,
-                     0.0f};
+        const size_t at = (size_t(r) * nh + h) * D;
+        return Query{q + at, out + at, scores, firstVisible(l, p), p, 0.0f};
     };
     if (rows == 1) {
         // A decode step splits by query head, as AttentionWarm expects.
@@ -500,8 +500,9 @@ void Gemma4Model::attention(const Layer& l, const float* q, int rows, int64_t p0
     // Several rows: each task takes a run of the (row, query head) pairs of one key head, row by row, so that
     // all of them share its keys and values; enough tasks to keep the pool busy, and for a long chunk, runs
     // short enough to balance. A block of 16 KB of keys stays in L1 across the run.
+    constexpr int kLongestRun = 16;
     const int pairs = rows * group;
-    const int perTask = std::clamp((pairs * nkv + pool_.size() - 1) / pool_.size(), 1, 16);
+    const int perTask = std::clamp((pairs * nkv + pool_.size() - 1) / pool_.size(), 1, kLongestRun);
     const int tasksPerKv = (pairs + perTask - 1) / perTask;
     const int64_t block = std::max(4, 4096 / D / 4 * 4);
     pool_.parallelFor(nkv * tasksPerKv, [&](int task) {
@@ -514,7 +515,7 @@ void Gemma4Model::attention(const Layer& l, const float* q, int rows, int64_t p0
         }
         thread_local std::vector<float> scores;
         scores.resize(total);
-        Query xs[16];
+        Query xs[kLongestRun];
         size_t at = 0;
         for (int i = 0; i < count; ++i) {
             const int pair = first + i;
