@@ -40,6 +40,20 @@ static void say(const char* line) {
     fflush(stdout);
 }
 
+static gboolean say_done(gpointer data) {
+    say("done");
+    return G_SOURCE_REMOVE;
+}
+
+/* A command is done once the display server has carried it out and every event it sent back has been
+ * handled. Dropping a selection tells the X server the primary selection has no owner any more; when its
+ * notice is handled only after the next selection claimed it again in the same millisecond, GDK takes it
+ * for another program's claim and the new selection is dropped too. */
+static void answer_when_settled(void) {
+    gdk_display_sync(gtk_widget_get_display(view));
+    g_idle_add_full(G_PRIORITY_LOW, say_done, NULL, NULL);
+}
+
 static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer data) {
     const char* argument;
     gchar* line = read_command(channel, &argument);
@@ -76,7 +90,7 @@ static gboolean on_input(GIOChannel* channel, GIOCondition condition, gpointer d
         g_free(line);
         return TRUE;
     }
-    say("done");
+    answer_when_settled();
     g_free(text);
     g_free(line);
     return TRUE;

@@ -5,6 +5,7 @@
 //   paste <exit|kill> <text>  pastes the text into the application in front, then ends normally or is
 //                          killed once the person's clipboard has been given back
 // Prints "written" or "failed" on standard output.
+#include "DesktopAccessibility.h"
 #include "access/AtspiTextElement.h"
 #include "access/LiveAccess.h"
 #include "kit/app/CorvaneError.h"
@@ -48,6 +49,12 @@ int main(int argc, char** argv) {
         });
     }
     const auto service = LiveAccess::selectionService();
+    // Corvane is on the accessibility bus long before anyone asks it to write: a capture made before this
+    // process is would find no focused element and fall back to a copy and a paste.
+    if (throughAccessibility && !test::turnDesktopAccessibilityOn()) {
+        std::puts("failed");
+        return 1;
+    }
     std::optional<bool> written;
     QEventLoop loop;
     auto run = [&]() -> QCoro::Task<void> {
