@@ -6,6 +6,7 @@
 #include "lm/Gemma4Model.h"
 #include "lm/Kernels.h"
 #include "lm/PromptLookup.h"
+#include "lm/RowGroups.h"
 #include "lm/Tokenizer.h"
 #include "lm/ThreadPool.h"
 #include "lm/testing/FixtureWriter.h"
@@ -668,7 +669,7 @@ void BM_Gemv4InCache(benchmark::State& state) {
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = float((i * 104729) % 1000) / 1000.0f - 0.5f;
     QuantizedData q = quantizeAffine(w.data(), rows, cols, 4, 64);
-    const WeightMatrix m = q4View(rows, cols, q.words.data(), q.scales.data(), q.biases.data());
+    WeightMatrix m = q4View(rows, cols, q.words.data(), q.scales.data(), q.biases.data());
     const KernelTable* k = state.range(1) ? avx512Kernels() : avx2Kernels();
     if (!k) {
         state.SkipWithError("this CPU lacks the instructions");
@@ -676,6 +677,8 @@ void BM_Gemv4InCache(benchmark::State& state) {
     }
     state.SetLabel(k->name);
     ThreadPool pool(1);
+    RowGroups groups; // as the model reads its matrices
+    groups.add(m, pool);
     for (auto _ : state) {
         matmul(*k, m, x.data(), n, y.data(), pool);
         benchmark::DoNotOptimize(y.data());
@@ -713,15 +716,18 @@ void BM_Gemv4Stream(benchmark::State& state) {
     LargePages<uint16_t> scales(kMatrices * params), biases(kMatrices * params);
     std::fill(scales.begin(), scales.end(), floatToBf16(0.01f));
     std::fill(biases.begin(), biases.end(), floatToBf16(-0.05f));
+    ThreadPool pool(threads);
+    RowGroups groups; // as the model reads its matrices
     std::vector<WeightMatrix> matrices;
-    for (int j = 0; j < kMatrices; ++j)
+    for (int j = 0; j < kMatrices; ++j) {
         matrices.push_back(q4View(kRows, kCols,
                                   reinterpret_cast<const std::byte*>(codes.data()) + j * codeBytes,
                                   scales.data() + j * params, biases.data() + j * params));
+        groups.add(matrices.back(), pool);
+    }
     std::vector<float> x(kCols), y(kRows);
     for (int i = 0; i < kCols; ++i)
         x[size_t(i)] = float((i * 104729) % 1000) / 1000.0f - 0.5f;
-    ThreadPool pool(threads);
     Bandwidth& bw = Bandwidth::instance();
     bw.pass(pool); // page in the buffer and wake the pool
     double kernelSeconds = 0, kernelBytes = 0, readSeconds = 0, readBytes = 0;

@@ -107,6 +107,27 @@ Gemma4Model::Gemma4Model(ModelConfig config, std::unique_ptr<WeightStore> store,
     // Everything the text decoder did not bind (about 0.95 GB of vision and audio towers in the real
     // checkpoint) is given back unread.
     store_->forgetUnused();
+    if (kernels_ != &portableKernels())
+        groupRows();
+}
+
+void Gemma4Model::groupRows() {
+    // The x86 kernels read the matrices' products from row groups: the mapped rows are then read again only
+    // where the embedding gathers them, and go back to the page cache.
+    std::vector<WeightMatrix*> matrices{&embedTokens_, &perLayerProjection_};
+    for (Layer& l : layers_)
+        for (WeightMatrix* m :
+             {&l.q, &l.k, &l.v, &l.o, &l.gate, &l.up, &l.down, &l.pleGate, &l.pleProjection})
+            matrices.push_back(m);
+    for (WeightMatrix* m : matrices) {
+        if (!RowGroups::fits(*m))
+            continue;
+        rowGroups_.add(*m, pool_);
+        giveBackPages(m->codes, size_t(m->rows) * m->rowBytes);
+        const size_t params = size_t(m->rows) * size_t(m->groups()) * 2;
+        giveBackPages(m->scales, params);
+        giveBackPages(m->biases, params);
+    }
 }
 
 size_t Gemma4Model::weightBytesPerToken() const {

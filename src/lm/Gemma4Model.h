@@ -7,6 +7,7 @@
 #include "lm/ModelConfig.h"
 #include "lm/Quant.h"
 #include "lm/Rope.h"
+#include "lm/RowGroups.h"
 #include "lm/Safetensors.h"
 #include "lm/ThreadPool.h"
 
@@ -80,6 +81,8 @@ private:
 
     enum class Logits { None, Last, Every };
     void runChunk(std::span<const int32_t> ids, KvCaches& caches, Logits logits, std::vector<float>* result);
+    // Lays the 4-bit matrices out in row groups for the x86 kernels.
+    void groupRows();
     void embed(std::span<const int32_t> ids, float* h, float* ple);
     enum class LayerPart {
         All,    // write keys and values, then compute the layer's output
@@ -125,6 +128,8 @@ private:
     const ThreadPool::Idle warmAttention_ = [this](int slot, const ThreadPool::Stop& stop) {
         attentionWarm_(slot, stop);
     };
+    // The 4-bit matrices in row groups, for the x86 kernels; empty on the portable path.
+    RowGroups rowGroups_;
     // Last, so that it goes first: its workers may be running the trace's idle work, which reads the weights.
     ThreadPool pool_;
 };

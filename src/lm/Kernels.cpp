@@ -340,6 +340,26 @@ void warmMatmul(const KernelTable& k, const MatmulPlan& plan, int poolSize, int 
         const WeightMatrix& w = *t.w;
         if (budget == 0 || !w.quantized)
             return;
+        if (w.groupCodes) { // the task's groups are one run of codes, and one of each kind of factor
+            const size_t blocks = size_t(w.cols) / 64, first = size_t(r0) / 8 * blocks;
+            const size_t reach = std::min(size_t(r1 - r0) / 8 * blocks * 256, budget);
+            const char* codes = reinterpret_cast<const char*>(w.groupCodes) + first * 256;
+            const char* scales = reinterpret_cast<const char*>(w.groupScales + first * 8);
+            const char* biases = reinterpret_cast<const char*>(w.groupBiases + first * 8);
+            for (size_t at = 0; at < reach; at += 64) {
+                if (at % 4096 == 0 && stop()) {
+                    budget = 0;
+                    return;
+                }
+                __builtin_prefetch(codes + at, 0, 2);
+                if (at % 1024 == 0) { // a block's factors are 16 bytes for 256 of codes
+                    __builtin_prefetch(scales + at / 16, 0, 2);
+                    __builtin_prefetch(biases + at / 16, 0, 2);
+                }
+            }
+            budget -= reach;
+            return;
+        }
         int runs = std::max(1, k.rowRuns(w, plan.n));
         int span = (r1 - r0) / runs;
         if (span == 0) {

@@ -215,7 +215,9 @@ bool avxWantsQuantized(const WeightMatrix& w) {
 
 void x86::avxMatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations* qx, int n,
                         float* y, int r0, int r1) {
-    if (qx && w.bits == 4)
+    if (qx && w.groupCodes)
+        q4GroupRows(w, *qx, n, y, r0, r1);
+    else if (qx && w.bits == 4)
         q4Rows(w, *qx, n, y, r0, r1);
     else if (qx && w.bits == 8)
         q8Rows(w, *qx, n, y, r0, r1);

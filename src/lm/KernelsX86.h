@@ -119,7 +119,8 @@ private:
 
 // Whether the one-token kernels read this matrix's rows whole, in four runs side by side (rowRuns).
 inline bool streamsRows(const WeightMatrix& w, int n) {
-    return w.quantized && w.bits == 4 && n == 1 && w.groupSize == 64 && w.scaleType == DType::BF16;
+    return w.quantized && w.bits == 4 && n == 1 && w.groupSize == 64 && w.scaleType == DType::BF16 &&
+           !w.groupCodes;
 }
 // Whether the AVX2 table folds this matrix's rows in the one-token kernel's order for n tokens: 2 to
 // kBatchTokens tokens go through q4BatchRows, more through the token tiles in that order.
@@ -162,6 +163,9 @@ void q4TiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, f
 // Fewer than 8 tokens of a matrix the one-token kernel does not take, 8 rows at a time with one row per
 // vector lane.
 void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1);
+// Any number of tokens of a matrix laid out in row groups (KernelsAvx2Groups.cpp), rows [r0, r1) on
+// group boundaries.
+void q4GroupRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1);
 // The AVX2 table's matrix rows.
 void avxMatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations* qx, int n, float* y,
                    int r0, int r1);

@@ -33,6 +33,10 @@ private:
 // read-ahead, so that a lookup brings in and maps only the pages it reads. A hint: failure changes nothing.
 void adviseScattered(const std::byte* data, size_t bytes);
 
+// Unmaps the pages within bytes of a mapping that have been read and will seldom be again (a matrix copied
+// into another layout): they leave the process's resident memory, and a later read maps them in again.
+void giveBackPages(const std::byte* data, size_t bytes);
+
 // Reads a small text file whole; throws LmError naming the file when it cannot.
 std::string readTextFile(const std::filesystem::path& path);
 

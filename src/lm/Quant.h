@@ -40,6 +40,13 @@ struct WeightMatrix {
     DType scaleType = DType::BF16;
     const std::byte* dense = nullptr; // dense: [rows, cols]
     DType denseType = DType::BF16;
+    // A second layout of a 4-bit matrix of group 64 with bf16 scales, made at load for the x86 kernels
+    // (RowGroups): rows in groups of 8; each 64-value block of a group is 8 steps of 32 bytes, step s
+    // holding bytes 4s to 4s + 3 of the block's codes in each of the 8 rows; and per block the 8 rows'
+    // scales and biases, side by side. Null when the matrix has none.
+    const std::byte* groupCodes = nullptr;   // [rows / 8][cols / 64][8 steps][8 rows][4 bytes]
+    const uint16_t* groupScales = nullptr;   // bf16 [rows / 8][cols / 64][8 rows]
+    const uint16_t* groupBiases = nullptr;
 
     int groups() const { return cols / groupSize; }
     float scale(int r, int g) const { return readFloat(scales, scaleType, size_t(r) * groups() + g); }

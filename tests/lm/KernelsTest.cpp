@@ -1,5 +1,6 @@
 #include "lm/Kernels.h"
 
+#include "lm/RowGroups.h"
 #include "lm/ThreadPool.h"
 
 #include <algorithm>
@@ -34,6 +35,13 @@ OwnedMatrix makeMatrix(int rows, int cols, int bits, int groupSize, unsigned see
     m.view.scales = reinterpret_cast<const std::byte*>(m.data.scales.data());
     m.view.biases = reinterpret_cast<const std::byte*>(m.data.biases.data());
     return m;
+}
+
+// The matrix with a row-group copy, as the model lays out the matrices it reads through the x86 kernels.
+WeightMatrix grouped(const OwnedMatrix& m, RowGroups& groups, ThreadPool& pool) {
+    WeightMatrix w = m.view;
+    groups.add(w, pool);
+    return w;
 }
 
 std::vector<float> randomActivations(int tokens, int cols, unsigned seed, float deviation) {
@@ -128,25 +136,34 @@ TEST(Kernels, FastFourBitKernelsComputeTheInt8FormulaToFloatRounding) {
         {32, 5120, 128, 2}, // slices over groups of 128
         {37, 640, 64, 19},  // token tiles
     };
+    // Each matrix that can be is also read from its row groups, for 1, 3, 4 and 19 tokens.
     for (const KernelTable* k : tables)
-        for (const auto& c : cases) {
-            SCOPED_TRACE(::testing::Message() << k->name << " " << c.rows << "x" << c.cols << " group "
-                                              << c.group << " tokens " << c.tokens);
-            auto m = makeMatrix(c.rows, c.cols, 4, c.group, 5);
-            const auto x = randomActivations(c.tokens, c.cols, 6, 2.0f);
-            QuantizedActivations qx; // as the table quantises them
-            resizeActivations(c.tokens, c.cols, true, qx);
-            k->quantizeRows(x.data(), 0, c.tokens, qx);
-            std::vector<float> got(size_t(c.tokens) * c.rows);
-            matmul(*k, m.view, x.data(), c.tokens, got.data(), pool);
-            for (int t = 0; t < c.tokens; ++t)
-                for (int r = 0; r < c.rows; ++r) {
-                    double size = 0;
-                    const double want = int8Formula(m, r, qx, t, size);
-                    EXPECT_NEAR(got[size_t(t) * c.rows + r], want, 1e-5 * size)
-                        << "row " << r << " token " << t;
+        for (const auto& c : cases)
+            for (int tokens : {c.tokens, c.tokens == 1 ? 4 : 0}) {
+                auto m = makeMatrix(c.rows, c.cols, 4, c.group, 5);
+                RowGroups groups;
+                for (bool inGroups : {false, true}) {
+                    if (tokens == 0 || (inGroups && !RowGroups::fits(m.view)))
+                        continue;
+                    SCOPED_TRACE(::testing::Message()
+                                 << k->name << " " << c.rows << "x" << c.cols << " group " << c.group
+                                 << " tokens " << tokens << (inGroups ? ", row groups" : ""));
+                    const WeightMatrix w = inGroups ? grouped(m, groups, pool) : m.view;
+                    const auto x = randomActivations(tokens, c.cols, 6, 2.0f);
+                    QuantizedActivations qx; // as the table quantises them
+                    resizeActivations(tokens, c.cols, true, qx);
+                    k->quantizeRows(x.data(), 0, tokens, qx);
+                    std::vector<float> got(size_t(tokens) * c.rows);
+                    matmul(*k, w, x.data(), tokens, got.data(), pool);
+                    for (int t = 0; t < tokens; ++t)
+                        for (int r = 0; r < c.rows; ++r) {
+                            double size = 0;
+                            const double want = int8Formula(m, r, qx, t, size);
+                            EXPECT_NEAR(got[size_t(t) * c.rows + r], want, 1e-5 * size)
+                                << "row " << r << " token " << t;
+                        }
                 }
-        }
+            }
     // One task of 1002 rows goes in four runs and rows left over; rows outside the task stay untouched.
     for (const KernelTable* k : tables) {
         SCOPED_TRACE(k->name);
@@ -177,21 +194,26 @@ TEST(Kernels, EveryBatchSizeGivesEachTokenItsOneTokenBits) {
     ThreadPool pool(3);
     struct Shape {
         int rows, cols;
+        bool inGroups;
     };
-    for (const Shape& shape : {Shape{70, 2560}, Shape{37, 4416}}) {
+    // Row groups: 1 to 3 tokens a tile, tasks of whole groups, and 69 blocks a row.
+    for (const Shape& shape : {Shape{70, 2560, false}, Shape{37, 4416, false}, Shape{72, 2560, true},
+                               Shape{40, 4416, true}}) {
         auto m = makeMatrix(shape.rows, shape.cols, 4, 64, 11);
+        RowGroups groups;
+        const WeightMatrix w = shape.inGroups ? grouped(m, groups, pool) : m.view;
         const auto x = randomActivations(19, shape.cols, 12, 2.0f);
         std::vector<float> alone(size_t(19) * shape.rows);
         for (int t = 0; t < 19; ++t)
-            matmul(*k, m.view, x.data() + size_t(t) * shape.cols, 1, alone.data() + size_t(t) * shape.rows,
-                   pool);
+            matmul(*k, w, x.data() + size_t(t) * shape.cols, 1, alone.data() + size_t(t) * shape.rows, pool);
         for (int n = 2; n <= 19; ++n)
             for (int from : {0, 19 - n}) {
                 std::vector<float> together(size_t(n) * shape.rows);
-                matmul(*k, m.view, x.data() + size_t(from) * shape.cols, n, together.data(), pool);
+                matmul(*k, w, x.data() + size_t(from) * shape.cols, n, together.data(), pool);
                 EXPECT_TRUE(std::equal(together.begin(), together.end(),
                                        alone.begin() + std::ptrdiff_t(size_t(from) * shape.rows)))
-                    << shape.rows << "x" << shape.cols << ", " << n << " tokens from " << from;
+                    << shape.rows << "x" << shape.cols << (shape.inGroups ? " in row groups" : "") << ", "
+                    << n << " tokens from " << from;
             }
     }
 }
