@@ -142,6 +142,14 @@ struct Flow {
         QCoreApplication::processEvents();
     }
     template <typename T> T* step() const { return qobject_cast<T*>(view->stepView()); }
+    // The model download under way, held at 42 % until `provisioner->gate` is set.
+    void startHeldDownload() {
+        provisioner->current = ModelInstallState::notInstalled();
+        provisioner->gate = std::make_shared<AsyncEvent>();
+        catalog->refresh();
+        catalog->startInstall();
+        QCoreApplication::processEvents();
+    }
 };
 
 // A live (animated, not still) environment on a clock the test moves.
@@ -565,11 +573,7 @@ TEST(OnboardingViews, DownloadStepFinishesThroughTheAction) {
 // "Commencer" and enabled once it is ready, and Return then finishes.
 TEST(OnboardingViews, TheLastButtonFollowsTheDownloadBecomingReady) {
     Flow run;
-    run.provisioner->current = ModelInstallState::notInstalled();
-    run.provisioner->gate = std::make_shared<AsyncEvent>();
-    run.catalog->refresh();
-    run.catalog->startInstall();
-    QCoreApplication::processEvents();
+    run.startHeldDownload();
     run.goTo(OnboardingStep::download);
     OnboardingView& view = run.open(environmentFor(CorvaneOnboardingPalette::look()));
     ASSERT_TRUE(run.catalog->isDownloading());
@@ -623,13 +627,8 @@ TEST(OnboardingViews, AChosenCardIsOnePanel) {
 TEST(OnboardingViews, TheDownloadBarIsDrawnInAPictureNeverShown) {
     for (const bool ready : {false, true}) {
         Flow run;
-        if (!ready) {
-            run.provisioner->current = ModelInstallState::notInstalled();
-            run.provisioner->gate = std::make_shared<AsyncEvent>();
-            run.catalog->refresh();
-            run.catalog->startInstall();
-            QCoreApplication::processEvents();
-        }
+        if (!ready)
+            run.startHeldDownload();
         run.goTo(OnboardingStep::download);
         OnboardingView::Inputs inputs;
         inputs.shortcuts = {[&run] { return run.correct; }, [&run] { return run.translate; }, {}};

@@ -1,18 +1,16 @@
 #include "DesktopSession.h"
+#include "ExecutableHome.h"
 #include "SettingsPortal.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 // After gtest: X11 defines macros (None, Bool) that clash with its names.
 #include <X11/Xatom.h>
@@ -85,19 +83,11 @@ double lightnessOf(const QRect& rect) {
 // as the person switches their desktop's scheme. (Launching is where the portal's changes were lost.)
 TEST(LaunchAppearance, TheRealExecutablesPanelSwitchesWithTheDesktopsScheme) {
     SettingsPortal portal(2, {QStringLiteral("org.freedesktop.appearance/color-scheme=uint32 2")});
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("config/Corvane"))));
-    QFile seed(home.filePath(QStringLiteral("config/Corvane/settings.json")));
-    ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
-    seed.write(R"({"hasSeenWelcome": true, "panelTheme": "system"})");
-    seed.close();
+    const ExecutableHome home;
+    ASSERT_TRUE(home.seed(R"({"hasSeenWelcome": true, "panelTheme": "system"})"));
 
     QProcess app;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("CORVANE_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment environment = home.environment();
     environment.remove(QStringLiteral("CORVANE_REDUCE_MOTION"));
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::ForwardedChannels);

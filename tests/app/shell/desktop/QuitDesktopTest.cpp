@@ -1,4 +1,5 @@
 #include "DesktopSession.h"
+#include "ExecutableHome.h"
 #include "kit/settings/JsonSettingsStore.h"
 
 #include <QDBusConnection>
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -35,22 +35,14 @@ class LaunchQuit : public ::testing::TestWithParam<QuitCase> {};
 // store closed (its write-ahead log folded into the database, as only a closed store leaves it).
 TEST_P(LaunchQuit, ASignalQuitsNormallyWithTheSettingsAndTheStoreWritten) {
     const QuitCase& c = GetParam();
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString settingsPath = home.filePath(QStringLiteral("config/Corvane/settings.json"));
-    const QString database = home.filePath(QStringLiteral("data/corvane.sqlite"));
+    const ExecutableHome home;
+    const QString settingsPath = home.settingsPath();
+    const QString database = home.dataFile(QStringLiteral("corvane.sqlite"));
     // Seen the welcome: no model download starts; the onboarding is asked for by name.
-    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("config/Corvane"))));
-    QFile seed(settingsPath);
-    ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
-    seed.write(R"({"hasSeenWelcome": true})");
-    seed.close();
+    ASSERT_TRUE(home.seed(R"({"hasSeenWelcome": true})"));
 
     QProcess app;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("CORVANE_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment environment = home.environment();
     if (c.onboarding)
         environment.insert(QStringLiteral("CORVANE_SHOW_ONBOARDING"), QStringLiteral("1"));
     app.setProcessEnvironment(environment);
