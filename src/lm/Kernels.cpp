@@ -17,11 +17,6 @@ float geluTanh(float x) {
 
 namespace {
 
-// The portable kernel reads a range's rows in order, as one run.
-int oneRowRun(const WeightMatrix&, int) {
-    return 1;
-}
-
 void portableMatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations*, int n, float* y,
                         int r0, int r1) {
     thread_local std::vector<float> row;
@@ -76,7 +71,7 @@ void portableSoftcap(float* v, int n, float cap) {
 
 const KernelTable kPortable{
     "portable",    portableMatmulRows, portableWantsQuantized, portableDot,     portableAxpy, portableDot4,
-    portableAxpy4, portableGeluMul,    portableQuantizeRows,   portableSoftcap, oneRowRun};
+    portableAxpy4, portableGeluMul,    portableQuantizeRows,   portableSoftcap};
 
 } // namespace
 
@@ -360,14 +355,8 @@ void warmMatmul(const KernelTable& k, const MatmulPlan& plan, int poolSize, int 
             budget -= reach;
             return;
         }
-        int runs = std::max(1, k.rowRuns(w, plan.n));
-        int span = (r1 - r0) / runs;
-        if (span == 0) {
-            runs = 1;
-            span = r1 - r0;
-        }
-        const size_t length = size_t(span) * w.rowBytes, factorBytes = 2 * size_t(w.groups());
-        const size_t reach = std::min(length, budget / size_t(runs));
+        const size_t length = size_t(r1 - r0) * w.rowBytes, factorBytes = 2 * size_t(w.groups());
+        const size_t reach = std::min(length, budget);
         const char* codes = reinterpret_cast<const char*>(w.codes) + size_t(r0) * w.rowBytes;
         int row = -1;
         for (size_t at = 0; at < reach; at += 64) {
@@ -375,20 +364,17 @@ void warmMatmul(const KernelTable& k, const MatmulPlan& plan, int poolSize, int 
                 budget = 0;
                 return;
             }
-            for (int i = 0; i < runs; ++i)
-                __builtin_prefetch(codes + size_t(i) * length + at, 0, 2);
-            if (int(at / w.rowBytes) != row) { // each run's next row's factors
+            __builtin_prefetch(codes + at, 0, 2);
+            if (int(at / w.rowBytes) != row) { // the next row's factors
                 row = int(at / w.rowBytes);
-                for (int i = 0; i < runs; ++i) {
-                    const size_t f = (size_t(r0) + size_t(i) * span + size_t(row)) * factorBytes;
-                    for (size_t o = 0; o < factorBytes; o += 64) {
-                        __builtin_prefetch(reinterpret_cast<const char*>(w.scales) + f + o, 0, 2);
-                        __builtin_prefetch(reinterpret_cast<const char*>(w.biases) + f + o, 0, 2);
-                    }
+                const size_t f = (size_t(r0) + size_t(row)) * factorBytes;
+                for (size_t o = 0; o < factorBytes; o += 64) {
+                    __builtin_prefetch(reinterpret_cast<const char*>(w.scales) + f + o, 0, 2);
+                    __builtin_prefetch(reinterpret_cast<const char*>(w.biases) + f + o, 0, 2);
                 }
             }
         }
-        budget -= reach * size_t(runs);
+        budget -= reach;
     });
 }
 

@@ -65,16 +65,13 @@ struct KernelTable {
     // Quantises tokens [t0, t1) of x into `out`, which quantizeActivations has sized.
     void (*quantizeRows)(const float* x, int t0, int t1, QuantizedActivations& out);
     void (*softcap)(float* v, int n, float cap); // v = cap * tanh(v / cap)
-    // How many runs of rows, side by side, matmulRows reads a range of w's rows in for n tokens: the range
-    // is cut into that many equal runs, and any rows past them come after.
-    int (*rowRuns)(const WeightMatrix& w, int n);
 };
 
 const KernelTable& portableKernels();
 const KernelTable* avx2Kernels(); // nullptr when the CPU or the build lacks AVX2 + FMA
-// The AVX2 table with 512-bit VNNI kernels for a few tokens of 4-bit matrices whose rows the AVX2 one-token
-// kernel does not take (groups of 128, other scale types): bit for bit the AVX2 table's results. nullptr
-// when the CPU lacks AVX-512 (F, BW, VL, DQ, VNNI).
+// The AVX2 table with 512-bit VNNI kernels for a few tokens of 4-bit matrices of other groups than 64 with
+// bf16 scales (groups of 128, other scale types): bit for bit the AVX2 table's results. nullptr when the
+// CPU lacks AVX-512 (F, BW, VL, DQ, VNNI).
 const KernelTable* avx512Kernels();
 
 // Sizes `out` for n tokens and quantises them with the portable code.

@@ -1,6 +1,6 @@
-// The AVX2 kernel table: the one-token matrix kernels, which stream the weights, and the elementwise
-// kernels; those for several tokens are in KernelsAvx2Batch.cpp. Built with -mavx2 -mfma; only reached
-// after a run-time check of the CPU.
+// The AVX2 kernel table: its matrix dispatch and elementwise kernels; the 4-bit matrix kernels are in
+// KernelsAvx2Groups.cpp (row groups) and KernelsAvx2Batch.cpp (rows as stored). Built with -mavx2 -mfma;
+// only reached after a run-time check of the CPU.
 #include "lm/KernelsX86.h"
 
 #include <cmath>
@@ -13,140 +13,10 @@ using namespace x86;
 
 namespace {
 
-// Blocks [b0, b0 + count) of R rows against one token: a row's products of a block sum into eight int32
-// lanes, converted and scaled by the block's factor f (its scale times the activation scale) into the row's
-// float accumulator. `fetch` is told of every line (two blocks). Count is the block count when fixed.
-template <int R, int Count, typename Fetch>
-inline void foldBlocks(const uint8_t* const* rows, const int8_t* xq, const float (*f)[8], int b0, int count,
-                       Fetch& fetch, __m256* acc) {
-    const __m256i mask = _mm256_set1_epi8(0x0F), ones = _mm256_set1_epi16(1);
-    const int blocks = Count ? Count : count;
-    for (int k = 0; k < blocks; ++k) {
-        if (k % 2 == 0)
-            fetch.next();
-        const int b = b0 + k;
-        const __m256i xe = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(b) * 64));
-        const __m256i xo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xq + size_t(b) * 64 + 32));
-        for (int i = 0; i < R; ++i) {
-            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + size_t(b) * 32));
-            const __m256i p =
-                _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_and_si256(c, mask), xe),
-                                 _mm256_maddubs_epi16(_mm256_and_si256(_mm256_srli_epi16(c, 4), mask), xo));
-            acc[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(p, ones)),
-                                     _mm256_broadcast_ss(&f[i][k]), acc[i]);
-        }
-    }
-}
-
-// Where each of R rows' codes, bf16 scales and bf16 biases start.
-template <int R>
-inline void pointRows(const WeightMatrix& w, const int* rowIndex, const uint8_t** rows, const std::byte** sc,
-                      const std::byte** bi) {
-    const int groups = w.groups();
-    for (int i = 0; i < R; ++i) {
-        rows[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(rowIndex[i]) * w.rowBytes;
-        sc[i] = w.scales + 2 * size_t(rowIndex[i]) * groups;
-        bi[i] = w.biases + 2 * size_t(rowIndex[i]) * groups;
-    }
-}
-
-// R rows of a 4-bit matrix of group 64 with bf16 scales against one token, side by side, each read from
-// start to end. Per chunk of 8 blocks the rows' factors are widened once and their centring and bias terms
-// join the accumulators as one vector: no transposition, and one horizontal sum a row.
-template <int R, typename Fetch>
-void foldRows(const WeightMatrix& w, const int* rowIndex, const QuantizedActivations& qx, Fetch& fetch,
-              float* y, int count) {
-    const int blocks = w.cols / 64;
-    const uint8_t* rows[R];
-    const std::byte* sc[R];
-    const std::byte* bi[R];
-    pointRows<R>(w, rowIndex, rows, sc, bi);
-    __m256 acc[R];
-    for (int i = 0; i < R; ++i)
-        acc[i] = _mm256_setzero_ps();
-    for (int b0 = 0; b0 < blocks; b0 += 8) {
-        const int nb = std::min(8, blocks - b0);
-        const __m256 d = loadFloats8(qx.scale.data() + b0, nb), s = loadFloats8(qx.sum.data() + b0, nb),
-                     e = _mm256_mul_ps(_mm256_set1_ps(8.0f), loadFloats8(qx.residual.data() + b0, nb));
-        alignas(32) float f[R][8];
-        for (int i = 0; i < R; ++i) {
-            const __m256 scale = loadBf16x8(sc[i] + 2 * b0, nb), bias = loadBf16x8(bi[i] + 2 * b0, nb);
-            _mm256_store_ps(f[i], _mm256_mul_ps(scale, d));
-            acc[i] = _mm256_fmadd_ps(bias, s, _mm256_fmadd_ps(scale, e, acc[i]));
-        }
-        if (nb == 8)
-            foldBlocks<R, 8>(rows, qx.q.data(), f, b0, nb, fetch, acc);
-        else
-            foldBlocks<R, 0>(rows, qx.q.data(), f, b0, nb, fetch, acc);
-    }
-    for (int i = 0; i < count; ++i)
-        y[rowIndex[i]] = hsum(acc[i]);
-}
-
-// Rows [r0, r1) in groups of four neighbours (a partial last group repeats its last row): the few rows a
-// task has past its runs.
-void q4RowGroups(const WeightMatrix& w, const QuantizedActivations& qx, float* y, int r0, int r1) {
-    forNeighbourGroups<4>(w, r0, r1, [&](const int* rows, int count, CodePrefetch& fetch) {
-        foldRows<4>(w, rows, qx, fetch, y, count);
-    });
-}
-
-// Fetches each of q4RowStream's runs 1 KB ahead, one line of each per step, as lines that need not stay
-// in L2. The hardware prefetchers follow four sequential streams but not always in time; two levels of
-// software prefetch, as the 512-bit kernel has, take issue slots from the arithmetic instead (two threads
-// read a sixth slower with them, and 1-7 % slower with none at all).
-template <int Streams> class NearFetch {
-public:
-    static constexpr size_t kAheadBytes = 1024;
-
-    NearFetch(const WeightMatrix& w, int first, int span)
-        : length_(size_t(span) * w.rowBytes),
-          base_(reinterpret_cast<const char*>(w.codes) + size_t(first) * w.rowBytes) {
-        for (size_t at = 0; at < kAheadBytes; at += 64)
-            lines(at);
-    }
-    // One line further in every run.
-    void next() {
-        at_ += 64;
-        lines(at_ + kAheadBytes);
-    }
-
-private:
-    void lines(size_t at) const {
-        if (at >= length_)
-            return;
-        for (int i = 0; i < Streams; ++i)
-            _mm_prefetch(base_ + at + size_t(i) * length_, _MM_HINT_NTA);
-    }
-
-    const size_t length_;
-    const char* const base_;
-    size_t at_ = 0;
-};
-
-// Rows [r0, r1) for one token, cut into four runs read side by side, each from its first row to its last:
-// four sequential streams per thread, and about nine instructions per 32 bytes of codes where the 8-row
-// lane kernel spends twelve, most of them on horizontal sums. The rows that do not fill the runs evenly go
-// in groups.
-void q4RowStream(const WeightMatrix& w, const QuantizedActivations& qx, float* y, int r0, int r1) {
-    constexpr int R = 4;
-    const int span = (r1 - r0) / R;
-    NearFetch<R> fetch(w, r0, span);
-    for (int j = 0; j < span; ++j) {
-        int rows[R];
-        runRows<R>(r0, span, j, rows);
-        foldRows<R>(w, rows, qx, fetch, y, R);
-    }
-    if (r0 + R * span < r1)
-        q4RowGroups(w, qx, y, r0 + R * span, r1);
-}
-
+// A 4-bit matrix without row groups: rows in vector lanes for a few tokens, token tiles for more, both
+// folding each block as the row-group kernels do.
 void q4Rows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
-    if (streamsRows(w, n))
-        q4RowStream(w, qx, y, r0, r1);
-    else if (batchesRows(w, n))
-        q4BatchRows(w, qx, n, y, r0, r1);
-    else if (!qx.tiled.empty())
+    if (!qx.tiled.empty())
         q4TiledRows(w, qx, n, y, r0, r1);
     else
         q4LaneRows(w, qx, n, y, r0, r1);
@@ -374,7 +244,7 @@ void avxSoftcap(float* v, int n, float cap) {
 }
 
 const KernelTable kAvx2{"avx2",   avxMatmulRows, avxWantsQuantized, avxDot,     avxAxpy,      avxDot4,
-                        avxAxpy4, avxGeluMul,    avxQuantizeRows,   avxSoftcap, streamRowRuns};
+                        avxAxpy4, avxGeluMul,    avxQuantizeRows,   avxSoftcap};
 
 } // namespace
 

@@ -1,5 +1,5 @@
-// The AVX2 kernels for several tokens at once: small batches (verified drafts) and prefill chunks. Built
-// with -mavx2 -mfma; only reached after a run-time check of the CPU.
+// The AVX2 kernels for 4-bit matrices without row groups: rows in vector lanes for a few tokens, token
+// tiles for more. Built with -mavx2 -mfma; only reached after a run-time check of the CPU.
 #include "lm/KernelsX86.h"
 
 #include <array>
@@ -113,45 +113,6 @@ void q4TiledRowRun(const int8_t* codes, size_t stride, int nr, const int8_t* act
                            acc + size_t(i) * 8, accStride);
 }
 
-// q4TiledTile for one row in the one-token kernel's order (foldRows), lane by lane: eight accumulators per
-// token, one for each group of eight values of a block, which take the centring and bias terms of the
-// slice's eight blocks first (an accumulator a block past the row's end takes zeros), then every block's
-// sums of their group times the block's factor. `acc` holds the eight accumulators ([8][8 tokens]) from
-// slice to slice; the slice is 8 blocks from a multiple of 8, as foldRows' chunks are.
-void q4TiledStreamTile(const int8_t* codes, const int8_t* act, const float* tileParams, const float* scale,
-                       const float* bias, int nblocks, float* acc) {
-    const __m256i ones = _mm256_set1_epi16(1);
-    __m256 a[8];
-    for (int j = 0; j < 8; ++j) {
-        a[j] = _mm256_loadu_ps(acc + 8 * j);
-        if (j < nblocks) {
-            const float* p = tileParams + size_t(j) * 24;
-            a[j] = _mm256_fmadd_ps(_mm256_broadcast_ss(bias + j), _mm256_loadu_ps(p + 16),
-                                   _mm256_fmadd_ps(_mm256_broadcast_ss(scale + j), _mm256_loadu_ps(p + 8), a[j]));
-        } else {
-            a[j] = _mm256_add_ps(a[j], _mm256_setzero_ps());
-        }
-    }
-#pragma clang loop unroll(disable)
-    for (int k = 0; k < nblocks; ++k) {
-        const __m256 f = _mm256_mul_ps(_mm256_broadcast_ss(scale + k), _mm256_loadu_ps(tileParams + size_t(k) * 24));
-        const int8_t* ak = act + size_t(k) * 16 * 32;
-        const int8_t* ck = codes + size_t(k) * 64;
-        for (int j = 0; j < 8; ++j) {
-            int32_t lo, hi;
-            std::memcpy(&lo, ck + 4 * j, 4);
-            std::memcpy(&hi, ck + 32 + 4 * j, 4);
-            const __m256i s16 = _mm256_add_epi16(
-                _mm256_maddubs_epi16(_mm256_set1_epi32(lo), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ak + 32 * j))),
-                _mm256_maddubs_epi16(_mm256_set1_epi32(hi),
-                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ak + 256 + 32 * j))));
-            a[j] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(s16, ones)), f, a[j]);
-        }
-    }
-    for (int j = 0; j < 8; ++j)
-        _mm256_storeu_ps(acc + 8 * j, a[j]);
-}
-
 // Rows [r0, r1) of a 4-bit matrix for n >= 8 tokens. Rows go in blocks of kRows whose codes are unpacked
 // once per slice of kBlocks blocks into an L1-resident buffer, then swept by every token block, so the
 // unpacking and the weight traffic are shared by all tokens.
@@ -160,14 +121,11 @@ void tiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, flo
     constexpr int kTileRows = 4, kTileTokenBlocks = 1;
     const int blocks = w.cols / 64, tokenBlocks = (n + T - 1) / T;
     const size_t stride = size_t(kBlocks) * 64;
-    // Matrices the one-token kernel takes fold in its order, with eight accumulators per row and token.
-    const bool stream = foldsAsStream(w);
-    const int lanes = stream ? 8 : 1;
     thread_local RowParams params;
     thread_local std::vector<int8_t> codes;
-    thread_local std::vector<float> acc; // [tokenBlocks][kRows][lanes][8]
+    thread_local std::vector<float> acc; // [tokenBlocks][kRows][8]
     codes.resize(size_t(kRows) * stride);
-    acc.resize(size_t(tokenBlocks) * kRows * lanes * T);
+    acc.resize(size_t(tokenBlocks) * kRows * T);
     const __m256i mask = _mm256_set1_epi8(0x0F);
     for (int rb = r0; rb < r1; rb += kRows) {
         const int nr = std::min(kRows, r1 - rb);
@@ -187,18 +145,14 @@ void tiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, flo
                 }
             }
             const size_t actStride = size_t(T) * w.cols, tpStride = size_t(blocks) * 3 * T,
-                         accStride = size_t(kRows) * lanes * T;
+                         accStride = size_t(kRows) * T;
             for (int tb = 0; tb < tokenBlocks; tb += kTileTokenBlocks) {
                 const int8_t* act = qx.tiled.data() + tb * actStride + size_t(b0) * 64 * T;
                 const float* tp = qx.tiledParams.data() + tb * tpStride + size_t(b0) * 3 * T;
                 float* a = acc.data() + tb * accStride;
                 const float* sc = params.scale.data() + b0;
                 const float* bi = params.bias.data() + b0;
-                if (stream)
-                    for (int i = 0; i < nr; ++i)
-                        q4TiledStreamTile(codes.data() + size_t(i) * stride, act, tp, sc + size_t(i) * blocks,
-                                          bi + size_t(i) * blocks, nb, a + size_t(i) * 64);
-                else if (tb + kTileTokenBlocks <= tokenBlocks)
+                if (tb + kTileTokenBlocks <= tokenBlocks)
                     q4TiledRowRun<kTileRows, kTileTokenBlocks>(codes.data(), stride, nr, act, actStride, tp,
                                                                tpStride, sc, bi, size_t(blocks), nb, a,
                                                                accStride);
@@ -211,18 +165,7 @@ void tiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, flo
         }
         for (int tb = 0; tb < tokenBlocks; ++tb)
             for (int i = 0; i < nr; ++i) {
-                const float* l = acc.data() + (size_t(tb) * kRows + i) * lanes * T;
-                alignas(32) float out[T];
-                if (stream) { // foldRows' horizontal sum, lane by lane
-                    const __m256 v =
-                        _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(l), _mm256_loadu_ps(l + 32)),
-                                                    _mm256_add_ps(_mm256_loadu_ps(l + 16), _mm256_loadu_ps(l + 48))),
-                                      _mm256_add_ps(_mm256_add_ps(_mm256_loadu_ps(l + 8), _mm256_loadu_ps(l + 40)),
-                                                    _mm256_add_ps(_mm256_loadu_ps(l + 24), _mm256_loadu_ps(l + 56))));
-                    _mm256_store_ps(out, v);
-                } else {
-                    std::copy_n(l, T, out);
-                }
+                const float* out = acc.data() + (size_t(tb) * kRows + i) * T;
                 for (int t = 0; t < T && tb * T + t < n; ++t)
                     y[size_t(tb * T + t) * w.rows + rb + i] = out[t];
             }
@@ -282,209 +225,18 @@ void loadRowParamsT(const WeightMatrix& w, int r, int r1, std::vector<float>& sc
     }
 }
 
-// The first token tile of a row reads its codes from memory: it fetches them this far ahead into L1, and
-// eight times as far into L2, where more lines can be on their way (with 4 KB ahead alone, four threads
-// read a third slower).
-constexpr int kTileAheadBytes = 4096, kTileFarBytes = 8 * kTileAheadBytes;
-// Eight accumulators and a row's codes fill the sixteen vector registers.
-constexpr int kTileTokensMax = 8;
-
-// One row against T tokens from t0, in foldRows' order for each token, so that a position's results do not
-// depend on how many tokens share the pass: a decode step, a verified batch of drafts and a prefill agree
-// bit for bit. The row's codes are unpacked once per block and held in registers while every token's
-// activations are multiplied against them; T accumulators stay in registers from the row's first block to
-// its last. A block costs each token two multiplies, an add, a widening, a conversion and a fused
-// multiply-add, the least this order allows, and loads of nothing but its activations and factor.
-template <int T, bool Fetch>
-void q4TokenTile(const WeightMatrix& w, const QuantizedActivations& qx, int t0, int row, float* y) {
-    const int blocks = w.cols / 64, cols = qx.cols;
-    const __m256i mask = _mm256_set1_epi8(0x0F), ones = _mm256_set1_epi16(1);
-    const uint8_t* codes = reinterpret_cast<const uint8_t*>(w.codes) + size_t(row) * w.rowBytes;
-    const std::byte* sc = w.scales + 2 * size_t(row) * w.groups();
-    const std::byte* bi = w.biases + 2 * size_t(row) * w.groups();
-    const int8_t* xq[T];
-    for (int t = 0; t < T; ++t)
-        xq[t] = qx.q.data() + size_t(t0 + t) * cols;
-    __m256 acc[T];
-    for (int t = 0; t < T; ++t)
-        acc[t] = _mm256_setzero_ps();
-    for (int b0 = 0; b0 < blocks; b0 += 8) {
-        const int nb = std::min(8, blocks - b0);
-        const __m256 scale = loadBf16x8(sc + 2 * b0, nb), bias = loadBf16x8(bi + 2 * b0, nb);
-        alignas(32) float f[T][8];
-        for (int t = 0; t < T; ++t) {
-            const size_t at = size_t(t0 + t) * blocks + b0;
-            const __m256 d = loadFloats8(qx.scale.data() + at, nb), s = loadFloats8(qx.sum.data() + at, nb),
-                         e = _mm256_mul_ps(_mm256_set1_ps(8.0f), loadFloats8(qx.residual.data() + at, nb));
-            _mm256_store_ps(f[t], _mm256_mul_ps(scale, d));
-            acc[t] = _mm256_fmadd_ps(bias, s, _mm256_fmadd_ps(scale, e, acc[t]));
-        }
-        auto fold = [&](auto count) {
-            for (int k = 0; k < count(); ++k) {
-                const size_t b = size_t(b0 + k);
-                if (Fetch && k % 2 == 0) {
-                    const char* line = reinterpret_cast<const char*>(codes + b * 32);
-                    _mm_prefetch(line + kTileAheadBytes, _MM_HINT_T0);
-                    _mm_prefetch(line + kTileFarBytes, _MM_HINT_T1);
-                }
-                const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + b * 32));
-                const __m256i lo = _mm256_and_si256(c, mask),
-                              hi = _mm256_and_si256(_mm256_srli_epi16(c, 4), mask);
-                for (int t = 0; t < T; ++t) {
-                    const int8_t* x = xq[t] + b * 64;
-                    const __m256i p = _mm256_add_epi16(
-                        _mm256_maddubs_epi16(lo, _mm256_load_si256(reinterpret_cast<const __m256i*>(x))),
-                        _mm256_maddubs_epi16(hi,
-                                             _mm256_load_si256(reinterpret_cast<const __m256i*>(x + 32))));
-                    acc[t] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(p, ones)),
-                                             _mm256_broadcast_ss(&f[t][k]), acc[t]);
-                }
-            }
-        };
-        if (nb == 8)
-            fold([] { return 8; });
-        else
-            fold([nb] { return nb; });
-    }
-    for (int t = 0; t < T; ++t)
-        y[size_t(t0 + t) * w.rows + row] = hsum(acc[t]);
-}
-
-// q4TokenTile for two neighbouring rows at once: each token's activations are loaded once for both rows,
-// and each row's results are those q4TokenTile gives it, in the same order.
-template <int T, bool Fetch>
-void q4PairTile(const WeightMatrix& w, const QuantizedActivations& qx, int t0, int row, float* y) {
-    const int blocks = w.cols / 64, cols = qx.cols;
-    const __m256i mask = _mm256_set1_epi8(0x0F), ones = _mm256_set1_epi16(1);
-    const uint8_t* codes[2];
-    const std::byte* sc[2];
-    const std::byte* bi[2];
-    for (int i = 0; i < 2; ++i) {
-        codes[i] = reinterpret_cast<const uint8_t*>(w.codes) + size_t(row + i) * w.rowBytes;
-        sc[i] = w.scales + 2 * size_t(row + i) * w.groups();
-        bi[i] = w.biases + 2 * size_t(row + i) * w.groups();
-    }
-    const int8_t* xq = qx.q.data() + size_t(t0) * cols;
-    __m256 acc[2][T];
-    for (int i = 0; i < 2; ++i)
-        for (int t = 0; t < T; ++t)
-            acc[i][t] = _mm256_setzero_ps();
-    for (int b0 = 0; b0 < blocks; b0 += 8) {
-        const int nb = std::min(8, blocks - b0);
-        alignas(32) float f[2][T][8];
-        for (int i = 0; i < 2; ++i) {
-            const __m256 scale = loadBf16x8(sc[i] + 2 * b0, nb), bias = loadBf16x8(bi[i] + 2 * b0, nb);
-            for (int t = 0; t < T; ++t) {
-                const size_t at = size_t(t0 + t) * blocks + b0;
-                const __m256 d = loadFloats8(qx.scale.data() + at, nb),
-                             s = loadFloats8(qx.sum.data() + at, nb),
-                             e = _mm256_mul_ps(_mm256_set1_ps(8.0f),
-                                               loadFloats8(qx.residual.data() + at, nb));
-                _mm256_store_ps(f[i][t], _mm256_mul_ps(scale, d));
-                acc[i][t] = _mm256_fmadd_ps(bias, s, _mm256_fmadd_ps(scale, e, acc[i][t]));
-            }
-        }
-        auto fold = [&](auto count) {
-            for (int k = 0; k < count(); ++k) {
-                const size_t b = size_t(b0 + k);
-                if (Fetch && k % 2 == 0)
-                    for (int i = 0; i < 2; ++i) {
-                        const char* line = reinterpret_cast<const char*>(codes[i] + b * 32);
-                        _mm_prefetch(line + kTileAheadBytes, _MM_HINT_T0);
-                        _mm_prefetch(line + kTileFarBytes, _MM_HINT_T1);
-                    }
-                const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes[0] + b * 32));
-                const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes[1] + b * 32));
-                const __m256i lo0 = _mm256_and_si256(c0, mask),
-                              hi0 = _mm256_and_si256(_mm256_srli_epi16(c0, 4), mask);
-                const __m256i lo1 = _mm256_and_si256(c1, mask),
-                              hi1 = _mm256_and_si256(_mm256_srli_epi16(c1, 4), mask);
-                for (int t = 0; t < T; ++t) {
-                    const int8_t* x = xq + size_t(t) * cols + b * 64;
-                    const __m256i xe = _mm256_load_si256(reinterpret_cast<const __m256i*>(x)),
-                                  xo = _mm256_load_si256(reinterpret_cast<const __m256i*>(x + 32));
-                    const __m256i p0 =
-                        _mm256_add_epi16(_mm256_maddubs_epi16(lo0, xe), _mm256_maddubs_epi16(hi0, xo));
-                    const __m256i p1 =
-                        _mm256_add_epi16(_mm256_maddubs_epi16(lo1, xe), _mm256_maddubs_epi16(hi1, xo));
-                    acc[0][t] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(p0, ones)),
-                                                _mm256_broadcast_ss(&f[0][t][k]), acc[0][t]);
-                    acc[1][t] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(p1, ones)),
-                                                _mm256_broadcast_ss(&f[1][t][k]), acc[1][t]);
-                }
-            }
-        };
-        if (nb == 8)
-            fold([] { return 8; });
-        else
-            fold([nb] { return nb; });
-    }
-    for (int i = 0; i < 2; ++i)
-        for (int t = 0; t < T; ++t)
-            y[size_t(t0 + t) * w.rows + row + i] = hsum(acc[i][t]);
-}
-
-// Two rows' accumulators for four tokens, their codes and the constants fill the sixteen vector registers.
-constexpr int kPairTokensMax = 4;
-// q4PairTile for 1 to kPairTokensMax tokens, by count - 1.
-template <bool Fetch, size_t... T> constexpr auto pairTileTable(std::index_sequence<T...>) {
-    return std::array{&q4PairTile<int(T) + 1, Fetch>...};
-}
-
-// q4TokenTile for 1 to kTileTokensMax tokens, by count - 1.
-template <bool Fetch, size_t... T> constexpr auto tokenTiles(std::index_sequence<T...>) {
-    return std::array{&q4TokenTile<int(T) + 1, Fetch>...};
-}
-
-// Rows one at a time, each against near-equal tiles of tokens (8 tokens as one tile; past 8, pairs of rows
-// against tiles of at most 4, 9 tokens as 3 + 3 + 3): the first tile reads the rows from memory, the
-// others from L1.
-void q4TokenTiles(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
-    static constexpr auto first = tokenTiles<true>(std::make_index_sequence<kTileTokensMax>());
-    static constexpr auto others = tokenTiles<false>(std::make_index_sequence<kTileTokensMax>());
-    const int tiles = (n + kTileTokensMax - 1) / kTileTokensMax;
-    const char* start = reinterpret_cast<const char*>(w.codes) + size_t(r0) * w.rowBytes;
-    const size_t ahead = std::min(size_t(kTileAheadBytes), size_t(r1 - r0) * w.rowBytes);
-    for (size_t at = 0; at < ahead; at += 64)
-        _mm_prefetch(start + at, _MM_HINT_T0);
-    int r = r0;
-    // Past one tile, rows go in pairs: the tiles then reread the activations half as often (9 and 16
-    // tokens about 7 % faster; fewer tokens gain nothing).
-    if (n > kTileTokensMax) {
-        static constexpr auto pairFirst = pairTileTable<true>(std::make_index_sequence<kPairTokensMax>());
-        static constexpr auto pairOthers = pairTileTable<false>(std::make_index_sequence<kPairTokensMax>());
-        const int pairTiles = (n + kPairTokensMax - 1) / kPairTokensMax;
-        for (; r + 2 <= r1; r += 2)
-            for (int i = 0, t0 = 0; i < pairTiles; ++i) {
-                const int count = (n - t0) / (pairTiles - i);
-                (i == 0 ? pairFirst : pairOthers)[size_t(count - 1)](w, qx, t0, r, y);
-                t0 += count;
-            }
-    }
-    for (; r < r1; ++r)
-        for (int i = 0, t0 = 0; i < tiles; ++i) {
-            const int count = (n - t0) / (tiles - i);
-            (i == 0 ? first : others)[size_t(count - 1)](w, qx, t0, r, y);
-            t0 += count;
-        }
-}
-
 } // namespace
 
 namespace x86 {
-
-void q4BatchRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
-    q4TokenTiles(w, qx, n, y, r0, r1);
-}
 
 void q4TiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
     tiledRows(w, qx, n, y, r0, r1);
 }
 
-// Rows [r0, r1) of a 4-bit matrix for n < 8 tokens that q4RowStream does not take, 8 rows at a time with
-// one row per vector lane. Per block each row's products are summed horizontally (in int16 while they fit,
-// 30720 at most), then the block is folded in float exactly as q4TiledTile folds it, lane by lane, so that
-// a few tokens give the same results as a tile of them.
+// Rows [r0, r1) of a 4-bit matrix for n < 8 tokens, 8 rows at a time with one row per vector lane. Per
+// block each row's products are summed horizontally (in int16 while they fit, 30720 at most), then the
+// block is folded in float exactly as q4TiledTile folds it, lane by lane, so that a few tokens give the
+// same results as a tile of them.
 void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1) {
     const int blocks = w.cols / 64;
     const __m256i mask = _mm256_set1_epi8(0x0F), ones = _mm256_set1_epi16(1);

@@ -183,9 +183,8 @@ CORVANE_AVX512_VNNI void q4LaneRows512(const WeightMatrix& w, const QuantizedAct
 
 void avx512MatmulRows(const WeightMatrix& w, const float* x, const QuantizedActivations* qx, int n, float* y,
                       int r0, int r1) {
-    // The matrices the one-token kernel takes fold in its order at every token count, which this kernel's
-    // sums do not keep: those go to the AVX2 kernels, so that batching never moves a bit.
-    if (qx && w.bits == 4 && !foldsAsStream(w) && qx->tiled.empty())
+    // Matrices of group 64 with bf16 scales, in row groups or not, go to the AVX2 kernels.
+    if (qx && w.bits == 4 && (w.groupSize != 64 || w.scaleType != DType::BF16) && qx->tiled.empty())
         q4LaneRows512(w, *qx, n, y, r0, r1);
     else
         avxMatmulRows(w, x, qx, n, y, r0, r1);

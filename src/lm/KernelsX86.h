@@ -117,51 +117,11 @@ private:
     Cursor near_, far_;
 };
 
-// Whether the one-token kernels read this matrix's rows whole, in four runs side by side (rowRuns).
-inline bool streamsRows(const WeightMatrix& w, int n) {
-    return w.quantized && w.bits == 4 && n == 1 && w.groupSize == 64 && w.scaleType == DType::BF16 &&
-           !w.groupCodes;
-}
-// Whether the AVX2 table folds this matrix's rows in the one-token kernel's order for n tokens: 2 to
-// kBatchTokens tokens go through q4BatchRows, more through the token tiles in that order.
-constexpr int kBatchTokens = 16;
-inline bool foldsAsStream(const WeightMatrix& w) {
-    return w.quantized && w.bits == 4 && w.groupSize == 64 && w.scaleType == DType::BF16;
-}
-inline bool batchesRows(const WeightMatrix& w, int n) {
-    return foldsAsStream(w) && n > 1 && n <= kBatchTokens;
-}
-inline int streamRowRuns(const WeightMatrix& w, int n) {
-    return streamsRows(w, n) ? 4 : 1;
-}
-
-// Rows [r0, r1) in groups of R neighbours, a partial last group repeating its last row: the few rows a
-// task has past its runs. Calls fold(rows, count, fetch) with each group's R row indices, how many of
-// them are real, and the prefetch the group's kernel tells of each line.
-template <int R, typename Fold> void forNeighbourGroups(const WeightMatrix& w, int r0, int r1, Fold&& fold) {
-    CodePrefetch fetch(w, R, r0, r1);
-    for (int r = r0; r < r1; r += R) {
-        const int count = std::min(R, r1 - r);
-        int rows[R];
-        for (int i = 0; i < R; ++i)
-            rows[i] = r + std::min(i, count - 1);
-        fold(static_cast<const int*>(rows), count, fetch);
-    }
-}
-
-// Row j of each of R runs of `span` rows from r0.
-template <int R> inline void runRows(int r0, int span, int j, int* rows) {
-    for (int i = 0; i < R; ++i)
-        rows[i] = r0 + i * span + j;
-}
-
-// The kernels for several tokens (KernelsAvx2Batch.cpp), each for rows [r0, r1) of a 4-bit matrix.
-// 2 to kBatchTokens tokens of a matrix that folds as the one-token kernel does, in its order.
-void q4BatchRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1);
-// More tokens, through the token tiles of QuantizedActivations::tiled.
+// The kernels for 4-bit matrices without row groups (KernelsAvx2Batch.cpp), each for rows [r0, r1), folding
+// each block as the row-group kernels do. 8 tokens or more, through the token tiles of
+// QuantizedActivations::tiled.
 void q4TiledRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1);
-// Fewer than 8 tokens of a matrix the one-token kernel does not take, 8 rows at a time with one row per
-// vector lane.
+// Fewer than 8 tokens, 8 rows at a time with one row per vector lane.
 void q4LaneRows(const WeightMatrix& w, const QuantizedActivations& qx, int n, float* y, int r0, int r1);
 // Any number of tokens of a matrix laid out in row groups (KernelsAvx2Groups.cpp), rows [r0, r1) on
 // group boundaries.

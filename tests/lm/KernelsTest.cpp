@@ -112,8 +112,8 @@ double int8Formula(const OwnedMatrix& m, int r, const QuantizedActivations& qx, 
 }
 
 TEST(Kernels, FastFourBitKernelsComputeTheInt8FormulaToFloatRounding) {
-    // Every 4-bit kernel of each table (token tiles, rows in lanes, rows streamed one line at a time),
-    // against the formula they share: a block folded with the wrong factors, or a tail left out, shows.
+    // Every 4-bit kernel of each table (token tiles, rows in lanes, row groups), against the formula they
+    // share: a block folded with the wrong factors, or a tail left out, shows.
     std::vector<const KernelTable*> tables;
     for (const KernelTable* k : {avx2Kernels(), avx512Kernels()})
         if (k)
@@ -164,7 +164,7 @@ TEST(Kernels, FastFourBitKernelsComputeTheInt8FormulaToFloatRounding) {
                         }
                 }
             }
-    // One task of 1002 rows goes in four runs and rows left over; rows outside the task stay untouched.
+    // One task of 1002 rows from row 1, past any group of 8; rows outside the task stay untouched.
     for (const KernelTable* k : tables) {
         SCOPED_TRACE(k->name);
         auto m = makeMatrix(1003, 2560, 4, 64, 7);
@@ -184,10 +184,9 @@ TEST(Kernels, FastFourBitKernelsComputeTheInt8FormulaToFloatRounding) {
 }
 
 TEST(Kernels, EveryBatchSizeGivesEachTokenItsOneTokenBits) {
-    // A token's products come out the same bits alone or beside any number of others: every token-tile
-    // width of the small-batch kernel (1 to 8 for a row, 1 to 4 for a pair of rows and the odd row left,
-    // as 2 to 16 tokens split), the prefill tiles past 16, full and partial chunks of blocks, and rows past
-    // the one-token kernel's four runs.
+    // A token's products come out the same bits alone or beside any number of others: rows in lanes up to
+    // 7 tokens and token tiles from 8, the row groups' tiles of 1 to 3 tokens, full and partial chunks of
+    // blocks, and rows that fill no whole group of 8.
     const KernelTable* k = avx2Kernels();
     if (!k)
         GTEST_SKIP() << "this CPU has no AVX2 + FMA";
