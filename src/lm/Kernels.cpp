@@ -79,7 +79,7 @@ const KernelTable& portableKernels() {
     return kPortable;
 }
 
-void resizeActivations(int n, int cols, bool split4, QuantizedActivations& out) {
+void resizeActivations(int n, int cols, bool split4, QuantizedActivations& out, bool tiles) {
     const int blocks = cols / 64;
     out.n = n;
     out.cols = cols;
@@ -89,7 +89,7 @@ void resizeActivations(int n, int cols, bool split4, QuantizedActivations& out) 
     out.sum.resize(size_t(n) * blocks);
     out.residual.resize(size_t(n) * blocks);
     constexpr int T = QuantizedActivations::kTileTokens;
-    if (split4 && n >= T) {
+    if (split4 && tiles && n >= T) {
         const size_t tileBlocks = size_t(n + T - 1) / T;
         out.tiled.resize(tileBlocks * T * cols);
         out.tiledParams.resize(tileBlocks * blocks * 3 * T);
@@ -253,7 +253,11 @@ void matmulTargets(const KernelTable& k, std::span<const MatmulTarget> targets, 
     QuantizedActivations& qx = callerActivations;
     const QuantizedActivations* qp = nullptr;
     if (quantized) {
-        resizeActivations(n, cols, first.bits == 4, qx);
+        // Matrices in row groups read each token's codes where they are, at any count: only the others
+        // read the token tiles.
+        const bool tiles = std::any_of(targets.begin(), targets.end(),
+                                       [](const MatmulTarget& t) { return !t.w->groupCodes; });
+        resizeActivations(n, cols, first.bits == 4, qx, tiles);
         if (n >= 8) {
             // Whole tile blocks per part, so no two parts write the same cache lines of the tiled copy.
             constexpr int T = QuantizedActivations::kTileTokens;

@@ -37,10 +37,10 @@ struct QuantizedActivations {
     // codes' offset.
     std::vector<float> residual;
 
-    // For 4-bit matrices and n >= kTileTokens, the same codes again with tokens in blocks of 8 interleaved,
-    // for kernels whose vector lanes are tokens: tiled[block][cols / 4][8 tokens][4 values] (split order),
-    // and per block of 64 values the 8 tokens' scale, 8 * residual and sum: tiledParams[block][cols /
-    // 64][3][8]. Padding tokens of the last block are zero. Empty otherwise.
+    // For 4-bit matrices without row groups and n >= kTileTokens, the same codes again with tokens in
+    // blocks of 8 interleaved, for kernels whose vector lanes are tokens: tiled[block][cols / 4][8 tokens]
+    // [4 values] (split order), and per block of 64 values the 8 tokens' scale, 8 * residual and sum:
+    // tiledParams[block][cols / 64][3][8]. Padding tokens of the last block are zero. Empty otherwise.
     static constexpr int kTileTokens = 8;
     std::vector<int8_t> tiled;
     std::vector<float> tiledParams;
@@ -76,7 +76,8 @@ const KernelTable* avx512Kernels();
 
 // Sizes `out` for n tokens and quantises them with the portable code.
 void quantizeActivations(const float* x, int n, int cols, bool split4, QuantizedActivations& out);
-void resizeActivations(int n, int cols, bool split4, QuantizedActivations& out);
+// `tiles`: whether kernels will read the token tiles (QuantizedActivations::tiled) for n >= kTileTokens.
+void resizeActivations(int n, int cols, bool split4, QuantizedActivations& out, bool tiles = true);
 void portableQuantizeRows(const float* x, int t0, int t1, QuantizedActivations& out);
 // Copies tokens [t0, t1) of the row-major codes into the tiled layout, if `out` has one.
 void tileActivations(int t0, int t1, QuantizedActivations& out);
