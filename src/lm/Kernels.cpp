@@ -339,43 +339,37 @@ void warmMatmul(const KernelTable& k, const MatmulPlan& plan, int poolSize, int 
         const WeightMatrix& w = *t.w;
         if (budget == 0 || !w.quantized)
             return;
-        if (w.groupCodes) { // the task's groups are one run of codes, and one of each kind of factor
+        // The task's codes in the order its kernel reads them, and the factors of each unit of them: a row,
+        // or a block of a row group.
+        const char *codes, *scales, *biases;
+        size_t length, unit, unitFactors;
+        if (w.groupCodes) {
             const size_t blocks = size_t(w.cols) / 64, first = size_t(r0) / 8 * blocks;
-            const size_t reach = std::min(size_t(r1 - r0) / 8 * blocks * 256, budget);
-            const char* codes = reinterpret_cast<const char*>(w.groupCodes) + first * 256;
-            const char* scales = reinterpret_cast<const char*>(w.groupScales + first * 8);
-            const char* biases = reinterpret_cast<const char*>(w.groupBiases + first * 8);
-            for (size_t at = 0; at < reach; at += 64) {
-                if (at % 4096 == 0 && stop()) {
-                    budget = 0;
-                    return;
-                }
-                __builtin_prefetch(codes + at, 0, 2);
-                if (at % 1024 == 0) { // a block's factors are 16 bytes for 256 of codes
-                    __builtin_prefetch(scales + at / 16, 0, 2);
-                    __builtin_prefetch(biases + at / 16, 0, 2);
-                }
-            }
-            budget -= reach;
-            return;
+            codes = reinterpret_cast<const char*>(w.groupCodes) + first * 256;
+            scales = reinterpret_cast<const char*>(w.groupScales + first * 8);
+            biases = reinterpret_cast<const char*>(w.groupBiases + first * 8);
+            length = size_t(r1 - r0) / 8 * blocks * 256;
+            unit = 256;
+            unitFactors = 16;
+        } else {
+            unitFactors = 2 * size_t(w.groups());
+            codes = reinterpret_cast<const char*>(w.codes) + size_t(r0) * w.rowBytes;
+            scales = reinterpret_cast<const char*>(w.scales) + size_t(r0) * unitFactors;
+            biases = reinterpret_cast<const char*>(w.biases) + size_t(r0) * unitFactors;
+            length = size_t(r1 - r0) * w.rowBytes;
+            unit = w.rowBytes;
         }
-        const size_t length = size_t(r1 - r0) * w.rowBytes, factorBytes = 2 * size_t(w.groups());
         const size_t reach = std::min(length, budget);
-        const char* codes = reinterpret_cast<const char*>(w.codes) + size_t(r0) * w.rowBytes;
-        int row = -1;
+        size_t fetched = 0; // bytes of each kind of factor loaded so far
         for (size_t at = 0; at < reach; at += 64) {
             if (at % 4096 == 0 && stop()) {
                 budget = 0;
                 return;
             }
             __builtin_prefetch(codes + at, 0, 2);
-            if (int(at / w.rowBytes) != row) { // the next row's factors
-                row = int(at / w.rowBytes);
-                const size_t f = (size_t(r0) + size_t(row)) * factorBytes;
-                for (size_t o = 0; o < factorBytes; o += 64) {
-                    __builtin_prefetch(reinterpret_cast<const char*>(w.scales) + f + o, 0, 2);
-                    __builtin_prefetch(reinterpret_cast<const char*>(w.biases) + f + o, 0, 2);
-                }
+            for (const size_t end = (at / unit + 1) * unitFactors; fetched < end; fetched += 64) {
+                __builtin_prefetch(scales + fetched, 0, 2);
+                __builtin_prefetch(biases + fetched, 0, 2);
             }
         }
         budget -= reach;

@@ -1,5 +1,6 @@
 #include "lm/RowGroups.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
