@@ -338,7 +338,7 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     // product load them (all but this position, written after it).
     const bool warm = rows == 1 && wantQ;
     if (warm)
-        attentionWarm_.aim(caches.layer(l.kvSource), firstVisible(l, p0), p0, D, nh / nkv, nh);
+        attentionWarm_.aim(caches.layer(l.kvSource), Attention::firstVisible(window(l), p0), p0, D, nkv);
     const ThreadPool::Idle* before = warm ? &warmAttention_ : nullptr;
     if (writeKv && wantQ)
         matmuls({{&l.q, q.data()}, {&l.k, kv.data()}, {&l.v, vv.data()}}, xn.data(), rows, nullptr, before);
@@ -386,7 +386,7 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     att.resize(size_t(rows) * nh * D);
     if (warm)
         attentionWarm_.disarm();
-    attention(l, q.data(), rows, p0, caches.layer(l.kvSource), att.data());
+    attention_(k, pool_, {D, nh, nkv, window(l)}, caches.layer(l.kvSource), q.data(), rows, p0, att.data());
     std::vector<float>& a = s.a;
     a.resize(size_t(rows) * H);
     matmuls({{&l.o, a.data()}}, att.data(), rows);
@@ -428,123 +428,6 @@ void Gemma4Model::runLayer(int index, float* x, int rows, int64_t p0, const floa
     }
     for (size_t i = 0; i < size_t(rows) * H; ++i)
         x[i] *= l.scalar;
-}
-
-int64_t Gemma4Model::firstVisible(const Layer& l, int64_t position) const {
-    return l.kind == LayerKind::Sliding ? std::max<int64_t>(0, position - config_.slidingWindow + 1) : 0;
-}
-
-void Gemma4Model::attention(const Layer& l, const float* q, int rows, int64_t p0, const LayerKvCache& cache,
-                            float* out) {
-    const ModelConfig& c = config_;
-    const int D = l.headDim, nh = c.numHeads, nkv = c.numKvHeads, group = nh / nkv;
-    const KernelTable& k = *kernels_;
-    // A query's scores and weighted values, for keys [lo, p]. Keys go four at a time (one load of the query
-    // per four keys), from lo, so a query scores the same in any chunking; Gemma 4 scales scores by 1. The
-    // blocks of keys only order the memory reads: any multiple of four leaves the split into fours as is.
-    struct Query {
-        const float* q;
-        float* out;
-        float* scores;
-        int64_t lo, p;
-        float inv;
-    };
-    auto scoreBlock = [&](const Query& x, int kvh, int64_t b0, int64_t b1) {
-        int64_t j = b0;
-        for (; j + 4 <= b1; j += 4) {
-            const float* keys[4];
-            for (int e = 0; e < 4; ++e)
-                keys[e] = cache.keys(j + e) + size_t(kvh) * D;
-            k.dot4(x.q, keys, D, x.scores + (j - x.lo));
-        }
-        for (; j < b1; ++j)
-            x.scores[j - x.lo] = k.dot(x.q, cache.keys(j) + size_t(kvh) * D, D);
-    };
-    auto softmax = [](Query& x) {
-        float* sc = x.scores;
-        const size_t len = size_t(x.p - x.lo + 1);
-        const float maxScore = *std::max_element(sc, sc + len);
-        double sum = 0;
-        for (size_t j = 0; j < len; ++j) {
-            sc[j] = std::exp(sc[j] - maxScore);
-            sum += sc[j];
-        }
-        x.inv = float(1.0 / sum);
-    };
-    auto weighBlock = [&](const Query& x, int kvh, int64_t b0, int64_t b1) {
-        int64_t j = b0;
-        for (; j + 4 <= b1; j += 4) {
-            const float* values[4];
-            float weights[4];
-            for (int e = 0; e < 4; ++e) {
-                values[e] = cache.values(j + e) + size_t(kvh) * D;
-                weights[e] = x.scores[j - x.lo + e] * x.inv;
-            }
-            k.axpy4(weights, values, x.out, D);
-        }
-        for (; j < b1; ++j)
-            k.axpy(x.scores[j - x.lo] * x.inv, cache.values(j) + size_t(kvh) * D, x.out, D);
-    };
-    // Queries of one key head that walk their blocks of keys in step: a block is loaded once for all of them.
-    auto run = [&](Query* xs, int count, int kvh, int64_t block) {
-        int64_t blocks = 0;
-        for (int i = 0; i < count; ++i) {
-            std::fill_n(xs[i].out, D, 0.0f);
-            blocks = std::max(blocks, (xs[i].p - xs[i].lo) / block + 1);
-        }
-        for (int64_t b = 0; b < blocks; ++b)
-            for (int i = 0; i < count; ++i)
-                if (const int64_t b0 = xs[i].lo + b * block; b0 <= xs[i].p)
-                    scoreBlock(xs[i], kvh, b0, std::min(xs[i].p + 1, b0 + block));
-        for (int i = 0; i < count; ++i)
-            softmax(xs[i]);
-        for (int64_t b = 0; b < blocks; ++b)
-            for (int i = 0; i < count; ++i)
-                if (const int64_t b0 = xs[i].lo + b * block; b0 <= xs[i].p)
-                    weighBlock(xs[i], kvh, b0, std::min(xs[i].p + 1, b0 + block));
-    };
-    auto query = [&](int r, int h, float* scores) {
-        const int64_t p = p0 + r;
-        const size_t at = (size_t(r) * nh + h) * D;
-        return Query{q + at, out + at, scores, firstVisible(l, p), p, 0.0f};
-    };
-    if (rows == 1) {
-        // A decode step splits by query head, as AttentionWarm expects.
-        pool_.parallelFor(nh, [&](int h) {
-            thread_local std::vector<float> scores;
-            scores.resize(size_t(p0 - firstVisible(l, p0) + 1));
-            Query x = query(0, h, scores.data());
-            run(&x, 1, h / group, 64);
-        });
-        return;
-    }
-    // Several rows: each task takes a run of the (row, query head) pairs of one key head, row by row, so that
-    // all of them share its keys and values; enough tasks to keep the pool busy, and for a long chunk, runs
-    // short enough to balance. A block of 16 KB of keys stays in L1 across the run.
-    constexpr int kLongestRun = 16;
-    const int pairs = rows * group;
-    const int perTask = std::clamp((pairs * nkv + pool_.size() - 1) / pool_.size(), 1, kLongestRun);
-    const int tasksPerKv = (pairs + perTask - 1) / perTask;
-    const int64_t block = std::max(4, 4096 / D / 4 * 4);
-    pool_.parallelFor(nkv * tasksPerKv, [&](int task) {
-        const int kvh = task / tasksPerKv, first = task % tasksPerKv * perTask;
-        const int count = std::min(pairs, first + perTask) - first;
-        size_t total = 0;
-        for (int i = 0; i < count; ++i) {
-            const int64_t p = p0 + (first + i) / group;
-            total += size_t(p - firstVisible(l, p) + 1);
-        }
-        thread_local std::vector<float> scores;
-        scores.resize(total);
-        Query xs[kLongestRun];
-        size_t at = 0;
-        for (int i = 0; i < count; ++i) {
-            const int pair = first + i;
-            xs[i] = query(pair / group, kvh * group + pair % group, scores.data() + at);
-            at += size_t(xs[i].p - xs[i].lo + 1);
-        }
-        run(xs, count, kvh, block);
-    });
 }
 
 } // namespace corvane::lm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lm/Attention.h"
 #include "lm/AttentionWarm.h"
 #include "lm/Kernels.h"
 #include "lm/KvCache.h"
@@ -91,15 +92,15 @@ private:
     };
     void runLayer(int index, float* x, int rows, int64_t firstPosition, const float* ple, int pleStride,
                   KvCaches& caches, LayerPart part = LayerPart::All);
-    void attention(const Layer& layer, const float* q, int rows, int64_t firstPosition,
-                   const LayerKvCache& cache, float* out);
     void rmsNorm(float* x, int rows, int dim, const float* weight);
     // The step's matrix products, through the trace; `done` makes them go in step, and `before` is idle
     // work for the threads they leave waiting (see MatmulTrace::next).
     void matmuls(std::initializer_list<MatmulTarget> targets, const float* x, int n,
                  const RowsDone* done = nullptr, const ThreadPool::Idle* before = nullptr);
-    // The first position a query at `position` attends to in `layer`.
-    int64_t firstVisible(const Layer& layer, int64_t position) const;
+    // How many positions a query sees in `layer`, its own included; 0 for all.
+    int64_t window(const Layer& layer) const {
+        return layer.kind == LayerKind::Sliding ? config_.slidingWindow : 0;
+    }
 
     ModelConfig config_;
     std::unique_ptr<WeightStore> store_;
@@ -124,6 +125,7 @@ private:
     } ropeTables_;
     // The next one-token attention's keys and values, loaded by the threads that wait on its query's
     // product: idle work, so it lives as long as the pool.
+    Attention attention_;
     AttentionWarm attentionWarm_;
     const ThreadPool::Idle warmAttention_ = [this](int slot, const ThreadPool::Stop& stop) {
         attentionWarm_(slot, stop);

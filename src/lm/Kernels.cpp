@@ -59,6 +59,16 @@ void portableAxpy4(const float* a, const float* const* x, float* y, int n) {
         portableAxpy(a[j], x[j], y, n);
 }
 
+void portableDot4x2(const float* const* q, const float* const* b, int n, float* const* out) {
+    for (int i = 0; i < 2; ++i)
+        portableDot4(q[i], b, n, out[i]);
+}
+
+void portableAxpy4x2(const float* const* a, const float* const* x, float* const* y, int n) {
+    for (int i = 0; i < 2; ++i)
+        portableAxpy4(a[i], x, y[i], n);
+}
+
 void portableGeluMul(const float* g, const float* u, float* out, int n) {
     for (int i = 0; i < n; ++i)
         out[i] = geluTanh(g[i]) * u[i];
@@ -70,8 +80,9 @@ void portableSoftcap(float* v, int n, float cap) {
 }
 
 const KernelTable kPortable{
-    "portable",    portableMatmulRows, portableWantsQuantized, portableDot,     portableAxpy, portableDot4,
-    portableAxpy4, portableGeluMul,    portableQuantizeRows,   portableSoftcap};
+    "portable",     portableMatmulRows, portableWantsQuantized, portableDot,          portableAxpy,
+    portableDot4,   portableAxpy4,      portableDot4x2,         portableAxpy4x2,      portableGeluMul,
+    portableQuantizeRows, portableSoftcap};
 
 } // namespace
 

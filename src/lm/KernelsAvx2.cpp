@@ -128,6 +128,51 @@ void avxAxpy4(const float* a, const float* const* x, float* y, int n) {
         y[i] += a[0] * x[0][i] + a[1] * x[1][i] + a[2] * x[2][i] + a[3] * x[3][i];
 }
 
+// The same sums as avxDot4 for each query, with each key loaded once for both.
+void avxDot4x2(const float* const* q, const float* const* b, int n, float* const* out) {
+    __m256 acc[2][4];
+    for (auto& a : acc)
+        for (auto& v : a)
+            v = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 q0 = _mm256_loadu_ps(q[0] + i), q1 = _mm256_loadu_ps(q[1] + i);
+        for (int j = 0; j < 4; ++j) {
+            const __m256 k = _mm256_loadu_ps(b[j] + i);
+            acc[0][j] = _mm256_fmadd_ps(q0, k, acc[0][j]);
+            acc[1][j] = _mm256_fmadd_ps(q1, k, acc[1][j]);
+        }
+    }
+    for (int r = 0; r < 2; ++r)
+        for (int j = 0; j < 4; ++j) {
+            out[r][j] = hsum(acc[r][j]);
+            for (int k = i; k < n; ++k)
+                out[r][j] += q[r][k] * b[j][k];
+        }
+}
+
+// The same sums as avxAxpy4 for each output, with each value loaded once for both.
+void avxAxpy4x2(const float* const* a, const float* const* x, float* const* y, int n) {
+    __m256 w[2][4];
+    for (int r = 0; r < 2; ++r)
+        for (int j = 0; j < 4; ++j)
+            w[r][j] = _mm256_set1_ps(a[r][j]);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 v0 = _mm256_loadu_ps(y[0] + i), v1 = _mm256_loadu_ps(y[1] + i);
+        for (int j = 0; j < 4; ++j) {
+            const __m256 xv = _mm256_loadu_ps(x[j] + i);
+            v0 = _mm256_fmadd_ps(w[0][j], xv, v0);
+            v1 = _mm256_fmadd_ps(w[1][j], xv, v1);
+        }
+        _mm256_storeu_ps(y[0] + i, v0);
+        _mm256_storeu_ps(y[1] + i, v1);
+    }
+    for (int r = 0; r < 2; ++r)
+        for (int k = i; k < n; ++k)
+            y[r][k] += a[r][0] * x[0][k] + a[r][1] * x[1][k] + a[r][2] * x[2][k] + a[r][3] * x[3][k];
+}
+
 void avxAxpy(float a, const float* x, float* y, int n) {
     const __m256 av = _mm256_set1_ps(a);
     int i = 0;
@@ -243,8 +288,9 @@ void avxSoftcap(float* v, int n, float cap) {
         v[i] = cap * std::tanh(v[i] / cap);
 }
 
-const KernelTable kAvx2{"avx2",   avxMatmulRows, avxWantsQuantized, avxDot,     avxAxpy,      avxDot4,
-                        avxAxpy4, avxGeluMul,    avxQuantizeRows,   avxSoftcap};
+const KernelTable kAvx2{"avx2",    avxMatmulRows, avxWantsQuantized, avxDot,          avxAxpy,
+                        avxDot4,   avxAxpy4,      avxDot4x2,         avxAxpy4x2,      avxGeluMul,
+                        avxQuantizeRows, avxSoftcap};
 
 } // namespace
 
