@@ -342,6 +342,7 @@ void BM_ForwardBatch(benchmark::State& state) {
     }
     const int sizes[] = {1, 2, 4, 9, 16};
     std::map<int, std::vector<double>> ms;
+    std::map<int, std::vector<float>> last; // handed back, as the engine hands back its last verification's
     for (auto _ : state) {
         for (int n : sizes) {
             state.PauseTiming();
@@ -353,8 +354,9 @@ void BM_ForwardBatch(benchmark::State& state) {
                 ids.push_back(int32_t(2000 + 131 * i));
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
-            auto logits = n == 1 ? l.model->forwardLogits(ids, c) : l.model->forwardEvery(ids, c);
-            benchmark::DoNotOptimize(logits.data());
+            last[n] = n == 1 ? l.model->forwardLogits(ids, c)
+                             : l.model->forwardEvery(ids, c, std::move(last[n]));
+            benchmark::DoNotOptimize(last[n].data());
             ms[n].push_back(1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
     }
@@ -596,6 +598,7 @@ void replay(benchmark::State& state, const std::vector<Reply>& replies) {
             KvCaches spec = start.copy();
             std::vector<int32_t> sequence = prompt;
             sequence.push_back(reply[0]);
+            std::vector<float> every; // handed back from pass to pass, as the engine does
             t0 = std::chrono::steady_clock::now();
             for (size_t done = 1; done < n;) {
                 const int room = int(std::min<size_t>(size_t(drafts), n - done - 1));
@@ -608,7 +611,8 @@ void replay(benchmark::State& state, const std::vector<Reply>& replies) {
                 if (d.empty()) {
                     benchmark::DoNotOptimize(model.forwardLogits(batch, spec).data());
                 } else {
-                    benchmark::DoNotOptimize(model.forwardEvery(batch, spec).data());
+                    every = model.forwardEvery(batch, spec, std::move(every));
+                    benchmark::DoNotOptimize(every.data());
                     while (kept < d.size() && d[kept] == reply[done + kept])
                         ++kept;
                     spec.rollBack(at + 1 + int64_t(kept));

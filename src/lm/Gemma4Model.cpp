@@ -157,14 +157,14 @@ std::vector<float> Gemma4Model::forwardLogits(std::span<const int32_t> ids, KvCa
     return logits;
 }
 
-std::vector<float> Gemma4Model::forwardEvery(std::span<const int32_t> ids, KvCaches& caches) {
+std::vector<float> Gemma4Model::forwardEvery(std::span<const int32_t> ids, KvCaches& caches,
+                                             std::vector<float> reuse) {
     if (ids.empty())
         throw LmError("a forward pass needs at least one token");
     if (int(ids.size()) > caches.maxChunk())
         throw LmError("caches hold chunks of at most " + std::to_string(caches.maxChunk()) + " tokens");
-    std::vector<float> logits;
-    runChunk(ids, caches, Logits::Every, &logits);
-    return logits;
+    runChunk(ids, caches, Logits::Every, &reuse);
+    return reuse;
 }
 
 void Gemma4Model::rmsNorm(float* x, int rows, int dim, const float* weight) {
@@ -188,7 +188,8 @@ void Gemma4Model::rmsNorm(float* x, int rows, int dim, const float* weight) {
             for (int k = 0; k < dim; ++k)
                 v[k] *= inv;
     };
-    if (rows * dim < 65536) {
+    // A few rows are worth a parallel loop from about 8K values on.
+    if (rows * dim < 8192 || rows < 2) {
         for (int r = 0; r < rows; ++r)
             one(r);
         return;

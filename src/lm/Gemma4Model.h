@@ -65,8 +65,10 @@ public:
     std::vector<float> forwardLogits(std::span<const int32_t> ids, KvCaches& caches);
     // Same for at most maxChunk() ids in one pass, every layer run for every one of them, and returns the
     // logits of every position ([ids][vocabulary]): the verification of drafted tokens. Each position's
-    // logits are bit for bit those a one-token step, or any chunking, gives it.
-    std::vector<float> forwardEvery(std::span<const int32_t> ids, KvCaches& caches);
+    // logits are bit for bit those a one-token step, or any chunking, gives it. The logits go into `reuse`'s
+    // storage: a caller that hands back the last pass's result spares zeroing megabytes in every pass.
+    std::vector<float> forwardEvery(std::span<const int32_t> ids, KvCaches& caches,
+                                    std::vector<float> reuse = {});
 
 private:
     struct Layer {

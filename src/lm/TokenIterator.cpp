@@ -25,7 +25,8 @@ void TokenIterator::verifyDrafts(std::vector<int32_t> drafts) {
     const int64_t start = caches_.position();
     std::vector<int32_t> batch{*last_};
     batch.insert(batch.end(), drafts.begin(), drafts.end());
-    const std::vector<float> all = model_.forwardEvery(batch, caches_);
+    every_ = model_.forwardEvery(batch, caches_, std::move(every_));
+    const std::vector<float>& all = every_;
     const size_t vocabulary = all.size() / batch.size();
     std::vector<float> logits(vocabulary);
     size_t kept = 0;

@@ -57,6 +57,7 @@ private:
     std::vector<int32_t> sequence_; // what drafts are looked up in: earlier tokens, the prompt, the reply
     Drafter drafter_;
     std::deque<int32_t> kept_;      // tokens of the last pass not yet returned
+    std::vector<float> every_;      // the last verification's logits, whose storage the next one reuses
     int generated_ = 0, passes_ = 0, acceptedDrafts_ = 0;
 };
 

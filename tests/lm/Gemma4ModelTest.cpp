@@ -166,11 +166,14 @@ TEST_F(Gemma4ModelTest, BatchingNeverMovesABit) {
         EXPECT_EQ(model->forwardLogits(span.subspan(57), uneven), byStep.back()) << "uneven chunks";
 
         const size_t vocabulary = byStep.back().size();
-        for (int n : {2, 4, 9, 16}) {
+        // Each pass writes into the last one's storage, as the engine hands it back: stale logits, of more
+        // positions or fewer, must not show through.
+        std::vector<float> every(3 * vocabulary, std::nanf(""));
+        for (int n : {9, 2, 16, 4}) {
             for (size_t from : {size_t(1), size_t(20), size_t(70 - n)}) {
                 KvCaches c = model->newCaches();
                 model->forward(span.first(from), c);
-                const auto every = model->forwardEvery(span.subspan(from, size_t(n)), c);
+                every = model->forwardEvery(span.subspan(from, size_t(n)), c, std::move(every));
                 ASSERT_EQ(every.size(), size_t(n) * vocabulary);
                 for (int j = 0; j < n; ++j)
                     EXPECT_TRUE(std::equal(byStep[from + size_t(j)].begin(), byStep[from + size_t(j)].end(),
