@@ -67,18 +67,19 @@ struct Walk {
         for (; j < b1; ++j)
             k.axpy(w[j - a], value(j, kvh), o, D);
     }
+    // The same sums for two queries, up to 16 keys a call: the kernel keeps both outputs in registers across
+    // them.
     void weighPair(const float* w0, const float* w1, int kvh, int64_t a, int64_t b0, int64_t b1, float* o0,
                    float* o1) const {
-        int64_t j = b0;
-        for (; j + 4 <= b1; j += 4) {
-            const float* values[4] = {value(j, kvh), value(j + 1, kvh), value(j + 2, kvh), value(j + 3, kvh)};
+        constexpr int kKeys = 16;
+        float* outs[2] = {o0, o1};
+        for (int64_t j = b0; j < b1; j += kKeys) {
+            const int count = int(std::min<int64_t>(kKeys, b1 - j));
+            const float* values[kKeys];
+            for (int e = 0; e < count; ++e)
+                values[e] = value(j + e, kvh);
             const float* ws[2] = {w0 + (j - a), w1 + (j - a)};
-            float* os[2] = {o0, o1};
-            k.axpy4x2(ws, values, os, D);
-        }
-        for (; j < b1; ++j) {
-            k.axpy(w0[j - a], value(j, kvh), o0, D);
-            k.axpy(w1[j - a], value(j, kvh), o1, D);
+            k.weighPair(ws, values, count, outs, D);
         }
     }
 

@@ -64,9 +64,10 @@ void portableDot4x2(const float* const* q, const float* const* b, int n, float* 
         portableDot4(q[i], b, n, out[i]);
 }
 
-void portableAxpy4x2(const float* const* a, const float* const* x, float* const* y, int n) {
+void portableWeighPair(const float* const* a, const float* const* x, int count, float* const* y, int n) {
     for (int i = 0; i < 2; ++i)
-        portableAxpy4(a[i], x, y[i], n);
+        for (int j = 0; j < count; ++j)
+            portableAxpy(a[i][j], x[j], y[i], n);
 }
 
 void portableGeluMul(const float* g, const float* u, float* out, int n) {
@@ -81,7 +82,7 @@ void portableSoftcap(float* v, int n, float cap) {
 
 const KernelTable kPortable{
     "portable",     portableMatmulRows, portableWantsQuantized, portableDot,          portableAxpy,
-    portableDot4,   portableAxpy4,      portableDot4x2,         portableAxpy4x2,      portableGeluMul,
+    portableDot4,   portableAxpy4,      portableDot4x2,         portableWeighPair,    portableGeluMul,
     portableQuantizeRows, portableSoftcap};
 
 } // namespace

@@ -61,10 +61,11 @@ struct KernelTable {
     // Four dots of q against b[0..3], and y += a[0] x[0] + ... + a[3] x[3]: attention over 4 keys at once.
     void (*dot4)(const float* q, const float* const* b, int n, float* out);
     void (*axpy4)(const float* a, const float* const* x, float* y, int n);
-    // dot4 and axpy4 for two queries at once, each with dot4's and axpy4's bits: q[i]'s dots go to out[i],
-    // and y[i] += a[i][0] x[0] + ... + a[i][3] x[3].
+    // Two queries at once: dot4 for each, with its bits (q[i]'s dots go to out[i]); and y[i] += a[i][0] x[0]
+    // + ... + a[i][count - 1] x[count - 1] for each, with the bits of axpy4 over the keys in fours and axpy
+    // over the rest.
     void (*dot4x2)(const float* const* q, const float* const* b, int n, float* const* out);
-    void (*axpy4x2)(const float* const* a, const float* const* x, float* const* y, int n);
+    void (*weighPair)(const float* const* a, const float* const* x, int count, float* const* y, int n);
     void (*geluMul)(const float* g, const float* u, float* out, int n); // out = gelu_tanh(g) * u
     // Quantises tokens [t0, t1) of x into `out`, which quantizeActivations has sized.
     void (*quantizeRows)(const float* x, int t0, int t1, QuantizedActivations& out);

@@ -151,7 +151,7 @@ void avxDot4x2(const float* const* q, const float* const* b, int n, float* const
         }
 }
 
-// The same sums as avxAxpy4 for each output, with each value loaded once for both.
+// avxAxpy4 for two outputs, each value loaded once for both.
 void avxAxpy4x2(const float* const* a, const float* const* x, float* const* y, int n) {
     __m256 w[2][4];
     for (int r = 0; r < 2; ++r)
@@ -171,6 +171,54 @@ void avxAxpy4x2(const float* const* a, const float* const* x, float* const* y, i
     for (int r = 0; r < 2; ++r)
         for (int k = i; k < n; ++k)
             y[r][k] += a[r][0] * x[0][k] + a[r][1] * x[1][k] + a[r][2] * x[2][k] + a[r][3] * x[3][k];
+}
+
+void avxAxpy(float a, const float* x, float* y, int n);
+
+// Whole vectors add each term with one rounding, in key order, as axpy4 and axpy do, so the keys need not
+// go in fours: each output's sums stay in registers across all the keys, loaded and stored once.
+void avxWeighPair(const float* const* a, const float* const* x, int count, float* const* y, int n) {
+    if (n % 8) { // axpy4's tail rounds four terms together
+        int j = 0;
+        for (; j + 4 <= count; j += 4) {
+            const float* ws[2] = {a[0] + j, a[1] + j};
+            avxAxpy4x2(ws, x + j, y, n);
+        }
+        for (; j < count; ++j)
+            for (int r = 0; r < 2; ++r)
+                avxAxpy(a[r][j], x[j], y[r], n);
+        return;
+    }
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256 s0[4], s1[4];
+        for (int v = 0; v < 4; ++v) {
+            s0[v] = _mm256_loadu_ps(y[0] + i + 8 * v);
+            s1[v] = _mm256_loadu_ps(y[1] + i + 8 * v);
+        }
+        for (int j = 0; j < count; ++j) {
+            const __m256 w0 = _mm256_set1_ps(a[0][j]), w1 = _mm256_set1_ps(a[1][j]);
+            for (int v = 0; v < 4; ++v) {
+                const __m256 xv = _mm256_loadu_ps(x[j] + i + 8 * v);
+                s0[v] = _mm256_fmadd_ps(w0, xv, s0[v]);
+                s1[v] = _mm256_fmadd_ps(w1, xv, s1[v]);
+            }
+        }
+        for (int v = 0; v < 4; ++v) {
+            _mm256_storeu_ps(y[0] + i + 8 * v, s0[v]);
+            _mm256_storeu_ps(y[1] + i + 8 * v, s1[v]);
+        }
+    }
+    for (; i < n; i += 8) {
+        __m256 s0 = _mm256_loadu_ps(y[0] + i), s1 = _mm256_loadu_ps(y[1] + i);
+        for (int j = 0; j < count; ++j) {
+            const __m256 xv = _mm256_loadu_ps(x[j] + i);
+            s0 = _mm256_fmadd_ps(_mm256_set1_ps(a[0][j]), xv, s0);
+            s1 = _mm256_fmadd_ps(_mm256_set1_ps(a[1][j]), xv, s1);
+        }
+        _mm256_storeu_ps(y[0] + i, s0);
+        _mm256_storeu_ps(y[1] + i, s1);
+    }
 }
 
 void avxAxpy(float a, const float* x, float* y, int n) {
@@ -289,7 +337,7 @@ void avxSoftcap(float* v, int n, float cap) {
 }
 
 const KernelTable kAvx2{"avx2",    avxMatmulRows, avxWantsQuantized, avxDot,          avxAxpy,
-                        avxDot4,   avxAxpy4,      avxDot4x2,         avxAxpy4x2,      avxGeluMul,
+                        avxDot4,   avxAxpy4,      avxDot4x2,         avxWeighPair,    avxGeluMul,
                         avxQuantizeRows, avxSoftcap};
 
 } // namespace

@@ -337,35 +337,41 @@ TEST(Kernels, FastGeluAndDotMatchPortable) {
 }
 
 TEST(Kernels, TwoQueryAttentionKernelsGiveEachQueryItsOneQueryBits) {
-    // 203 values: full vectors and a tail.
-    const int n = 203;
-    std::vector<float> data(6 * size_t(n));
+    // 203 values (whole vectors and a tail) and 256 (whole vectors only), over 7 keys: a four and 3 more.
+    std::vector<float> data(11 * 256);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = std::sin(0.37f * float(i)) + 0.01f * float(i % 7);
-    const float* keys[4] = {data.data(), data.data() + n, data.data() + 2 * n, data.data() + 3 * n};
-    const float* queries[2] = {data.data() + 4 * n, data.data() + 5 * n};
-    const float weights[2][4] = {{0.5f, -1.25f, 2.0f, 0.125f}, {-0.3f, 0.7f, 1.1f, -2.5f}};
+    const float* keys[7];
+    for (int j = 0; j < 7; ++j)
+        keys[j] = data.data() + j * 256;
+    const float* queries[2] = {data.data() + 7 * 256, data.data() + 8 * 256};
+    const float weights[2][7] = {{0.5f, -1.25f, 2.0f, 0.125f, 0.3f, -0.7f, 1.5f},
+                                 {-0.3f, 0.7f, 1.1f, -2.5f, 0.9f, 0.2f, -1.0f}};
     std::vector<const KernelTable*> tables{&portableKernels()};
     if (const KernelTable* fast = avx2Kernels())
         tables.push_back(fast);
-    for (const KernelTable* k : tables) {
-        SCOPED_TRACE(k->name);
-        float pairDots[2][4], oneDots[2][4];
-        float* outs[2] = {pairDots[0], pairDots[1]};
-        k->dot4x2(queries, keys, n, outs);
-        std::vector<float> pairSums[2] = {std::vector<float>(queries[0], queries[0] + n),
-                                          std::vector<float>(queries[1], queries[1] + n)};
-        std::vector<float> oneSums[2] = {pairSums[0], pairSums[1]};
-        const float* ws[2] = {weights[0], weights[1]};
-        float* ys[2] = {pairSums[0].data(), pairSums[1].data()};
-        k->axpy4x2(ws, keys, ys, n);
-        for (int q = 0; q < 2; ++q) {
-            k->dot4(queries[q], keys, n, oneDots[q]);
-            k->axpy4(weights[q], keys, oneSums[q].data(), n);
-            EXPECT_TRUE(std::equal(pairDots[q], pairDots[q] + 4, oneDots[q])) << "query " << q;
-            EXPECT_EQ(pairSums[q], oneSums[q]) << "query " << q;
+    for (const KernelTable* k : tables)
+        for (const int n : {203, 256}) {
+            SCOPED_TRACE(std::string(k->name) + ", " + std::to_string(n) + " values");
+            float pairDots[2][4], oneDots[2][4];
+            float* outs[2] = {pairDots[0], pairDots[1]};
+            k->dot4x2(queries, keys, n, outs);
+            const auto start = [&](int i) { return data.begin() + i * 256; };
+            std::vector<float> pairSums[2] = {std::vector<float>(start(9), start(9) + n),
+                                              std::vector<float>(start(10), start(10) + n)};
+            std::vector<float> oneSums[2] = {pairSums[0], pairSums[1]};
+            const float* ws[2] = {weights[0], weights[1]};
+            float* ys[2] = {pairSums[0].data(), pairSums[1].data()};
+            k->weighPair(ws, keys, 7, ys, n);
+            for (int q = 0; q < 2; ++q) {
+                k->dot4(queries[q], keys, n, oneDots[q]);
+                k->axpy4(weights[q], keys, oneSums[q].data(), n);
+                for (int j = 4; j < 7; ++j)
+                    k->axpy(weights[q][j], keys[j], oneSums[q].data(), n);
+                EXPECT_TRUE(std::equal(pairDots[q], pairDots[q] + 4, oneDots[q])) << "query " << q;
+                EXPECT_EQ(pairSums[q], oneSums[q]) << "query " << q;
+            }
         }
-    }
 }
 
 } // namespace
