@@ -27,9 +27,9 @@ public:
     static constexpr int64_t chunkSize = 64;
     static constexpr int64_t minimumSharedPrefix = 16;
     // Drafts verified with each token of a reply that copies its prompt. Replaying corrections (the
-    // benchmark, eight threads), up to two decode about 1.9 times as fast as one token a pass, four 1.9-2.0
-    // and eight 2.0-2.1 times: past four the gain is within the noise, while a pass costs more with each
-    // token and the further drafts are more often wrong.
+    // benchmark, eight threads), up to two decode about 1.8 times as fast as one token a pass, four 1.9-2.0
+    // and eight 2.0 times: past four the gain is within the noise, while a pass costs more with each token
+    // and the further drafts are more often wrong.
     static constexpr int64_t draftTokens = 4;
 
     CpuTextEngine(const std::filesystem::path& modelDirectory, QString modelID,
