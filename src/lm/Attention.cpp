@@ -94,22 +94,26 @@ struct Walk {
             if (a[i] < b[i])
                 blocks = std::max(blocks, (b[i] - a[i] + block - 1) / block);
         }
-        // Neighbours that see the same keys (the heads of one row) go as a pair.
-        auto paired = [&](int i) { return i + 1 < count && a[i + 1] == a[i] && b[i + 1] == b[i]; };
-        for (int64_t n = 0; n < blocks; ++n)
-            for (int i = 0; i < count; ++i) {
-                const int64_t b0 = a[i] + n * block;
-                if (b0 >= b[i])
-                    continue;
-                const int64_t b1 = std::min(b[i], b0 + block);
-                float* s = scores + size_t(i) * K;
-                if (paired(i)) {
-                    scorePair(xs[i].q, xs[i + 1].q, kvh, a[i], b0, b1, s, s + K);
-                    ++i;
-                } else {
-                    score(xs[i].q, kvh, a[i], b0, b1, s);
+        // step(i, b0, b1, pair) for the keys [b0, b1) of query i's block n, block by block for all queries;
+        // neighbours that see the same keys (the heads of one row) go as a pair, i and i + 1.
+        auto lockstep = [&](auto&& step) {
+            for (int64_t n = 0; n < blocks; ++n)
+                for (int i = 0; i < count; ++i) {
+                    const int64_t b0 = a[i] + n * block;
+                    if (b0 >= b[i])
+                        continue;
+                    const bool pair = i + 1 < count && a[i + 1] == a[i] && b[i + 1] == b[i];
+                    step(i, b0, std::min(b[i], b0 + block), pair);
+                    i += pair;
                 }
-            }
+        };
+        lockstep([&](int i, int64_t b0, int64_t b1, bool pair) {
+            float* s = scores + size_t(i) * K;
+            if (pair)
+                scorePair(xs[i].q, xs[i + 1].q, kvh, a[i], b0, b1, s, s + K);
+            else
+                score(xs[i].q, kvh, a[i], b0, b1, s);
+        });
         for (int i = 0; i < count; ++i) {
             if (a[i] >= b[i])
                 continue;
@@ -125,20 +129,13 @@ struct Walk {
             parts[i].sum = sum;
             std::fill_n(parts[i].values, D, 0.0f);
         }
-        for (int64_t n = 0; n < blocks; ++n)
-            for (int i = 0; i < count; ++i) {
-                const int64_t b0 = a[i] + n * block;
-                if (b0 >= b[i])
-                    continue;
-                const int64_t b1 = std::min(b[i], b0 + block);
-                const float* w = scores + size_t(i) * K;
-                if (paired(i)) {
-                    weighPair(w, w + K, kvh, a[i], b0, b1, parts[i].values, parts[i + 1].values);
-                    ++i;
-                } else {
-                    weigh(w, kvh, a[i], b0, b1, parts[i].values);
-                }
-            }
+        lockstep([&](int i, int64_t b0, int64_t b1, bool pair) {
+            const float* w = scores + size_t(i) * K;
+            if (pair)
+                weighPair(w, w + K, kvh, a[i], b0, b1, parts[i].values, parts[i + 1].values);
+            else
+                weigh(w, kvh, a[i], b0, b1, parts[i].values);
+        });
     }
 };
 
