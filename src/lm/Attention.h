@@ -27,7 +27,8 @@ namespace corvane::lm {
 // Used by the thread that runs the model; the scratch is its own between calls.
 class Attention {
 public:
-    static constexpr int64_t kKeyChunk = 128;
+    // 64 decodes a few hundredths faster than 128, at two threads and at eight.
+    static constexpr int64_t kKeyChunk = 64;
     // Room for partials, in floats, up to which a call spreads its chunks over the pool.
     static constexpr size_t kSpreadFloats = size_t(1) << 20;
 

@@ -44,9 +44,10 @@ std::vector<double> reference(const LayerKvCache& cache, const float* q, int kvh
 }
 
 TEST(Attention, AQueryGetsTheSameBitsAloneInABatchOrSpreadAndMatchesFp64) {
-    // Nine rows from position 400 see keys in chunks 0-3 (every position) or 1-3 (a window of 200 over a
-    // wrapped ring); 18 query pairs per key head make two runs. Each row alone, the nine spread by chunk
-    // and the nine walking their chunks within a task, on one thread and on three.
+    // Nine rows from position 400 see keys over several chunks, all from position 0 or a window of 200 of a
+    // wrapped ring, and the last chunk only in part; 18 query pairs per key head make two runs. Each row
+    // alone, the nine spread by chunk and the nine walking their chunks within a task, on one thread and on
+    // three.
     const int rows = 9;
     const int64_t p0 = 400;
     std::vector<const KernelTable*> tables{&portableKernels()};
