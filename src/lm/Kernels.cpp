@@ -271,9 +271,10 @@ void matmulTargets(const KernelTable& k, std::span<const MatmulTarget> targets, 
                                        [](const MatmulTarget& t) { return !t.w->groupCodes; });
         resizeActivations(n, cols, first.bits == 4, qx, tiles);
         if (n >= 8) {
-            // Whole tile blocks per part, so no two parts write the same cache lines of the tiled copy.
-            constexpr int T = QuantizedActivations::kTileTokens;
-            const int units = (n + T - 1) / T, parts = std::min(units, pool.size() * 2);
+            // Whole tile blocks per part, so no two parts write the same cache lines of the tiled copy; without
+            // one, a token or more per thread.
+            const int T = tiles ? QuantizedActivations::kTileTokens : 1;
+            const int units = (n + T - 1) / T, parts = std::min(units, pool.size() * (tiles ? 2 : 1));
             pool.parallelFor(parts, [&](int i) {
                 k.quantizeRows(x, std::min(n, T * (units * i / parts)),
                                std::min(n, T * (units * (i + 1) / parts)), qx);
