@@ -180,9 +180,16 @@ void Attention::operator()(const KernelTable& k, ThreadPool& pool, const Shape& 
         const size_t at = (size_t(r) * nh + h) * D;
         return Query{q + at, out + at, firstVisible(shape.window, p), p};
     };
-    // Runs of (row, query head) pairs of one key head, row by row, near-equal and at most kLongestRun long.
+    const int64_t c0 = chunkOf(firstVisible(shape.window, p0)), c1 = chunkOf(p0 + rows - 1);
+    const int chunks = int(c1 - c0 + 1);
+    const size_t queries = size_t(rows) * nh;
+    const bool spread = queries * size_t(chunks) * size_t(D) <= spreadFloats_;
+    // Runs of (row, query head) pairs of one key head, row by row, near-equal and at most kLongestRun long;
+    // when runs are the only tasks, short enough to keep the pool busy.
     const int pairs = rows * group;
-    const int runs = (pairs + kLongestRun - 1) / kLongestRun, runLength = (pairs + runs - 1) / runs;
+    const int longest = spread ? kLongestRun
+                               : std::clamp((pairs * nkv + pool.size() - 1) / pool.size(), 1, kLongestRun);
+    const int runs = (pairs + longest - 1) / longest, runLength = (pairs + runs - 1) / runs;
     auto runOf = [&](int kvh, int run, Query* xs, int* queryIndex) {
         const int first = run * runLength, count = std::min(pairs, first + runLength) - first;
         for (int i = 0; i < count; ++i) {
@@ -193,11 +200,8 @@ void Attention::operator()(const KernelTable& k, ThreadPool& pool, const Shape& 
         }
         return count;
     };
-    const int64_t c0 = chunkOf(firstVisible(shape.window, p0)), c1 = chunkOf(p0 + rows - 1);
-    const int chunks = int(c1 - c0 + 1);
-    const size_t queries = size_t(rows) * nh;
 
-    if (queries * size_t(chunks) * size_t(D) > spreadFloats_) {
+    if (!spread) {
         // Many rows: a task per run, its chunks in order, each folded in as soon as it is done.
         pool.parallelFor(nkv * runs, [&](int task) {
             const int kvh = task / runs;

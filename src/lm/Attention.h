@@ -21,8 +21,9 @@ namespace corvane::lm {
 //
 // Few rows (a decode step, a verification) spread their chunks over the pool, as many tasks as chunks, so
 // that each thread reads a fraction of the keys; task (kvh * chunks + c) * runs + run takes chunk c of key
-// head kvh for one run of query pairs, and thread i takes task i first (AttentionWarm loads its keys). Many
-// rows walk the chunks in order within a task, folding as they go, and need no room for partials.
+// head kvh for one run of query pairs, and thread i takes task i first (AttentionWarm loads its keys). Calls
+// whose partials would take more room (many rows, a long context) walk the chunks in order within a task,
+// folding as they go, in runs short enough to keep the pool busy.
 //
 // Used by the thread that runs the model; the scratch is its own between calls.
 class Attention {

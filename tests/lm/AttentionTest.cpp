@@ -46,8 +46,8 @@ std::vector<double> reference(const LayerKvCache& cache, const float* q, int kvh
 TEST(Attention, AQueryGetsTheSameBitsAloneInABatchOrSpreadAndMatchesFp64) {
     // Nine rows from position 400 see keys over several chunks, all from position 0 or a window of 200 of a
     // wrapped ring, and the last chunk only in part; 18 query pairs per key head make two runs. Each row
-    // alone, the nine spread by chunk and the nine walking their chunks within a task, on one thread and on
-    // three.
+    // alone and the nine together, spread by chunk or walking their chunks within a task, on one thread and
+    // on three.
     const int rows = 9;
     const int64_t p0 = 400;
     std::vector<const KernelTable*> tables{&portableKernels()};
@@ -65,15 +65,18 @@ TEST(Attention, AQueryGetsTheSameBitsAloneInABatchOrSpreadAndMatchesFp64) {
             SCOPED_TRACE(std::string(k->name) + (window ? ", window 200" : ", every position"));
             ThreadPool one(1), three(3);
             const size_t rowSize = size_t(kQueryHeads) * kHeadDim;
-            std::vector<float> alone(q.size());
-            Attention attention;
-            for (int r = 0; r < rows; ++r)
+            std::vector<float> alone(q.size()), aloneWalked(q.size());
+            Attention attention, walking(0); // walking: no room for partials
+            for (int r = 0; r < rows; ++r) {
                 attention(*k, three, shape, cache, q.data() + r * rowSize, 1, p0 + r,
                           alone.data() + r * rowSize);
+                walking(*k, three, shape, cache, q.data() + r * rowSize, 1, p0 + r,
+                        aloneWalked.data() + r * rowSize);
+            }
+            EXPECT_EQ(aloneWalked, alone);
 
             std::vector<float> spread(q.size()), walked(q.size()), single(q.size());
             attention(*k, three, shape, cache, q.data(), rows, p0, spread.data());
-            Attention walking(0); // no room for partials
             walking(*k, three, shape, cache, q.data(), rows, p0, walked.data());
             attention(*k, one, shape, cache, q.data(), rows, p0, single.data());
             EXPECT_EQ(spread, alone);
