@@ -182,8 +182,8 @@ void Attention::operator()(const KernelTable& k, ThreadPool& pool, const Shape& 
     };
     const int64_t c0 = chunkOf(firstVisible(shape.window, p0)), c1 = chunkOf(p0 + rows - 1);
     const int chunks = int(c1 - c0 + 1);
-    const size_t queries = size_t(rows) * nh;
-    const bool spread = queries * size_t(chunks) * size_t(D) <= spreadFloats_;
+    const size_t queries = size_t(rows) * nh, room = queries * size_t(chunks) * size_t(D);
+    const bool spread = room <= spreadFloats_;
     // Runs of (row, query head) pairs of one key head, row by row, near-equal and at most kLongestRun long;
     // when runs are the only tasks, short enough to keep the pool busy.
     const int pairs = rows * group;
@@ -231,7 +231,7 @@ void Attention::operator()(const KernelTable& k, ThreadPool& pool, const Shape& 
     }
 
     // Few rows: a task per chunk and run, whose partials fold afterwards, per query in chunk order.
-    partValues_.resize(queries * size_t(chunks) * D);
+    partValues_.resize(room);
     partMax_.resize(queries * size_t(chunks));
     partSums_.assign(queries * size_t(chunks), 0.0);
     pool.parallelFor(nkv * chunks * runs, [&](int task) {
@@ -260,7 +260,7 @@ void Attention::operator()(const KernelTable& k, ThreadPool& pool, const Shape& 
             f.finish(D);
         }
     };
-    if (queries * size_t(chunks) * size_t(D) < (size_t(1) << 15) || queries < 2) {
+    if (room < (size_t(1) << 15) || queries < 2) {
         fold(0, queries);
     } else {
         const int tasks = int(std::min<size_t>(queries, size_t(pool.size()) * 2));

@@ -125,9 +125,9 @@ private:
         int64_t first = 0;
         std::vector<float> sliding, full;
     } ropeTables_;
+    Attention attention_; // with its scratch for partials, kept between layers and passes
     // The next one-token attention's keys and values, loaded by the threads that wait on its query's
     // product: idle work, so it lives as long as the pool.
-    Attention attention_;
     AttentionWarm attentionWarm_;
     const ThreadPool::Idle warmAttention_ = [this](int slot, const ThreadPool::Stop& stop) {
         attentionWarm_(slot, stop);

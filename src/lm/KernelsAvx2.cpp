@@ -173,7 +173,36 @@ void avxAxpy4x2(const float* const* a, const float* const* x, float* const* y, i
             y[r][k] += a[r][0] * x[0][k] + a[r][1] * x[1][k] + a[r][2] * x[2][k] + a[r][3] * x[3][k];
 }
 
-void avxAxpy(float a, const float* x, float* y, int n);
+void avxAxpy(float a, const float* x, float* y, int n) {
+    const __m256 av = _mm256_set1_ps(a);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(y + i, _mm256_fmadd_ps(av, _mm256_loadu_ps(x + i), _mm256_loadu_ps(y + i)));
+    for (; i < n; ++i)
+        y[i] += a * x[i];
+}
+
+// V vectors of both outputs from y[.] + i, their sums kept in registers across all the keys.
+template <int V>
+void weighVectors(const float* const* a, const float* const* x, int count, float* const* y, int i) {
+    __m256 s0[V], s1[V];
+    for (int v = 0; v < V; ++v) {
+        s0[v] = _mm256_loadu_ps(y[0] + i + 8 * v);
+        s1[v] = _mm256_loadu_ps(y[1] + i + 8 * v);
+    }
+    for (int j = 0; j < count; ++j) {
+        const __m256 w0 = _mm256_set1_ps(a[0][j]), w1 = _mm256_set1_ps(a[1][j]);
+        for (int v = 0; v < V; ++v) {
+            const __m256 xv = _mm256_loadu_ps(x[j] + i + 8 * v);
+            s0[v] = _mm256_fmadd_ps(w0, xv, s0[v]);
+            s1[v] = _mm256_fmadd_ps(w1, xv, s1[v]);
+        }
+    }
+    for (int v = 0; v < V; ++v) {
+        _mm256_storeu_ps(y[0] + i + 8 * v, s0[v]);
+        _mm256_storeu_ps(y[1] + i + 8 * v, s1[v]);
+    }
+}
 
 // Whole vectors add each term with one rounding, in key order, as axpy4 and axpy do, so the keys need not
 // go in fours: each output's sums stay in registers across all the keys, loaded and stored once.
@@ -190,44 +219,10 @@ void avxWeighPair(const float* const* a, const float* const* x, int count, float
         return;
     }
     int i = 0;
-    for (; i + 32 <= n; i += 32) {
-        __m256 s0[4], s1[4];
-        for (int v = 0; v < 4; ++v) {
-            s0[v] = _mm256_loadu_ps(y[0] + i + 8 * v);
-            s1[v] = _mm256_loadu_ps(y[1] + i + 8 * v);
-        }
-        for (int j = 0; j < count; ++j) {
-            const __m256 w0 = _mm256_set1_ps(a[0][j]), w1 = _mm256_set1_ps(a[1][j]);
-            for (int v = 0; v < 4; ++v) {
-                const __m256 xv = _mm256_loadu_ps(x[j] + i + 8 * v);
-                s0[v] = _mm256_fmadd_ps(w0, xv, s0[v]);
-                s1[v] = _mm256_fmadd_ps(w1, xv, s1[v]);
-            }
-        }
-        for (int v = 0; v < 4; ++v) {
-            _mm256_storeu_ps(y[0] + i + 8 * v, s0[v]);
-            _mm256_storeu_ps(y[1] + i + 8 * v, s1[v]);
-        }
-    }
-    for (; i < n; i += 8) {
-        __m256 s0 = _mm256_loadu_ps(y[0] + i), s1 = _mm256_loadu_ps(y[1] + i);
-        for (int j = 0; j < count; ++j) {
-            const __m256 xv = _mm256_loadu_ps(x[j] + i);
-            s0 = _mm256_fmadd_ps(_mm256_set1_ps(a[0][j]), xv, s0);
-            s1 = _mm256_fmadd_ps(_mm256_set1_ps(a[1][j]), xv, s1);
-        }
-        _mm256_storeu_ps(y[0] + i, s0);
-        _mm256_storeu_ps(y[1] + i, s1);
-    }
-}
-
-void avxAxpy(float a, const float* x, float* y, int n) {
-    const __m256 av = _mm256_set1_ps(a);
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        _mm256_storeu_ps(y + i, _mm256_fmadd_ps(av, _mm256_loadu_ps(x + i), _mm256_loadu_ps(y + i)));
-    for (; i < n; ++i)
-        y[i] += a * x[i];
+    for (; i + 32 <= n; i += 32)
+        weighVectors<4>(a, x, count, y, i);
+    for (; i < n; i += 8)
+        weighVectors<1>(a, x, count, y, i);
 }
 
 // exp(x) for x in [-88, 88], relative error about 2e-7.
